@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the project needs (only when one is missing),
+# then configures and builds one configuration.
+#   scripts/setup.sh [release|test]   (default: release)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+config=${1:-release}
+
+missing=()
+while read -r pkg; do
+    [[ -z "$pkg" || "$pkg" == \#* ]] && continue
+    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$pkg")
+    fi
+done < "$root/scripts/packages.txt"
+
+if ((${#missing[@]})); then
+    echo "Installing: ${missing[*]}"
+    sudo_cmd=()
+    [[ $(id -u) -ne 0 ]] && sudo_cmd=(sudo)
+    export DEBIAN_FRONTEND=noninteractive
+    "${sudo_cmd[@]}" apt-get update -qq
+    "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+jobs=$(nproc)
+case "$config" in
+    release)
+        cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+            -DZELKAR_BUILD_TESTS=OFF -DZELKAR_BUILD_BENCH=OFF >/dev/null
+        cmake --build "$root/build/release" -j "$jobs"
+        ;;
+    test)
+        # One configuration for the suite: AddressSanitizer and UBSan, test exports on.
+        cmake -S "$root" -B "$root/build/test" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+            -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g" \
+            -DZELKAR_SANITIZE=ON -DZELKAR_TEST_EXPORTS=ON >/dev/null
+        cmake --build "$root/build/test" -j "$jobs"
+        ;;
+    *)
+        echo "unknown configuration: $config" >&2
+        exit 2
+        ;;
+esac

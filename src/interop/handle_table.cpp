@@ -1,0 +1,151 @@
+#include "interop/handle_table.hpp"
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <cxxabi.h>
+
+namespace zelkar::interop {
+
+std::atomic<bool> g_debugFlag{false};
+
+namespace {
+std::atomic<uint64_t> g_nextHandle{1};
+
+std::string Demangle(const char* name) {
+    int status = 0;
+    char* out = abi::__cxa_demangle(name, nullptr, nullptr, &status);
+    std::string result = (status == 0 && out) ? out : name;
+    std::free(out);
+    return result;
+}
+}  // namespace
+
+HandleTable& HandleTable::Instance() {
+    static HandleTable* table = new HandleTable();  // never destroyed: exports may run during exit
+    return *table;
+}
+
+Handle HandleTable::Register(std::shared_ptr<Object> object) {
+    if (!object) return 0;
+    const Handle handle = static_cast<Handle>(g_nextHandle.fetch_add(1, std::memory_order_relaxed));
+    Add(handle, std::move(object));
+    return handle;
+}
+
+bool HandleTable::Add(Handle key, std::shared_ptr<Object> object) {
+    if (key == 0 || !object) return false;
+    const std::type_info* type = &typeid(*object);
+    Shard& shard = ShardOf(key);
+    std::lock_guard lock(shard.mutex);
+    return shard.entries.try_emplace(key, PtrInfo{std::move(object), type, key}).second;
+}
+
+std::shared_ptr<Object> HandleTable::Find(Handle handle) const {
+    if (handle == 0) return nullptr;
+    Shard& shard = ShardOf(handle);
+    std::lock_guard lock(shard.mutex);
+    auto it = shard.entries.find(handle);
+    return it == shard.entries.end() ? nullptr : it->second.object;
+}
+
+const std::type_info* HandleTable::FindType(Handle handle) const {
+    if (handle == 0) return nullptr;
+    Shard& shard = ShardOf(handle);
+    std::lock_guard lock(shard.mutex);
+    auto it = shard.entries.find(handle);
+    return it == shard.entries.end() ? nullptr : it->second.type;
+}
+
+void HandleTable::Release(Handle handle) {
+    if (handle == 0) return;
+    std::shared_ptr<Object> released;
+    {
+        Shard& shard = ShardOf(handle);
+        std::lock_guard lock(shard.mutex);
+        auto it = shard.entries.find(handle);
+        if (it == shard.entries.end()) return;
+        released = std::move(it->second.object);
+        shard.entries.erase(it);
+    }
+    // The object ends here, outside the lock, unless something else holds it.
+}
+
+void HandleTable::ReleaseAll() {
+    for (auto& shard : shards_) {
+        std::unordered_map<Handle, PtrInfo> taken;
+        {
+            std::lock_guard lock(shard.mutex);
+            taken.swap(shard.entries);
+        }
+        for (auto& [key, info] : taken) {
+            try {
+                info.object.reset();
+            } catch (...) {
+                // A failing release does not stop the walk.
+            }
+        }
+    }
+}
+
+size_t HandleTable::Count() const {
+    size_t n = 0;
+    for (auto& shard : shards_) {
+        std::lock_guard lock(shard.mutex);
+        n += shard.entries.size();
+    }
+    return n;
+}
+
+AllocationList& AllocationList::Instance() {
+    static AllocationList* list = new AllocationList();
+    return *list;
+}
+
+void* AllocationList::AddBlock(const void* data, size_t size) {
+    void* block = std::malloc(size == 0 ? 1 : size);
+    if (!block) throw std::bad_alloc();
+    if (size > 0) std::memcpy(block, data, size);
+    try {
+        std::lock_guard lock(mutex_);
+        blocks_.insert(block);
+    } catch (...) {
+        std::free(block);
+        throw;
+    }
+    return block;
+}
+
+void AllocationList::Free(void* block) {
+    if (!block) return;
+    {
+        std::lock_guard lock(mutex_);
+        if (blocks_.erase(block) == 0) return;
+    }
+    std::free(block);
+}
+
+void AllocationList::FreeAll() {
+    std::lock_guard lock(mutex_);
+    for (void* block : blocks_) std::free(block);
+    blocks_.clear();
+}
+
+bool AllocationList::Contains(void* block) const {
+    std::lock_guard lock(mutex_);
+    return blocks_.count(block) != 0;
+}
+
+size_t AllocationList::Count() const {
+    std::lock_guard lock(mutex_);
+    return blocks_.size();
+}
+
+void ThrowInvalidCast(const Object& found, const char* wanted) {
+    throw InvalidCastException("Unable to cast object of type '" + Demangle(typeid(found).name()) + "' to type '" +
+                               Demangle(wanted) + "'.");
+}
+
+}  // namespace zelkar::interop
