@@ -79,6 +79,198 @@ ZELKAR_API ZelkarHandle Zelkar_CreateColor(int32_t alpha, int32_t red, int32_t g
    0 for a negative length or a null pointer with a positive length. */
 ZELKAR_API ZelkarHandle Zelkar_CreateStream(const uint8_t* bytes, int32_t length);
 
+/* ---- Colours ----------------------------------------------------------
+ * A colour is an immutable value behind a handle: empty, an ARGB value, a
+ * known colour by number, or a bare name. Every export that yields a colour
+ * returns a new handle to a new copy. A colour handle of 0 (or one already
+ * released) reads as the empty colour; a handle of another kind fails. Texts
+ * returned are freed with Zelkar_FreeHGlobal. Zelkar_CreateColor makes the
+ * same colours as Color_FromArgbARGB.
+ */
+
+/* The empty colour. */
+ZELKAR_API ZelkarHandle Color_Empty(char** error);
+/* The integer's 32 bits as ARGB (alpha in bits 24-31); never fails. */
+ZELKAR_API ZelkarHandle Color_FromArgb(int32_t argb, char** error);
+/* Opaque colour of 0-255 components; out of range fails naming the component. */
+ZELKAR_API ZelkarHandle Color_FromArgbRGB(int32_t red, int32_t green, int32_t blue, char** error);
+/* Colour of 0-255 components, checked alpha, red, green, blue. */
+ZELKAR_API ZelkarHandle Color_FromArgbARGB(int32_t alpha, int32_t red, int32_t green, int32_t blue, char** error);
+/* The base colour's red, green and blue under a new alpha (0-255); always an ARGB colour. */
+ZELKAR_API ZelkarHandle Color_FromArgbAB(int32_t alpha, ZelkarHandle baseColor, char** error);
+/* The known colour of that name (any case), else a colour holding just the name; never fails. */
+ZELKAR_API ZelkarHandle Color_FromName(const char* name, char** error);
+/* Components of the colour's ARGB, 0-255. */
+ZELKAR_API uint8_t Color_get_A(ZelkarHandle color, char** error);
+ZELKAR_API uint8_t Color_get_R(ZelkarHandle color, char** error);
+ZELKAR_API uint8_t Color_get_G(ZelkarHandle color, char** error);
+ZELKAR_API uint8_t Color_get_B(ZelkarHandle color, char** error);
+ZELKAR_API ZelkarBool Color_get_IsEmpty(ZelkarHandle color, char** error);
+ZELKAR_API ZelkarBool Color_get_IsKnownColor(ZelkarHandle color, char** error);
+/* Known colours and colours made from a name. */
+ZELKAR_API ZelkarBool Color_get_IsNamedColor(ZelkarHandle color, char** error);
+ZELKAR_API ZelkarBool Color_get_IsSystemColor(ZelkarHandle color, char** error);
+/* The name, or the ARGB in lower-case hex without leading zeros. */
+ZELKAR_API char* Color_get_Name(ZelkarHandle color, char** error);
+/* The ARGB as a signed integer (White gives -1; 0 for empty and name-only colours). */
+ZELKAR_API int32_t Color_ToArgb(ZelkarHandle color, char** error);
+ZELKAR_API float Color_GetBrightness(ZelkarHandle color, char** error);
+/* Hue in degrees, 0 to below 360. */
+ZELKAR_API float Color_GetHue(ZelkarHandle color, char** error);
+ZELKAR_API float Color_GetSaturation(ZelkarHandle color, char** error);
+/* Equal when value, form, known-colour number and name (with case) all agree. */
+ZELKAR_API ZelkarBool Color_op_Equality(ZelkarHandle left, ZelkarHandle right, char** error);
+ZELKAR_API ZelkarBool Color_op_Inequality(ZelkarHandle left, ZelkarHandle right, char** error);
+/* Like Color_op_Equality, but other may be any handle: a non-colour gives 0 without failure. */
+ZELKAR_API ZelkarBool Color_Equals(ZelkarHandle color, ZelkarHandle other, char** error);
+ZELKAR_API int32_t Color_GetHashCode(ZelkarHandle color, char** error);
+/* "Color [Name]", "Color [A=.., R=.., G=.., B=..]" or "Color [Empty]". */
+ZELKAR_API char* Color_ToString(ZelkarHandle color, char** error);
+
+/* The known colours Transparent and the web colours, each a new handle.
+   Other known colours (system colours, RebeccaPurple) come from Color_FromName. */
+ZELKAR_API ZelkarHandle Color_get_Transparent(char** error);
+ZELKAR_API ZelkarHandle Color_get_AliceBlue(char** error);
+ZELKAR_API ZelkarHandle Color_get_AntiqueWhite(char** error);
+ZELKAR_API ZelkarHandle Color_get_Aqua(char** error);
+ZELKAR_API ZelkarHandle Color_get_Aquamarine(char** error);
+ZELKAR_API ZelkarHandle Color_get_Azure(char** error);
+ZELKAR_API ZelkarHandle Color_get_Beige(char** error);
+ZELKAR_API ZelkarHandle Color_get_Bisque(char** error);
+ZELKAR_API ZelkarHandle Color_get_Black(char** error);
+ZELKAR_API ZelkarHandle Color_get_BlanchedAlmond(char** error);
+ZELKAR_API ZelkarHandle Color_get_Blue(char** error);
+ZELKAR_API ZelkarHandle Color_get_BlueViolet(char** error);
+ZELKAR_API ZelkarHandle Color_get_Brown(char** error);
+ZELKAR_API ZelkarHandle Color_get_BurlyWood(char** error);
+ZELKAR_API ZelkarHandle Color_get_CadetBlue(char** error);
+ZELKAR_API ZelkarHandle Color_get_Chartreuse(char** error);
+ZELKAR_API ZelkarHandle Color_get_Chocolate(char** error);
+ZELKAR_API ZelkarHandle Color_get_Coral(char** error);
+ZELKAR_API ZelkarHandle Color_get_CornflowerBlue(char** error);
+ZELKAR_API ZelkarHandle Color_get_Cornsilk(char** error);
+ZELKAR_API ZelkarHandle Color_get_Crimson(char** error);
+ZELKAR_API ZelkarHandle Color_get_Cyan(char** error);
+ZELKAR_API ZelkarHandle Color_get_DarkBlue(char** error);
+ZELKAR_API ZelkarHandle Color_get_DarkCyan(char** error);
+ZELKAR_API ZelkarHandle Color_get_DarkGoldenrod(char** error);
+ZELKAR_API ZelkarHandle Color_get_DarkGray(char** error);
+ZELKAR_API ZelkarHandle Color_get_DarkGreen(char** error);
+ZELKAR_API ZelkarHandle Color_get_DarkKhaki(char** error);
+ZELKAR_API ZelkarHandle Color_get_DarkMagenta(char** error);
+ZELKAR_API ZelkarHandle Color_get_DarkOliveGreen(char** error);
+ZELKAR_API ZelkarHandle Color_get_DarkOrange(char** error);
+ZELKAR_API ZelkarHandle Color_get_DarkOrchid(char** error);
+ZELKAR_API ZelkarHandle Color_get_DarkRed(char** error);
+ZELKAR_API ZelkarHandle Color_get_DarkSalmon(char** error);
+ZELKAR_API ZelkarHandle Color_get_DarkSeaGreen(char** error);
+ZELKAR_API ZelkarHandle Color_get_DarkSlateBlue(char** error);
+ZELKAR_API ZelkarHandle Color_get_DarkSlateGray(char** error);
+ZELKAR_API ZelkarHandle Color_get_DarkTurquoise(char** error);
+ZELKAR_API ZelkarHandle Color_get_DarkViolet(char** error);
+ZELKAR_API ZelkarHandle Color_get_DeepPink(char** error);
+ZELKAR_API ZelkarHandle Color_get_DeepSkyBlue(char** error);
+ZELKAR_API ZelkarHandle Color_get_DimGray(char** error);
+ZELKAR_API ZelkarHandle Color_get_DodgerBlue(char** error);
+ZELKAR_API ZelkarHandle Color_get_Firebrick(char** error);
+ZELKAR_API ZelkarHandle Color_get_FloralWhite(char** error);
+ZELKAR_API ZelkarHandle Color_get_ForestGreen(char** error);
+ZELKAR_API ZelkarHandle Color_get_Fuchsia(char** error);
+ZELKAR_API ZelkarHandle Color_get_Gainsboro(char** error);
+ZELKAR_API ZelkarHandle Color_get_GhostWhite(char** error);
+ZELKAR_API ZelkarHandle Color_get_Gold(char** error);
+ZELKAR_API ZelkarHandle Color_get_Goldenrod(char** error);
+ZELKAR_API ZelkarHandle Color_get_Gray(char** error);
+ZELKAR_API ZelkarHandle Color_get_Green(char** error);
+ZELKAR_API ZelkarHandle Color_get_GreenYellow(char** error);
+ZELKAR_API ZelkarHandle Color_get_Honeydew(char** error);
+ZELKAR_API ZelkarHandle Color_get_HotPink(char** error);
+ZELKAR_API ZelkarHandle Color_get_IndianRed(char** error);
+ZELKAR_API ZelkarHandle Color_get_Indigo(char** error);
+ZELKAR_API ZelkarHandle Color_get_Ivory(char** error);
+ZELKAR_API ZelkarHandle Color_get_Khaki(char** error);
+ZELKAR_API ZelkarHandle Color_get_Lavender(char** error);
+ZELKAR_API ZelkarHandle Color_get_LavenderBlush(char** error);
+ZELKAR_API ZelkarHandle Color_get_LawnGreen(char** error);
+ZELKAR_API ZelkarHandle Color_get_LemonChiffon(char** error);
+ZELKAR_API ZelkarHandle Color_get_LightBlue(char** error);
+ZELKAR_API ZelkarHandle Color_get_LightCoral(char** error);
+ZELKAR_API ZelkarHandle Color_get_LightCyan(char** error);
+ZELKAR_API ZelkarHandle Color_get_LightGoldenrodYellow(char** error);
+ZELKAR_API ZelkarHandle Color_get_LightGray(char** error);
+ZELKAR_API ZelkarHandle Color_get_LightGreen(char** error);
+ZELKAR_API ZelkarHandle Color_get_LightPink(char** error);
+ZELKAR_API ZelkarHandle Color_get_LightSalmon(char** error);
+ZELKAR_API ZelkarHandle Color_get_LightSeaGreen(char** error);
+ZELKAR_API ZelkarHandle Color_get_LightSkyBlue(char** error);
+ZELKAR_API ZelkarHandle Color_get_LightSlateGray(char** error);
+ZELKAR_API ZelkarHandle Color_get_LightSteelBlue(char** error);
+ZELKAR_API ZelkarHandle Color_get_LightYellow(char** error);
+ZELKAR_API ZelkarHandle Color_get_Lime(char** error);
+ZELKAR_API ZelkarHandle Color_get_LimeGreen(char** error);
+ZELKAR_API ZelkarHandle Color_get_Linen(char** error);
+ZELKAR_API ZelkarHandle Color_get_Magenta(char** error);
+ZELKAR_API ZelkarHandle Color_get_Maroon(char** error);
+ZELKAR_API ZelkarHandle Color_get_MediumAquamarine(char** error);
+ZELKAR_API ZelkarHandle Color_get_MediumBlue(char** error);
+ZELKAR_API ZelkarHandle Color_get_MediumOrchid(char** error);
+ZELKAR_API ZelkarHandle Color_get_MediumPurple(char** error);
+ZELKAR_API ZelkarHandle Color_get_MediumSeaGreen(char** error);
+ZELKAR_API ZelkarHandle Color_get_MediumSlateBlue(char** error);
+ZELKAR_API ZelkarHandle Color_get_MediumSpringGreen(char** error);
+ZELKAR_API ZelkarHandle Color_get_MediumTurquoise(char** error);
+ZELKAR_API ZelkarHandle Color_get_MediumVioletRed(char** error);
+ZELKAR_API ZelkarHandle Color_get_MidnightBlue(char** error);
+ZELKAR_API ZelkarHandle Color_get_MintCream(char** error);
+ZELKAR_API ZelkarHandle Color_get_MistyRose(char** error);
+ZELKAR_API ZelkarHandle Color_get_Moccasin(char** error);
+ZELKAR_API ZelkarHandle Color_get_NavajoWhite(char** error);
+ZELKAR_API ZelkarHandle Color_get_Navy(char** error);
+ZELKAR_API ZelkarHandle Color_get_OldLace(char** error);
+ZELKAR_API ZelkarHandle Color_get_Olive(char** error);
+ZELKAR_API ZelkarHandle Color_get_OliveDrab(char** error);
+ZELKAR_API ZelkarHandle Color_get_Orange(char** error);
+ZELKAR_API ZelkarHandle Color_get_OrangeRed(char** error);
+ZELKAR_API ZelkarHandle Color_get_Orchid(char** error);
+ZELKAR_API ZelkarHandle Color_get_PaleGoldenrod(char** error);
+ZELKAR_API ZelkarHandle Color_get_PaleGreen(char** error);
+ZELKAR_API ZelkarHandle Color_get_PaleTurquoise(char** error);
+ZELKAR_API ZelkarHandle Color_get_PaleVioletRed(char** error);
+ZELKAR_API ZelkarHandle Color_get_PapayaWhip(char** error);
+ZELKAR_API ZelkarHandle Color_get_PeachPuff(char** error);
+ZELKAR_API ZelkarHandle Color_get_Peru(char** error);
+ZELKAR_API ZelkarHandle Color_get_Pink(char** error);
+ZELKAR_API ZelkarHandle Color_get_Plum(char** error);
+ZELKAR_API ZelkarHandle Color_get_PowderBlue(char** error);
+ZELKAR_API ZelkarHandle Color_get_Purple(char** error);
+ZELKAR_API ZelkarHandle Color_get_Red(char** error);
+ZELKAR_API ZelkarHandle Color_get_RosyBrown(char** error);
+ZELKAR_API ZelkarHandle Color_get_RoyalBlue(char** error);
+ZELKAR_API ZelkarHandle Color_get_SaddleBrown(char** error);
+ZELKAR_API ZelkarHandle Color_get_Salmon(char** error);
+ZELKAR_API ZelkarHandle Color_get_SandyBrown(char** error);
+ZELKAR_API ZelkarHandle Color_get_SeaGreen(char** error);
+ZELKAR_API ZelkarHandle Color_get_SeaShell(char** error);
+ZELKAR_API ZelkarHandle Color_get_Sienna(char** error);
+ZELKAR_API ZelkarHandle Color_get_Silver(char** error);
+ZELKAR_API ZelkarHandle Color_get_SkyBlue(char** error);
+ZELKAR_API ZelkarHandle Color_get_SlateBlue(char** error);
+ZELKAR_API ZelkarHandle Color_get_SlateGray(char** error);
+ZELKAR_API ZelkarHandle Color_get_Snow(char** error);
+ZELKAR_API ZelkarHandle Color_get_SpringGreen(char** error);
+ZELKAR_API ZelkarHandle Color_get_SteelBlue(char** error);
+ZELKAR_API ZelkarHandle Color_get_Tan(char** error);
+ZELKAR_API ZelkarHandle Color_get_Teal(char** error);
+ZELKAR_API ZelkarHandle Color_get_Thistle(char** error);
+ZELKAR_API ZelkarHandle Color_get_Tomato(char** error);
+ZELKAR_API ZelkarHandle Color_get_Turquoise(char** error);
+ZELKAR_API ZelkarHandle Color_get_Violet(char** error);
+ZELKAR_API ZelkarHandle Color_get_Wheat(char** error);
+ZELKAR_API ZelkarHandle Color_get_White(char** error);
+ZELKAR_API ZelkarHandle Color_get_WhiteSmoke(char** error);
+ZELKAR_API ZelkarHandle Color_get_Yellow(char** error);
+ZELKAR_API ZelkarHandle Color_get_YellowGreen(char** error);
+
 #ifdef __cplusplus
 }
 #endif
