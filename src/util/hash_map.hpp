@@ -21,6 +21,7 @@
 
 #include "util/errors.hpp"
 #include "util/helpers.hpp"
+#include "util/numeric.hpp"
 #include "util/object.hpp"
 #include "util/object_traits.hpp"
 #include "util/unicode.hpp"
@@ -274,10 +275,10 @@ public:
     // Entry access for users of FindEntry and for enumerators (no checks
     // beyond the array bounds: callers pass entry numbers they were given).
     bool IsLive(int32_t entry) const { return entry >= 0 && entry < count_ && hashes_[Index(entry)] >= 0; }
-    const Key& KeyAt(int32_t entry) const { return keys_.at(Index(entry)); }
-    const Value& ValueAt(int32_t entry) const { return values_.at(Index(entry)); }
+    const Key& KeyAt(int32_t entry) const { return CheckedAt(keys_, entry); }
+    const Value& ValueAt(int32_t entry) const { return CheckedAt(values_, entry); }
     // Writing a value in place does not count as a change for enumerators.
-    Value& ValueAt(int32_t entry) { return values_.at(Index(entry)); }
+    Value& ValueAt(int32_t entry) { return CheckedAt(values_, entry); }
 
     Enumerator GetEnumerator() const { return Enumerator(*this); }
     // Created on the first request; the same view afterwards.

@@ -166,13 +166,34 @@ struct PairKeyHash {
     }
 };
 
-// An immutable record of three values.
+namespace detail {
+template <class T>
+std::u16string TripleItemText(const T& v) {
+    std::string s;
+    if constexpr (std::is_same_v<T, bool>) {
+        s = v ? "True" : "False";
+    } else if constexpr (std::is_enum_v<T>) {
+        s = std::to_string(static_cast<std::underlying_type_t<T>>(v));
+    } else if constexpr (std::is_arithmetic_v<T>) {
+        s = std::to_string(v);
+    } else {
+        s = v ? "object" : "null";
+    }
+    return std::u16string(s.begin(), s.end());
+}
+}  // namespace detail
+
+// An immutable record of three values; text form "(first, second, third)".
 template <class A, class B, class C>
 struct ValueTriple {
     A First;
     B Second;
     C Third;
     friend bool operator==(const ValueTriple&, const ValueTriple&) = default;
+    std::u16string ToString() const {
+        return u"(" + detail::TripleItemText(First) + u", " + detail::TripleItemText(Second) + u", " +
+               detail::TripleItemText(Third) + u")";
+    }
 };
 
 // A mutable holder of one integer.

@@ -100,7 +100,9 @@ TEST(HashMap, CaseInsensitiveHashAgreesWithEqualityOverTheBmp) {
                                        static_cast<char16_t>(u_foldCase(a, U_FOLD_CASE_DEFAULT))};
         for (char16_t ub : candidates) {
             const std::u16string sa(1, ua), sb(1, ub);
-            if (cmp.Equal(sa, sb)) ASSERT_EQ(cmp.Hash(sa), cmp.Hash(sb)) << std::hex << a << " " << int(ub);
+            if (cmp.Equal(sa, sb)) {
+                ASSERT_EQ(cmp.Hash(sa), cmp.Hash(sb)) << std::hex << a << " " << int(ub);
+            }
         }
     }
 }

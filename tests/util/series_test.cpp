@@ -119,6 +119,9 @@ TEST(PairKey, HashesAndEquality) {
     EXPECT_FALSE(o1 == o3);
     std::unordered_set<PairKey<int32_t, int32_t>, PairKeyHash> set{a, b, c};
     EXPECT_EQ(set.size(), 2u);
+    enum class Kind { A = 3 };
+    const ValueTriple<bool, int32_t, Kind> triple{true, -2, Kind::A};
+    EXPECT_EQ(triple.ToString(), u"(True, -2, 3)");
     IntBox box(4);
     box.Value = 5;
     EXPECT_EQ(box.Value, 5);
