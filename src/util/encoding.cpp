@@ -112,6 +112,7 @@ struct IcuConverter {
     ~IcuConverter() {
         if (converter) ucnv_close(converter);
     }
+    IcuConverter(IcuConverter&& o) noexcept : converter(o.converter) { o.converter = nullptr; }
     IcuConverter(const IcuConverter&) = delete;
     IcuConverter& operator=(const IcuConverter&) = delete;
 };
@@ -164,38 +165,58 @@ public:
     int32_t CodePage() const override { return codePage_; }
     std::string Name() const override { return icuName_; }
     std::u16string GetString(std::span<const uint8_t> bytes) const override {
-        IcuConverter c(icuName_.c_str());
-        if (!c.converter) throw NotSupportedException("No converter for code page " + std::to_string(codePage_) + ".");
-        std::u16string out;
-        if (bytes.empty()) return out;
-        out.resize(bytes.size() * 2 + 16);
+        IcuConverter c = Open();
+        std::u16string out(bytes.size() * 2 + 16, u'\0');
         const char* source = reinterpret_cast<const char*>(bytes.data());
         const char* sourceEnd = source + bytes.size();
-        UChar* target = reinterpret_cast<UChar*>(out.data());
-        UErrorCode status = U_ZERO_ERROR;
-        ucnv_toUnicode(c.converter, &target, reinterpret_cast<UChar*>(out.data()) + out.size(), &source, sourceEnd,
-                       nullptr, true, &status);
-        if (U_FAILURE(status)) throw FormatException("The bytes could not be decoded.");
-        out.resize(static_cast<size_t>(target - reinterpret_cast<UChar*>(out.data())));
+        size_t written = 0;
+        while (true) {
+            UChar* base = reinterpret_cast<UChar*>(out.data());
+            UChar* target = base + written;
+            UErrorCode status = U_ZERO_ERROR;
+            ucnv_toUnicode(c.converter, &target, base + out.size(), &source, sourceEnd, nullptr, true, &status);
+            written = static_cast<size_t>(target - base);
+            if (status == U_BUFFER_OVERFLOW_ERROR) {
+                out.resize(out.size() * 2);
+                continue;
+            }
+            if (U_FAILURE(status)) throw FormatException("The bytes could not be decoded.");
+            break;
+        }
+        out.resize(written);
         return out;
     }
     std::vector<uint8_t> GetBytes(std::u16string_view text) const override {
-        IcuConverter c(icuName_.c_str());
-        if (!c.converter) throw NotSupportedException("No converter for code page " + std::to_string(codePage_) + ".");
+        IcuConverter c = Open();
         UErrorCode status = U_ZERO_ERROR;
         ucnv_setSubstChars(c.converter, "?", 1, &status);
-        status = U_ZERO_ERROR;
         std::vector<uint8_t> out(text.size() * 4 + 16);
-        char* target = reinterpret_cast<char*>(out.data());
         const UChar* source = reinterpret_cast<const UChar*>(text.data());
-        ucnv_fromUnicode(c.converter, &target, reinterpret_cast<char*>(out.data()) + out.size(), &source,
-                         source + text.size(), nullptr, true, &status);
-        if (U_FAILURE(status)) throw FormatException("The text could not be encoded.");
-        out.resize(static_cast<size_t>(target - reinterpret_cast<char*>(out.data())));
+        const UChar* sourceEnd = source + text.size();
+        size_t written = 0;
+        while (true) {
+            char* base = reinterpret_cast<char*>(out.data());
+            char* target = base + written;
+            status = U_ZERO_ERROR;
+            ucnv_fromUnicode(c.converter, &target, base + out.size(), &source, sourceEnd, nullptr, true, &status);
+            written = static_cast<size_t>(target - base);
+            if (status == U_BUFFER_OVERFLOW_ERROR) {
+                out.resize(out.size() * 2);
+                continue;
+            }
+            if (U_FAILURE(status)) throw FormatException("The text could not be encoded.");
+            break;
+        }
+        out.resize(written);
         return out;
     }
 
 private:
+    IcuConverter Open() const {
+        IcuConverter c(icuName_.c_str());
+        if (!c.converter) throw NotSupportedException("No converter for code page " + std::to_string(codePage_) + ".");
+        return c;
+    }
     int32_t codePage_;
     std::string icuName_;
 };

@@ -62,6 +62,15 @@ TEST(CodePages, RoundTripsAndSubstitution) {
     EXPECT_EQ(sjis->GetString(sjis->GetBytes(japanese)), japanese);
     EXPECT_EQ(sjis->GetBytes(u"\u65E5"), (std::vector<uint8_t>{0x93, 0xFA}));
     EXPECT_THROW(CodePageEncodings::GetEncoding(12345), NotSupportedException);
+    // Escape sequences can make the bytes far longer than the text.
+    const auto jis = CodePageEncodings::GetEncoding(50220);
+    std::u16string mixed;
+    for (int i = 0; i < 200; ++i) mixed += u"a\u65E5";
+    const auto jisBytes = jis->GetBytes(mixed);
+    EXPECT_GT(jisBytes.size(), mixed.size() * 4);
+    EXPECT_EQ(jis->GetString(jisBytes), mixed);
+    const auto utf7 = CodePageEncodings::GetEncoding(65000);
+    EXPECT_EQ(utf7->GetString(utf7->GetBytes(mixed)), mixed);
     EXPECT_EQ(CodePageEncodings::GetEncoding(65001)->GetString(std::vector<uint8_t>{0xC3, 0xA9, 0xFF}), u"\u00E9\uFFFD");
     EXPECT_EQ(Encodings::Utf16BE()->GetString(std::vector<uint8_t>{0x00, 0x41, 0xD8, 0x00}), u"A\uFFFD");
     EXPECT_EQ(Encodings::Ascii()->GetString(std::vector<uint8_t>{0x41, 0x80}), u"A\uFFFD");

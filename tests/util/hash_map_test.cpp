@@ -206,8 +206,15 @@ TEST(HashMap, RandomisedAgainstUnorderedMap) {
                 const int value = static_cast<int>(rng());
                 const bool present = model.count(key) != 0;
                 const int32_t expectEntry = !present && !freed.empty() ? freed.back() : -2;
+                const int32_t sizeBefore = map.TableSize();
+                const int32_t usedBefore = map.EntryCount();
                 map.Insert(key, Box(value));
                 model[key] = value;
+                if (map.TableSize() != sizeBefore) {  // grew: only when full, to the next table prime
+                    ASSERT_TRUE(sizeBefore == 0 ? map.TableSize() == 3 : usedBefore == sizeBefore);
+                    if (sizeBefore != 0) ASSERT_EQ(map.TableSize(), MathUtil::NextPrimeSize(2 * usedBefore));
+                    ASSERT_EQ(map.FreeCount(), 0);
+                }
                 if (expectEntry != -2) {
                     ASSERT_EQ(map.FindEntry(key), expectEntry);
                     freed.pop_back();
