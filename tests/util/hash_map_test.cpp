@@ -212,7 +212,9 @@ TEST(HashMap, RandomisedAgainstUnorderedMap) {
                 model[key] = value;
                 if (map.TableSize() != sizeBefore) {  // grew: only when full, to the next table prime
                     ASSERT_TRUE(sizeBefore == 0 ? map.TableSize() == 3 : usedBefore == sizeBefore);
-                    if (sizeBefore != 0) ASSERT_EQ(map.TableSize(), MathUtil::NextPrimeSize(2 * usedBefore));
+                    if (sizeBefore != 0) {
+                        ASSERT_EQ(map.TableSize(), MathUtil::NextPrimeSize(2 * usedBefore));
+                    }
                     ASSERT_EQ(map.FreeCount(), 0);
                 }
                 if (expectEntry != -2) {
