@@ -191,8 +191,11 @@ struct ValueTriple {
     C Third;
     friend bool operator==(const ValueTriple&, const ValueTriple&) = default;
     std::u16string ToString() const {
-        return u"(" + detail::TripleItemText(First) + u", " + detail::TripleItemText(Second) + u", " +
-               detail::TripleItemText(Third) + u")";
+        std::u16string text(1, u'(');
+        text.append(detail::TripleItemText(First)).append(u", ");
+        text.append(detail::TripleItemText(Second)).append(u", ");
+        text.append(detail::TripleItemText(Third)).push_back(u')');
+        return text;
     }
 };
 
