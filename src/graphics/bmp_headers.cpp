@@ -118,6 +118,7 @@ DibHeader DibHeaderReader::Read(BinaryReader& r) {
             if (size >= 56) h.alphaMask = r.ReadUInt32();
         }
     }
+    if (s.CanSeek() && start + size > s.Length()) throw EndOfDataException("The bitmap header extends beyond the data.");
     s.SetPosition(start + size);
     return h;
 }
