@@ -7,8 +7,10 @@
 namespace zelkar::graphics {
 
 uint32_t BinaryReadHelpers::ReadUInt24BigEndian(BinaryReader& reader) {
+    Stream& s = reader.BaseStream();
+    if (s.CanSeek() && s.Length() - s.Position() < 3) throw IndexOutOfRangeException("Fewer than 3 bytes are left.");
     uint8_t b[3];
-    if (reader.BaseStream().ReadFully(b) != 3) throw IndexOutOfRangeException("Fewer than 3 bytes are left.");
+    if (s.ReadFully(b) != 3) throw IndexOutOfRangeException("Fewer than 3 bytes are left.");
     return uint32_t{b[0]} * 65536u + uint32_t{b[1]} * 256u + b[2];
 }
 

@@ -63,7 +63,10 @@ public:
 // Four points per cubic piece; pieces never share points.
 class BezierPointList {
 public:
-    void Add(PointF p) { points_.push_back(p); }
+    void Add(PointF p) {
+        if (points_.capacity() == 0) points_.reserve(16);
+        points_.push_back(p);
+    }
     size_t PieceCount() const { return points_.size() / 4; }
     const std::vector<PointF>& Points() const { return points_; }
 

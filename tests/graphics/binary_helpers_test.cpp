@@ -21,6 +21,7 @@ TEST(BinaryReadHelpers, UInt24AndByteCharacters) {
     EXPECT_EQ(BinaryReadHelpers::ReadUInt24BigEndian(r), 66051u);
     EXPECT_EQ(BinaryReadHelpers::ReadByteChars(r, 5), std::u16string(u"IHDR\u00E9"));
     EXPECT_THROW(BinaryReadHelpers::ReadUInt24BigEndian(r), IndexOutOfRangeException);
+    EXPECT_EQ(s.Position(), 8);  // nothing consumed by the failed read
     MemoryStream t(Bytes{'a', 'b'});
     BinaryReader rt(t);
     EXPECT_THROW(BinaryReadHelpers::ReadByteChars(rt, 3), EndOfDataException);
