@@ -2,6 +2,7 @@
 // Helpers shared by the CFF and layout tests: table lookup in sfnt files,
 // running the Python oracles, and building big-endian test data.
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 
 #include <unistd.h>
 
+#include "fonts/big_endian_reader.hpp"
 #include "util/stream.hpp"
 
 namespace zelkar::fonts::testing {
@@ -104,5 +106,133 @@ public:
     void PutU16(size_t at, uint32_t v) { data.at(at) = static_cast<uint8_t>(v >> 8); data.at(at + 1) = static_cast<uint8_t>(v); }
     std::vector<uint8_t> data;
 };
+
+// A table with 16-bit (or 32-bit) offsets to child tables, each offset
+// relative to the start of its parent; children are laid out after the parent
+// in the order they were added.
+class Node {
+public:
+    Node& U16(uint32_t v) { bytes_.U16(v); return *this; }
+    Node& I16(int32_t v) { bytes_.U16(static_cast<uint16_t>(v)); return *this; }
+    Node& U32(uint32_t v) { bytes_.U32(v); return *this; }
+    Node& Tag(const char* t) { bytes_.Tag(t); return *this; }
+    Node& Off(const Node& child) { children_.push_back({bytes_.Size(), false, child.Build()}); bytes_.U16(0); return *this; }
+    Node& Off32(const Node& child) { children_.push_back({bytes_.Size(), true, child.Build()}); bytes_.U32(0); return *this; }
+    Node& Null() { return U16(0); }
+    std::vector<uint8_t> Build() const {
+        Bytes out = bytes_;
+        for (const auto& c : children_) {
+            const uint32_t at = static_cast<uint32_t>(out.Size());
+            if (c.wide) {
+                out.PutU16(c.position, at >> 16);
+                out.PutU16(c.position + 2, at & 0xffff);
+            } else {
+                out.PutU16(c.position, at);
+            }
+            out.Append(c.bytes);
+        }
+        return out.data;
+    }
+
+private:
+    struct Child {
+        size_t position;
+        bool wide;
+        std::vector<uint8_t> bytes;
+    };
+    Bytes bytes_;
+    std::vector<Child> children_;
+};
+
+inline Node Coverage1(const std::vector<uint16_t>& glyphs) {
+    Node n;
+    n.U16(1).U16(static_cast<uint32_t>(glyphs.size()));
+    for (const auto g : glyphs) n.U16(g);
+    return n;
+}
+
+// Ranges of (start, end, startCoverageIndex).
+inline Node Coverage2(const std::vector<std::array<uint16_t, 3>>& ranges) {
+    Node n;
+    n.U16(2).U16(static_cast<uint32_t>(ranges.size()));
+    for (const auto& r : ranges) n.U16(r[0]).U16(r[1]).U16(r[2]);
+    return n;
+}
+
+inline Node ClassDef1(uint16_t start, const std::vector<uint16_t>& values) {
+    Node n;
+    n.U16(1).U16(start).U16(static_cast<uint32_t>(values.size()));
+    for (const auto v : values) n.U16(v);
+    return n;
+}
+
+// Ranges of (start, end, class).
+inline Node ClassDef2(const std::vector<std::array<uint16_t, 3>>& ranges) {
+    Node n;
+    n.U16(2).U16(static_cast<uint32_t>(ranges.size()));
+    for (const auto& r : ranges) n.U16(r[0]).U16(r[1]).U16(r[2]);
+    return n;
+}
+
+struct LookupSpec {
+    uint16_t type = 0;
+    uint16_t flag = 0;
+    std::vector<Node> subtables;
+    uint16_t markFilteringSet = 0;
+};
+
+// A minimal script list: one script 'latn' with a default language system.
+inline Node DefaultScriptList() {
+    Node langSys;
+    langSys.Null().U16(0xffff).U16(1).U16(0);
+    Node script;
+    script.Off(langSys).U16(0);
+    Node list;
+    list.U16(1).Tag("latn").Off(script);
+    return list;
+}
+
+inline Node DefaultFeatureList(uint16_t lookupCount) {
+    Node feature;
+    feature.Null().U16(lookupCount);
+    for (uint16_t i = 0; i < lookupCount; ++i) feature.U16(i);
+    Node list;
+    list.U16(1).Tag("kern").Off(feature);
+    return list;
+}
+
+inline Node LookupList(const std::vector<LookupSpec>& lookups) {
+    Node list;
+    list.U16(static_cast<uint32_t>(lookups.size()));
+    for (const auto& l : lookups) {
+        Node lookup;
+        lookup.U16(l.type).U16(l.flag).U16(static_cast<uint32_t>(l.subtables.size()));
+        for (const auto& s : l.subtables) lookup.Off(s);
+        if (l.flag & 0x0010) lookup.U16(l.markFilteringSet);
+        list.Off(lookup);
+    }
+    return list;
+}
+
+inline std::vector<uint8_t> LayoutTableBytes(const std::vector<LookupSpec>& lookups, uint16_t minorVersion = 0,
+                                             std::optional<Node> scripts = std::nullopt,
+                                             std::optional<Node> features = std::nullopt) {
+    Node header;
+    header.U16(1).U16(minorVersion);
+    header.Off(scripts ? *scripts : DefaultScriptList());
+    header.Off(features ? *features : DefaultFeatureList(static_cast<uint16_t>(lookups.size())));
+    header.Off(LookupList(lookups));
+    if (minorVersion == 1) header.U32(6);  // feature variations: ignored wherever it points
+    return header.Build();
+}
+
+// Loads a layout table object from bytes placed after some leading file bytes.
+template <typename Table>
+void LoadFromBytes(Table& table, const std::vector<uint8_t>& tableBytes, size_t lead = 8) {
+    std::vector<uint8_t> file(lead, 0xee);
+    file.insert(file.end(), tableBytes.begin(), tableBytes.end());
+    BigEndianReader reader(std::make_shared<MemoryStream>(file, false, false));
+    table.Load(reader, static_cast<uint32_t>(lead), static_cast<uint32_t>(tableBytes.size()));
+}
 
 }  // namespace zelkar::fonts::testing
