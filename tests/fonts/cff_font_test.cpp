@@ -576,6 +576,21 @@ TEST(CffFontFilesTest, CidKeyedFontMatchesFontTools) {
     }
 }
 
+TEST(CffFontFilesTest, EveryInstalledCffFontReads) {
+    int fonts = 0;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator("/usr/share/fonts", ec)) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".otf") continue;
+        const std::string path = entry.path().string();
+        if (!testing::FindTable(ReadAllBytes(path), "CFF ")) continue;
+        std::shared_ptr<CffFont> font;
+        EXPECT_NO_THROW(font = ReadFontFile(path)) << path;
+        if (font) EXPECT_GT(font->GlyphCount(), 0) << path;
+        ++fonts;
+    }
+    if (fonts == 0) GTEST_SKIP() << "no CFF fonts installed";
+}
+
 TEST(CffFontFilesTest, TableLongerThanTheFileReadsWhatIsThere) {
     const char* path = "/usr/share/fonts/opentype/urw-base35/C059-Roman.otf";
     if (!testing::FileExists(path)) GTEST_SKIP();

@@ -242,3 +242,35 @@ TEST(LayoutFontFilesTest, LookupStructureMatchesFontTools) {
 
 }  // namespace
 }  // namespace zelkar::fonts
+
+namespace zelkar::fonts {
+namespace {
+
+// Real fonts read completely: the read budget never stops a genuine table.
+TEST(LayoutFontFilesTest, EveryInstalledFontReadsCompletely) {
+    int tables = 0;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator("/usr/share/fonts", ec)) {
+        const auto ext = entry.path().extension().string();
+        if (!entry.is_regular_file() || (ext != ".ttf" && ext != ".otf")) continue;
+        const std::string path = entry.path().string();
+        const auto file = ReadAllBytes(path);
+        for (const char* tag : {"GSUB", "GPOS"}) {
+            const auto loc = testing::FindTable(file, tag);
+            if (!loc) continue;
+            BigEndianReader reader(FileStream::OpenRead(path));
+            if (std::string(tag) == "GSUB") {
+                GsubTable t;
+                EXPECT_NO_THROW(t.Load(reader, loc->offset, loc->length)) << path << " " << tag;
+            } else {
+                GposTable t;
+                EXPECT_NO_THROW(t.Load(reader, loc->offset, loc->length)) << path << " " << tag;
+            }
+            ++tables;
+        }
+    }
+    EXPECT_GT(tables, 10);
+}
+
+}  // namespace
+}  // namespace zelkar::fonts
