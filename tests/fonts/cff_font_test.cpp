@@ -585,7 +585,9 @@ TEST(CffFontFilesTest, EveryInstalledCffFontReads) {
         if (!testing::FindTable(ReadAllBytes(path), "CFF ")) continue;
         std::shared_ptr<CffFont> font;
         EXPECT_NO_THROW(font = ReadFontFile(path)) << path;
-        if (font) EXPECT_GT(font->GlyphCount(), 0) << path;
+        if (font) {
+            EXPECT_GT(font->GlyphCount(), 0) << path;
+        }
         ++fonts;
     }
     if (fonts == 0) GTEST_SKIP() << "no CFF fonts installed";
