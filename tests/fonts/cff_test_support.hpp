@@ -174,7 +174,7 @@ inline Node ClassDef2(const std::vector<std::array<uint16_t, 3>>& ranges) {
     return n;
 }
 
-struct LookupSpec {
+struct LookupDef {
     uint16_t type = 0;
     uint16_t flag = 0;
     std::vector<Node> subtables;
@@ -201,7 +201,7 @@ inline Node DefaultFeatureList(uint16_t lookupCount) {
     return list;
 }
 
-inline Node LookupList(const std::vector<LookupSpec>& lookups) {
+inline Node LookupList(const std::vector<LookupDef>& lookups) {
     Node list;
     list.U16(static_cast<uint32_t>(lookups.size()));
     for (const auto& l : lookups) {
@@ -214,7 +214,7 @@ inline Node LookupList(const std::vector<LookupSpec>& lookups) {
     return list;
 }
 
-inline std::vector<uint8_t> LayoutTableBytes(const std::vector<LookupSpec>& lookups, uint16_t minorVersion = 0,
+inline std::vector<uint8_t> LayoutTableBytes(const std::vector<LookupDef>& lookups, uint16_t minorVersion = 0,
                                              std::optional<Node> scripts = std::nullopt,
                                              std::optional<Node> features = std::nullopt) {
     Node header;

@@ -93,7 +93,7 @@ TEST(LayoutTableTest, HeaderListsAndLookupFlags) {
     f2.Null().U16(1).U16(1);
     Node features;
     features.U16(2).Tag("liga").Off(f1).Tag("liga").Off(f2);
-    const std::vector<LookupSpec> lookups = {
+    const std::vector<LookupDef> lookups = {
         {1, 0x0010, {SingleSubst(5, 1)}, 7},
         {1, 0x0008, {SingleSubst(6, -1), SingleSubst(7, 2)}},
     };

@@ -44,7 +44,7 @@ Node Extension(uint16_t type, const Node& subtable) {
     return n;
 }
 
-std::unique_ptr<GposTable> Load(const std::vector<LookupSpec>& lookups) {
+std::unique_ptr<GposTable> Load(const std::vector<LookupDef>& lookups) {
     auto table = std::make_unique<GposTable>();
     LoadFromBytes(*table, LayoutTableBytes(lookups));
     return table;
