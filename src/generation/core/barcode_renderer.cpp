@@ -1,0 +1,358 @@
+#include "generation/core/barcode_renderer.hpp"
+
+#include <cmath>
+#include <mutex>
+
+#include "generation/core/encoder_text_helper.hpp"
+#include "generation/core/unit_converter.hpp"
+#include "util/errors.hpp"
+#include "util/numeric.hpp"
+
+namespace zelkar::generation {
+
+namespace {
+
+std::mutex& MeasurerMutex() {
+    static std::mutex m;
+    return m;
+}
+
+BarcodeRenderer::TextMeasurer& Measurer() {
+    static BarcodeRenderer::TextMeasurer measurer;
+    return measurer;
+}
+
+std::u16string NormaliseSupplement(const std::u16string& sup) {
+    const size_t n = sup.size();
+    if (n == 0) return {};
+    if (n == 1) return sup + u"0";
+    if (n <= 4) return sup.substr(0, 2);
+    return sup.substr(0, 5);
+}
+
+// Pixel values of 1000 and more are clamped to 999.
+float Clamp999(float v) { return v >= 1000.0f ? 999.0f : v; }
+
+[[noreturn]] void ThrowNoGraphics() {
+    throw NotSupportedException("Drawing needs the graphics layer, which is not available.");
+}
+
+}  // namespace
+
+BarcodeRenderer::BarcodeRenderer(GeneratorEngine& engine)
+    : Engine(engine),
+      Symbology(engine.SymbologyFlag),
+      Data2DText(engine.Data2D()),
+      Encoding(engine.Encoding),
+      BarHeightUnits(SaturatingCast<int32_t>(engine.BarHeight())),
+      Code128SetMode(engine.Code128SetMode),
+      UseChecksum(engine.UseChecksum),
+      ShowCheckSumChar(engine.ShowCheckSumChar),
+      ShowStartCharAndStopChar(engine.ShowStartCharAndStopChar),
+      CodabarStartChar(engine.CodabarStartChar),
+      CodabarStopChar(engine.CodabarStopChar),
+      RowCount(engine.RowCount),
+      ColumnCount(engine.ColumnCount),
+      DataMatrixSymbolShape(engine.DataMatrixSymbolShape),
+      Pdf417ECL(engine.Pdf417ECL),
+      Pdf417DataMode(engine.Pdf417DataMode),
+      Pdf417Truncated(engine.Pdf417Truncated),
+      MacroFileIndex(engine.MacroFileIndex),
+      MacroSegmentIndex(engine.MacroSegmentIndex),
+      MacroSegmentCount(engine.MacroSegmentCount),
+      QRCodeECL(engine.QRCodeECL),
+      QRCodeDataMode(engine.QRCodeDataMode),
+      AztecErrorCorrection(engine.AztecErrorCorrection()),
+      AztecLayers(engine.AztecLayers),
+      XYRatio(engine.XYRatio),
+      Ean128InputMode(engine.Ean128InputMode),
+      AustraliaPostFormat(engine.PostalFormatCode),
+      DataMatrixMode(engine.DataMatrixMode) {
+    DataText = GeneratorTypeGroups::IsTwoDimensional(Symbology) ? engine.Data()
+                                                                : ByteCharSplitter::Instance().Split(engine.Data());
+    SupplementText = NormaliseSupplement(engine.SupData);
+}
+
+// ---- Virtual operations -----------------------------------------------------
+
+std::u16string BarcodeRenderer::FilterInput(const std::u16string& text) { return text; }
+
+void BarcodeRenderer::ComputeModuleWidth() {
+    int32_t m = SaturatingCast<int32_t>(ToPixels(Engine.XDimension(), Engine.Resolution.DpiX()));
+    if (m >= 1000) m = 999;
+    if (m == 0) m = 1;
+    LayoutInfo.ModuleWidth = m;
+}
+
+void BarcodeRenderer::ComputeBarHeight() {
+    LayoutInfo.BarHeight = SaturatingCast<int32_t>(ToPixels(Engine.BarHeight(), Engine.Resolution.DpiY()));
+}
+
+void BarcodeRenderer::DrawDecorations(graphics::GraphicsContext&) { ThrowNoGraphics(); }
+
+float BarcodeRenderer::DrawText(graphics::GraphicsContext&, float, const graphics::SolidBrush&,
+                                const graphics::SolidBrush&, SymbolLayout&, const graphics::TextFormat*, float, float,
+                                float, float) {
+    ThrowNoGraphics();
+}
+
+std::vector<int32_t> BarcodeRenderer::BuildMacroControlBlock() { return {}; }
+
+// ---- Text -------------------------------------------------------------------
+
+std::u16string BarcodeRenderer::GetDisplayText() const {
+    return AppendsCheckText() ? DisplayText + CheckText : DisplayText;
+}
+
+bool BarcodeRenderer::AppendsCheckText() const {
+    return ShowCheckSumChar && (Symbology == SymbologyType::Code128 || Symbology == SymbologyType::GS1Code128);
+}
+
+bool BarcodeRenderer::TakesSupplement(SymbologyType flag) {
+    switch (flag) {
+        case SymbologyType::EAN8:
+        case SymbologyType::EAN13:
+        case SymbologyType::UPCA:
+        case SymbologyType::UPCE:
+        case SymbologyType::ISBN:
+        case SymbologyType::Standard2of5:
+        case SymbologyType::Interleaved2of5:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool BarcodeRenderer::DrawsSupplement() const { return TakesSupplement(Symbology) && SupplementText.size() >= 2; }
+
+std::string BarcodeRenderer::DescribeType() const {
+    return "Invalid data for the " + BarCodeTypeName(ToBarCodeType(Symbology)) + " symbology.";
+}
+
+std::u16string BarcodeRenderer::HumanReadableText() const {
+    if (GeneratorTypeGroups::IsTwoDimensional(Symbology) && !EncoderTextHelper::IsBlank(Data2DText)) {
+        return Data2DText;
+    }
+    return GetDisplayText();
+}
+
+// ---- Layout -----------------------------------------------------------------
+
+float BarcodeRenderer::ToPixels(float value, float dpi) const { return UnitConverter::ToPixels(Engine.Unit, dpi, value); }
+
+void BarcodeRenderer::Layout() {
+    ComputeMetrics();
+    PrepareText();
+    LayoutCaptions();
+    ComputeBounds();
+}
+
+void BarcodeRenderer::ComputeMetrics() {
+    SymbolLayout& l = LayoutInfo;
+    const float dpiX = Engine.Resolution.DpiX();
+    const float dpiY = Engine.Resolution.DpiY();
+    l.Width = ToPixels(Engine.ImageWidth(), dpiX);
+    if (l.Width >= 10000.0f) l.Width = 9999.0f;
+    l.Height = ToPixels(Engine.ImageHeight(), dpiY);
+    if (l.Height >= 10000.0f) l.Height = 9999.0f;
+    ComputeModuleWidth();
+    const int64_t ratio = SaturatingCast<int64_t>(static_cast<double>(Engine.WideNarrowRatio()) + 0.5);
+    l.WideWidth = SaturatingCast<int32_t>(static_cast<double>(ratio) * static_cast<double>(l.ModuleWidth));
+    if (l.WideWidth == 0) l.WideWidth = l.ModuleWidth;
+    l.BarHeight = 0;
+    ComputeBarHeight();
+    if (l.BarHeight >= 1000) l.BarHeight = 999;
+    if (Engine.HasBorder) {
+        l.BorderX = Clamp999(ToPixels(Engine.BorderWidth(), dpiX));
+        l.BorderY = Clamp999(ToPixels(Engine.BorderWidth(), dpiY));
+    } else {
+        l.BorderX = 0;
+        l.BorderY = 0;
+    }
+    l.TopCaptionMargin =
+        (Engine.TopCaption && Engine.TopCaption->Visible) ? Clamp999(ToPixels(Engine.TopCaption->Margin(), dpiY)) : 0;
+    l.BottomCaptionMargin = (Engine.BottomCaption && Engine.BottomCaption->Visible)
+                                ? Clamp999(ToPixels(Engine.BottomCaption->Margin(), dpiY))
+                                : 0;
+    l.MarginTop = Clamp999(ToPixels(Engine.Margins.Top(), dpiY));
+    l.MarginBottom = Clamp999(ToPixels(Engine.Margins.Bottom(), dpiY));
+    l.MarginLeft = Clamp999(ToPixels(Engine.Margins.Left(), dpiX));
+    l.MarginRight = Clamp999(ToPixels(Engine.Margins.Right(), dpiX));
+    l.TextMargin = ToPixels(Engine.TextMargin(), dpiY);
+    if (l.TextMargin > 1000.0f) l.TextMargin = 999.0f;
+    l.SupplementSpace = ToPixels(Engine.SupplementSpace(), dpiX);
+    if (l.SupplementSpace > 1000.0f) l.SupplementSpace = 999.0f;
+}
+
+void BarcodeRenderer::PrepareText() {
+    DisplayText = DataText;
+    if (ModulePattern.empty()) ModulePattern = Encode(DataText);
+    SupplementPattern = EanSupplement::Encode(SupplementText);
+}
+
+SizeF BarcodeRenderer::MeasurePattern(std::u16string_view pattern, int32_t moduleWidth, int32_t barHeight,
+                                      int32_t wideWidth) {
+    int64_t width = 0;
+    size_t rowEnd = std::u16string_view::npos;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        switch (pattern[i]) {
+            case u'0':
+            case u'1':
+            case u'.':
+            case u'A':
+            case u'D':
+            case u'T':
+                width += moduleWidth;
+                break;
+            case u'2':
+            case u'*':
+                width += wideWidth;
+                break;
+            case u'3':
+                width += 2 * static_cast<int64_t>(moduleWidth);
+                break;
+            case u'\n':
+                rowEnd = i;
+                break;
+            default:
+                throw BarcodeException("The module pattern holds a symbol that cannot be measured.");
+        }
+        if (rowEnd != std::u16string_view::npos) break;
+    }
+    const int64_t rows = rowEnd == std::u16string_view::npos
+                             ? 1
+                             : (static_cast<int64_t>(pattern.size()) + 1) / (static_cast<int64_t>(rowEnd) + 1);
+    return SizeF{static_cast<float>(width), static_cast<float>(rows * barHeight)};
+}
+
+SizeF BarcodeRenderer::MeasureSymbol(std::u16string_view pattern) const {
+    const SymbolLayout& l = LayoutInfo;
+    SizeF size;
+    const size_t s = pattern.find(u'S');
+    if (s == std::u16string_view::npos) {
+        size = MeasurePattern(pattern, l.ModuleWidth, l.BarHeight, l.WideWidth);
+    } else {
+        size = MeasurePattern(pattern.substr(0, s), l.ModuleWidth, l.BarHeight, l.WideWidth);
+        const int32_t fullBar = SaturatingCast<int32_t>(ToPixels(Engine.BarHeight(), Engine.Resolution.DpiY()));
+        size.Height += static_cast<float>(l.ModuleWidth + static_cast<int64_t>(fullBar));
+    }
+    float w = std::trunc(size.Width);
+    float h = std::trunc(size.Height);
+    if (DrawsSupplement()) {
+        w += l.SupplementSpace + static_cast<float>(l.ModuleWidth) * static_cast<float>(SupplementPattern.size());
+    }
+    if (Engine.TextPosition != 2) {
+        const float maxWidth = Engine.AutoResize ? w + 2 * l.BorderX + l.MarginLeft + l.MarginRight
+                                                 : l.Width - 2 * l.BorderX;
+        const SizeF block = MeasureTextBlock(HumanReadableText(), Engine.TextFont, Engine.Resolution, maxWidth);
+        h += 2 * l.TextMargin + block.Height;
+    }
+    return SizeF{w, h};
+}
+
+void BarcodeRenderer::SetTextMeasurer(TextMeasurer measurer) {
+    std::lock_guard<std::mutex> lock(MeasurerMutex());
+    Measurer() = std::move(measurer);
+}
+
+SizeF BarcodeRenderer::MeasureTextBlock(const std::u16string& text, const std::shared_ptr<graphics::Font>& font,
+                                        const ResolutionSettings& resolution, float maxWidth) {
+    TextMeasurer measurer;
+    {
+        std::lock_guard<std::mutex> lock(MeasurerMutex());
+        measurer = Measurer();
+    }
+    if (!measurer) throw NotSupportedException("Text measuring needs the graphics layer, which is not available.");
+    return measurer(text, font, resolution, maxWidth);
+}
+
+void BarcodeRenderer::LayoutCaptions() {
+    SymbolLayout& l = LayoutInfo;
+    l.SymbolSize = MeasureSymbol(ModulePattern);
+    const float sw = l.SymbolSize.Width;
+    const float sh = l.SymbolSize.Height;
+    if (Engine.AutoResize) {
+        l.Width = 2 * l.BorderX + l.MarginLeft + sw + l.MarginRight;
+        l.Height = 2 * l.BorderY + sh + l.MarginTop + l.MarginBottom;
+        l.OriginX = l.BorderX + l.MarginLeft;
+        l.OriginY = l.BorderY + l.MarginTop;
+    } else {
+        l.OriginX = (l.Width - sw) * 0.5f;
+        if (l.OriginX < 0) l.OriginX = l.BorderX;
+        l.OriginY = (l.Height - sh) * 0.5f;
+        if (l.OriginY < 0) l.OriginY = l.BorderY;
+    }
+    const float available = l.Width - 2 * l.BorderX;
+
+    const CaptionSettings* top = Engine.TopCaption.get();
+    if (top && top->Visible && !top->Text.empty()) {
+        l.TopCaptionSize = MeasureTextBlock(top->Text, top->Font, Engine.Resolution, available);
+        const float tw = l.TopCaptionSize.Width;
+        const float th = l.TopCaptionSize.Height;
+        if (top->Alignment == 1) {
+            l.TopCaptionX = (l.Width - tw) * 0.5f;
+        } else if (top->Alignment == 0) {
+            l.TopCaptionX = l.BorderX;
+        } else {
+            l.TopCaptionX = l.Width - l.BorderX - tw;
+        }
+        if (Engine.AutoResize) {
+            l.Height += l.TopCaptionMargin + th;
+            l.TopCaptionY = l.TopCaptionMargin;
+            l.OriginY += l.TopCaptionMargin + th;
+        } else {
+            const float oldOriginY = l.OriginY;
+            l.TopCaptionY = oldOriginY * 0.5f;
+            l.OriginY = oldOriginY + l.TopCaptionMargin + (th + oldOriginY) * 0.5f;
+        }
+    }
+
+    const CaptionSettings* bottom = Engine.BottomCaption.get();
+    if (bottom && bottom->Visible && !bottom->Text.empty()) {
+        l.BottomCaptionSize = MeasureTextBlock(bottom->Text, bottom->Font, Engine.Resolution, available);
+        const float bw = l.BottomCaptionSize.Width;
+        const float bh = l.BottomCaptionSize.Height;
+        if (bottom->Alignment == 1) {
+            l.BottomCaptionX = (l.Width - bw) * 0.5f;
+        } else if (bottom->Alignment == 0) {
+            l.BottomCaptionX = l.BorderX;
+        } else {
+            l.BottomCaptionX = l.Width - bw - l.BorderX;
+        }
+        if (Engine.AutoResize) l.Height += 2 * l.BottomCaptionMargin + bh;
+        l.BottomCaptionY = l.Height - l.BottomCaptionMargin - (Engine.TextPosition == 1 ? 1.5f * bh : bh);
+    }
+}
+
+void BarcodeRenderer::ComputeBounds() {
+    LayoutInfo.FinalWidth = LayoutInfo.Width;
+    LayoutInfo.FinalHeight = LayoutInfo.Height;
+}
+
+float BarcodeRenderer::ComputeTextOffset(const SymbolLayout& l, float tw) const {
+    const float sw = l.SymbolSize.Width;
+    const int32_t a = Engine.TextAlignment;
+    const float inner = l.Width - 2 * l.BorderX;
+    float span = sw;
+    if (DrawsSupplement()) {
+        span = sw - l.SupplementSpace - static_cast<float>(l.ModuleWidth) * static_cast<float>(SupplementPattern.size());
+    }
+    float x = a == 0 ? 0.0f : (a == 2 ? span - tw : (span - tw) * 0.5f);
+    if (tw >= sw) x = (sw - inner) * 0.5f;
+    if (x >= 0 && x <= sw) return x;
+    if (l.Width <= sw) return 0;
+    if (a == 0) return (sw + 2 * l.BorderX - l.Width) * 0.5f;
+    if (a == 1) return tw < l.Width ? (sw - tw) * 0.5f : 0.0f;
+    return tw < l.Width ? (sw + 2 * l.BorderX - l.Width) * 0.5f + (l.Width - tw) : 0.0f;
+}
+
+// ---- Drawing ----------------------------------------------------------------
+
+std::shared_ptr<graphics::BitmapImage> BarcodeRenderer::Render() {
+    Layout();
+    ThrowNoGraphics();
+}
+
+std::shared_ptr<graphics::BitmapImage> BarcodeRenderer::RenderToSize(Size) { ThrowNoGraphics(); }
+
+}  // namespace zelkar::generation
