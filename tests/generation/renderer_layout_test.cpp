@@ -1,0 +1,287 @@
+// The renderer base: construction, the module pattern language and the
+// layout of symbol, text, captions and border (text sizes from a fixed fake
+// measurer: 7 pixels a character, lines of 12 pixels).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "generation/core/barcode_renderer.hpp"
+#include "generation/core/generator_engine.hpp"
+#include "generation/linear_gs1_postal/code128_encoder.hpp"
+#include "util/errors.hpp"
+
+namespace zelkar::generation {
+namespace {
+
+class PatternRenderer : public BarcodeRenderer {
+public:
+    PatternRenderer(GeneratorEngine& engine, std::u16string pattern)
+        : BarcodeRenderer(engine), pattern_(std::move(pattern)) {}
+    std::u16string Encode(const std::u16string&) override {
+        ++encodes;
+        return pattern_;
+    }
+    int encodes = 0;
+
+private:
+    std::u16string pattern_;
+};
+
+SizeF FakeMeasure(const std::u16string& text, const std::shared_ptr<graphics::Font>&, const ResolutionSettings&,
+                  float maxWidth) {
+    const float width = 7.0f * static_cast<float>(text.size());
+    if (width == 0) return {0, 0};
+    const float lines = maxWidth > 0 ? std::ceil(width / maxWidth) : 1.0f;
+    return {std::min(width, std::max(maxWidth, 7.0f)), 12.0f * std::max(lines, 1.0f)};
+}
+
+class RendererLayout : public ::testing::Test {
+protected:
+    void SetUp() override { BarcodeRenderer::SetTextMeasurer(&FakeMeasure); }
+    void TearDown() override { BarcodeRenderer::SetTextMeasurer(nullptr); }
+    // Pixel unit at 96 dpi keeps the numbers readable.
+    static void Configure(GeneratorEngine& e, float x = 2, float barHeight = 30) {
+        e.Unit = 2;
+        e.SetXDimension(x);
+        e.SetBarHeight(barHeight);
+        e.Margins = MarginSettings(4, 6, 1, 3);
+        e.SetTextMargin(2);
+    }
+};
+
+TEST_F(RendererLayout, ConstructionNormalisesSupplementAndSplitsData) {
+    GeneratorEngine e;
+    for (auto [sup, expected] : {std::pair<std::u16string, std::u16string>{u"7", u"70"}, {u"123", u"12"},
+                                 {u"1234567", u"12345"}, {u"", u""}, {u"1234", u"12"}}) {
+        e.SupData = sup;
+        EXPECT_EQ(PatternRenderer(e, u"1").SupplementText, expected);
+    }
+    e.SetData(u"\u00C4\u20AC");
+    EXPECT_EQ(PatternRenderer(e, u"1").DataText, (std::u16string{0xC4, 0x20, 0xAC}));
+    e.SymbologyFlag = SymbologyType::QR;
+    EXPECT_EQ(PatternRenderer(e, u"1").DataText, u"\u00C4\u20AC");
+    e.SetBarHeight(15.9f);
+    EXPECT_EQ(PatternRenderer(e, u"1").BarHeightUnits, 15);
+}
+
+TEST_F(RendererLayout, ModuleAndWideWidths) {
+    GeneratorEngine e;  // millimetres at 96 dpi
+    struct Case {
+        float x, ratio;
+        int32_t module, wide;
+    };
+    for (const Case& c : {Case{0.6f, 3, 2, 6}, Case{0.6f, 2.5f, 2, 6}, Case{0.6f, 0.4f, 2, 2}, Case{0.1f, 3, 1, 3},
+                          Case{300, 1, 999, 999}, Case{1.0f, 2.4f, 3, 6}}) {
+        e.SetXDimension(c.x);
+        e.SetWideNarrowRatio(c.ratio);
+        PatternRenderer r(e, u"1");
+        r.ComputeMetrics();
+        EXPECT_EQ(r.LayoutInfo.ModuleWidth, c.module) << c.x;
+        EXPECT_EQ(r.LayoutInfo.WideWidth, c.wide) << c.x << " " << c.ratio;
+    }
+    // A resolution of 0 gives modules of 0 pixels, raised to 1; NaN resolution likewise.
+    e.SetXDimension(0.6f);
+    e.SetDpiX(0);
+    PatternRenderer r(e, u"1");
+    r.ComputeMetrics();
+    EXPECT_EQ(r.LayoutInfo.ModuleWidth, 1);
+    e.SetDpiX(std::nanf(""));
+    PatternRenderer n(e, u"1");
+    n.ComputeMetrics();
+    EXPECT_EQ(n.LayoutInfo.ModuleWidth, 1);
+}
+
+TEST_F(RendererLayout, MetricsClampAndBorder) {
+    GeneratorEngine e;
+    Configure(e);
+    e.HasBorder = true;
+    e.SetBorderWidth(1500);
+    e.SetImageWidth(20000);
+    e.SetImageHeight(40);
+    e.SetTextMargin(1000);
+    e.SetSupplementSpace(1000.5f);
+    e.Margins.SetLeft(1000);
+    e.SetBarHeight(5000);
+    PatternRenderer r(e, u"1");
+    r.ComputeMetrics();
+    const SymbolLayout& l = r.LayoutInfo;
+    EXPECT_EQ(l.Width, 9999.0f);
+    EXPECT_EQ(l.Height, 40.0f);
+    EXPECT_EQ(l.BorderX, 999.0f);
+    EXPECT_EQ(l.BorderY, 999.0f);
+    EXPECT_EQ(l.MarginLeft, 999.0f);
+    EXPECT_EQ(l.TextMargin, 1000.0f);  // exactly 1000 stays
+    EXPECT_EQ(l.SupplementSpace, 999.0f);
+    EXPECT_EQ(l.BarHeight, 999);
+    // A hidden caption has no margin.
+    e.TopCaption->SetMargin(5);
+    e.BottomCaption->SetMargin(7);
+    e.BottomCaption->Visible = true;
+    PatternRenderer c(e, u"1");
+    c.ComputeMetrics();
+    EXPECT_EQ(c.LayoutInfo.TopCaptionMargin, 0.0f);
+    EXPECT_EQ(c.LayoutInfo.BottomCaptionMargin, 7.0f);
+}
+
+TEST_F(RendererLayout, MeasurePattern) {
+    EXPECT_EQ(BarcodeRenderer::MeasurePattern(u"10\n01\n11", 2, 10, 6), (SizeF{4, 30}));
+    EXPECT_EQ(BarcodeRenderer::MeasurePattern(u"10\n01\n", 2, 10, 6), (SizeF{4, 20}));
+    EXPECT_EQ(BarcodeRenderer::MeasurePattern(u"12*03.ADT", 2, 10, 6), (SizeF{2 + 6 + 6 + 2 + 4 + 2 * 4, 10}));
+    EXPECT_THROW(BarcodeRenderer::MeasurePattern(u"1 0", 2, 10, 6), BarcodeException);
+    EXPECT_THROW(BarcodeRenderer::MeasurePattern(u"1F0", 2, 10, 6), BarcodeException);
+    EXPECT_NO_THROW(BarcodeRenderer::MeasurePattern(u"10\n0 F", 2, 10, 6));
+}
+
+TEST_F(RendererLayout, MeasureSymbolWithSeparatorRowsAndText) {
+    GeneratorEngine e;
+    Configure(e, 2, 30);
+    e.TextPosition = 2;
+    e.SetData(u"x");
+    PatternRenderer r(e, u"1S1");
+    r.Layout();
+    // BarHeight + module + the engine's bar height in pixels.
+    EXPECT_EQ(r.LayoutInfo.SymbolSize, (SizeF{2, 30 + 2 + 30}));
+
+    e.TextPosition = 0;
+    e.SetData(u"ABCDEFGHIJ");  // 70 pixels of text
+    PatternRenderer t(e, u"1010101010");
+    t.Layout();
+    // 20 wide symbol; auto-resize: text wraps at 20 + 4 + 6 = 30 pixels: 3 lines.
+    EXPECT_EQ(t.LayoutInfo.SymbolSize.Width, 20.0f);
+    EXPECT_EQ(t.LayoutInfo.SymbolSize.Height, 30 + 2 * 2 + 36.0f);
+    EXPECT_EQ(t.encodes, 1);
+    t.Layout();
+    EXPECT_EQ(t.encodes, 1);  // the pattern is kept
+}
+
+TEST_F(RendererLayout, AutoResizeLayoutWithCaptions) {
+    GeneratorEngine e;
+    Configure(e, 2, 30);
+    e.TextPosition = 2;
+    e.HasBorder = true;
+    e.SetBorderWidth(3);
+    e.TopCaption = std::make_shared<CaptionSettings>(u"TOP", true, 1, kArgbBlack, nullptr, 5.0f);
+    e.BottomCaption = std::make_shared<CaptionSettings>(u"BOTTOM", true, 2, kArgbBlack, nullptr, 0.0f);
+    e.BottomCaption->SetMargin(4);
+    PatternRenderer r(e, std::u16string(50, u'1'));  // 100 pixels
+    r.Layout();
+    const SymbolLayout& l = r.LayoutInfo;
+    EXPECT_EQ(l.SymbolSize, (SizeF{100, 30}));
+    EXPECT_EQ(l.Width, 3 + 4 + 100 + 6 + 3.0f);
+    EXPECT_EQ(l.OriginX, 7.0f);
+    EXPECT_EQ(l.TopCaptionSize, (SizeF{21, 12}));
+    EXPECT_EQ(l.TopCaptionX, (l.Width - 21) * 0.5f);
+    EXPECT_EQ(l.TopCaptionY, 5.0f);
+    EXPECT_EQ(l.OriginY, 3 + 1 + 5 + 12.0f);
+    EXPECT_EQ(l.BottomCaptionX, l.Width - 42 - 3);
+    const float height = 3 * 2 + 30 + 1 + 3 + (5 + 12) + (2 * 4 + 12.0f);
+    EXPECT_EQ(l.Height, height);
+    EXPECT_EQ(l.BottomCaptionY, height - 4 - 12);
+    EXPECT_EQ(l.FinalWidth, l.Width);
+    EXPECT_EQ(l.FinalHeight, height);
+
+    // Text below the bars lifts the bottom caption by half a line more.
+    e.TextPosition = 1;
+    PatternRenderer below(e, std::u16string(50, u'1'));
+    below.Layout();
+    EXPECT_EQ(below.LayoutInfo.BottomCaptionY, below.LayoutInfo.Height - 4 - 1.5f * 12);
+}
+
+TEST_F(RendererLayout, FixedSizeLayout) {
+    GeneratorEngine e;
+    Configure(e, 2, 30);
+    e.TextPosition = 2;
+    e.AutoResize = false;
+    e.SetImageWidth(60);
+    e.SetImageHeight(50);
+    e.HasBorder = true;
+    e.SetBorderWidth(2);
+    PatternRenderer wide(e, std::u16string(50, u'1'));  // wider than the picture
+    wide.Layout();
+    EXPECT_EQ(wide.LayoutInfo.Width, 60.0f);
+    EXPECT_EQ(wide.LayoutInfo.OriginX, 2.0f);
+    EXPECT_EQ(wide.LayoutInfo.OriginY, 10.0f);
+
+    e.TopCaption = std::make_shared<CaptionSettings>(u"AB", true, 0, kArgbBlack, nullptr, 2.0f);
+    PatternRenderer narrow(e, u"1010");
+    narrow.Layout();
+    const SymbolLayout& l = narrow.LayoutInfo;
+    EXPECT_EQ(l.TopCaptionX, 2.0f);
+    EXPECT_EQ(l.TopCaptionY, 5.0f);
+    EXPECT_EQ(l.OriginX, 26.0f);
+    EXPECT_EQ(l.OriginY, 10 + 2 + (12 + 10) * 0.5f);
+}
+
+TEST_F(RendererLayout, TextOffset) {
+    GeneratorEngine e;
+    Configure(e, 2, 30);
+    e.SetData(u"AB");
+    PatternRenderer r(e, std::u16string(50, u'1'));
+    r.Layout();  // sw 100, Width 110
+    e.TextAlignment = 0;
+    EXPECT_EQ(r.ComputeTextOffset(r.LayoutInfo, 14), 0.0f);
+    e.TextAlignment = 2;
+    EXPECT_EQ(r.ComputeTextOffset(r.LayoutInfo, 14), 86.0f);
+    e.TextAlignment = 7;
+    EXPECT_EQ(r.ComputeTextOffset(r.LayoutInfo, 14), 43.0f);
+    // Text at least as wide as the symbol: left alignment starts at the inner
+    // left edge, centre alignment centres on the symbol, other values end at the right.
+    EXPECT_EQ(r.ComputeTextOffset(r.LayoutInfo, 105), 0.0f);
+    e.TextAlignment = 1;
+    EXPECT_EQ(r.ComputeTextOffset(r.LayoutInfo, 105), -2.5f);
+    e.TextAlignment = 0;
+    EXPECT_EQ(r.ComputeTextOffset(r.LayoutInfo, 105), -5.0f);
+}
+
+TEST_F(RendererLayout, DisplayTextAndTypes) {
+    GeneratorEngine e;
+    e.ShowCheckSumChar = true;
+    e.SetData(u"123456");
+    Code128Encoder code128(e);
+    code128.PrepareText();
+    EXPECT_EQ(code128.GetDisplayText(), u"123456,");
+    e.SymbologyFlag = SymbologyType::Code39Standard;
+    PatternRenderer code39(e, u"1");
+    code39.CheckText = u"X";
+    EXPECT_EQ(code39.GetDisplayText(), code39.DisplayText);
+    EXPECT_NE(code39.DescribeType().find("Code39"), std::string::npos);
+    EXPECT_TRUE(BarcodeRenderer::TakesSupplement(SymbologyType::Standard2of5));
+    EXPECT_FALSE(BarcodeRenderer::TakesSupplement(SymbologyType::ISSN));
+    EXPECT_FALSE(BarcodeRenderer::TakesSupplement(SymbologyType::ISMN));
+    EXPECT_TRUE(code39.BuildMacroControlBlock().empty());
+}
+
+TEST_F(RendererLayout, SupplementWidensTheSymbol) {
+    GeneratorEngine e;
+    Configure(e, 2, 30);
+    e.TextPosition = 2;
+    e.SymbologyFlag = SymbologyType::EAN13;
+    e.SupData = u"12";
+    e.SetSupplementSpace(5);
+    PatternRenderer r(e, u"101");
+    r.Layout();
+    EXPECT_EQ(r.SupplementPattern.size(), 20u);
+    EXPECT_EQ(r.LayoutInfo.SymbolSize.Width, 6 + 5 + 2 * 20.0f);
+    e.SymbologyFlag = SymbologyType::ISSN;
+    PatternRenderer issn(e, u"101");
+    issn.Layout();
+    EXPECT_EQ(issn.LayoutInfo.SymbolSize.Width, 6.0f);
+}
+
+TEST(RendererWithoutGraphics, MeasuringAndDrawingAreNotAvailable) {
+    GeneratorEngine e;
+    Code128Encoder r(e);
+    EXPECT_THROW(r.Layout(), NotSupportedException);  // text measuring
+    e.TextPosition = 2;
+    Code128Encoder hidden(e);
+    EXPECT_NO_THROW(hidden.Layout());
+    // Defaults: 0.6 mm and 15 mm at 96 dpi.
+    EXPECT_EQ(hidden.LayoutInfo.ModuleWidth, 2);
+    EXPECT_EQ(hidden.LayoutInfo.BarHeight, 56);
+    EXPECT_THROW(hidden.Render(), NotSupportedException);
+}
+
+}  // namespace
+}  // namespace zelkar::generation
