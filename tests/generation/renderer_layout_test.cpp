@@ -283,5 +283,40 @@ TEST(RendererWithoutGraphics, MeasuringAndDrawingAreNotAvailable) {
     EXPECT_THROW(hidden.Render(), NotSupportedException);
 }
 
+// The fields a bare rendering changes come back however it ends.
+TEST(RendererBare, EngineFieldsRestoredOnEveryPath) {
+    GeneratorEngine e;
+    e.HasBorder = true;
+    e.TextPosition = 0;
+    e.TopCaption->Text = u"top";
+    e.TopCaption->Visible = true;
+    e.BottomCaption->Text = u"bottom";
+    e.SetXDimension(0.5f);
+    e.SetBarHeight(12);
+    auto check = [&] {
+        EXPECT_TRUE(e.HasBorder);
+        EXPECT_EQ(e.TextPosition, 0);
+        EXPECT_EQ(e.Unit, 6);
+        EXPECT_TRUE(e.Margins.Equals(MarginSettings(4, 4, 1, 1)));
+        EXPECT_EQ(e.XDimension(), 0.5f);
+        EXPECT_EQ(e.BarHeight(), 12.0f);
+        EXPECT_EQ(e.TopCaption->Text, u"top");
+        EXPECT_TRUE(e.TopCaption->Visible);
+        EXPECT_EQ(e.BottomCaption->Text, u"bottom");
+        EXPECT_FALSE(e.BottomCaption->Visible);
+    };
+    Code128Encoder r(e);
+    EXPECT_THROW(r.RenderBare(3), NotSupportedException);  // drawing is not there yet
+    check();
+    EXPECT_THROW(r.RenderBare(-1), BarcodeException);  // a rejected module width
+    check();
+    e.SetDpiY(0);  // the bar height becomes 0 pixels and is rejected
+    EXPECT_THROW(r.RenderBare(3), BarcodeException);
+    e.SetDpiY(96);
+    check();
+    EXPECT_NO_THROW(BarcodeRenderer::CheckBareSize({3000, 3000}));
+    EXPECT_THROW(BarcodeRenderer::CheckBareSize({3001, 10}), BarcodeException);
+}
+
 }  // namespace
 }  // namespace zelkar::generation

@@ -355,4 +355,79 @@ std::shared_ptr<graphics::BitmapImage> BarcodeRenderer::Render() {
 
 std::shared_ptr<graphics::BitmapImage> BarcodeRenderer::RenderToSize(Size) { ThrowNoGraphics(); }
 
+namespace {
+
+// The engine fields a bare rendering changes, put back when it ends.
+class BareRenderScope {
+public:
+    explicit BareRenderScope(GeneratorEngine& e)
+        : e_(e),
+          hasBorder_(e.HasBorder),
+          textPosition_(e.TextPosition),
+          unit_(e.Unit),
+          margins_(e.Margins),
+          xDimension_(e.XDimension()),
+          barHeight_(e.BarHeight()),
+          top_(e.TopCaption),
+          bottom_(e.BottomCaption) {
+        if (top_) topText_ = top_->Text, topVisible_ = top_->Visible;
+        if (bottom_) bottomText_ = bottom_->Text, bottomVisible_ = bottom_->Visible;
+    }
+    ~BareRenderScope() {
+        e_.HasBorder = hasBorder_;
+        e_.TextPosition = textPosition_;
+        e_.Unit = unit_;
+        e_.Margins = margins_;
+        e_.SetXDimension(xDimension_);  // both were accepted before
+        e_.SetBarHeight(barHeight_);
+        e_.TopCaption = top_;
+        e_.BottomCaption = bottom_;
+        if (top_) top_->Text = std::move(topText_), top_->Visible = topVisible_;
+        if (bottom_) bottom_->Text = std::move(bottomText_), bottom_->Visible = bottomVisible_;
+    }
+    BareRenderScope(const BareRenderScope&) = delete;
+    BareRenderScope& operator=(const BareRenderScope&) = delete;
+
+private:
+    GeneratorEngine& e_;
+    bool hasBorder_;
+    int32_t textPosition_;
+    int32_t unit_;
+    MarginSettings margins_;
+    float xDimension_;
+    float barHeight_;
+    std::shared_ptr<CaptionSettings> top_, bottom_;
+    std::u16string topText_, bottomText_;
+    bool topVisible_ = false, bottomVisible_ = false;
+};
+
+}  // namespace
+
+std::shared_ptr<graphics::BitmapImage> BarcodeRenderer::RenderBare(float x) {
+    BareRenderScope scope(Engine);
+    const float barHeightPixels = ToPixels(Engine.BarHeight(), Engine.Resolution.DpiY());
+    Engine.HasBorder = false;
+    Engine.TextPosition = 2;
+    for (CaptionSettings* caption : {Engine.TopCaption.get(), Engine.BottomCaption.get()}) {
+        if (!caption) continue;
+        caption->Visible = false;
+        caption->Text.clear();
+    }
+    Engine.Margins.SetLeft(0);
+    Engine.Margins.SetRight(0);
+    Engine.Margins.SetTop(0);
+    Engine.Margins.SetBottom(0);
+    Engine.SetXDimension(x);
+    Engine.SetBarHeight(barHeightPixels);
+    Engine.Unit = 2;
+    return Render();
+}
+
+void BarcodeRenderer::CheckBareSize(Size size) {
+    if (size.Width > 3000 || size.Height > 3000) {
+        throw BarcodeException("The symbol would be " + std::to_string(size.Width) + " x " +
+                               std::to_string(size.Height) + " pixels, larger than 3000 pixels a side.");
+    }
+}
+
 }  // namespace zelkar::generation

@@ -98,6 +98,11 @@ public:
     // ---- Drawing (the graphics layer draws) -------------------------------
     std::shared_ptr<graphics::BitmapImage> Render();
     std::shared_ptr<graphics::BitmapImage> RenderToSize(Size size);
+    // The symbol alone (no border, text, captions or margins) at module width
+    // x pixels. The engine fields it changes are put back on every way out.
+    std::shared_ptr<graphics::BitmapImage> RenderBare(float x);
+    // A bare picture wider or taller than 3000 pixels fails with BarcodeException.
+    static void CheckBareSize(Size size);
     // x of the human-readable text from the symbol origin.
     float ComputeTextOffset(const SymbolLayout& layout, float textWidth) const;
 
