@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -281,6 +282,27 @@ TEST(RendererWithoutGraphics, MeasuringAndDrawingAreNotAvailable) {
     EXPECT_EQ(hidden.LayoutInfo.ModuleWidth, 2);
     EXPECT_EQ(hidden.LayoutInfo.BarHeight, 56);
     EXPECT_THROW(hidden.Render(), NotSupportedException);
+}
+
+// NaN lengths and resolutions lay out without undefined conversions; a NaN
+// rotation does not turn the picture.
+TEST_F(RendererLayout, NaNValuesStayDefined) {
+    const float nan = std::nanf("");
+    GeneratorEngine e;
+    e.Margins = MarginSettings(nan, nan, nan, nan);
+    e.SetDpiX(nan);
+    e.SetDpiY(nan);
+    e.TopCaption = std::make_shared<CaptionSettings>(u"T", true, 1, kArgbBlack, nullptr, nan);
+    Code128Encoder r(e);
+    EXPECT_NO_THROW(r.Layout());
+    EXPECT_EQ(r.LayoutInfo.ModuleWidth, 1);
+    EXPECT_EQ(r.LayoutInfo.BarHeight, 0);
+    EXPECT_TRUE(std::isnan(r.LayoutInfo.MarginLeft));
+    for (auto [rotation, turns] : {std::pair{nan, false}, {0.5f, false}, {-0.99f, false}, {-90.0f, true},
+                                   {1.0f, true}, {std::numeric_limits<float>::infinity(), true}}) {
+        e.Rotation = rotation;
+        EXPECT_EQ(r.TurnsPicture(), turns) << rotation;
+    }
 }
 
 // The fields a bare rendering changes come back however it ends.

@@ -348,6 +348,8 @@ float BarcodeRenderer::ComputeTextOffset(const SymbolLayout& l, float tw) const 
 
 // ---- Drawing ----------------------------------------------------------------
 
+bool BarcodeRenderer::TurnsPicture() const { return SaturatingCast<int32_t>(Engine.Rotation) != 0; }
+
 std::shared_ptr<graphics::BitmapImage> BarcodeRenderer::Render() {
     Layout();
     ThrowNoGraphics();

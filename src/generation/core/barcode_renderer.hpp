@@ -103,6 +103,9 @@ public:
     std::shared_ptr<graphics::BitmapImage> RenderBare(float x);
     // A bare picture wider or taller than 3000 pixels fails with BarcodeException.
     static void CheckBareSize(Size size);
+    // Render turns the picture when the rotation, truncated toward zero, is
+    // not 0 (so -1 < rotation < 1 and NaN leave it unturned).
+    bool TurnsPicture() const;
     // x of the human-readable text from the symbol origin.
     float ComputeTextOffset(const SymbolLayout& layout, float textWidth) const;
 
