@@ -305,6 +305,85 @@ TEST_F(RendererLayout, NaNValuesStayDefined) {
     }
 }
 
+TEST(RendererBars, RunsRowsAndSpecialBars) {
+    GeneratorEngine e;
+    e.Unit = 2;
+    e.SetBarHeight(30);
+    PatternRenderer r(e, u"");
+    r.LayoutInfo.ModuleWidth = 2;
+    r.LayoutInfo.WideWidth = 6;
+    r.LayoutInfo.BarHeight = 10;
+    auto bars = [&](std::u16string pattern, int32_t top = 0) {
+        r.ModulePattern = std::move(pattern);
+        return r.LayoutBars(top);
+    };
+    using R = Rectangle;
+    auto b = bars(u"1101*2", 5);
+    EXPECT_EQ(b.Bars, (std::vector<R>{{0, 5, 4, 10}, {6, 5, 2, 10}, {14, 5, 6, 10}}));
+    EXPECT_EQ(b.Cursor, 20);
+    EXPECT_EQ(b.Bottom, 15);
+    // A pattern ending with a row end adds no height for the empty last row.
+    b = bars(u"10\n01\n");
+    EXPECT_EQ(b.Bars, (std::vector<R>{{0, 0, 2, 10}, {2, 10, 2, 10}}));
+    EXPECT_EQ(b.Bottom, 20);
+    EXPECT_EQ(b.Cursor, 0);
+    // Separator rows one module tall, then back to the engine's bar height.
+    b = bars(u"11\nS11\nM1");
+    EXPECT_EQ(b.Bars, (std::vector<R>{{0, 0, 4, 10}, {0, 10, 4, 2}, {0, 12, 2, 30}}));
+    EXPECT_EQ(b.Bottom, 42);
+    // Short bars stand on the row's bottom edge; unknown symbols are skipped.
+    r.LayoutInfo.ShortBarHeight = 7;
+    r.LayoutInfo.BarHeight = 19;
+    b = bars(u"10.0 1");
+    EXPECT_EQ(b.Bars, (std::vector<R>{{0, 0, 2, 19}, {4, 12, 2, 7}, {8, 0, 2, 19}}));
+    // Four-state bars.
+    r.LayoutInfo.BarHeight = 10;
+    r.LayoutInfo.AscenderExtension = 3;
+    b = bars(u"0A0D0T");
+    EXPECT_EQ(b.Bars, (std::vector<R>{{2, 0, 2, 7}, {6, 3, 2, 7}, {10, 3, 2, 4}}));
+    // The add-on gap follows the last bar.
+    r.LayoutInfo.SupplementSpace = 5.7f;
+    EXPECT_EQ(bars(u"1").Cursor, 7);
+}
+
+TEST(RendererGeometry, RotationAndLogo) {
+    struct Case {
+        int32_t w, h;
+        double angle;
+        RotationGeometry g;
+    };
+    const Case cases[] = {
+        {200, 80, 90, {80, 200, {80, 0}, {80, 200}, {0, 0}}},
+        {200, 80, 180, {200, 80, {200, 80}, {0, 80}, {200, 0}}},
+        {200, 80, 270, {80, 200, {0, 200}, {0, 0}, {80, 200}}},
+        {200, 80, -90, {80, 200, {0, 200}, {0, 0}, {80, 200}}},
+        {200, 80, 450, {80, 200, {80, 0}, {80, 200}, {0, 0}}},
+        {100, 100, 45, {141, 141, {70, 0}, {141, 70}, {0, 70}}},
+    };
+    for (const Case& c : cases) {
+        const RotationGeometry g = BarcodeRenderer::ComputeRotation(c.w, c.h, c.angle);
+        EXPECT_EQ(g.Width, c.g.Width) << c.angle;
+        EXPECT_EQ(g.Height, c.g.Height) << c.angle;
+        EXPECT_EQ(g.TopLeft, c.g.TopLeft) << c.angle;
+        EXPECT_EQ(g.TopRight, c.g.TopRight) << c.angle;
+        EXPECT_EQ(g.BottomLeft, c.g.BottomLeft) << c.angle;
+    }
+    EXPECT_NO_THROW(BarcodeRenderer::ComputeRotation(10, 10, 1e300));  // no endless stepping
+
+    GeneratorEngine e;
+    PatternRenderer r(e, u"1");
+    r.LayoutInfo.SymbolSize = {250, 250};
+    r.LayoutInfo.BarsTop = 0;
+    r.LayoutInfo.BarsBottom = 250;
+    const auto logo = r.LogoRectangle(200, 100);
+    ASSERT_TRUE(logo.has_value());
+    EXPECT_EQ(*logo, (RectangleF{100, 112.5f, 50, 25}));
+    const auto tall = r.LogoRectangle(100, 200);
+    EXPECT_EQ(*tall, (RectangleF{112.5f, 100, 25, 50}));
+    r.LayoutInfo.BarsBottom = 0;
+    EXPECT_FALSE(r.LogoRectangle(200, 100).has_value());
+}
+
 // The fields a bare rendering changes come back however it ends.
 TEST(RendererBare, EngineFieldsRestoredOnEveryPath) {
     GeneratorEngine e;

@@ -1,5 +1,7 @@
 #include "generation/core/barcode_renderer.hpp"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <mutex>
 
@@ -347,6 +349,118 @@ float BarcodeRenderer::ComputeTextOffset(const SymbolLayout& l, float tw) const 
 }
 
 // ---- Drawing ----------------------------------------------------------------
+
+BarRectangles BarcodeRenderer::LayoutBars(int32_t rowTop) const {
+    const SymbolLayout& l = LayoutInfo;
+    const int64_t m = l.ModuleWidth;
+    const int64_t w = l.WideWidth;
+    const int64_t fullBar = SaturatingCast<int32_t>(ToPixels(Engine.BarHeight(), Engine.Resolution.DpiY()));
+    int64_t h = l.BarHeight;
+    int64_t y = rowTop;
+    int64_t cursor = 0, runStart = 0, run = 0;
+    BarRectangles out;
+    auto clamp = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+    auto fill = [&](int64_t x, int64_t top, int64_t width, int64_t height) {
+        out.Bars.push_back(Rectangle{clamp(x), clamp(top), clamp(width), clamp(height)});
+    };
+    auto flush = [&] {
+        if (run > 0) fill(runStart, y, run, h);
+        run = 0;
+    };
+    auto space = [&](int64_t advance) {
+        flush();
+        cursor += advance;
+        runStart = cursor;
+    };
+    const int64_t shortBar = l.ShortBarHeight;
+    const int64_t ascender = l.AscenderExtension;
+    for (char16_t symbol : ModulePattern) {
+        switch (symbol) {
+            case u'1': cursor += m; run += m; break;
+            case u'2': cursor += w; run += w; break;
+            case u'0': space(m); break;
+            case u'*': space(w); break;
+            case u'3': space(2 * m); break;
+            case u'F': space(m); break;
+            case u'\n':
+                flush();
+                cursor = 0;
+                runStart = 0;
+                y += h;
+                break;
+            case u'.': fill(runStart, y + h - shortBar, m, shortBar); cursor += m; runStart = cursor; break;
+            case u'A': fill(runStart, y, m, h - ascender); cursor += m; runStart = cursor; break;
+            case u'D': fill(runStart, y + ascender, m, h - ascender); cursor += m; runStart = cursor; break;
+            case u'T': fill(runStart, y + ascender, m, h - 2 * ascender); cursor += m; runStart = cursor; break;
+            case u'S': h = m; break;
+            case u'M': h = fullBar; break;
+            default: break;
+        }
+    }
+    flush();
+    if (cursor != 0) y += h;
+    cursor += SaturatingCast<int32_t>(l.SupplementSpace);
+    out.Cursor = clamp(cursor);
+    out.Bottom = clamp(y);
+    return out;
+}
+
+std::optional<RectangleF> BarcodeRenderer::LogoRectangle(int32_t pw, int32_t ph) const {
+    const SymbolLayout& l = LayoutInfo;
+    const float sw = l.SymbolSize.Width;
+    const float barsHeight = l.BarsBottom - l.BarsTop;
+    const float a = 0.2f * sw;
+    const float b = 0.2f * barsHeight;
+    const float side = std::min(a, b);
+    if (!(side > 0) || side >= sw || pw <= 0 || ph <= 0) return std::nullopt;
+    float width, height;
+    if (pw > ph) {
+        width = side;
+        height = b * static_cast<float>(ph) / static_cast<float>(pw);
+    } else {
+        width = a * static_cast<float>(pw) / static_cast<float>(ph);
+        height = side;
+    }
+    return RectangleF{(sw - width) * 0.5f, (barsHeight - height) * 0.5f + l.BarsTop, width, height};
+}
+
+RotationGeometry BarcodeRenderer::ComputeRotation(int32_t width, int32_t height, double a) {
+    // Into (0, 360] for positive angles and [0, 360) for negative ones, as
+    // repeated steps of 360 would bring it.
+    if (a >= 0) {
+        if (a > 360) {
+            a = std::fmod(a, 360.0);
+            if (a == 0) a = 360;
+        }
+    } else {
+        if (a < -360) {
+            a = std::fmod(a, 360.0);
+            if (a == 0) a = -360;
+        }
+        a += 360;
+    }
+    constexpr double kPi = 3.14159265358979323846;
+    double theta = a * kPi / 180;
+    if (theta < 0) theta = std::fmod(theta, 2 * kPi) + 2 * kPi;
+    const double c = std::fabs(std::cos(theta));
+    const double s = std::fabs(std::sin(theta));
+    const double W = width, H = height;
+    RotationGeometry g;
+    g.Width = RoundToInt32(c * W + s * H);
+    g.Height = RoundToInt32(s * W + c * H);
+    const double W2 = g.Width, H2 = g.Height;
+    auto pt = [](double x, double y) { return Point{ToInt32Saturating(x), ToInt32Saturating(y)}; };
+    if (theta < kPi / 2) {
+        g.TopLeft = pt(s * H, 0), g.TopRight = pt(W2, s * W), g.BottomLeft = pt(0, c * H);
+    } else if (theta < kPi) {
+        g.TopLeft = pt(W2, c * H), g.TopRight = pt(s * H, H2), g.BottomLeft = pt(c * W, 0);
+    } else if (theta < 3 * kPi / 2) {
+        g.TopLeft = pt(c * W, H2), g.TopRight = pt(0, c * H), g.BottomLeft = pt(W2, s * W);
+    } else {
+        g.TopLeft = pt(0, s * W), g.TopRight = pt(c * W, 0), g.BottomLeft = pt(s * H, H2);
+    }
+    return g;
+}
 
 bool BarcodeRenderer::TurnsPicture() const { return SaturatingCast<int32_t>(Engine.Rotation) != 0; }
 

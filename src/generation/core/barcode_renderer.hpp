@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,20 @@
 #include "util/value_types.hpp"
 
 namespace zelkar::generation {
+
+// The bar rectangles of a module pattern, from the symbol origin.
+struct BarRectangles {
+    std::vector<Rectangle> Bars;
+    int32_t Cursor = 0;  // x after the last row, plus the add-on gap
+    int32_t Bottom = 0;  // y just below the last row
+};
+
+// Size and corner destinations of a picture turned clockwise.
+struct RotationGeometry {
+    int32_t Width = 0;
+    int32_t Height = 0;
+    Point TopLeft, TopRight, BottomLeft;
+};
 
 class BarcodeRenderer {
 public:
@@ -103,6 +118,15 @@ public:
     std::shared_ptr<graphics::BitmapImage> RenderBare(float x);
     // A bare picture wider or taller than 3000 pixels fails with BarcodeException.
     static void CheckBareSize(Size size);
+    // The bars of ModulePattern with the first row at rowTop: runs of bars
+    // as one rectangle each, short, ascender, descender and tracker bars, and
+    // rows switched to one module ('S') or back to the bar height ('M').
+    BarRectangles LayoutBars(int32_t rowTop) const;
+    // Where a picture of pw x ph goes over the symbol (logo), from the symbol
+    // origin; none when it would not be smaller than the symbol.
+    std::optional<RectangleF> LogoRectangle(int32_t pw, int32_t ph) const;
+    // The turned picture's size and where the source corners land.
+    static RotationGeometry ComputeRotation(int32_t width, int32_t height, double degrees);
     // Render turns the picture when the rotation, truncated toward zero, is
     // not 0 (so -1 < rotation < 1 and NaN leave it unturned).
     bool TurnsPicture() const;
