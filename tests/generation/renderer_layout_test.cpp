@@ -35,7 +35,7 @@ SizeF FakeMeasure(const std::u16string& text, const std::shared_ptr<graphics::Fo
     const float width = 7.0f * static_cast<float>(text.size());
     if (width == 0) return {0, 0};
     const float lines = maxWidth > 0 ? std::ceil(width / maxWidth) : 1.0f;
-    return {std::min(width, std::max(maxWidth, 7.0f)), 12.0f * std::max(lines, 1.0f)};
+    return {maxWidth > 0 ? std::min(width, maxWidth) : width, 12.0f * std::max(lines, 1.0f)};
 }
 
 class RendererLayout : public ::testing::Test {
@@ -382,6 +382,81 @@ TEST(RendererGeometry, RotationAndLogo) {
     EXPECT_EQ(*tall, (RectangleF{112.5f, 100, 25, 50}));
     r.LayoutInfo.BarsBottom = 0;
     EXPECT_FALSE(r.LogoRectangle(200, 100).has_value());
+}
+
+TEST_F(RendererLayout, ComposedLayout) {
+    GeneratorEngine e;
+    Configure(e);  // margins 4, 6, 1, 3; text margin 2; pixel unit
+    e.TextPosition = 0;
+    e.SetData(u"AB");
+    PatternRenderer r(e, u"1");
+    ComposedLayout c = r.ComposeLayout(100, 50);
+    EXPECT_EQ(c.Width, 110);
+    EXPECT_EQ(c.Height, 50 + 1 + 3 + 2 * 2 + 12);
+    EXPECT_EQ(c.Left, 4);
+    EXPECT_EQ(c.Top, 1);
+    EXPECT_TRUE(c.ShowText);
+    EXPECT_FALSE(c.ShowTopCaption);
+    EXPECT_EQ(c.TextY, 53.0f);
+    EXPECT_EQ(c.Text, u"AB");
+
+    // A caption of two lines stays, one of four lines is left out without space.
+    e.TopCaption = std::make_shared<CaptionSettings>(std::u16string(20, u'x'), true, 1, kArgbBlack, nullptr, 5.0f);
+    c = r.ComposeLayout(100, 50);
+    EXPECT_TRUE(c.ShowTopCaption);
+    EXPECT_EQ(c.Top, 1 + 2 * 5 + 24);
+    EXPECT_EQ(c.TopCaptionY, c.Top - 5 - 24);
+    e.TopCaption->Text = std::u16string(40, u'x');
+    c = r.ComposeLayout(100, 50);
+    EXPECT_FALSE(c.ShowTopCaption);
+    EXPECT_EQ(c.Top, 1);
+
+    // Bottom caption below the text; a blank caption is not shown.
+    e.BottomCaption = std::make_shared<CaptionSettings>(u"B", true, 0, kArgbBlack, nullptr, 3.0f);
+    c = r.ComposeLayout(100, 50);
+    EXPECT_TRUE(c.ShowBottomCaption);
+    EXPECT_EQ(c.BottomCaptionY, 53 + 12 + 2 + 3);
+    EXPECT_EQ(c.Height, 50 + 1 + (3 + 2 * 3 + 12) + (2 * 2 + 12));
+    e.BottomCaption->Text = u"  ";
+    EXPECT_FALSE(r.ComposeLayout(100, 50).ShowBottomCaption);
+
+    // A text wider than the composed picture is dropped but keeps its space.
+    e.SetData(u"ABCDEFG");
+    e.TopCaption->Visible = false;
+    c = r.ComposeLayout(5, 50);  // 5 + 4 + 6 = 15 wide, text 49
+    EXPECT_FALSE(c.ShowText);
+    EXPECT_EQ(c.Height, 50 + 1 + 3 + 2 * 2 + 12);
+
+    // The two-dimensional text is Data2D.
+    e.SymbologyFlag = SymbologyType::QR;
+    e.SetData2D(u"2D");
+    PatternRenderer qr(e, u"1");
+    EXPECT_EQ(qr.ComposeLayout(100, 50).Text, u"2D");
+}
+
+TEST(RendererFit, SearchForTheModuleWidth) {
+    GeneratorEngine e;
+    PatternRenderer r(e, u"1");
+    // Modules are whole pixels, at least 1; the margins do not grow with X.
+    auto natural = [](float x) { return Size{std::max(1, static_cast<int32_t>(x)) * 10 + 20, 50}; };
+    e.SetXDimension(0.6f);
+    EXPECT_EQ(r.ChooseFitX(30, 50, natural), 0.6f);       // the natural size
+    EXPECT_EQ(r.ChooseFitX(30, 75, natural), 0.6f);       // up to twice: not enlarged
+    EXPECT_EQ(r.ChooseFitX(45, 75, natural), 0.6f);
+    EXPECT_THROW(r.ChooseFitX(29, 50, natural), BarcodeException);  // no smaller module than 1
+    e.SetXDimension(2);
+    // Three times the natural 40 x 50: 6, 7, ... 10 pixel modules fit; 11 does not.
+    EXPECT_EQ(r.ChooseFitX(120, 150, natural), 10.0f);
+    // Smaller: X steps down by 0.1 until the picture is strictly smaller.
+    EXPECT_FLOAT_EQ(r.ChooseFitX(39, 60, natural), 1.9f);
+    // A candidate that does not fit: smaller factors in steps of 0.5.
+    e.SetXDimension(1);
+    auto square = [](float x) { return Size{static_cast<int32_t>(10 * x * x), 10}; };
+    EXPECT_EQ(r.ChooseFitX(40, 100, square), 2.0f);
+    EXPECT_THROW(r.ChooseFitX(5, 100, [](float x) { return Size{static_cast<int32_t>(100 * x), 1}; }),
+                 BarcodeException);
+    e.SetXDimension(1e30f);
+    EXPECT_THROW(r.ChooseFitX(5, 5, [](float) { return Size{10, 10}; }), BarcodeException);  // ends
 }
 
 // The fields a bare rendering changes come back however it ends.

@@ -462,6 +462,102 @@ RotationGeometry BarcodeRenderer::ComputeRotation(int32_t width, int32_t height,
     return g;
 }
 
+ComposedLayout BarcodeRenderer::ComposeLayout(int32_t bw, int32_t bh) const {
+    const GeneratorEngine& e = Engine;
+    const int32_t unit = e.Unit;
+    auto margin = [unit](float v, float dpi) {
+        return std::max(0, SaturatingCast<int32_t>(UnitConverter::ToPixels(unit, dpi, v)));
+    };
+    const int64_t L = margin(e.Margins.Left(), e.Resolution.DpiX());
+    const int64_t R = margin(e.Margins.Right(), e.Resolution.DpiX());
+    const int64_t T = margin(e.Margins.Top(), e.Resolution.DpiY());
+    const int64_t B = margin(e.Margins.Bottom(), e.Resolution.DpiY());
+    const CaptionSettings* top = e.TopCaption.get();
+    const CaptionSettings* bottom = e.BottomCaption.get();
+    ComposedLayout out;
+    out.ShowTopCaption = top && top->Visible && !EncoderTextHelper::IsBlank(top->Text);
+    out.ShowBottomCaption = bottom && bottom->Visible && !EncoderTextHelper::IsBlank(bottom->Text);
+    out.ShowText = e.TextPosition != 2;
+    const float available = static_cast<float>(bw - L - R);
+    out.Text = GeneratorTypeGroups::IsTwoDimensional(Symbology) ? e.Data2D() : e.Data();
+
+    // Measures a text and applies the line rule against a one-line sample.
+    auto measure = [&](bool& shown, const std::u16string& text, const std::shared_ptr<graphics::Font>& font) {
+        if (!shown) return SizeF{};
+        const SizeF size = MeasureTextBlock(text, font, e.Resolution, available);
+        const SizeF line = MeasureTextBlock(u"0", font, e.Resolution, available);
+        if (!(static_cast<double>(size.Height) < 2.5 * static_cast<double>(line.Height))) shown = false;
+        return size;
+    };
+    const SizeF s1 = measure(out.ShowTopCaption, top ? top->Text : std::u16string(), top ? top->Font : nullptr);
+    const SizeF s2 =
+        measure(out.ShowBottomCaption, bottom ? bottom->Text : std::u16string(), bottom ? bottom->Font : nullptr);
+    const SizeF s3 = measure(out.ShowText, out.Text, e.TextFont);
+
+    const int64_t g1 = top ? SaturatingCast<int32_t>(top->Margin()) : 0;
+    const int64_t g2 = bottom ? SaturatingCast<int32_t>(bottom->Margin()) : 0;
+    const int64_t tm = SaturatingCast<int32_t>(e.TextMargin());
+    auto whole = [](float v) { return static_cast<int64_t>(SaturatingCast<int32_t>(std::floor(v))); };
+    int64_t above = T;
+    if (out.ShowTopCaption) above += 2 * g1 + whole(s1.Height);
+    int64_t below = B;
+    if (out.ShowBottomCaption) below += 2 * g2 + whole(s2.Height);
+    if (out.ShowText) below += 2 * tm + whole(s3.Height);
+
+    auto clamp = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+    out.Width = clamp(bw + L + R);
+    out.Height = clamp(bh + above + below);
+    out.Left = clamp(L);
+    out.Top = clamp(above);
+    out.TopCaptionY = SaturatingCast<int32_t>(std::floor(static_cast<double>(above - g1) - s1.Height));
+    out.TextY = static_cast<float>(bh + above + tm);
+    out.BottomCaptionY =
+        SaturatingCast<int32_t>(std::floor(static_cast<double>(out.TextY) + s3.Height + static_cast<double>(tm + g2)));
+
+    if (out.ShowTopCaption && !(s1.Width <= static_cast<float>(out.Width))) out.ShowTopCaption = false;
+    if (out.ShowBottomCaption && !(s2.Width <= static_cast<float>(out.Width))) out.ShowBottomCaption = false;
+    if (out.ShowText && !(s3.Width <= static_cast<float>(out.Width))) out.ShowText = false;
+    return out;
+}
+
+float BarcodeRenderer::ChooseFitX(int32_t w, int32_t h, const std::function<Size(float x)>& composedSize) const {
+    auto fitsStrictly = [&](Size s) { return s.Width < w && s.Height < h; };
+    auto fits = [&](Size s) { return s.Width <= w && s.Height <= h; };
+    auto noFit = [&]() -> float {
+        throw BarcodeException("The symbol cannot be fitted into " + std::to_string(w) + " x " + std::to_string(h) +
+                               " pixels.");
+    };
+    const float x0 = Engine.XDimension();
+    const Size first = composedSize(x0);
+    if (first.Width <= 0 || first.Height <= 0) noFit();
+    const float f = std::min(static_cast<float>(w) / static_cast<float>(first.Width),
+                             static_cast<float>(h) / static_cast<float>(first.Height));
+    if (std::fabs(f - 1.0f) <= 0.01f) return x0;
+    if (f < 1.0f) {
+        for (float x = x0; x >= 0.1f; x -= 0.1f) {
+            if (fitsStrictly(composedSize(x))) return x;
+            if (x - 0.1f == x) break;  // too large to step down
+        }
+        return noFit();
+    }
+    if (f < 2.0f) return x0;
+    const float step = f >= 5.0f ? f / 5.0f : 0.5f;
+    if (fitsStrictly(composedSize(f * x0))) {
+        float best = f * x0;
+        for (float offset = step; offset <= 15.0f; offset += step) {
+            const float x = (f + offset) * x0;
+            if (!fits(composedSize(x))) break;
+            best = x;
+        }
+        return best;
+    }
+    for (float offset = step; offset <= 15.0f && f - offset >= 1.0f; offset += step) {
+        const float x = (f - offset) * x0;
+        if (fits(composedSize(x))) return x;
+    }
+    return noFit();
+}
+
 bool BarcodeRenderer::TurnsPicture() const { return SaturatingCast<int32_t>(Engine.Rotation) != 0; }
 
 std::shared_ptr<graphics::BitmapImage> BarcodeRenderer::Render() {

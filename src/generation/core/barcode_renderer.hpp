@@ -43,6 +43,22 @@ struct RotationGeometry {
     Point TopLeft, TopRight, BottomLeft;
 };
 
+// Where a bare picture and its texts go in the composed picture of the sized
+// rendering. Positions are pixels from the composed picture's top-left corner.
+struct ComposedLayout {
+    int32_t Width = 0;   // bare width plus left and right margins
+    int32_t Height = 0;  // bare height plus the extents above and below
+    int32_t Left = 0;    // x of the bare picture and of every text
+    int32_t Top = 0;     // y of the bare picture
+    bool ShowTopCaption = false;
+    bool ShowBottomCaption = false;
+    bool ShowText = false;
+    int32_t TopCaptionY = 0;
+    int32_t BottomCaptionY = 0;
+    float TextY = 0;
+    std::u16string Text;  // the human-readable text drawn below the bare picture
+};
+
 class BarcodeRenderer {
 public:
     explicit BarcodeRenderer(GeneratorEngine& engine);
@@ -127,6 +143,13 @@ public:
     std::optional<RectangleF> LogoRectangle(int32_t pw, int32_t ph) const;
     // The turned picture's size and where the source corners land.
     static RotationGeometry ComputeRotation(int32_t width, int32_t height, double degrees);
+    // The composition around a bare picture of bw x bh pixels: margins,
+    // captions and text measured at the width between the margins; a text of
+    // two and a half lines or more, or wider than the composed picture, is left out.
+    ComposedLayout ComposeLayout(int32_t bw, int32_t bh) const;
+    // The module width X whose composed picture fits w x h, given the composed
+    // size at any X (the sized rendering's search); BarcodeException when none fits.
+    float ChooseFitX(int32_t w, int32_t h, const std::function<Size(float x)>& composedSize) const;
     // Render turns the picture when the rotation, truncated toward zero, is
     // not 0 (so -1 < rotation < 1 and NaN leave it unturned).
     bool TurnsPicture() const;
