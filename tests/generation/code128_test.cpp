@@ -6,6 +6,8 @@
 
 #include <ZXing/ReadBarcode.h>
 
+#include <cctype>
+#include <cstdio>
 #include <memory>
 #include <random>
 #include <string>
@@ -151,6 +153,34 @@ TEST(Code128Zint, ModulesEqualZintWhereItPicksTheSameSets) {
         GeneratorEngine engine;
         Code128Encoder encoder(engine);
         EXPECT_EQ(encoder.Encode(Latin1ToUtf16(d)), ZintModules(d)) << d;
+    }
+}
+
+// The zint program's hex dump: one row, 4 modules a digit, the last digit
+// left-aligned and padded with 0.
+std::u16string ZintDump(const std::string& data) {
+    const std::string command = "zint -b 20 --dump -d '" + data + "' 2>/dev/null";
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    if (!pipe) return u"no zint";
+    std::string hex;
+    for (int ch; (ch = fgetc(pipe.get())) != EOF;) {
+        if (std::isxdigit(ch)) hex.push_back(static_cast<char>(ch));
+    }
+    std::u16string bits;
+    for (char h : hex) {
+        const int v = std::isdigit(static_cast<unsigned char>(h)) ? h - '0' : std::toupper(h) - 'A' + 10;
+        for (int b = 3; b >= 0; --b) bits.push_back(((v >> b) & 1) ? u'1' : u'0');
+    }
+    return bits;
+}
+
+TEST(Code128Zint, ModulesEqualTheZintDump) {
+    for (const std::string d : {"123456", "AB1234", "Hello World", "abc"}) {
+        GeneratorEngine engine;
+        Code128Encoder encoder(engine);
+        std::u16string pattern = encoder.Encode(Latin1ToUtf16(d));
+        pattern.append((4 - pattern.size() % 4) % 4, u'0');
+        EXPECT_EQ(pattern, ZintDump(d)) << d;
     }
 }
 
