@@ -1,0 +1,645 @@
+#include "generation/core/barcode_renderer.hpp"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <mutex>
+
+#include "generation/core/encoder_text_helper.hpp"
+#include "generation/core/unit_converter.hpp"
+#include "util/errors.hpp"
+#include "util/numeric.hpp"
+
+namespace zelkar::generation {
+
+namespace {
+
+std::mutex& MeasurerMutex() {
+    static std::mutex m;
+    return m;
+}
+
+BarcodeRenderer::TextMeasurer& Measurer() {
+    static BarcodeRenderer::TextMeasurer measurer;
+    return measurer;
+}
+
+std::u16string NormaliseSupplement(const std::u16string& sup) {
+    const size_t n = sup.size();
+    if (n == 0) return {};
+    if (n == 1) return sup + u"0";
+    if (n <= 4) return sup.substr(0, 2);
+    return sup.substr(0, 5);
+}
+
+// Pixel values of 1000 and more are clamped to 999.
+float Clamp999(float v) { return v >= 1000.0f ? 999.0f : v; }
+
+[[noreturn]] void ThrowNoGraphics() {
+    throw NotSupportedException("Drawing needs the graphics layer, which is not available.");
+}
+
+}  // namespace
+
+BarcodeRenderer::BarcodeRenderer(GeneratorEngine& engine)
+    : Engine(engine),
+      Symbology(engine.SymbologyFlag),
+      Data2DText(engine.Data2D()),
+      Encoding(engine.Encoding),
+      BarHeightUnits(SaturatingCast<int32_t>(engine.BarHeight())),
+      Code128SetMode(engine.Code128SetMode),
+      UseChecksum(engine.UseChecksum),
+      ShowCheckSumChar(engine.ShowCheckSumChar),
+      ShowStartCharAndStopChar(engine.ShowStartCharAndStopChar),
+      CodabarStartChar(engine.CodabarStartChar),
+      CodabarStopChar(engine.CodabarStopChar),
+      RowCount(engine.RowCount),
+      ColumnCount(engine.ColumnCount),
+      DataMatrixSymbolShape(engine.DataMatrixSymbolShape),
+      Pdf417ECL(engine.Pdf417ECL),
+      Pdf417DataMode(engine.Pdf417DataMode),
+      Pdf417Truncated(engine.Pdf417Truncated),
+      MacroFileIndex(engine.MacroFileIndex),
+      MacroSegmentIndex(engine.MacroSegmentIndex),
+      MacroSegmentCount(engine.MacroSegmentCount),
+      QRCodeECL(engine.QRCodeECL),
+      QRCodeDataMode(engine.QRCodeDataMode),
+      AztecErrorCorrection(engine.AztecErrorCorrection()),
+      AztecLayers(engine.AztecLayers),
+      XYRatio(engine.XYRatio),
+      Ean128InputMode(engine.Ean128InputMode),
+      AustraliaPostFormat(engine.PostalFormatCode),
+      DataMatrixMode(engine.DataMatrixMode) {
+    DataText = GeneratorTypeGroups::IsTwoDimensional(Symbology) ? engine.Data()
+                                                                : ByteCharSplitter::Instance().Split(engine.Data());
+    SupplementText = NormaliseSupplement(engine.SupData);
+}
+
+// ---- Virtual operations -----------------------------------------------------
+
+std::u16string BarcodeRenderer::FilterInput(const std::u16string& text) { return text; }
+
+void BarcodeRenderer::ComputeModuleWidth() {
+    int32_t m = SaturatingCast<int32_t>(ToPixels(Engine.XDimension(), Engine.Resolution.DpiX()));
+    if (m >= 1000) m = 999;
+    if (m == 0) m = 1;
+    LayoutInfo.ModuleWidth = m;
+}
+
+void BarcodeRenderer::ComputeBarHeight() {
+    LayoutInfo.BarHeight = SaturatingCast<int32_t>(ToPixels(Engine.BarHeight(), Engine.Resolution.DpiY()));
+}
+
+void BarcodeRenderer::DrawDecorations(graphics::GraphicsContext&) { ThrowNoGraphics(); }
+
+float BarcodeRenderer::DrawText(graphics::GraphicsContext&, float, const graphics::SolidBrush&,
+                                const graphics::SolidBrush&, SymbolLayout&, const graphics::TextFormat*, float, float,
+                                float, float) {
+    ThrowNoGraphics();
+}
+
+std::vector<int32_t> BarcodeRenderer::BuildMacroControlBlock() { return {}; }
+
+// ---- Text -------------------------------------------------------------------
+
+std::u16string BarcodeRenderer::GetDisplayText() const {
+    return AppendsCheckText() ? DisplayText + CheckText : DisplayText;
+}
+
+bool BarcodeRenderer::AppendsCheckText() const {
+    return ShowCheckSumChar && (Symbology == SymbologyType::Code128 || Symbology == SymbologyType::GS1Code128);
+}
+
+bool BarcodeRenderer::TakesSupplement(SymbologyType flag) {
+    switch (flag) {
+        case SymbologyType::EAN8:
+        case SymbologyType::EAN13:
+        case SymbologyType::UPCA:
+        case SymbologyType::UPCE:
+        case SymbologyType::ISBN:
+        case SymbologyType::Standard2of5:
+        case SymbologyType::Interleaved2of5:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool BarcodeRenderer::DrawsSupplement() const { return TakesSupplement(Symbology) && SupplementText.size() >= 2; }
+
+std::string BarcodeRenderer::DescribeType() const {
+    return "Invalid data for the " + BarCodeTypeName(ToBarCodeType(Symbology)) + " symbology.";
+}
+
+std::u16string BarcodeRenderer::HumanReadableText() const {
+    if (GeneratorTypeGroups::IsTwoDimensional(Symbology) && !EncoderTextHelper::IsBlank(Data2DText)) {
+        return Data2DText;
+    }
+    return GetDisplayText();
+}
+
+// ---- Layout -----------------------------------------------------------------
+
+float BarcodeRenderer::ToPixels(float value, float dpi) const { return UnitConverter::ToPixels(Engine.Unit, dpi, value); }
+
+void BarcodeRenderer::Layout() {
+    ComputeMetrics();
+    PrepareText();
+    LayoutCaptions();
+    ComputeBounds();
+}
+
+void BarcodeRenderer::ComputeMetrics() {
+    SymbolLayout& l = LayoutInfo;
+    const float dpiX = Engine.Resolution.DpiX();
+    const float dpiY = Engine.Resolution.DpiY();
+    l.Width = ToPixels(Engine.ImageWidth(), dpiX);
+    if (l.Width >= 10000.0f) l.Width = 9999.0f;
+    l.Height = ToPixels(Engine.ImageHeight(), dpiY);
+    if (l.Height >= 10000.0f) l.Height = 9999.0f;
+    ComputeModuleWidth();
+    const int64_t ratio = SaturatingCast<int64_t>(static_cast<double>(Engine.WideNarrowRatio()) + 0.5);
+    l.WideWidth = SaturatingCast<int32_t>(static_cast<double>(ratio) * static_cast<double>(l.ModuleWidth));
+    if (l.WideWidth == 0) l.WideWidth = l.ModuleWidth;
+    l.BarHeight = 0;
+    ComputeBarHeight();
+    if (l.BarHeight >= 1000) l.BarHeight = 999;
+    if (Engine.HasBorder) {
+        l.BorderX = Clamp999(ToPixels(Engine.BorderWidth(), dpiX));
+        l.BorderY = Clamp999(ToPixels(Engine.BorderWidth(), dpiY));
+    } else {
+        l.BorderX = 0;
+        l.BorderY = 0;
+    }
+    l.TopCaptionMargin =
+        (Engine.TopCaption && Engine.TopCaption->Visible) ? Clamp999(ToPixels(Engine.TopCaption->Margin(), dpiY)) : 0;
+    l.BottomCaptionMargin = (Engine.BottomCaption && Engine.BottomCaption->Visible)
+                                ? Clamp999(ToPixels(Engine.BottomCaption->Margin(), dpiY))
+                                : 0;
+    l.MarginTop = Clamp999(ToPixels(Engine.Margins.Top(), dpiY));
+    l.MarginBottom = Clamp999(ToPixels(Engine.Margins.Bottom(), dpiY));
+    l.MarginLeft = Clamp999(ToPixels(Engine.Margins.Left(), dpiX));
+    l.MarginRight = Clamp999(ToPixels(Engine.Margins.Right(), dpiX));
+    l.TextMargin = ToPixels(Engine.TextMargin(), dpiY);
+    if (l.TextMargin > 1000.0f) l.TextMargin = 999.0f;
+    l.SupplementSpace = ToPixels(Engine.SupplementSpace(), dpiX);
+    if (l.SupplementSpace > 1000.0f) l.SupplementSpace = 999.0f;
+}
+
+void BarcodeRenderer::PrepareText() {
+    DisplayText = DataText;
+    if (ModulePattern.empty()) ModulePattern = Encode(DataText);
+    SupplementPattern = EanSupplement::Encode(SupplementText);
+}
+
+SizeF BarcodeRenderer::MeasurePattern(std::u16string_view pattern, int32_t moduleWidth, int32_t barHeight,
+                                      int32_t wideWidth) {
+    int64_t width = 0;
+    size_t rowEnd = std::u16string_view::npos;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        switch (pattern[i]) {
+            case u'0':
+            case u'1':
+            case u'.':
+            case u'A':
+            case u'D':
+            case u'T':
+                width += moduleWidth;
+                break;
+            case u'2':
+            case u'*':
+                width += wideWidth;
+                break;
+            case u'3':
+                width += 2 * static_cast<int64_t>(moduleWidth);
+                break;
+            case u'\n':
+                rowEnd = i;
+                break;
+            default:
+                throw BarcodeException("The module pattern holds a symbol that cannot be measured.");
+        }
+        if (rowEnd != std::u16string_view::npos) break;
+    }
+    const int64_t rows = rowEnd == std::u16string_view::npos
+                             ? 1
+                             : (static_cast<int64_t>(pattern.size()) + 1) / (static_cast<int64_t>(rowEnd) + 1);
+    return SizeF{static_cast<float>(width), static_cast<float>(rows * barHeight)};
+}
+
+SizeF BarcodeRenderer::MeasureSymbol(std::u16string_view pattern) const {
+    const SymbolLayout& l = LayoutInfo;
+    SizeF size;
+    const size_t s = pattern.find(u'S');
+    if (s == std::u16string_view::npos) {
+        size = MeasurePattern(pattern, l.ModuleWidth, l.BarHeight, l.WideWidth);
+    } else {
+        size = MeasurePattern(pattern.substr(0, s), l.ModuleWidth, l.BarHeight, l.WideWidth);
+        const int32_t fullBar = SaturatingCast<int32_t>(ToPixels(Engine.BarHeight(), Engine.Resolution.DpiY()));
+        size.Height += static_cast<float>(l.ModuleWidth + static_cast<int64_t>(fullBar));
+    }
+    float w = std::trunc(size.Width);
+    float h = std::trunc(size.Height);
+    if (DrawsSupplement()) {
+        w += l.SupplementSpace + static_cast<float>(l.ModuleWidth) * static_cast<float>(SupplementPattern.size());
+    }
+    if (Engine.TextPosition != 2) {
+        const float maxWidth = Engine.AutoResize ? w + 2 * l.BorderX + l.MarginLeft + l.MarginRight
+                                                 : l.Width - 2 * l.BorderX;
+        const SizeF block = MeasureTextBlock(HumanReadableText(), Engine.TextFont, Engine.Resolution, maxWidth);
+        h += 2 * l.TextMargin + block.Height;
+    }
+    return SizeF{w, h};
+}
+
+void BarcodeRenderer::SetTextMeasurer(TextMeasurer measurer) {
+    std::lock_guard<std::mutex> lock(MeasurerMutex());
+    Measurer() = std::move(measurer);
+}
+
+SizeF BarcodeRenderer::MeasureTextBlock(const std::u16string& text, const std::shared_ptr<graphics::Font>& font,
+                                        const ResolutionSettings& resolution, float maxWidth) {
+    TextMeasurer measurer;
+    {
+        std::lock_guard<std::mutex> lock(MeasurerMutex());
+        measurer = Measurer();
+    }
+    if (!measurer) throw NotSupportedException("Text measuring needs the graphics layer, which is not available.");
+    return measurer(text, font, resolution, maxWidth);
+}
+
+void BarcodeRenderer::LayoutCaptions() {
+    SymbolLayout& l = LayoutInfo;
+    l.SymbolSize = MeasureSymbol(ModulePattern);
+    const float sw = l.SymbolSize.Width;
+    const float sh = l.SymbolSize.Height;
+    if (Engine.AutoResize) {
+        l.Width = 2 * l.BorderX + l.MarginLeft + sw + l.MarginRight;
+        l.Height = 2 * l.BorderY + sh + l.MarginTop + l.MarginBottom;
+        l.OriginX = l.BorderX + l.MarginLeft;
+        l.OriginY = l.BorderY + l.MarginTop;
+    } else {
+        l.OriginX = (l.Width - sw) * 0.5f;
+        if (l.OriginX < 0) l.OriginX = l.BorderX;
+        l.OriginY = (l.Height - sh) * 0.5f;
+        if (l.OriginY < 0) l.OriginY = l.BorderY;
+    }
+    const float available = l.Width - 2 * l.BorderX;
+
+    const CaptionSettings* top = Engine.TopCaption.get();
+    if (top && top->Visible && !top->Text.empty()) {
+        l.TopCaptionSize = MeasureTextBlock(top->Text, top->Font, Engine.Resolution, available);
+        const float tw = l.TopCaptionSize.Width;
+        const float th = l.TopCaptionSize.Height;
+        if (top->Alignment == 1) {
+            l.TopCaptionX = (l.Width - tw) * 0.5f;
+        } else if (top->Alignment == 0) {
+            l.TopCaptionX = l.BorderX;
+        } else {
+            l.TopCaptionX = l.Width - l.BorderX - tw;
+        }
+        if (Engine.AutoResize) {
+            l.Height += l.TopCaptionMargin + th;
+            l.TopCaptionY = l.TopCaptionMargin;
+            l.OriginY += l.TopCaptionMargin + th;
+        } else {
+            const float oldOriginY = l.OriginY;
+            l.TopCaptionY = oldOriginY * 0.5f;
+            l.OriginY = oldOriginY + l.TopCaptionMargin + (th + oldOriginY) * 0.5f;
+        }
+    }
+
+    const CaptionSettings* bottom = Engine.BottomCaption.get();
+    if (bottom && bottom->Visible && !bottom->Text.empty()) {
+        l.BottomCaptionSize = MeasureTextBlock(bottom->Text, bottom->Font, Engine.Resolution, available);
+        const float bw = l.BottomCaptionSize.Width;
+        const float bh = l.BottomCaptionSize.Height;
+        if (bottom->Alignment == 1) {
+            l.BottomCaptionX = (l.Width - bw) * 0.5f;
+        } else if (bottom->Alignment == 0) {
+            l.BottomCaptionX = l.BorderX;
+        } else {
+            l.BottomCaptionX = l.Width - bw - l.BorderX;
+        }
+        if (Engine.AutoResize) l.Height += 2 * l.BottomCaptionMargin + bh;
+        l.BottomCaptionY = l.Height - l.BottomCaptionMargin - (Engine.TextPosition == 1 ? 1.5f * bh : bh);
+    }
+}
+
+void BarcodeRenderer::ComputeBounds() {
+    LayoutInfo.FinalWidth = LayoutInfo.Width;
+    LayoutInfo.FinalHeight = LayoutInfo.Height;
+}
+
+float BarcodeRenderer::ComputeTextOffset(const SymbolLayout& l, float tw) const {
+    const float sw = l.SymbolSize.Width;
+    const int32_t a = Engine.TextAlignment;
+    const float inner = l.Width - 2 * l.BorderX;
+    float span = sw;
+    if (DrawsSupplement()) {
+        span = sw - l.SupplementSpace - static_cast<float>(l.ModuleWidth) * static_cast<float>(SupplementPattern.size());
+    }
+    float x = a == 0 ? 0.0f : (a == 2 ? span - tw : (span - tw) * 0.5f);
+    if (tw >= sw) x = (sw - inner) * 0.5f;
+    if (x >= 0 && x <= sw) return x;
+    if (l.Width <= sw) return 0;
+    if (a == 0) return (sw + 2 * l.BorderX - l.Width) * 0.5f;
+    if (a == 1) return tw < l.Width ? (sw - tw) * 0.5f : 0.0f;
+    return tw < l.Width ? (sw + 2 * l.BorderX - l.Width) * 0.5f + (l.Width - tw) : 0.0f;
+}
+
+// ---- Drawing ----------------------------------------------------------------
+
+BarRectangles BarcodeRenderer::LayoutBars(int32_t rowTop) const {
+    const SymbolLayout& l = LayoutInfo;
+    const int64_t m = l.ModuleWidth;
+    const int64_t w = l.WideWidth;
+    const int64_t fullBar = SaturatingCast<int32_t>(ToPixels(Engine.BarHeight(), Engine.Resolution.DpiY()));
+    int64_t h = l.BarHeight;
+    int64_t y = rowTop;
+    int64_t cursor = 0, runStart = 0, run = 0;
+    BarRectangles out;
+    auto clamp = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+    auto fill = [&](int64_t x, int64_t top, int64_t width, int64_t height) {
+        out.Bars.push_back(Rectangle{clamp(x), clamp(top), clamp(width), clamp(height)});
+    };
+    auto flush = [&] {
+        if (run > 0) fill(runStart, y, run, h);
+        run = 0;
+    };
+    auto space = [&](int64_t advance) {
+        flush();
+        cursor += advance;
+        runStart = cursor;
+    };
+    const int64_t shortBar = l.ShortBarHeight;
+    const int64_t ascender = l.AscenderExtension;
+    for (char16_t symbol : ModulePattern) {
+        switch (symbol) {
+            case u'1': cursor += m; run += m; break;
+            case u'2': cursor += w; run += w; break;
+            case u'0': space(m); break;
+            case u'*': space(w); break;
+            case u'3': space(2 * m); break;
+            case u'F': space(m); break;
+            case u'\n':
+                flush();
+                cursor = 0;
+                runStart = 0;
+                y += h;
+                break;
+            case u'.': fill(runStart, y + h - shortBar, m, shortBar); cursor += m; runStart = cursor; break;
+            case u'A': fill(runStart, y, m, h - ascender); cursor += m; runStart = cursor; break;
+            case u'D': fill(runStart, y + ascender, m, h - ascender); cursor += m; runStart = cursor; break;
+            case u'T': fill(runStart, y + ascender, m, h - 2 * ascender); cursor += m; runStart = cursor; break;
+            case u'S': h = m; break;
+            case u'M': h = fullBar; break;
+            default: break;
+        }
+    }
+    flush();
+    if (cursor != 0) y += h;
+    cursor += SaturatingCast<int32_t>(l.SupplementSpace);
+    out.Cursor = clamp(cursor);
+    out.Bottom = clamp(y);
+    return out;
+}
+
+std::optional<RectangleF> BarcodeRenderer::LogoRectangle(int32_t pw, int32_t ph) const {
+    const SymbolLayout& l = LayoutInfo;
+    const float sw = l.SymbolSize.Width;
+    const float barsHeight = l.BarsBottom - l.BarsTop;
+    const float a = 0.2f * sw;
+    const float b = 0.2f * barsHeight;
+    const float side = std::min(a, b);
+    if (!(side > 0) || side >= sw || pw <= 0 || ph <= 0) return std::nullopt;
+    float width, height;
+    if (pw > ph) {
+        width = side;
+        height = b * static_cast<float>(ph) / static_cast<float>(pw);
+    } else {
+        width = a * static_cast<float>(pw) / static_cast<float>(ph);
+        height = side;
+    }
+    return RectangleF{(sw - width) * 0.5f, (barsHeight - height) * 0.5f + l.BarsTop, width, height};
+}
+
+RotationGeometry BarcodeRenderer::ComputeRotation(int32_t width, int32_t height, double a) {
+    // Into (0, 360] for positive angles and [0, 360) for negative ones, as
+    // repeated steps of 360 would bring it.
+    if (a >= 0) {
+        if (a > 360) {
+            a = std::fmod(a, 360.0);
+            if (a == 0) a = 360;
+        }
+    } else {
+        if (a < -360) {
+            a = std::fmod(a, 360.0);
+            if (a == 0) a = -360;
+        }
+        a += 360;
+    }
+    constexpr double kPi = 3.14159265358979323846;
+    double theta = a * kPi / 180;
+    if (theta < 0) theta = std::fmod(theta, 2 * kPi) + 2 * kPi;
+    const double c = std::fabs(std::cos(theta));
+    const double s = std::fabs(std::sin(theta));
+    const double W = width, H = height;
+    RotationGeometry g;
+    g.Width = RoundToInt32(c * W + s * H);
+    g.Height = RoundToInt32(s * W + c * H);
+    const double W2 = g.Width, H2 = g.Height;
+    auto pt = [](double x, double y) { return Point{ToInt32Saturating(x), ToInt32Saturating(y)}; };
+    if (theta < kPi / 2) {
+        g.TopLeft = pt(s * H, 0), g.TopRight = pt(W2, s * W), g.BottomLeft = pt(0, c * H);
+    } else if (theta < kPi) {
+        g.TopLeft = pt(W2, c * H), g.TopRight = pt(s * H, H2), g.BottomLeft = pt(c * W, 0);
+    } else if (theta < 3 * kPi / 2) {
+        g.TopLeft = pt(c * W, H2), g.TopRight = pt(0, c * H), g.BottomLeft = pt(W2, s * W);
+    } else {
+        g.TopLeft = pt(0, s * W), g.TopRight = pt(c * W, 0), g.BottomLeft = pt(s * H, H2);
+    }
+    return g;
+}
+
+ComposedLayout BarcodeRenderer::ComposeLayout(int32_t bw, int32_t bh) const {
+    const GeneratorEngine& e = Engine;
+    const int32_t unit = e.Unit;
+    auto margin = [unit](float v, float dpi) {
+        return std::max(0, SaturatingCast<int32_t>(UnitConverter::ToPixels(unit, dpi, v)));
+    };
+    const int64_t L = margin(e.Margins.Left(), e.Resolution.DpiX());
+    const int64_t R = margin(e.Margins.Right(), e.Resolution.DpiX());
+    const int64_t T = margin(e.Margins.Top(), e.Resolution.DpiY());
+    const int64_t B = margin(e.Margins.Bottom(), e.Resolution.DpiY());
+    const CaptionSettings* top = e.TopCaption.get();
+    const CaptionSettings* bottom = e.BottomCaption.get();
+    ComposedLayout out;
+    out.ShowTopCaption = top && top->Visible && !EncoderTextHelper::IsBlank(top->Text);
+    out.ShowBottomCaption = bottom && bottom->Visible && !EncoderTextHelper::IsBlank(bottom->Text);
+    out.ShowText = e.TextPosition != 2;
+    const float available = static_cast<float>(bw - L - R);
+    out.Text = GeneratorTypeGroups::IsTwoDimensional(Symbology) ? e.Data2D() : e.Data();
+
+    // Measures a text and applies the line rule against a one-line sample.
+    auto measure = [&](bool& shown, const std::u16string& text, const std::shared_ptr<graphics::Font>& font) {
+        if (!shown) return SizeF{};
+        const SizeF size = MeasureTextBlock(text, font, e.Resolution, available);
+        const SizeF line = MeasureTextBlock(u"0", font, e.Resolution, available);
+        if (!(static_cast<double>(size.Height) < 2.5 * static_cast<double>(line.Height))) shown = false;
+        return size;
+    };
+    const SizeF s1 = measure(out.ShowTopCaption, top ? top->Text : std::u16string(), top ? top->Font : nullptr);
+    const SizeF s2 =
+        measure(out.ShowBottomCaption, bottom ? bottom->Text : std::u16string(), bottom ? bottom->Font : nullptr);
+    const SizeF s3 = measure(out.ShowText, out.Text, e.TextFont);
+
+    const int64_t g1 = top ? SaturatingCast<int32_t>(top->Margin()) : 0;
+    const int64_t g2 = bottom ? SaturatingCast<int32_t>(bottom->Margin()) : 0;
+    const int64_t tm = SaturatingCast<int32_t>(e.TextMargin());
+    auto whole = [](float v) { return static_cast<int64_t>(SaturatingCast<int32_t>(std::floor(v))); };
+    int64_t above = T;
+    if (out.ShowTopCaption) above += 2 * g1 + whole(s1.Height);
+    int64_t below = B;
+    if (out.ShowBottomCaption) below += 2 * g2 + whole(s2.Height);
+    if (out.ShowText) below += 2 * tm + whole(s3.Height);
+
+    auto clamp = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+    out.Width = clamp(bw + L + R);
+    out.Height = clamp(bh + above + below);
+    out.Left = clamp(L);
+    out.Top = clamp(above);
+    out.TopCaptionY = SaturatingCast<int32_t>(std::floor(static_cast<double>(above - g1) - s1.Height));
+    out.TextY = static_cast<float>(bh + above + tm);
+    out.BottomCaptionY =
+        SaturatingCast<int32_t>(std::floor(static_cast<double>(out.TextY) + s3.Height + static_cast<double>(tm + g2)));
+
+    if (out.ShowTopCaption && !(s1.Width <= static_cast<float>(out.Width))) out.ShowTopCaption = false;
+    if (out.ShowBottomCaption && !(s2.Width <= static_cast<float>(out.Width))) out.ShowBottomCaption = false;
+    if (out.ShowText && !(s3.Width <= static_cast<float>(out.Width))) out.ShowText = false;
+    return out;
+}
+
+float BarcodeRenderer::ChooseFitX(int32_t w, int32_t h, const std::function<Size(float x)>& composedSize) const {
+    auto fitsStrictly = [&](Size s) { return s.Width < w && s.Height < h; };
+    auto fits = [&](Size s) { return s.Width <= w && s.Height <= h; };
+    auto noFit = [&]() -> float {
+        throw BarcodeException("The symbol cannot be fitted into " + std::to_string(w) + " x " + std::to_string(h) +
+                               " pixels.");
+    };
+    const float x0 = Engine.XDimension();
+    const Size first = composedSize(x0);
+    if (first.Width <= 0 || first.Height <= 0) noFit();
+    const float f = std::min(static_cast<float>(w) / static_cast<float>(first.Width),
+                             static_cast<float>(h) / static_cast<float>(first.Height));
+    if (std::fabs(f - 1.0f) <= 0.01f) return x0;
+    if (f < 1.0f) {
+        for (float x = x0; x >= 0.1f; x -= 0.1f) {
+            if (fitsStrictly(composedSize(x))) return x;
+            if (x - 0.1f == x) break;  // too large to step down
+        }
+        return noFit();
+    }
+    if (f < 2.0f) return x0;
+    const float step = f >= 5.0f ? f / 5.0f : 0.5f;
+    if (fitsStrictly(composedSize(f * x0))) {
+        float best = f * x0;
+        for (float offset = step; offset <= 15.0f; offset += step) {
+            const float x = (f + offset) * x0;
+            if (!fits(composedSize(x))) break;
+            best = x;
+        }
+        return best;
+    }
+    for (float offset = step; offset <= 15.0f && f - offset >= 1.0f; offset += step) {
+        const float x = (f - offset) * x0;
+        if (fits(composedSize(x))) return x;
+    }
+    return noFit();
+}
+
+bool BarcodeRenderer::TurnsPicture() const { return SaturatingCast<int32_t>(Engine.Rotation) != 0; }
+
+std::shared_ptr<graphics::BitmapImage> BarcodeRenderer::Render() {
+    Layout();
+    ThrowNoGraphics();
+}
+
+std::shared_ptr<graphics::BitmapImage> BarcodeRenderer::RenderToSize(Size) { ThrowNoGraphics(); }
+
+namespace {
+
+// The engine fields a bare rendering changes, put back when it ends.
+class BareRenderScope {
+public:
+    explicit BareRenderScope(GeneratorEngine& e)
+        : e_(e),
+          hasBorder_(e.HasBorder),
+          textPosition_(e.TextPosition),
+          unit_(e.Unit),
+          margins_(e.Margins),
+          xDimension_(e.XDimension()),
+          barHeight_(e.BarHeight()),
+          top_(e.TopCaption),
+          bottom_(e.BottomCaption) {
+        if (top_) topText_ = top_->Text, topVisible_ = top_->Visible;
+        if (bottom_) bottomText_ = bottom_->Text, bottomVisible_ = bottom_->Visible;
+    }
+    ~BareRenderScope() {
+        e_.HasBorder = hasBorder_;
+        e_.TextPosition = textPosition_;
+        e_.Unit = unit_;
+        e_.Margins = margins_;
+        e_.SetXDimension(xDimension_);  // both were accepted before
+        e_.SetBarHeight(barHeight_);
+        e_.TopCaption = top_;
+        e_.BottomCaption = bottom_;
+        if (top_) top_->Text = std::move(topText_), top_->Visible = topVisible_;
+        if (bottom_) bottom_->Text = std::move(bottomText_), bottom_->Visible = bottomVisible_;
+    }
+    BareRenderScope(const BareRenderScope&) = delete;
+    BareRenderScope& operator=(const BareRenderScope&) = delete;
+
+private:
+    GeneratorEngine& e_;
+    bool hasBorder_;
+    int32_t textPosition_;
+    int32_t unit_;
+    MarginSettings margins_;
+    float xDimension_;
+    float barHeight_;
+    std::shared_ptr<CaptionSettings> top_, bottom_;
+    std::u16string topText_, bottomText_;
+    bool topVisible_ = false, bottomVisible_ = false;
+};
+
+}  // namespace
+
+std::shared_ptr<graphics::BitmapImage> BarcodeRenderer::RenderBare(float x) {
+    BareRenderScope scope(Engine);
+    const float barHeightPixels = ToPixels(Engine.BarHeight(), Engine.Resolution.DpiY());
+    Engine.HasBorder = false;
+    Engine.TextPosition = 2;
+    for (CaptionSettings* caption : {Engine.TopCaption.get(), Engine.BottomCaption.get()}) {
+        if (!caption) continue;
+        caption->Visible = false;
+        caption->Text.clear();
+    }
+    Engine.Margins.SetLeft(0);
+    Engine.Margins.SetRight(0);
+    Engine.Margins.SetTop(0);
+    Engine.Margins.SetBottom(0);
+    Engine.SetXDimension(x);
+    Engine.SetBarHeight(barHeightPixels);
+    Engine.Unit = 2;
+    return Render();
+}
+
+void BarcodeRenderer::CheckBareSize(Size size) {
+    if (size.Width > 3000 || size.Height > 3000) {
+        throw BarcodeException("The symbol would be " + std::to_string(size.Width) + " x " +
+                               std::to_string(size.Height) + " pixels, larger than 3000 pixels a side.");
+    }
+}
+
+}  // namespace zelkar::generation
