@@ -211,8 +211,12 @@ std::vector<int32_t> DataMatrixPlacement::AddErrorCorrection(const std::vector<i
             }
             ecc[static_cast<size_t>(e) - 1] = GfMultiply(m, g[0]);
         }
+        // The codewords continue the round robin of the data: position p
+        // belongs to block p mod B. Only 144 x 144 has C mod B != 0, so there
+        // block 8's codewords come first.
+        const int32_t offset = ((b - capacity) % blocks + blocks) % blocks;
         for (int32_t k = 0; k < e; ++k) {
-            out[static_cast<size_t>(capacity + b + k * blocks)] = ecc[static_cast<size_t>(k)];
+            out[static_cast<size_t>(capacity + offset + k * blocks)] = ecc[static_cast<size_t>(k)];
         }
     }
     return out;

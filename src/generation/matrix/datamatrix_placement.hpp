@@ -64,7 +64,8 @@ public:
     static void AddPadding(std::vector<int32_t>& codewords, int32_t capacity);
     // prod (x + a^i), i = 1 .. degree; entry j is the coefficient of x^j.
     static std::vector<int32_t> GeneratorPolynomial(int32_t degree);
-    // The data codewords followed by the interleaved error-correction codewords.
+    // The data codewords followed by the interleaved error-correction
+    // codewords; the whole sequence is one round robin over the blocks.
     static std::vector<int32_t> AddErrorCorrection(const std::vector<int32_t>& data, int32_t ecCount, int32_t blocks);
     static int32_t GfMultiply(int32_t a, int32_t b);
     // a x alpha^power.
