@@ -1,7 +1,9 @@
 // Data Matrix ECC 200: codewords of the documented cases, size choice and
 // requests, Base256, error correction, placement and region assembly, the
-// GS1 front end, and decoding of every size with zxing-cpp and dmtxread.
+// GS1 front end, decoding of every size with zxing-cpp and dmtxread, and
+// digit symbols of every size against zint.
 #include <gtest/gtest.h>
+#include <zint.h>
 
 #include <cstdio>
 #include <memory>
@@ -353,6 +355,41 @@ TEST(DataMatrixFactory, CreatesTheEncoderWithSquareModules) {
     engine.RowCount = 18;
     engine.ColumnCount = 8;
     EXPECT_THROW(EncoderFactory::Create(SymbologyType::DataMatrix, engine), BarcodeException);
+}
+
+// ---- zint, module for module (digit pairs are the one encodation both choose) ----
+
+std::u16string ZintDm(const std::string& digits, int32_t version) {
+    std::unique_ptr<zint_symbol, void (*)(zint_symbol*)> symbol(ZBarcode_Create(), ZBarcode_Delete);
+    symbol->symbology = BARCODE_DATAMATRIX;
+    symbol->input_mode = DATA_MODE;
+    symbol->option_2 = version;
+    const int rc = ZBarcode_Encode(symbol.get(), reinterpret_cast<const unsigned char*>(digits.data()),
+                                   static_cast<int>(digits.size()));
+    if (rc >= ZINT_ERROR) return u"zint error: " + Utf8ToUtf16(symbol->errtxt);
+    std::u16string out;
+    for (int r = 0; r < symbol->rows; ++r) {
+        for (int c = 0; c < symbol->width; ++c) {
+            out.push_back(((symbol->encoded_data[r][c / 8] >> (c % 8)) & 1) ? u'1' : u'0');
+        }
+        out.push_back(u'\n');
+    }
+    return out;
+}
+
+TEST(DataMatrixZint, DigitSymbolsEqualZintInEverySize) {
+    // zint numbers the squares 1..24 and the rectangles 25..30 in table order.
+    for (int32_t i = 0; i < DataMatrixSymbolSizes::kCount; ++i) {
+        const auto& size = DataMatrixSymbolSizes::At(i);
+        for (int32_t spare : {0, 1, 3}) {
+            const int32_t pairs = size.DataCodewords - spare;
+            if (pairs < 1) continue;
+            std::string digits;
+            for (int32_t k = 0; k < 2 * pairs; ++k) digits.push_back(static_cast<char>('0' + (k * 7 + k / 5) % 10));
+            EXPECT_EQ(EncodeDm(Latin1ToUtf16(digits), size.Rows, size.Columns), ZintDm(digits, i + 1))
+                << size.Rows << "x" << size.Columns << " spare " << spare;
+        }
+    }
 }
 
 }  // namespace
