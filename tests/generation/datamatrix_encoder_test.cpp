@@ -392,5 +392,26 @@ TEST(DataMatrixZint, DigitSymbolsEqualZintInEverySize) {
     }
 }
 
+TEST(DataMatrixRenderer, SquareModulesThroughTheRendererBase) {
+    GeneratorEngine engine;
+    engine.SymbologyFlag = SymbologyType::DataMatrix;
+    engine.SetData(u"123456");
+    engine.Unit = 2;  // pixels
+    engine.SetXDimension(3);
+    auto r = EncoderFactory::Create(SymbologyType::DataMatrix, engine);
+    r->ComputeMetrics();
+    r->PrepareText();
+    EXPECT_EQ(r->LayoutInfo.ModuleWidth, 3);
+    EXPECT_EQ(r->LayoutInfo.BarHeight, 3);
+    const auto bars = r->LayoutBars(0);
+    EXPECT_EQ(bars.Bottom, 10 * 3);
+    for (const auto& bar : bars.Bars) {
+        ASSERT_EQ(bar.Height, 3);
+        ASSERT_EQ(bar.Y % 3, 0);
+        ASSERT_LE(bar.X + bar.Width, 10 * 3);
+    }
+    EXPECT_EQ(r->DisplayText, u"123456");
+}
+
 }  // namespace
 }  // namespace zelkar::generation

@@ -523,5 +523,26 @@ TEST(QrFactory, CreatesTheEncoder) {
     EXPECT_EQ(r->LayoutInfo.BarHeight, 7);
 }
 
+TEST(QrCodeRenderer, SquareModulesThroughTheRendererBase) {
+    GeneratorEngine engine;
+    engine.SymbologyFlag = SymbologyType::QR;
+    engine.SetData(u"HELLO WORLD");
+    engine.Unit = 2;  // pixels
+    engine.SetXDimension(3);
+    auto r = EncoderFactory::Create(SymbologyType::QR, engine);
+    r->ComputeMetrics();
+    r->PrepareText();
+    EXPECT_EQ(r->LayoutInfo.ModuleWidth, 3);
+    EXPECT_EQ(r->LayoutInfo.BarHeight, 3);
+    const auto bars = r->LayoutBars(0);
+    EXPECT_EQ(bars.Bottom, 21 * 3);
+    for (const auto& bar : bars.Bars) {
+        ASSERT_EQ(bar.Height, 3);
+        ASSERT_EQ(bar.Y % 3, 0);
+        ASSERT_LE(bar.X + bar.Width, 21 * 3);
+    }
+    EXPECT_EQ(r->DisplayText, u"HELLO WORLD");
+}
+
 }  // namespace
 }  // namespace zelkar::generation
