@@ -6,6 +6,8 @@
 #include "generation/core/barcode_renderer.hpp"
 #include "generation/core/generator_engine.hpp"
 #include "generation/linear_gs1_postal/code128_encoder.hpp"
+#include "generation/matrix/datamatrix_encoder.hpp"
+#include "generation/matrix/qr_code_encoder.hpp"
 #include "util/errors.hpp"
 
 namespace zelkar::generation {
@@ -23,6 +25,9 @@ std::shared_ptr<BarcodeRenderer> Make(GeneratorEngine& engine) {
 const std::unordered_map<int64_t, Creator>& Rows() {
     static const std::unordered_map<int64_t, Creator> rows = {
         {ToBits(SymbologyType::Code128), &Make<Code128Encoder>},
+        {ToBits(SymbologyType::QR), &Make<QrCodeEncoder>},
+        {ToBits(SymbologyType::DataMatrix), &Make<DataMatrixEncoder>},
+        {ToBits(SymbologyType::GS1DataMatrix), &Make<Gs1DataMatrixEncoder>},
     };
     return rows;
 }

@@ -1,0 +1,437 @@
+#include "generation/matrix/datamatrix_placement.hpp"
+
+#include <string>
+
+#include "generation/core/generation_errors.hpp"
+#include "util/errors.hpp"
+
+namespace zelkar::generation {
+
+namespace {
+
+constexpr std::array<DataMatrixSize, DataMatrixSymbolSizes::kCount> kSizes = {{
+    {10, 10, 1, 1, 8, 8, 3, 5, 1},
+    {12, 12, 1, 1, 10, 10, 5, 7, 1},
+    {14, 14, 1, 1, 12, 12, 8, 10, 1},
+    {16, 16, 1, 1, 14, 14, 12, 12, 1},
+    {18, 18, 1, 1, 16, 16, 18, 14, 1},
+    {20, 20, 1, 1, 18, 18, 22, 18, 1},
+    {22, 22, 1, 1, 20, 20, 30, 20, 1},
+    {24, 24, 1, 1, 22, 22, 36, 24, 1},
+    {26, 26, 1, 1, 24, 24, 44, 28, 1},
+    {32, 32, 2, 2, 14, 14, 62, 36, 1},
+    {36, 36, 2, 2, 16, 16, 86, 42, 1},
+    {40, 40, 2, 2, 18, 18, 114, 48, 1},
+    {44, 44, 2, 2, 20, 20, 144, 56, 1},
+    {48, 48, 2, 2, 22, 22, 174, 68, 1},
+    {52, 52, 2, 2, 24, 24, 204, 84, 2},
+    {64, 64, 4, 4, 14, 14, 280, 112, 2},
+    {72, 72, 4, 4, 16, 16, 368, 144, 4},
+    {80, 80, 4, 4, 18, 18, 456, 192, 4},
+    {88, 88, 4, 4, 20, 20, 576, 224, 4},
+    {96, 96, 4, 4, 22, 22, 696, 272, 4},
+    {104, 104, 4, 4, 24, 24, 816, 336, 6},
+    {120, 120, 6, 6, 18, 18, 1050, 408, 6},
+    {132, 132, 6, 6, 20, 20, 1304, 496, 8},
+    {144, 144, 6, 6, 22, 22, 1558, 620, 10},
+    {8, 18, 1, 1, 6, 16, 5, 7, 1},
+    {8, 32, 1, 2, 6, 14, 10, 11, 1},
+    {12, 26, 1, 1, 10, 24, 16, 14, 1},
+    {12, 36, 1, 2, 10, 16, 22, 18, 1},
+    {16, 36, 1, 2, 14, 16, 32, 24, 1},
+    {16, 48, 1, 2, 14, 22, 49, 28, 1},
+}};
+
+constexpr int32_t kLargest = DataMatrixSymbolSizes::kSquareCount - 1;  // 144 x 144
+
+struct Field301 {
+    std::array<int32_t, 256> exp{};
+    std::array<int32_t, 256> log{};
+    constexpr Field301() {
+        int32_t x = 1;
+        for (int32_t i = 0; i < 255; ++i) {
+            exp[static_cast<size_t>(i)] = x;
+            log[static_cast<size_t>(x)] = i;
+            x <<= 1;
+            if (x >= 256) x ^= 301;
+        }
+        exp[255] = 1;
+        log[1] = 255;
+    }
+};
+constexpr Field301 kField;
+
+int32_t Randomise255(int32_t value, int32_t position) {
+    const int32_t v = value + (149 * position) % 255 + 1;
+    return v > 255 ? v - 256 : v;
+}
+
+}  // namespace
+
+const std::array<DataMatrixSize, DataMatrixSymbolSizes::kCount>& DataMatrixSymbolSizes::All() { return kSizes; }
+
+const DataMatrixSize& DataMatrixSymbolSizes::At(int32_t index) {
+    if (index < 0 || index >= kCount) ThrowArgumentOutOfRange("index", "Data Matrix has 30 sizes.");
+    return kSizes[static_cast<size_t>(index)];
+}
+
+int32_t DataMatrixEncodation::FindSize(int32_t rows, int32_t columns) {
+    for (int32_t i = 0; i < DataMatrixSymbolSizes::kCount; ++i) {
+        if (kSizes[static_cast<size_t>(i)].Rows == rows && kSizes[static_cast<size_t>(i)].Columns == columns) return i;
+    }
+    return -1;
+}
+
+// ---- Codewords ----------------------------------------------------------------
+
+std::vector<int32_t> DataMatrixPlacement::EncodeAscii(std::u16string_view text) {
+    std::vector<int32_t> out;
+    out.reserve(text.size());
+    auto isDigit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c == kFnc1) {
+            out.push_back(kFnc1);
+        } else if (isDigit(c) && i + 1 < text.size() && isDigit(text[i + 1])) {
+            out.push_back(130 + 10 * (c - u'0') + (text[i + 1] - u'0'));
+            ++i;
+        } else if (c < 128) {
+            out.push_back(c + 1);
+        } else {
+            throw InvalidCodeException("Data Matrix ASCII encodation cannot hold the character " +
+                                       std::to_string(static_cast<int>(c)) + ".");
+        }
+    }
+    return out;
+}
+
+int32_t DataMatrixPlacement::EstimateBase256(int32_t byteCount) {
+    if (byteCount > kMaxBase256Bytes) {
+        throw InvalidCodeException("Data Matrix Base256 holds at most 1556 bytes, not " + std::to_string(byteCount) +
+                                   ".");
+    }
+    const int32_t count = 1 + (byteCount < 250 ? 1 : 2) + byteCount;
+    // The largest symbol takes the one-codeword field 0 (to the end of the symbol).
+    const int32_t largest = kSizes[kLargest].DataCodewords;
+    return (count > largest && 2 + byteCount == largest) ? largest : count;
+}
+
+int32_t DataMatrixPlacement::ChooseSize(int32_t rows, int32_t columns, int32_t codewordCount) {
+    if (rows != 0 || columns != 0) return DataMatrixEncodation::FindSize(rows, columns);
+    if (codewordCount < 1 || codewordCount > kSizes[kLargest].DataCodewords) return -1;
+    for (int32_t i = 0; i < DataMatrixSymbolSizes::kSquareCount; ++i) {
+        if (kSizes[static_cast<size_t>(i)].DataCodewords >= codewordCount) return i;
+    }
+    return -1;
+}
+
+std::vector<int32_t> DataMatrixPlacement::EncodeBase256(std::u16string_view bytes, int32_t sizeIndex) {
+    const DataMatrixSize& size = DataMatrixSymbolSizes::At(sizeIndex);
+    if (bytes.size() > static_cast<size_t>(kMaxBase256Bytes)) {
+        throw InvalidCodeException("Data Matrix Base256 holds at most 1556 bytes, not " +
+                                   std::to_string(bytes.size()) + ".");
+    }
+    const int32_t n = static_cast<int32_t>(bytes.size());
+    std::vector<int32_t> field;
+    if (n < 250) {
+        field = {n};
+    } else {
+        field = {n / 250 + 249, n % 250};
+    }
+    if (1 + static_cast<int32_t>(field.size()) + n > size.DataCodewords) {
+        if (sizeIndex == kLargest && 2 + n == size.DataCodewords) {
+            field = {0};  // the data end exactly at the end of the symbol
+        } else {
+            throw InvalidCodeException("Data Matrix " + std::to_string(size.Rows) + "x" +
+                                       std::to_string(size.Columns) + " holds " +
+                                       std::to_string(size.DataCodewords) + " data codewords, not " +
+                                       std::to_string(1 + field.size() + bytes.size()) + ".");
+        }
+    }
+    std::vector<int32_t> out;
+    out.reserve(1 + field.size() + bytes.size());
+    out.push_back(231);
+    for (int32_t v : field) out.push_back(Randomise255(v, static_cast<int32_t>(out.size()) + 1));
+    for (char16_t b : bytes) out.push_back(Randomise255(b & 0xFF, static_cast<int32_t>(out.size()) + 1));
+    return out;
+}
+
+void DataMatrixPlacement::AddPadding(std::vector<int32_t>& codewords, int32_t capacity) {
+    if (static_cast<int32_t>(codewords.size()) >= capacity) return;
+    codewords.push_back(129);
+    while (static_cast<int32_t>(codewords.size()) < capacity) {
+        const int32_t position = static_cast<int32_t>(codewords.size()) + 1;
+        int32_t v = 129 + (149 * position) % 253 + 1;
+        if (v > 254) v -= 254;
+        codewords.push_back(v);
+    }
+}
+
+int32_t DataMatrixPlacement::GfMultiply(int32_t a, int32_t b) {
+    if (a == 0 || b == 0) return 0;
+    return kField.exp[static_cast<size_t>((kField.log[static_cast<size_t>(a & 0xFF)] +
+                                           kField.log[static_cast<size_t>(b & 0xFF)]) % 255)];
+}
+
+int32_t DataMatrixPlacement::GfMultiplyByPower(int32_t a, int32_t power) {
+    if (a == 0) return 0;
+    const int32_t p = ((power % 255) + 255) % 255;
+    return kField.exp[static_cast<size_t>((kField.log[static_cast<size_t>(a & 0xFF)] + p) % 255)];
+}
+
+std::vector<int32_t> DataMatrixPlacement::GeneratorPolynomial(int32_t degree) {
+    if (degree < 1 || degree > 254) ThrowArgumentOutOfRange("degree", "A generator degree is 1..254.");
+    std::vector<int32_t> g = {1};  // coefficient of x^j at index j
+    for (int32_t i = 1; i <= degree; ++i) {
+        // g * (x + a^i)
+        std::vector<int32_t> next(g.size() + 1, 0);
+        for (size_t j = 0; j < g.size(); ++j) {
+            next[j + 1] ^= g[j];
+            next[j] ^= GfMultiplyByPower(g[j], i);
+        }
+        g = std::move(next);
+    }
+    return g;
+}
+
+std::vector<int32_t> DataMatrixPlacement::AddErrorCorrection(const std::vector<int32_t>& data, int32_t ecCount,
+                                                             int32_t blocks) {
+    if (blocks <= 0 || ecCount % blocks != 0) throw BarcodeException("Data Matrix error-correction blocks do not divide.");
+    const int32_t e = ecCount / blocks;
+    const int32_t capacity = static_cast<int32_t>(data.size());
+    const std::vector<int32_t> g = GeneratorPolynomial(e);
+    std::vector<int32_t> out(data);
+    out.resize(static_cast<size_t>(capacity) + static_cast<size_t>(ecCount), 0);
+    for (int32_t b = 0; b < blocks; ++b) {
+        std::vector<int32_t> ecc(static_cast<size_t>(e), 0);  // highest order first
+        for (int32_t p = b; p < capacity; p += blocks) {
+            const int32_t m = data[static_cast<size_t>(p)] ^ ecc[0];
+            for (int32_t k = 0; k + 1 < e; ++k) {
+                ecc[static_cast<size_t>(k)] = ecc[static_cast<size_t>(k) + 1] ^ GfMultiply(m, g[static_cast<size_t>(e - 1 - k)]);
+            }
+            ecc[static_cast<size_t>(e) - 1] = GfMultiply(m, g[0]);
+        }
+        // The codewords continue the round robin of the data: position p
+        // belongs to block p mod B. Only 144 x 144 has C mod B != 0, so there
+        // block 8's codewords come first.
+        const int32_t offset = ((b - capacity) % blocks + blocks) % blocks;
+        for (int32_t k = 0; k < e; ++k) {
+            out[static_cast<size_t>(capacity + offset + k * blocks)] = ecc[static_cast<size_t>(k)];
+        }
+    }
+    return out;
+}
+
+DataMatrixPlacement::Symbol DataMatrixPlacement::BuildCodewords(int32_t rows, int32_t columns, int32_t encodation,
+                                                                std::u16string_view text) {
+    std::vector<int32_t> codewords;
+    int32_t count;
+    if (encodation == DataMatrixEncodation::kBase256) {
+        count = EstimateBase256(static_cast<int32_t>(std::min<size_t>(text.size(), INT32_MAX)));
+    } else {
+        codewords = EncodeAscii(text);
+        count = static_cast<int32_t>(codewords.size());
+    }
+    const int32_t index = ChooseSize(rows, columns, count);
+    if (index < 0) {
+        throw InvalidCodeException("The data need " + std::to_string(count) +
+                                   " codewords; the largest Data Matrix symbol holds 1558.");
+    }
+    const DataMatrixSize& size = kSizes[static_cast<size_t>(index)];
+    if (size.DataCodewords < count) {
+        throw InvalidCodeException("The data need " + std::to_string(count) + " codewords; Data Matrix " +
+                                   std::to_string(size.Rows) + "x" + std::to_string(size.Columns) + " holds " +
+                                   std::to_string(size.DataCodewords) + ".");
+    }
+    if (encodation == DataMatrixEncodation::kBase256) codewords = EncodeBase256(text, index);
+    AddPadding(codewords, size.DataCodewords);
+    return {index, AddErrorCorrection(codewords, size.EcCodewords, size.Blocks)};
+}
+
+std::u16string DataMatrixPlacement::Build(int32_t rows, int32_t columns, int32_t encodation, std::u16string_view text) {
+    const Symbol symbol = BuildCodewords(rows, columns, encodation, text);
+    const DataMatrixSize& size = kSizes[static_cast<size_t>(symbol.SizeIndex)];
+    DataMatrixPlacement placement(size.RegionsVertical * size.RegionRows, size.RegionsHorizontal * size.RegionColumns);
+    placement.PlaceCodewords(symbol.Codewords);
+    const auto lines =
+        placement.AddFinderPatterns(size.RegionsVertical, size.RegionsHorizontal, size.RegionRows, size.RegionColumns);
+    std::u16string out;
+    out.reserve(static_cast<size_t>(size.Rows) * static_cast<size_t>(size.Columns + 1));
+    for (const auto& line : lines) {
+        out.append(line.begin(), line.end());
+        out += u'\n';
+    }
+    return out;
+}
+
+// ---- Placement ------------------------------------------------------------------
+
+DataMatrixPlacement::DataMatrixPlacement(int32_t rows, int32_t columns)
+    : rows_(rows),
+      columns_(columns),
+      mapping_(static_cast<size_t>(rows) * static_cast<size_t>(columns), 0),
+      placed_(static_cast<size_t>(rows) * static_cast<size_t>(columns), 0) {
+    if (rows <= 0 || columns <= 0) ThrowArgumentOutOfRange("rows", "A mapping matrix needs rows and columns.");
+}
+
+std::array<bool, 8> DataMatrixPlacement::CodewordBits(int32_t codeword) {
+    std::array<bool, 8> bits{};
+    for (int32_t k = 0; k < 8; ++k) bits[static_cast<size_t>(k)] = ((codeword >> (7 - k)) & 1) != 0;
+    return bits;
+}
+
+bool DataMatrixPlacement::IsPlaced(int32_t row, int32_t column) const {
+    return placed_[static_cast<size_t>(row) * static_cast<size_t>(columns_) + static_cast<size_t>(column)] != 0;
+}
+
+bool DataMatrixPlacement::MappingModule(int32_t row, int32_t column) const {
+    if (row < 0 || row >= rows_ || column < 0 || column >= columns_) {
+        ThrowArgumentOutOfRange("row", "Outside the mapping matrix.");
+    }
+    return mapping_[static_cast<size_t>(row) * static_cast<size_t>(columns_) + static_cast<size_t>(column)] != 0;
+}
+
+void DataMatrixPlacement::PlaceModule(int32_t row, int32_t column, bool bit) {
+    if (row < 0) {
+        row += rows_;
+        column += 4 - ((rows_ + 4) % 8);
+    }
+    if (column < 0) {
+        column += columns_;
+        row += 4 - ((columns_ + 4) % 8);
+    }
+    if (row < 0 || row >= rows_ || column < 0 || column >= columns_) {
+        throw BarcodeException("A Data Matrix module fell outside the mapping matrix.");
+    }
+    const size_t i = static_cast<size_t>(row) * static_cast<size_t>(columns_) + static_cast<size_t>(column);
+    if (placed_[i]) return;
+    mapping_[i] = bit ? 1 : 0;
+    placed_[i] = 1;
+}
+
+void DataMatrixPlacement::PlaceUtah(int32_t r, int32_t c, const std::array<bool, 8>& b) {
+    PlaceModule(r - 2, c - 2, b[0]);
+    PlaceModule(r - 2, c - 1, b[1]);
+    PlaceModule(r - 1, c - 2, b[2]);
+    PlaceModule(r - 1, c - 1, b[3]);
+    PlaceModule(r - 1, c, b[4]);
+    PlaceModule(r, c - 2, b[5]);
+    PlaceModule(r, c - 1, b[6]);
+    PlaceModule(r, c, b[7]);
+}
+
+void DataMatrixPlacement::PlaceCorner1(const std::array<bool, 8>& b) {
+    const int32_t R = rows_, C = columns_;
+    PlaceModule(R - 1, 0, b[0]);
+    PlaceModule(R - 1, 1, b[1]);
+    PlaceModule(R - 1, 2, b[2]);
+    PlaceModule(0, C - 2, b[3]);
+    PlaceModule(0, C - 1, b[4]);
+    PlaceModule(1, C - 1, b[5]);
+    PlaceModule(2, C - 1, b[6]);
+    PlaceModule(3, C - 1, b[7]);
+}
+
+void DataMatrixPlacement::PlaceCorner2(const std::array<bool, 8>& b) {
+    const int32_t R = rows_, C = columns_;
+    PlaceModule(R - 3, 0, b[0]);
+    PlaceModule(R - 2, 0, b[1]);
+    PlaceModule(R - 1, 0, b[2]);
+    PlaceModule(0, C - 4, b[3]);
+    PlaceModule(0, C - 3, b[4]);
+    PlaceModule(0, C - 2, b[5]);
+    PlaceModule(0, C - 1, b[6]);
+    PlaceModule(1, C - 1, b[7]);
+}
+
+void DataMatrixPlacement::PlaceCorner3(const std::array<bool, 8>& b) {
+    const int32_t R = rows_, C = columns_;
+    PlaceModule(R - 3, 0, b[0]);
+    PlaceModule(R - 2, 0, b[1]);
+    PlaceModule(R - 1, 0, b[2]);
+    PlaceModule(0, C - 2, b[3]);
+    PlaceModule(0, C - 1, b[4]);
+    PlaceModule(1, C - 1, b[5]);
+    PlaceModule(2, C - 1, b[6]);
+    PlaceModule(3, C - 1, b[7]);
+}
+
+void DataMatrixPlacement::PlaceCorner4(const std::array<bool, 8>& b) {
+    const int32_t R = rows_, C = columns_;
+    PlaceModule(R - 1, 0, b[0]);
+    PlaceModule(R - 1, C - 1, b[1]);
+    PlaceModule(0, C - 3, b[2]);
+    PlaceModule(0, C - 2, b[3]);
+    PlaceModule(0, C - 1, b[4]);
+    PlaceModule(1, C - 3, b[5]);
+    PlaceModule(1, C - 2, b[6]);
+    PlaceModule(1, C - 1, b[7]);
+}
+
+void DataMatrixPlacement::PlaceCodewords(const std::vector<int32_t>& codewords) {
+    const int32_t R = rows_, C = columns_;
+    size_t next = 0;
+    auto bits = [&]() { return CodewordBits(next < codewords.size() ? codewords[next++] : 0); };
+    if ((R * C) % 8 == 4) {
+        auto fix = [&](int32_t r, int32_t c, bool dark) {
+            const size_t i = static_cast<size_t>(r) * static_cast<size_t>(C) + static_cast<size_t>(c);
+            mapping_[i] = dark ? 1 : 0;
+            placed_[i] = 1;
+        };
+        fix(R - 2, C - 2, true);
+        fix(R - 1, C - 1, true);
+        fix(R - 2, C - 1, false);
+        fix(R - 1, C - 2, false);
+    }
+    int32_t row = 4, column = 0;
+    do {
+        if (row == R && column == 0) PlaceCorner1(bits());
+        if (row == R - 2 && column == 0 && C % 4 != 0) PlaceCorner2(bits());
+        if (row == R - 2 && column == 0 && C % 8 == 4) PlaceCorner3(bits());
+        if (row == R + 4 && column == 2 && C % 8 == 0) PlaceCorner4(bits());
+        do {
+            if (row < R && column >= 0 && !IsPlaced(row, column)) PlaceUtah(row, column, bits());
+            row -= 2;
+            column += 2;
+        } while (row >= 0 && column < C);
+        row += 1;
+        column += 3;
+        do {
+            if (row >= 0 && column < C && !IsPlaced(row, column)) PlaceUtah(row, column, bits());
+            row += 2;
+            column -= 2;
+        } while (row < R && column >= 0);
+        row += 3;
+        column += 1;
+    } while (row < R || column < C);
+}
+
+std::vector<std::string> DataMatrixPlacement::AddFinderPatterns(int32_t regionsVertical, int32_t regionsHorizontal,
+                                                                int32_t regionRows, int32_t regionColumns) const {
+    const int32_t h = regionRows, w = regionColumns;
+    const int32_t symbolRows = regionsVertical * (h + 2);
+    const int32_t symbolColumns = regionsHorizontal * (w + 2);
+    std::vector<std::string> out(static_cast<size_t>(symbolRows), std::string(static_cast<size_t>(symbolColumns), '0'));
+    for (int32_t i = 0; i < symbolRows; ++i) {
+        const int32_t g = i % (h + 2);
+        for (int32_t j = 0; j < symbolColumns; ++j) {
+            const int32_t l = j % (w + 2);
+            bool dark;
+            if (g == 0) {
+                dark = j % 2 == 0;
+            } else if (g == h + 1) {
+                dark = true;
+            } else if (l == w + 1) {
+                dark = i % 2 == 1;
+            } else if (l == 0) {
+                dark = true;
+            } else {
+                dark = MappingModule(i - 2 * (i / (h + 2)) - 1, j - 2 * (j / (w + 2)) - 1);
+            }
+            out[static_cast<size_t>(i)][static_cast<size_t>(j)] = dark ? '1' : '0';
+        }
+    }
+    return out;
+}
+
+}  // namespace zelkar::generation
