@@ -68,13 +68,19 @@ char16_t ShiftChar(char16_t shift) {
     }
 }
 
-// A two-character full-ASCII text begins with its shift; one character stands alone.
+// A two-character full-ASCII text begins with its shift; one character stands
+// alone. Code 93 has '$', '%', '+' and '/' as data characters of their own, so
+// they stand alone too.
 template <class Shift>
 std::array<std::u16string, 128> BuildTable(Shift shift) {
     std::array<std::u16string, 128> table;
     for (size_t c = 0; c < 128; ++c) {
         const std::u16string_view t = kFullAsciiShifted[c];
-        table[c] = t.size() == 2 ? shift(t[0]) + std::u16string(1, t[1]) : std::u16string(t);
+        if (Code93Encoder::AllowedChars.find(static_cast<char16_t>(c)) != std::u16string_view::npos) {
+            table[c] = std::u16string(1, static_cast<char16_t>(c));
+        } else {
+            table[c] = t.size() == 2 ? shift(t[0]) + std::u16string(1, t[1]) : std::u16string(t);
+        }
     }
     return table;
 }
