@@ -68,6 +68,7 @@ TEST(VinZint, ImportPrefixAndCheckEqualZint) {
     EXPECT_EQ(U8(e.check), "X");
     EXPECT_EQ(U8(e.display), "I1M8GDM9AXKP042788");
     EXPECT_EQ(PatternClasses(e.pattern), WidthClasses(ZintRow(BARCODE_VIN, "1M8GDM9AXKP042788", 1)));
+    EXPECT_EQ(ZxingText(Modules(e.pattern), "Code39"), "I1M8GDM9AXKP042788");
     // A wrong ninth character is replaced by the check.
     EXPECT_EQ(Encode(SymbologyType::VIN, u"1M8GDM9A5KP042788", 2).pattern, e.pattern);
     // Short data is padded with '0' before the check replaces position 9.

@@ -41,6 +41,13 @@ TEST(EanUpcZint, ModulesEqualZint) {
     }
 }
 
+TEST(EanUpcZint, IsbnEqualsZintIsbn) {
+    for (const std::u16string data : {u"3161484100", u"978316148410", u"9780306406157"}) {
+        const Encoded e = Encode(SymbologyType::ISBN, data);
+        EXPECT_EQ(Modules(e.pattern), ZintRow(BARCODE_ISBNX, U8(e.display + e.check))) << U8(data);
+    }
+}
+
 TEST(EanUpcZint, AddOnEqualsZintTail) {
     for (const std::string addOn : {"12", "05", "86104", "24"}) {
         const std::string zint = ZintRow(BARCODE_EANX, "400638133393+" + addOn);
