@@ -6,11 +6,15 @@
 
 #include <ZXing/ReadBarcode.h>
 
+#include <cctype>
+#include <cstdio>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "generation/core/encoder_factory.hpp"
+#include "generation/core/encoder_text_helper.hpp"
 #include "generation/core/generator_engine.hpp"
 #include "generation/linear_gs1_postal/code128_encoder.hpp"
 #include "util/errors.hpp"
@@ -152,9 +156,37 @@ TEST(Code128Zint, ModulesEqualZintWhereItPicksTheSameSets) {
     }
 }
 
+// The zint program's hex dump: one row, 4 modules a digit, the last digit
+// left-aligned and padded with 0.
+std::u16string ZintDump(const std::string& data) {
+    const std::string command = "zint -b 20 --dump -d '" + data + "' 2>/dev/null";
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    if (!pipe) return u"no zint";
+    std::string hex;
+    for (int ch; (ch = fgetc(pipe.get())) != EOF;) {
+        if (std::isxdigit(ch)) hex.push_back(static_cast<char>(ch));
+    }
+    std::u16string bits;
+    for (char h : hex) {
+        const int v = std::isdigit(static_cast<unsigned char>(h)) ? h - '0' : std::toupper(h) - 'A' + 10;
+        for (int b = 3; b >= 0; --b) bits.push_back(((v >> b) & 1) ? u'1' : u'0');
+    }
+    return bits;
+}
+
+TEST(Code128Zint, ModulesEqualTheZintDump) {
+    for (const std::string d : {"123456", "AB1234", "Hello World", "abc"}) {
+        GeneratorEngine engine;
+        Code128Encoder encoder(engine);
+        std::u16string pattern = encoder.Encode(Latin1ToUtf16(d));
+        pattern.append((4 - pattern.size() % 4) % 4, u'0');
+        EXPECT_EQ(pattern, ZintDump(d)) << d;
+    }
+}
+
 // ---- zxing-cpp reads the extended forms -------------------------------------
 
-std::string DecodeWithZxing(const std::u16string& pattern) {
+std::string DecodeWithZxing(const std::u16string& pattern, std::string* identifier = nullptr) {
     constexpr int kScale = 3, kQuiet = 12, kHeight = 40;
     const int width = static_cast<int>(pattern.size() + 2 * kQuiet) * kScale;
     std::vector<uint8_t> pixels(static_cast<size_t>(width) * kHeight, 255);
@@ -170,6 +202,7 @@ std::string DecodeWithZxing(const std::u16string& pattern) {
     hints.setFormats(ZXing::BarcodeFormat::Code128);
     const auto result = ZXing::ReadBarcode({pixels.data(), width, kHeight, ZXing::ImageFormat::Lum}, hints);
     if (!result.isValid()) return "<none>";
+    if (identifier) *identifier = result.symbologyIdentifier();
     const auto& bytes = result.bytes();
     return std::string(bytes.begin(), bytes.end());
 }
@@ -183,6 +216,42 @@ TEST(Code128Zxing, ExtendedAndLetterFDataReadBack) {
         Code128Encoder encoder(engine);
         EXPECT_EQ(DecodeWithZxing(encoder.Encode(Latin1ToUtf16(d))), d) << d;
     }
+}
+
+// Random Latin-1 data (control characters, digit runs, characters above 127,
+// every start mode) always reads back: every code set change is valid.
+TEST(Code128Zxing, RandomDataReadsBack) {
+    std::mt19937 rng(20261215);
+    const std::string digits = "0123456789";
+    for (int n = 0; n < 300; ++n) {
+        std::string data;
+        const int length = 1 + static_cast<int>(rng() % 24);
+        while (static_cast<int>(data.size()) < length) {
+            switch (rng() % 4) {
+                case 0: data += digits[rng() % 10]; break;
+                case 1: data.append(1 + rng() % 6, digits[rng() % 10]); break;
+                case 2: data += static_cast<char>(rng() % 128); break;
+                default: data += static_cast<char>(128 + rng() % 128); break;
+            }
+        }
+        GeneratorEngine engine;
+        engine.Code128SetMode = static_cast<int32_t>(rng() % 4);
+        Code128Encoder encoder(engine);
+        const std::u16string pattern = encoder.Encode(Latin1ToUtf16(data));
+        if (EncoderTextHelper::IsBlank(Latin1ToUtf16(data))) continue;
+        EXPECT_EQ(DecodeWithZxing(pattern), data) << "mode " << engine.Code128SetMode << " #" << n;
+    }
+}
+
+// The out-of-band FNC1: leading it marks GS1 (]C1), inside it is the separator.
+TEST(Code128Zxing, Fnc1MarkerReadsAsFnc1) {
+    GeneratorEngine engine;
+    Code128Encoder encoder(engine);
+    std::string identifier;
+    const std::string text = DecodeWithZxing(
+        encoder.Encode(std::u16string(1, F) + u"10ABC" + std::u16string(1, F) + u"0112345678901231"), &identifier);
+    EXPECT_EQ(text, "10ABC\x1D" "0112345678901231");
+    EXPECT_EQ(identifier, "]C1");
 }
 
 // Through the factory and the renderer: data above U+00FF is split into bytes.
