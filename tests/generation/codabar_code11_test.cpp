@@ -35,7 +35,9 @@ TEST(CodabarZint, WidthsEqualZint) {
         const Encoded e = Encode(SymbologyType::Codabar, c.data, 1, StartStop(c.start, c.stop));
         EXPECT_EQ(PatternClasses(e.pattern), WidthClasses(ZintRow(BARCODE_CODABAR, c.zintData))) << c.zintData;
         // zxing-cpp gives the data without start and stop and wants a few characters.
-        if (c.data.size() >= 3) EXPECT_EQ(ZxingText(Modules(e.pattern), "Codabar"), U8(c.data)) << c.zintData;
+        if (c.data.size() >= 3) {
+            EXPECT_EQ(ZxingText(Modules(e.pattern), "Codabar"), U8(c.data)) << c.zintData;
+        }
     }
 }
 

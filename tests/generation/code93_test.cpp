@@ -24,7 +24,9 @@ TEST(Code93ExtendedZint, FullAsciiEqualsZint) {
     for (const std::string data : {"abc", "Hello, World!", "a", "x{y}z", "\x01\x7F", "(%)"}) {
         const Encoded e = Encode(SymbologyType::Code93Extended, Latin1ToUtf16(data));
         EXPECT_EQ(Modules(e.pattern), ZintRow(BARCODE_CODE93, data)) << data;
-        if (data[0] != '\x01') EXPECT_EQ(ZxingText(Modules(e.pattern), "Code93"), data) << data;
+        if (data[0] != '\x01') {
+            EXPECT_EQ(ZxingText(Modules(e.pattern), "Code93"), data) << data;
+        }
     }
 }
 
