@@ -16,7 +16,7 @@ using namespace linear_test;
 TEST(MsiZint, ModulesEqualZint) {
     for (const std::string data : {"1", "1234567", "0000", "9876543210", "80523"}) {
         EXPECT_EQ(Modules(Encode(SymbologyType::MSI, Latin1ToUtf16(data), 1).pattern, 2),
-                  TrimSpaces(ZintRow(BARCODE_MSI_PLESSEY, data, 0)) + "")
+                  TrimSpaces(ZintRow(BARCODE_MSI_PLESSEY, data, 0)))
             << data;
         EXPECT_EQ(Modules(Encode(SymbologyType::MSI, Latin1ToUtf16(data), 2).pattern, 2),
                   TrimSpaces(ZintRow(BARCODE_MSI_PLESSEY, data, 1)))
