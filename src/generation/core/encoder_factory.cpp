@@ -5,6 +5,12 @@
 
 #include "generation/core/barcode_renderer.hpp"
 #include "generation/core/generator_engine.hpp"
+#include "generation/linear/codabar_code11_encoders.hpp"
+#include "generation/linear/code39_encoders.hpp"
+#include "generation/linear/code93_encoders.hpp"
+#include "generation/linear/ean_upc_encoders.hpp"
+#include "generation/linear/msi_pharmacode_encoders.hpp"
+#include "generation/linear/two_of_five_encoders.hpp"
 #include "generation/linear_gs1_postal/code128_encoder.hpp"
 #include "generation/matrix/datamatrix_encoder.hpp"
 #include "generation/matrix/qr_code_encoder.hpp"
@@ -24,10 +30,37 @@ std::shared_ptr<BarcodeRenderer> Make(GeneratorEngine& engine) {
 // One row per symbology with an encoder; each encoder adds its row here.
 const std::unordered_map<int64_t, Creator>& Rows() {
     static const std::unordered_map<int64_t, Creator> rows = {
+        {ToBits(SymbologyType::Codabar), &Make<CodabarEncoder>},
+        {ToBits(SymbologyType::Code11), &Make<Code11Encoder>},
+        {ToBits(SymbologyType::Code39Standard), &Make<Code39Encoder>},
+        {ToBits(SymbologyType::Code39Extended), &Make<Code39ExtendedEncoder>},
+        {ToBits(SymbologyType::Code93Standard), &Make<Code93Encoder>},
+        {ToBits(SymbologyType::Code93Extended), &Make<Code93ExtendedEncoder>},
         {ToBits(SymbologyType::Code128), &Make<Code128Encoder>},
         {ToBits(SymbologyType::QR), &Make<QrCodeEncoder>},
         {ToBits(SymbologyType::DataMatrix), &Make<DataMatrixEncoder>},
         {ToBits(SymbologyType::GS1DataMatrix), &Make<Gs1DataMatrixEncoder>},
+        {ToBits(SymbologyType::EAN8), &Make<Ean8Encoder>},
+        {ToBits(SymbologyType::EAN13), &Make<Ean13Encoder>},
+        {ToBits(SymbologyType::UPCA), &Make<UpcaEncoder>},
+        {ToBits(SymbologyType::UPCE), &Make<UpceEncoder>},
+        {ToBits(SymbologyType::ISBN), &Make<IsbnEncoder>},
+        {ToBits(SymbologyType::ISSN), &Make<IssnEncoder>},
+        {ToBits(SymbologyType::ISMN), &Make<IsmnEncoder>},
+        {ToBits(SymbologyType::Standard2of5), &Make<Code25Encoder>},
+        {ToBits(SymbologyType::Interleaved2of5), &Make<Interleaved25Encoder>},
+        {ToBits(SymbologyType::Matrix2of5), &Make<Matrix2of5Encoder>},
+        {ToBits(SymbologyType::ItalianPost25), &Make<ItalianPost25Encoder>},
+        {ToBits(SymbologyType::IATA2of5), &Make<Iata2of5Encoder>},
+        {ToBits(SymbologyType::ITF14), &Make<Itf14Encoder>},
+        {ToBits(SymbologyType::ITF6), &Make<Itf6Encoder>},
+        {ToBits(SymbologyType::MSI), &Make<MsiEncoder>},
+        {ToBits(SymbologyType::VIN), &Make<VinEncoder>},
+        {ToBits(SymbologyType::DeutschePostIdentcode), &Make<IdentcodeEncoder>},
+        {ToBits(SymbologyType::DeutschePostLeitcode), &Make<LeitcodeEncoder>},
+        {ToBits(SymbologyType::OPC), &Make<OpcEncoder>},
+        {ToBits(SymbologyType::PZN), &Make<PznEncoder>},
+        {ToBits(SymbologyType::Pharmacode), &Make<PharmacodeEncoder>},
     };
     return rows;
 }

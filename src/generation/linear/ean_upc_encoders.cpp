@@ -1,0 +1,253 @@
+#include "generation/linear/ean_upc_encoders.hpp"
+
+#include "generation/core/encoder_text_helper.hpp"
+#include "generation/linear/check_digit.hpp"
+#include "util/errors.hpp"
+
+namespace zelkar::generation {
+
+namespace {
+
+std::u16string Sub(const std::u16string& text, size_t first, size_t last) {
+    if (first >= text.size()) return {};
+    return text.substr(first, last - first + 1);
+}
+
+// Group offset: centre the measured group in its G pixels when it is narrower.
+float GroupOffset(float w, float g) { return w < g ? (g - w) / 2 : 0.0f; }
+
+EanTextLayout StartLayout(float h, float b, float t, int32_t textPosition) {
+    EanTextLayout layout;
+    layout.height = h;
+    layout.drawn = textPosition != 2;
+    layout.lineY = textPosition == 1 ? b - h : t;
+    return layout;
+}
+
+void AddBands(EanTextLayout& layout, std::initializer_list<std::pair<float, float>> bands, float stripWidth, float b) {
+    const float h = layout.height;
+    for (const auto& [x, width] : bands) layout.bands.push_back({x, b - h, width, h});
+    layout.bands.push_back({0, b - h / 2, stripWidth, h / 2});
+}
+
+}  // namespace
+
+// ---- Shared -----------------------------------------------------------------
+
+std::optional<std::u16string> EanUpcEncoderBase::DecideCheck(std::u16string_view digits) {
+    if (UseChecksum == 4 && CheckDigitFactory::IsCheckMandatory(Symbology)) {
+        CheckDigitFactory::ThrowCheckRequired(Symbology);
+    }
+    if (UseChecksum != 1 && UseChecksum != 2) return std::nullopt;
+    auto check = CheckDigitFactory::CheckTextFor(Symbology, digits);
+    if (check) CheckText = *check;
+    return check;
+}
+
+float EanUpcEncoderBase::DrawText(graphics::GraphicsContext&, float, const graphics::SolidBrush&,
+                                  const graphics::SolidBrush&, SymbolLayout&, const graphics::TextFormat*, float,
+                                  float, float, float) {
+    // Measures ReferenceText, then draws the pieces of ComputeTextLayout; the
+    // drawing belongs to the graphics layer.
+    throw NotSupportedException("Drawing the EAN/UPC digits needs the graphics layer, which is not available.");
+}
+
+// ---- EAN-13 -----------------------------------------------------------------
+
+const std::array<std::u16string_view, 10>& Ean13Encoder::ParityPatterns() {
+    static constexpr std::array<std::u16string_view, 10> kPatterns = {
+        u"AAAAAA", u"AABABB", u"AABBAB", u"AABBBA", u"ABAABB", u"ABBAAB", u"ABBBAA", u"ABABAB", u"ABABBA", u"ABBABA",
+    };
+    return kPatterns;
+}
+
+std::u16string Ean13Encoder::FilterInput(const std::u16string& text) {
+    return EncoderTextHelper::FilterAndPad(text, EncoderTextHelper::Digits, 12, false);
+}
+
+std::u16string Ean13Encoder::Encode(const std::u16string& text) { return EncodeDigits(text); }
+
+std::u16string Ean13Encoder::EncodeDigits(const std::u16string& text) {
+    const std::u16string d = Ean13Encoder::FilterInput(text);
+    DisplayText = d;
+    std::u16string pattern(EncoderTextHelper::NormalGuard);
+    const std::u16string_view parity = ParityPatterns()[static_cast<size_t>(d[0] - u'0')];
+    for (size_t i = 1; i <= 6; ++i) {
+        const auto& set = parity[i - 1] == u'A' ? EncoderTextHelper::SetA() : EncoderTextHelper::SetB();
+        pattern += set[static_cast<size_t>(d[i] - u'0')];
+    }
+    pattern += EncoderTextHelper::CentreGuard;
+    for (size_t i = 7; i <= 11; ++i) pattern += EncoderTextHelper::SetC()[static_cast<size_t>(d[i] - u'0')];
+    if (const auto check = DecideCheck(d)) {
+        pattern += EncoderTextHelper::SetC()[static_cast<size_t>((*check)[0] - u'0')];
+    }
+    pattern += EncoderTextHelper::NormalGuard;
+    return pattern;
+}
+
+EanTextLayout Ean13Encoder::ComputeTextLayout(float w, float h, float x, float b, float t,
+                                              int32_t textPosition) const {
+    EanTextLayout layout = StartLayout(h, b, t, textPosition);
+    if (!layout.drawn) return layout;
+    const float o = GroupOffset(w, 42 * x);
+    layout.leading = EanTextLayout::Piece{Sub(DisplayText, 0, 0), (-w - 5) / 6};
+    AddBands(layout, {{3 * x, 42 * x}, {50 * x, 42 * x}}, 95 * x, b);
+    layout.groups.push_back({Sub(DisplayText, 1, 6), 3 * x + o});
+    layout.groups.push_back({Sub(DisplayText, 7, 11) + CheckText, 50 * x + o});
+    return layout;
+}
+
+// ---- EAN-8 ------------------------------------------------------------------
+
+std::u16string Ean8Encoder::FilterInput(const std::u16string& text) {
+    return EncoderTextHelper::FilterAndPad(text, EncoderTextHelper::Digits, 7, false);
+}
+
+std::u16string Ean8Encoder::Encode(const std::u16string& text) {
+    const std::u16string d = Ean8Encoder::FilterInput(text);
+    DisplayText = d;
+    std::u16string pattern(EncoderTextHelper::NormalGuard);
+    for (size_t i = 0; i <= 3; ++i) pattern += EncoderTextHelper::SetA()[static_cast<size_t>(d[i] - u'0')];
+    pattern += EncoderTextHelper::CentreGuard;
+    for (size_t i = 4; i <= 6; ++i) pattern += EncoderTextHelper::SetC()[static_cast<size_t>(d[i] - u'0')];
+    if (const auto check = DecideCheck(d)) {
+        pattern += EncoderTextHelper::SetC()[static_cast<size_t>((*check)[0] - u'0')];
+    }
+    pattern += EncoderTextHelper::NormalGuard;
+    return pattern;
+}
+
+EanTextLayout Ean8Encoder::ComputeTextLayout(float w, float h, float x, float b, float t,
+                                             int32_t textPosition) const {
+    EanTextLayout layout = StartLayout(h, b, t, textPosition);
+    if (!layout.drawn) return layout;
+    const float o = GroupOffset(w, 28 * x);
+    AddBands(layout, {{3 * x, 28 * x}, {36 * x, 28 * x}}, 67 * x, b);
+    layout.groups.push_back({Sub(DisplayText, 0, 3), 3 * x + o});
+    layout.groups.push_back({Sub(DisplayText, 4, 6) + CheckText, 36 * x + o});
+    return layout;
+}
+
+// ---- UPC-A ------------------------------------------------------------------
+
+std::u16string UpcaEncoder::FilterInput(const std::u16string& text) {
+    return EncoderTextHelper::FilterAndPad(text, EncoderTextHelper::Digits, 11, false);
+}
+
+std::u16string UpcaEncoder::Encode(const std::u16string& text) {
+    const std::u16string d = UpcaEncoder::FilterInput(text);
+    DisplayText = d;
+    std::u16string pattern(EncoderTextHelper::NormalGuard);
+    for (size_t i = 0; i <= 5; ++i) pattern += EncoderTextHelper::SetA()[static_cast<size_t>(d[i] - u'0')];
+    pattern += EncoderTextHelper::CentreGuard;
+    for (size_t i = 6; i <= 10; ++i) pattern += EncoderTextHelper::SetC()[static_cast<size_t>(d[i] - u'0')];
+    if (const auto check = DecideCheck(d)) {
+        pattern += EncoderTextHelper::SetC()[static_cast<size_t>((*check)[0] - u'0')];
+    }
+    pattern += EncoderTextHelper::NormalGuard;
+    return pattern;
+}
+
+EanTextLayout UpcaEncoder::ComputeTextLayout(float w, float h, float x, float b, float t,
+                                             int32_t textPosition) const {
+    EanTextLayout layout = StartLayout(h, b, t, textPosition);
+    if (!layout.drawn) return layout;
+    const float o = GroupOffset(w, 35 * x);
+    layout.leading = EanTextLayout::Piece{Sub(DisplayText, 0, 0), (-w - 4) / 5};
+    AddBands(layout, {{10 * x, 35 * x}, {50 * x, 35 * x}}, 95 * x, b);
+    layout.groups.push_back({Sub(DisplayText, 1, 5), 10 * x + o});
+    layout.groups.push_back({Sub(DisplayText, 6, 10), 50 * x + o});
+    layout.groups.push_back({CheckText, 95 * x});
+    return layout;
+}
+
+// ---- UPC-E ------------------------------------------------------------------
+
+const std::array<std::u16string_view, 10>& UpceEncoder::ParityPatterns() {
+    static constexpr std::array<std::u16string_view, 10> kPatterns = {
+        u"BBBAAA", u"BBABAA", u"BBAABA", u"BBAAAB", u"BABBAA", u"BAABBA", u"BAAABB", u"BABABA", u"BABAAB", u"BAABAB",
+    };
+    return kPatterns;
+}
+
+std::u16string UpceEncoder::FilterInput(const std::u16string& text) {
+    return EncoderTextHelper::FilterAndPad(text, EncoderTextHelper::Digits, 6, false);
+}
+
+std::u16string UpceEncoder::ExpandToUpca(std::u16string_view m) {
+    if (m.size() != 7 || m[0] != u'0') return {};
+    const std::u16string s(m);
+    auto at = [&](size_t i) { return std::u16string(1, s[i]); };
+    switch (m[6]) {
+        case u'0':
+        case u'1':
+        case u'2':
+            return s.substr(0, 3) + at(6) + u"0000" + s.substr(3, 3);
+        case u'3':
+            if (m[3] == u'0' || m[3] == u'1' || m[3] == u'2') return {};
+            return s.substr(0, 4) + u"00000" + s.substr(4, 2);
+        case u'4':
+            return s.substr(0, 5) + u"00000" + at(5);
+        case u'5':
+        case u'6':
+        case u'7':
+        case u'8':
+        case u'9':
+            return s.substr(0, 6) + u"0000" + at(6);
+        default:
+            return {};
+    }
+}
+
+std::u16string UpceEncoder::Encode(const std::u16string& text) {
+    const std::u16string d = UpceEncoder::FilterInput(text);
+    DisplayText = d;
+    const std::u16string upca = ExpandToUpca(u"0" + d);
+    if (UseChecksum == 4) CheckDigitFactory::ThrowCheckRequired(Symbology);
+    std::optional<std::u16string> check;
+    if (UseChecksum == 1 || UseChecksum == 2) check = CheckDigitFactory::CheckTextFor(Symbology, upca);
+    if (!check) throw BarcodeException(DescribeType() + " UPC-E needs the check digit of its UPC-A expansion.");
+    CheckText = *check;
+    const std::u16string_view parity = ParityPatterns()[static_cast<size_t>((*check)[0] - u'0')];
+    std::u16string pattern(EncoderTextHelper::NormalGuard);
+    for (size_t i = 0; i < 6; ++i) {
+        const auto& set = parity[i] == u'A' ? EncoderTextHelper::SetA() : EncoderTextHelper::SetB();
+        pattern += set[static_cast<size_t>(d[i] - u'0')];
+    }
+    pattern += EndGuard;
+    return pattern;
+}
+
+EanTextLayout UpceEncoder::ComputeTextLayout(float w, float h, float x, float b, float t,
+                                             int32_t textPosition) const {
+    EanTextLayout layout = StartLayout(h, b, t, textPosition);
+    if (!layout.drawn) return layout;
+    const float o = GroupOffset(w, 42 * x);
+    layout.leading = EanTextLayout::Piece{u"0", (-w - 5) / 6};
+    AddBands(layout, {{3 * x, 42 * x}}, 51 * x, b);
+    layout.groups.push_back({Sub(DisplayText, 0, 5), 3 * x + o});
+    layout.groups.push_back({CheckText, 51 * x});
+    return layout;
+}
+
+// ---- ISBN, ISSN, ISMN -------------------------------------------------------
+
+namespace {
+
+std::u16string WithPrefix(const std::u16string& text, std::u16string_view prefix) {
+    std::u16string digits = EncoderTextHelper::FilterAndPad(text, EncoderTextHelper::Digits, 12, false);
+    if (digits.compare(0, prefix.size(), prefix) == 0) return digits;
+    return std::u16string(prefix) + digits;
+}
+
+}  // namespace
+
+std::u16string IsbnEncoder::AddPrefix(const std::u16string& text) { return WithPrefix(text, Prefix); }
+std::u16string IssnEncoder::AddPrefix(const std::u16string& text) { return WithPrefix(text, Prefix); }
+std::u16string IsmnEncoder::AddPrefix(const std::u16string& text) { return WithPrefix(text, Prefix); }
+
+std::u16string IsbnEncoder::Encode(const std::u16string& text) { return EncodeDigits(AddPrefix(text)); }
+std::u16string IssnEncoder::Encode(const std::u16string& text) { return EncodeDigits(AddPrefix(text)); }
+std::u16string IsmnEncoder::Encode(const std::u16string& text) { return EncodeDigits(AddPrefix(text)); }
+
+}  // namespace zelkar::generation
