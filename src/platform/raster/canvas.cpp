@@ -136,6 +136,7 @@ void Canvas::ClipRegion(const Region& region, ClipOp op) {
 }
 
 void Canvas::DrawRect(const Rect& rect, const Paint& paint) {
+    if (rect.IsEmpty() && paint.style == PaintStyle::Fill) return;  // empty or inverted: nothing
     Path p;
     p.AddRect(rect);
     DrawPath(p, paint);

@@ -62,6 +62,7 @@ public:
     const Region& DeviceClip() const { return clip_; }
     bool IsClipEmpty() const { return clip_.IsEmpty(); }
 
+    // An empty or inverted rectangle fills nothing.
     void DrawRect(const Rect& rect, const Paint& paint);
     // A line is always stroked, whatever the paint style.
     void DrawLine(float x0, float y0, float x1, float y1, const Paint& paint);
