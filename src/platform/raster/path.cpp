@@ -211,7 +211,7 @@ std::vector<Polyline> FlattenPath(const Path& path, float tolerance) {
 }
 
 PathMeasure::PathMeasure(const Path& path, bool forceClosed, float resScale) {
-    const float tol = 0.25f / (resScale > 0 ? resScale : 1.0f);
+    const float tol = 0.01f / (resScale > 0 ? resScale : 1.0f);
     for (Polyline& line : FlattenPath(path, tol)) {
         Contour c;
         c.closed = line.closed || forceClosed;

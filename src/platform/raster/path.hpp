@@ -62,8 +62,9 @@ public:
         PathVerb verb;
         Point pts[4];
     };
-    // Walks the path. With forceClose, every open contour ends with a line
-    // back to its start (when it is not there already) and a Close.
+    // Walks the path. A Close is preceded by a line back to the contour's
+    // start when the contour does not end there. With forceClose, every
+    // open contour is closed so too.
     void Iterate(bool forceClose, const std::function<void(const Segment&)>& visit) const;
 
     friend bool operator==(const Path&, const Path&) = default;
@@ -87,7 +88,7 @@ struct Polyline {
 std::vector<Polyline> FlattenPath(const Path& path, float tolerance = 0.25f);
 
 // Measures a path contour by contour. Curves are flattened with a tolerance
-// of 0.25 / resScale units.
+// of 0.01 / resScale units.
 class PathMeasure {
 public:
     PathMeasure() = default;
