@@ -108,6 +108,7 @@ void BitmapCanvas::DrawImageToPoints(const ImageBase* image, const std::vector<P
     }
     raster::Canvas& canvas = Native();
     const float w = static_cast<float>(image->GetWidth()), h = static_cast<float>(image->GetHeight());
+    if (w == 0 || h == 0) ThrowArgument("image", "The source picture has no area.");
     auto f = [](int32_t v) { return static_cast<float>(v); };
     const float m11 = (f(p[1].X) - f(p[0].X)) / w, m12 = (f(p[1].Y) - f(p[0].Y)) / w;
     const float m21 = (f(p[2].X) - f(p[0].X)) / h, m22 = (f(p[2].Y) - f(p[0].Y)) / h;
@@ -163,24 +164,26 @@ raster::ClipOp GraphicsContext::ClipOpOf(int32_t mode) {
     }
 }
 
-void GraphicsContext::CombineInto(const ClipRegion& region, int32_t mode) {
+ClipRegion GraphicsContext::Combined(const ClipRegion& region, int32_t mode) {
     if (!clip_) clip_ = std::make_unique<ClipRegion>();
+    ClipRegion result = clip_->Clone();
     switch (mode) {
-        case CombineMode::kIntersect: clip_->Intersect(&region); break;
-        case CombineMode::kUnion: clip_->Union(&region); break;
-        case CombineMode::kXor: clip_->Xor(&region); break;
-        case CombineMode::kExclude: clip_->Exclude(&region); break;
-        case CombineMode::kComplement: clip_->Complement(&region); break;
-        default: *clip_ = region.Clone(); break;
+        case CombineMode::kIntersect: result.Intersect(&region); break;
+        case CombineMode::kUnion: result.Union(&region); break;
+        case CombineMode::kXor: result.Xor(&region); break;
+        case CombineMode::kExclude: result.Exclude(&region); break;
+        case CombineMode::kComplement: result.Complement(&region); break;
+        default: result = region.Clone(); break;
     }
+    return result;
 }
 
 void GraphicsContext::SetClipPath(const GraphicsPath* path, int32_t mode) {
     if (path == nullptr) ThrowArgumentNull("path");
-    const ClipRegion fromPath(*path);
-    CombineInto(fromPath, mode);
+    ClipRegion result = Combined(ClipRegion(*path), mode);
     ApplyResolutionScale();
     Native().ClipPath(path->NativePath(), ClipOpOf(mode), false);
+    *clip_ = std::move(result);
 }
 
 void GraphicsContext::SetClipRectangle(float x, float y, float width, float height) {
@@ -191,15 +194,16 @@ void GraphicsContext::SetClipRectangle(float x, float y, float width, float heig
 
 void GraphicsContext::SetClipRegion(const ClipRegion* region, int32_t mode) {
     if (region == nullptr) ThrowArgumentNull("region");
-    CombineInto(*region, mode);
+    ClipRegion result = Combined(*region, mode);
     ApplyResolutionScale();
     raster::Canvas* canvas = NativeCanvas();
     if (canvas == nullptr) return;
-    if (clip_->IsPathInvalid()) {
-        canvas->ClipRegion(clip_->NativeRegion(), raster::ClipOp::Replace);
+    if (result.IsPathInvalid()) {
+        canvas->ClipRegion(result.NativeRegion(), raster::ClipOp::Replace);
     } else {
-        canvas->ClipPath(clip_->GetPath().NativePath(), raster::ClipOp::Replace, false);
+        canvas->ClipPath(result.GetPath().NativePath(), raster::ClipOp::Replace, false);
     }
+    *clip_ = std::move(result);
 }
 
 }  // namespace zelkar::graphics

@@ -70,7 +70,8 @@ public:
                             Size sourceSize);
     // Three points: upper-left, upper-right and lower-left corners of the
     // destination parallelogram; four: their axis-aligned bounds. Absent:
-    // argument-null failure; another count: invalid argument.
+    // argument-null failure; another count, or three points with an image
+    // without pixels: invalid argument.
     void DrawImageToPoints(const ImageBase* image, const std::vector<Point>* points);
 
 protected:
@@ -114,7 +115,8 @@ public:
     float fontScale = 1;
 
 private:
-    void CombineInto(const ClipRegion& region, int32_t mode);
+    // The current region combined with another by a mode (a copy for replace).
+    ClipRegion Combined(const ClipRegion& region, int32_t mode);
     static raster::ClipOp ClipOpOf(int32_t mode);
     std::unique_ptr<ClipRegion> clip_;
 };

@@ -220,6 +220,12 @@ TEST(BitmapCanvas, DrawImageToPointsTurnsAndRestoresState) {
     const std::vector<Point> two = {{0, 0}, {1, 1}};
     EXPECT_THROW(g.DrawImageToPoints(source.get(), &two), ArgumentException);
     EXPECT_THROW(g.DrawImageToPoints(source.get(), nullptr), ArgumentNullException);
+    // A picture without pixels has no source rectangle to map from.
+    auto disposed = Gradient(2, 2);
+    disposed->Dispose();
+    const std::vector<Point> three = {{0, 0}, {2, 0}, {0, 2}};
+    EXPECT_THROW(g.DrawImageToPoints(disposed.get(), &three), ArgumentException);
+    EXPECT_TRUE(g.NativeCanvas()->TotalMatrix().IsIdentity());
     // Four points: the bounding box, no rotation.
     const std::vector<Point> four = {{7, 2}, {2, 2}, {2, 5}, {7, 5}};
     g.DrawImageToPoints(source.get(), &four);
@@ -249,6 +255,9 @@ TEST(BitmapCanvas, ImageDrawsAndRelease) {
     EXPECT_EQ(target->GetPixel(1, 1), source->GetPixel(0, 0));  // the image keeps the pixels
     g.ApplyResolutionScale();                                     // returns early
     EXPECT_THROW(g.Clear(ArgbColor::FromArgb(kWhite)), ObjectDisposedException);
+    // A clip that cannot reach the canvas leaves the recorded region as it was.
+    EXPECT_THROW(g.SetClipRectangle(0, 0, 2, 2), ObjectDisposedException);
+    EXPECT_EQ(g.GetClipRegion()->NativeRegion().Bounds().left, ClipRegion::kInfiniteOrigin);
 }
 
 }  // namespace

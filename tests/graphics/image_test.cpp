@@ -215,5 +215,26 @@ TEST(PlaceholderPicture, IsTheFramedCross) {
     EXPECT_EQ(bitmap->GetPixel(13, 13), 0xFFFFFFFFu);
 }
 
+TEST(BitmapLoader, EmptyStreamsGiveThePlaceholder) {
+    auto placeholder = BitmapLoader::Load(nullptr);
+    ASSERT_TRUE(placeholder);
+    EXPECT_EQ(placeholder->Width(), 32);
+    MemoryStream empty;
+    EXPECT_EQ(BitmapLoader::Load(&empty)->Width(), 32);
+
+    BitmapImage image(3, 5, ColorType::Rgba8888, 96, 96);
+    image.GetBitmap()->EraseColor(0xFF204060u);
+    MemoryStream png(BitmapEncoder::ToPngBytes(*image.GetBitmap()));
+    png.SetPosition(7);
+    auto decoded = BitmapLoader::Load(&png);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(png.Position(), 0);
+    EXPECT_EQ(decoded->Width(), 3);
+    EXPECT_EQ(decoded->GetPixel(2, 4), 0xFF204060u);
+
+    MemoryStream garbage(std::vector<uint8_t>{1, 2, 3, 4, 5});
+    EXPECT_EQ(BitmapLoader::Load(&garbage), nullptr);
+}
+
 }  // namespace
 }  // namespace zelkar::graphics
