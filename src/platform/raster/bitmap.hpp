@@ -106,6 +106,9 @@ public:
     // A copy converted to another colour and alpha type; null when
     // CanCopyTo fails or the target description is invalid.
     std::unique_ptr<Bitmap> CopyTo(ColorType ct, AlphaType at) const;
+    // The same with the whole target description (its size must be this
+    // bitmap's; its colour space tag is taken).
+    std::unique_ptr<Bitmap> CopyTo(const ImageInfo& target) const;
     // Scales these pixels into dst (any size), replacing its pixels.
     bool ScalePixels(Bitmap& dst, const Sampling& sampling) const;
     // Swaps the red and blue channels of every stored pixel in place (used
