@@ -333,7 +333,10 @@ std::unique_ptr<Bitmap> detail::DecodeIco(std::span<const uint8_t> data) {
                     bpp = ih.U16LE();
                 }
             }
-            entries.push_back({width * std::max<int64_t>(height, 0), bpp, size, offset});
+            // Sides beyond the picture limits cannot decode; clamped, they still sort.
+            width = std::clamp<int64_t>(width, 0, 1 << 20);
+            height = std::clamp<int64_t>(height, 0, 1 << 20);
+            entries.push_back({width * height, bpp, size, offset});
         }
         // Largest first, then deepest.
         std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
