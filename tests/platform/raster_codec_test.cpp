@@ -319,6 +319,12 @@ TEST_F(RasterCodec, HandWrittenBmpVariants) {
     auto v2 = DecodeBitmap(ReadFile(*dir_ / "v2rgb32.bmp"));  // masks in a 52-byte header
     ASSERT_TRUE(v2 && top);
     EXPECT_EQ(v2->ReadPixels(), top->ReadPixels());
+    // OS/2 2.x headers of 16 and 64 bytes.
+    for (uint32_t size : {16u, 64u}) {
+        auto os2 = DecodeBitmap(MakeBmp(size, 24, 0, false, false));
+        ASSERT_TRUE(os2) << size;
+        EXPECT_EQ(os2->ReadPixels(), top->ReadPixels()) << size;
+    }
     auto v4 = DecodeBitmap(ReadFile(*dir_ / "v4argb.bmp"));
     ASSERT_TRUE(top && v4);
     for (int y = 0; y < kH; ++y) {
