@@ -437,5 +437,37 @@ TEST(RasterCanvas, StrokeJoinsAndCaps) {
     }
 }
 
+TEST(RasterCanvas, DegenerateInputDrawsNothingAndDoesNotFail) {
+    auto b = NewBitmap(8, 8, kWhite);
+    Canvas c(*b);
+    Paint stroke = Fill(kBlack, true);
+    stroke.style = PaintStyle::Stroke;
+    stroke.strokeWidth = 3;
+    Path nan;
+    nan.MoveTo(0, 0).LineTo(NAN, 4).LineTo(4, 4);
+    c.DrawPath(nan, Fill(kBlack));
+    c.DrawPath(nan, stroke);
+    c.DrawRect({0, 0, NAN, 4}, Fill(kBlack));
+    stroke.strokeWidth = INFINITY;
+    c.DrawLine(0, 0, 8, 8, stroke);
+    c.Save();
+    c.Scale(0, 1);
+    c.DrawRect({0, 0, 8, 8}, Fill(kBlack));
+    c.Restore();
+    ExpectPixels(*b, [](int, int) { return true; }, kWhite, kWhite, "nothing drawn");
+    // Enormous coordinates are clipped to the bitmap.
+    stroke.strokeWidth = 2;
+    c.DrawLine(-1e9f, 4, 1e9f, 4, stroke);
+    c.DrawRect({-3e30f, -3e30f, 3e30f, 2}, Fill(kRed));
+    EXPECT_EQ(b->GetPixel(7, 4), kBlack);
+    EXPECT_EQ(b->GetPixel(7, 1), kRed);
+    EXPECT_EQ(b->GetPixel(7, 7), kWhite);
+    // An empty clip stops every draw.
+    c.ClipRect({2, 2, 2, 6});
+    EXPECT_TRUE(c.IsClipEmpty());
+    c.Clear(0);
+    EXPECT_EQ(b->GetPixel(2, 2), kWhite);
+}
+
 }  // namespace
 }  // namespace zelkar::raster

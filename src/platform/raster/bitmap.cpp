@@ -177,8 +177,12 @@ bool Bitmap::CanCopyTo(ColorType ct) const {
 }
 
 std::unique_ptr<Bitmap> Bitmap::CopyTo(ColorType ct, AlphaType at) const {
-    if (!CanCopyTo(ct)) return nullptr;
-    auto out = Make(ImageInfo::Make(Width(), Height(), ct, at, info_.srgb));
+    return CopyTo(ImageInfo::Make(Width(), Height(), ct, at, info_.srgb));
+}
+
+std::unique_ptr<Bitmap> Bitmap::CopyTo(const ImageInfo& target) const {
+    if (!CanCopyTo(target.colorType) || target.width != Width() || target.height != Height()) return nullptr;
+    auto out = Make(target);
     if (!out) return nullptr;
     const bool sameStorage = !IsOpaque() && !out->IsOpaque();
     for (int32_t y = 0; y < Height(); ++y) {

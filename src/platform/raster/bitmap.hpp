@@ -106,6 +106,9 @@ public:
     // A copy converted to another colour and alpha type; null when
     // CanCopyTo fails or the target description is invalid.
     std::unique_ptr<Bitmap> CopyTo(ColorType ct, AlphaType at) const;
+    // The same with the whole target description (its size must be this
+    // bitmap's; its colour space tag is taken).
+    std::unique_ptr<Bitmap> CopyTo(const ImageInfo& target) const;
     // Scales these pixels into dst (any size), replacing its pixels.
     bool ScalePixels(Bitmap& dst, const Sampling& sampling) const;
     // Swaps the red and blue channels of every stored pixel in place (used
@@ -116,9 +119,13 @@ public:
     uint32_t* Pixels();
     const uint32_t* Pixels() const;
     int Stride() const;
-    uint32_t* Row(int32_t y) { return reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(Pixels()) + size_t(y) * Stride()); }
+    // Row access without the flush of Pixels() (drawing on image surfaces is
+    // synchronous; Pixels() is the point to flush at).
+    uint32_t* Row(int32_t y) {
+        return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface_) + size_t(y) * size_t(Stride()));
+    }
     const uint32_t* Row(int32_t y) const {
-        return reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(Pixels()) + size_t(y) * Stride());
+        return reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface_) + size_t(y) * size_t(Stride()));
     }
     // Call after changing Pixels() directly, before drawing with the bitmap.
     void NotifyPixelsChanged();

@@ -209,7 +209,7 @@ void Canvas::DrawBitmap(const Bitmap& image, float x, float y, const Paint* pain
 }
 
 void Canvas::Draw(const Path& path, const Paint& paint, cairo_pattern_t* imagePattern, Shape shape) {
-    if (clip_.IsEmpty()) return;
+    if (clip_.IsEmpty() || !path.IsFinite() || !matrix_.Invert(nullptr)) return;  // nothing drawable
     if (shape == Shape::Stroke && !std::isfinite(paint.strokeWidth)) return;
     DrawOne(path, paint, imagePattern, shape);
     cairo_surface_flush(target_.Surface());

@@ -6,6 +6,7 @@
 // whose centres lie inside the shape (see Rasterize in region.hpp), so
 // rectangles with fractional edges are pixel-exact; with anti-aliasing
 // coverage is the area fraction. The clip is always a set of whole pixels.
+// Paths with non-finite points and singular matrices draw nothing.
 
 #include <cairo.h>
 

@@ -70,8 +70,7 @@ std::unique_ptr<Codec> Codec::Make(std::span<const uint8_t> bytes) {
 std::unique_ptr<Bitmap> Codec::Decode(const ImageInfo& target) const {
     if (target.width != info_.width || target.height != info_.height || !target.IsValid()) return nullptr;
     if (!decoded_->CanCopyTo(target.colorType)) return nullptr;
-    auto out = decoded_->CopyTo(target.colorType, target.alphaType);
-    return out;
+    return decoded_->CopyTo(target);
 }
 
 bool EncodeImage(const Bitmap& bitmap, EncodedFormat format, int quality, MemoryStream& out) {

@@ -47,9 +47,10 @@ private:
 };
 
 // Appends the encoded bitmap to the stream at its position. Quality 0-100
-// (clamped) serves JPEG and WebP (lossy); PNG is lossless (8-bit RGB for
-// opaque bitmaps, RGBA otherwise). JPEG drops alpha (colours as if over
-// black). False when the format cannot be written or encoding fails.
+// (clamped) serves JPEG (4:4:4 from 90 up, else 4:2:0) and WebP (lossy
+// below 100, lossless at 100); PNG is lossless (8-bit RGB for opaque
+// bitmaps, RGBA otherwise). JPEG drops alpha (colours as if over black).
+// False when the format cannot be written or encoding fails.
 bool EncodeImage(const Bitmap& bitmap, EncodedFormat format, int quality, MemoryStream& out);
 
 }  // namespace zelkar::raster

@@ -67,21 +67,22 @@ DibHeader ReadHeader(ByteCursor& c) {
             hc.Skip(12);
             h.colorsUsed = hc.U32LE();
         }
-        if (size >= 52) {
+        // OS/2 2.x headers (16-64 bytes, not an info size) carry other fields
+        // past byte 40 and number compressions differently; only uncompressed
+        // and RLE pictures are shared.
+        const bool os2 = size <= 64 && size != 40 && size != 52 && size != 56;
+        if (os2 && h.compression > kRle4) throw FormatException("unsupported OS/2 bitmap compression");
+        if (!os2 && size >= 52) {
             hc.Seek(40);
             for (int i = 0; i < 3; ++i) h.masks[i] = hc.U32LE();
+            if (size >= 56) h.masks[3] = hc.U32LE();
         }
-        if (size >= 56) h.masks[3] = hc.U32LE();
         c.Seek(size);
         // Plain info headers keep their masks after the header.
         if (size == 40 && (h.compression == kBitFields || h.compression == kAlphaBitFields)) {
             for (int i = 0; i < 3; ++i) h.masks[i] = c.U32LE();
             if (h.compression == kAlphaBitFields) h.masks[3] = c.U32LE();
         }
-        // OS/2 2.x headers (16-64 bytes, not an info size) number compressions
-        // differently; only uncompressed and RLE pictures are shared.
-        const bool os2 = size != 40 && size != 52 && size != 56 && size != 108 && size != 124;
-        if (os2 && h.compression > kRle4) throw FormatException("unsupported OS/2 bitmap compression");
     } else {
         throw FormatException("bad bitmap header");
     }
@@ -333,7 +334,10 @@ std::unique_ptr<Bitmap> detail::DecodeIco(std::span<const uint8_t> data) {
                     bpp = ih.U16LE();
                 }
             }
-            entries.push_back({width * std::max<int64_t>(height, 0), bpp, size, offset});
+            // Sides beyond the picture limits cannot decode; clamped, they still sort.
+            width = std::clamp<int64_t>(width, 0, 1 << 20);
+            height = std::clamp<int64_t>(height, 0, 1 << 20);
+            entries.push_back({width * height, bpp, size, offset});
         }
         // Largest first, then deepest.
         std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {

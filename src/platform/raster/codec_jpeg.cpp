@@ -143,6 +143,13 @@ bool WriteJpeg(JpegWriteState& s, const Bitmap& bitmap, int quality) {
     s.cinfo.in_color_space = JCS_RGB;
     jpeg_set_defaults(&s.cinfo);
     jpeg_set_quality(&s.cinfo, quality, TRUE);
+    if (quality >= 90) {
+        // High qualities keep full colour resolution (4:4:4).
+        for (int i = 0; i < s.cinfo.num_components; ++i) {
+            s.cinfo.comp_info[i].h_samp_factor = 1;
+            s.cinfo.comp_info[i].v_samp_factor = 1;
+        }
+    }
     jpeg_start_compress(&s.cinfo, TRUE);
     while (s.cinfo.next_scanline < s.cinfo.image_height) {
         const uint32_t* in = bitmap.Row(static_cast<int32_t>(s.cinfo.next_scanline));

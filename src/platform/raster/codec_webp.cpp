@@ -22,8 +22,9 @@ std::unique_ptr<Bitmap> DecodeStill(const uint8_t* data, size_t size) {
     if (!bitmap) return nullptr;
     WebPDecoderConfig config;
     if (!WebPInitDecoderConfig(&config)) return nullptr;
-    // Premultiplied words in native order, straight into the bitmap.
-    config.output.colorspace = std::endian::native == std::endian::little ? MODE_bgrA : MODE_Argb;
+    // Unpremultiplied words in native order, straight into the bitmap, then
+    // premultiplied here (libwebp's own premultiplication rounds differently).
+    config.output.colorspace = std::endian::native == std::endian::little ? MODE_BGRA : MODE_ARGB;
     config.output.is_external_memory = 1;
     config.output.u.RGBA.rgba = reinterpret_cast<uint8_t*>(bitmap->Pixels());
     config.output.u.RGBA.stride = bitmap->Stride();
@@ -31,6 +32,10 @@ std::unique_ptr<Bitmap> DecodeStill(const uint8_t* data, size_t size) {
     const VP8StatusCode status = WebPDecode(data, size, &config);
     WebPFreeDecBuffer(&config.output);
     if (status != VP8_STATUS_OK) return nullptr;
+    for (int32_t y = 0; y < bitmap->Height(); ++y) {
+        uint32_t* row = bitmap->Row(y);
+        for (int32_t x = 0; x < bitmap->Width(); ++x) row[x] = Premultiply(row[x]);
+    }
     bitmap->NotifyPixelsChanged();
     return bitmap;
 }
@@ -65,7 +70,9 @@ bool detail::EncodeWebp(const Bitmap& bitmap, int quality, MemoryStream& out) {
         }
     }
     uint8_t* encoded = nullptr;
-    const size_t size = WebPEncodeRGBA(rgba.data(), w, h, w * 4, static_cast<float>(quality), &encoded);
+    // Quality 100 asks for the pixels as they are: lossless.
+    const size_t size = quality >= 100 ? WebPEncodeLosslessRGBA(rgba.data(), w, h, w * 4, &encoded)
+                                       : WebPEncodeRGBA(rgba.data(), w, h, w * 4, static_cast<float>(quality), &encoded);
     if (size == 0 || !encoded) {
         WebPFree(encoded);
         return false;

@@ -121,7 +121,7 @@ class BitmapShader final : public Shader {
 public:
     BitmapShader(cairo_surface_t* surface, int w, int h, TileMode tx, TileMode ty, Sampling sampling,
                  const Matrix* local)
-        : tx_(tx), ty_(ty), sampling_(sampling), hasLocal_(local != nullptr), local_(local ? *local : Matrix{}) {
+        : sampling_(sampling), hasLocal_(local != nullptr), local_(local ? *local : Matrix{}) {
         const bool mixed = tx != ty;
         const bool tileable = (tx == TileMode::Repeat || tx == TileMode::Mirror) &&
                               (ty == TileMode::Repeat || ty == TileMode::Mirror);
@@ -165,7 +165,6 @@ public:
 private:
     cairo_surface_t* surface_ = nullptr;
     cairo_extend_t extend_ = CAIRO_EXTEND_PAD;
-    TileMode tx_, ty_;
     Sampling sampling_;
     bool hasLocal_;
     Matrix local_;
