@@ -100,6 +100,16 @@ TEST(BitmapImage, FromPixelDataHonoursStrideAndFormat) {
     EXPECT_EQ(argb->GetHorizontalResolution(), 96);
 }
 
+TEST(BitmapImage, FromPixelData24BitRowOfThreeWithStride12ReadsThreeBytesAPixel) {
+    // The row is 9 bytes of pixels and 3 of padding; the padding is no alpha.
+    const std::vector<uint8_t> row = {0x00, 0x00, 0xF8, 0x00, 0xFC, 0x00, 0xF8, 0x00, 0x00, 0x00, 0x00, 0x00};
+    auto image = BitmapImage::FromPixelData(3, 1, 12, 137224, row);
+    ASSERT_NE(image->GetBitmap(), nullptr);
+    EXPECT_EQ(image->GetPixel(0, 0) & 0xFFF8FCF8u, 0xFFF80000u);
+    EXPECT_EQ(image->GetPixel(1, 0) & 0xFFF8FCF8u, 0xFF00FC00u);
+    EXPECT_EQ(image->GetPixel(2, 0) & 0xFFF8FCF8u, 0xFF0000F8u);
+}
+
 TEST(BitmapImage, FromPixelDataWithShortDataHasNoBitmap) {
     const std::vector<uint8_t> bytes(15);  // one byte short of 2 rows of 8 (last row needs 6)
     EXPECT_EQ(BitmapImage::FromPixelData(2, 2, 8, 137224, std::span(bytes).first(13))->GetBitmap(), nullptr);
