@@ -1,0 +1,168 @@
+// PNG through libpng. libpng reports errors by longjmp back to the setjmp
+// in the calling function, so everything with a destructor lives outside the
+// jump region (in a state object made before setjmp).
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstring>
+#include <vector>
+
+#include "platform/raster/codec.hpp"
+#include "platform/raster/codec_internal.hpp"
+#include "util/limits.hpp"
+
+namespace zelkar::raster {
+
+namespace {
+
+struct ReadSource {
+    const uint8_t* data;
+    size_t size;
+    size_t pos;
+};
+
+void ReadFromMemory(png_structp png, png_bytep out, size_t count) {
+    auto* src = static_cast<ReadSource*>(png_get_io_ptr(png));
+    if (count > src->size - src->pos) png_error(png, "read beyond the end of the data");
+    std::memcpy(out, src->data + src->pos, count);
+    src->pos += count;
+}
+
+void IgnoreWarning(png_structp, png_const_charp) {}
+void FailOnError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+
+struct PngReadState {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    std::unique_ptr<Bitmap> bitmap;
+    std::vector<png_bytep> rows;
+    ReadSource source{};
+    volatile int rowsDone = 0;
+    ~PngReadState() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
+};
+
+// Everything that may longjmp; returns false when the header fails.
+bool ReadPng(PngReadState& s) {
+    if (setjmp(png_jmpbuf(s.png))) return false;
+    png_set_read_fn(s.png, &s.source, ReadFromMemory);
+    png_set_user_limits(s.png, limits::kMaxPictureSide, limits::kMaxPictureSide);
+    png_read_info(s.png, s.info);
+    const png_uint_32 w = png_get_image_width(s.png, s.info), h = png_get_image_height(s.png, s.info);
+    const int colorType = png_get_color_type(s.png, s.info);
+    const bool hasAlpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(s.png, s.info, PNG_INFO_tRNS);
+    if (!limits::PictureSizeAllowed(w, h)) return false;
+    // The bitmap is made here, but by a non-jumping helper: the state owns it.
+    s.bitmap = detail::NewDecodeTarget(w, h, hasAlpha);
+    if (!s.bitmap) return false;
+    png_set_expand(s.png);
+    png_set_scale_16(s.png);
+    png_set_gray_to_rgb(s.png);
+    png_set_bgr(s.png);
+    if (!(colorType & PNG_COLOR_MASK_ALPHA)) png_set_add_alpha(s.png, 0xFF, PNG_FILLER_AFTER);
+    const int passes = png_set_interlace_handling(s.png);
+    png_read_update_info(s.png, s.info);
+    if (png_get_rowbytes(s.png, s.info) != size_t(w) * 4) return false;
+    s.rows.resize(h);
+    for (png_uint_32 y = 0; y < h; ++y) s.rows[y] = reinterpret_cast<png_bytep>(s.bitmap->Row(static_cast<int32_t>(y)));
+    for (int pass = 0; pass < passes; ++pass) {
+        for (png_uint_32 y = 0; y < h; ++y) {
+            png_read_row(s.png, s.rows[y], nullptr);
+            s.rowsDone = s.rowsDone + 1;
+        }
+    }
+    png_read_end(s.png, nullptr);
+    return true;
+}
+
+}  // namespace
+
+std::unique_ptr<Bitmap> detail::DecodePng(std::span<const uint8_t> data) {
+    if (data.size() < 8 || png_sig_cmp(data.data(), 0, 8) != 0) return nullptr;
+    PngReadState s;
+    s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, FailOnError, IgnoreWarning);
+    if (!s.png) return nullptr;
+    s.info = png_create_info_struct(s.png);
+    if (!s.info) return nullptr;
+    s.source = {data.data(), data.size(), 0};
+    const bool complete = ReadPng(s);
+    if (!s.bitmap || (!complete && s.rowsDone == 0)) return nullptr;
+    // Rows hold unpremultiplied B, G, R, A bytes: premultiply in place.
+    Bitmap& b = *s.bitmap;
+    for (int32_t y = 0; y < b.Height(); ++y) {
+        uint32_t* row = b.Row(y);
+        for (int32_t x = 0; x < b.Width(); ++x) {
+            const uint8_t* px = reinterpret_cast<const uint8_t*>(row + x);
+            row[x] = Premultiply((uint32_t{px[3]} << 24) | (uint32_t{px[2]} << 16) | (uint32_t{px[1]} << 8) | px[0]);
+        }
+    }
+    b.NotifyPixelsChanged();
+    return std::move(s.bitmap);
+}
+
+namespace {
+
+void WriteToStream(png_structp png, png_bytep data, size_t count) {
+    auto* out = static_cast<MemoryStream*>(png_get_io_ptr(png));
+    try {
+        out->Write(std::span<const uint8_t>(data, count));
+    } catch (...) {
+        png_error(png, "write failed");
+    }
+}
+void NoFlush(png_structp) {}
+
+struct PngWriteState {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    std::vector<uint8_t> row;
+    ~PngWriteState() { png_destroy_write_struct(&png, info ? &info : nullptr); }
+};
+
+bool WritePng(PngWriteState& s, const Bitmap& bitmap, MemoryStream& out) {
+    if (setjmp(png_jmpbuf(s.png))) return false;
+    const bool opaque = bitmap.IsOpaque();
+    const int channels = opaque ? 3 : 4;
+    png_set_write_fn(s.png, &out, WriteToStream, NoFlush);
+    png_set_IHDR(s.png, s.info, static_cast<png_uint_32>(bitmap.Width()), static_cast<png_uint_32>(bitmap.Height()), 8,
+                 opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(s.png, 6);
+    png_write_info(s.png, s.info);
+    uint8_t* row = s.row.data();
+    for (int32_t y = 0; y < bitmap.Height(); ++y) {
+        const uint32_t* in = bitmap.Row(y);
+        for (int32_t x = 0; x < bitmap.Width(); ++x) {
+            const uint32_t v = bitmap.FromStored(in[x]);
+            uint8_t* o = row + size_t(x) * channels;
+            o[0] = static_cast<uint8_t>(v >> 16);
+            o[1] = static_cast<uint8_t>(v >> 8);
+            o[2] = static_cast<uint8_t>(v);
+            if (!opaque) o[3] = static_cast<uint8_t>(v >> 24);
+        }
+        png_write_row(s.png, row);
+    }
+    png_write_end(s.png, s.info);
+    return true;
+}
+
+}  // namespace
+
+namespace detail {
+bool EncodePng(const Bitmap& bitmap, MemoryStream& out);
+}
+
+bool detail::EncodePng(const Bitmap& bitmap, MemoryStream& out) {
+    PngWriteState s;
+    s.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, FailOnError, IgnoreWarning);
+    if (!s.png) return false;
+    s.info = png_create_info_struct(s.png);
+    if (!s.info) return false;
+    s.row.resize(size_t(bitmap.Width()) * 4);
+    const int64_t start = out.Position();
+    if (WritePng(s, bitmap, out)) return true;
+    out.SetLength(start);
+    return false;
+}
+
+}  // namespace zelkar::raster

@@ -1,0 +1,37 @@
+// Feeds arbitrary bytes to the picture decoders: the first byte picks a
+// decoder (or detection by content), the rest is the picture. Every decode
+// must end with no bitmap or a valid one.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+
+#include "platform/raster/codec.hpp"
+#include "platform/raster/codec_internal.hpp"
+
+using namespace zelkar::raster;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1) return 0;
+    const std::span<const uint8_t> body(data + 1, size - 1);
+    std::unique_ptr<Bitmap> b;
+    switch (data[0] % 8) {
+        case 0: b = detail::DecodePng(body); break;
+        case 1: b = detail::DecodeJpeg(body); break;
+        case 2: b = detail::DecodeGif(body); break;
+        case 3: b = detail::DecodeBmp(body); break;
+        case 4: b = detail::DecodeIco(body); break;
+        case 5: b = detail::DecodeWebp(body); break;
+        case 6: b = detail::DecodeDib(body, 0, data[0] & 8); break;
+        default: b = DecodeBitmap(body); break;
+    }
+    if (b) {
+        if (b->Width() <= 0 || b->Height() <= 0) std::abort();
+        // Touch every pixel.
+        uint32_t sum = 0;
+        for (int32_t y = 0; y < b->Height(); ++y) sum += b->GetPixel(b->Width() - 1, y);
+        if (sum == 0x12345678u) return 1;
+    }
+    return 0;
+}
