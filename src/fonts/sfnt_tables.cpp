@@ -431,7 +431,8 @@ PostTable PostTable::Read(BigEndianReader& r, uint32_t tableLength) {
     }
     const int32_t extraNames = maxIndex >= 258 ? maxIndex - 257 : 0;
     for (int32_t i = 0; i < extraNames && r.Position() < end && r.Remaining() > 0; ++i) {
-        const int64_t len = std::min<int64_t>(r.ReadByte(), r.Remaining());
+        const int64_t declared = r.ReadByte();
+        const int64_t len = std::min<int64_t>(declared, r.Remaining());
         const auto bytes = r.ReadBytes(len);
         t.names.emplace_back(bytes.begin(), bytes.end());
     }
