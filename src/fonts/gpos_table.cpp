@@ -104,6 +104,7 @@ std::shared_ptr<GposSubtable> ReadSinglePos(LayoutReader& reader, int64_t s) {
     t->valueFormat = reader.ReadUInt16();
     const uint32_t count = format == 1 ? 1u : reader.ReadUInt16();
     reader.Require(count, ValueRecordSize(t->valueFormat));
+    if (t->valueFormat == 0) reader.Charge(2 * uint64_t{count});  // records of no bytes still cost
     t->values.reserve(count);
     for (uint32_t i = 0; i < count; ++i) t->values.push_back(ReadValueRecord(reader, t->valueFormat));
     t->coverage = CoverageTable::Read(reader, s + coverageOffset);

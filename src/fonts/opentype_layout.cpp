@@ -10,7 +10,7 @@ namespace {
 
 // Bytes that may be read from a table: a few passes over it, plus slack for
 // small tables whose structures are legitimately shared.
-constexpr uint64_t kBudgetFactor = 16;
+constexpr uint64_t kBudgetFactor = 8;
 constexpr uint64_t kBudgetSlack = 1 << 20;
 
 }  // namespace

@@ -32,6 +32,8 @@ public:
     std::vector<uint16_t> ReadUInt16Array(uint32_t n);
     // Fails unless count records of recordSize bytes can follow.
     void Require(uint64_t count, uint64_t recordSize);
+    // Charges objects that are built without reading bytes for them.
+    void Charge(uint64_t bytes);
 
     BigEndianReader& Raw() { return reader_; }
 
@@ -40,7 +42,6 @@ public:
     std::unordered_map<int64_t, std::shared_ptr<class ClassDefTable>> classDefs;
 
 private:
-    void Charge(uint64_t bytes);
     BigEndianReader reader_;
     uint64_t budget_;
 };
