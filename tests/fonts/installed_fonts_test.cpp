@@ -370,6 +370,42 @@ TEST(InstalledFonts, TableFieldsEqualFontTools) {
     EXPECT_GE(compared, 3);
 }
 
+// ---------------------------------------------------------------- GPOS kerning
+
+// First-glyph advance of a two-letter text shaped by HarfBuzz at the em size (font units).
+int HarfBuzzFirstAdvance(const std::string& path, const std::string& text, bool kerning) {
+    const std::string features = kerning ? "-liga,-clig,-calt" : "-kern,-liga,-clig,-calt";
+    const std::string out = RunCommand("hb-shape --no-glyph-names --font-funcs=ot --features=" + features + " '" +
+                                       path + "' '" + text + "' 2>/dev/null");
+    const auto plus = out.find('+');
+    return plus == std::string::npos ? -1 : std::atoi(out.c_str() + plus + 1);
+}
+
+TEST(InstalledFonts, PairKerningWithGposEqualsHarfBuzz) {
+    if (RunCommand("hb-shape --version 2>&1").find("hb-shape") == std::string::npos)
+        GTEST_SKIP() << "hb-shape is not installed";
+    int compared = 0;
+    for (const char* path : {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                             "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf",
+                             "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf"}) {
+        if (!fs::exists(path)) continue;
+        SCOPED_TRACE(path);
+        FontFaceDescriptor d;
+        d.file.path = path;
+        const auto face = SfntFontReader().LoadFace(d, u"");
+        ASSERT_NE(face->gpos, nullptr);
+        for (const char* pair : {"AV", "To", "Ty", "LT", "Yo", "WA", "P.", "Fa"}) {
+            const int kerned = HarfBuzzFirstAdvance(path, pair, true);
+            const int plain = HarfBuzzFirstAdvance(path, pair, false);
+            ASSERT_GE(plain, 0);
+            EXPECT_EQ(face->GetAdvance(pair[0]), plain) << pair;
+            EXPECT_EQ(face->GetPairKerning(pair[0], pair[1], true), kerned - plain) << pair;
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 0);
+}
+
 // ---------------------------------------------------------------- other outlines
 
 TEST(InstalledFonts, OpenTypeCffFontsLoadWhenPresent) {
