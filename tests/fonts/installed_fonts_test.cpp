@@ -425,3 +425,42 @@ TEST(InstalledFonts, OpenTypeCffFontsLoadWhenPresent) {
 
 }  // namespace
 }  // namespace zelkar::fonts
+
+namespace zelkar::fonts {
+namespace {
+
+// hhea, maxp, OS/2 and post written back reproduce the bytes they were read from.
+TEST(InstalledFonts, TablesWrittenBackEqualTheFile) {
+    int compared = 0;
+    for (const char* path : {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                             "/usr/share/fonts/truetype/liberation2/LiberationMono-Bold.ttf"}) {
+        if (!fs::exists(path)) continue;
+        SCOPED_TRACE(path);
+        SfntTableDirectory dir(FileStream::OpenRead(path));
+        dir.ReadOrThrow();
+        auto& r = dir.Reader();
+        auto original = [&](const char* tag, size_t n) {
+            auto bytes = dir.ReadTableBytes(tag);
+            if (n < bytes.size()) bytes.resize(n);
+            return bytes;
+        };
+        dir.SeekToTable("hhea");
+        auto bytes = HheaTable::Read(r).ToBytes();
+        EXPECT_EQ(bytes, original("hhea", bytes.size()));
+        dir.SeekToTable("maxp");
+        bytes = MaxpTable::Read(r).ToBytes();
+        EXPECT_EQ(bytes, original("maxp", bytes.size()));
+        dir.SeekToTable("OS/2");
+        bytes = Os2Table::Read(r).ToBytes();
+        EXPECT_EQ(bytes, original("OS/2", bytes.size()));
+        dir.SeekToTable("post");
+        bytes = PostTable::Read(r, dir.Find("post")->length).ToBytes();
+        EXPECT_EQ(bytes, original("post", bytes.size()));
+        EXPECT_GT(bytes.size(), 1000u);  // version 2.0 with its names
+        ++compared;
+    }
+    EXPECT_GT(compared, 0);
+}
+
+}  // namespace
+}  // namespace zelkar::fonts
