@@ -464,3 +464,34 @@ TEST(InstalledFonts, TablesWrittenBackEqualTheFile) {
 
 }  // namespace
 }  // namespace zelkar::fonts
+
+namespace zelkar::fonts {
+namespace {
+
+// Listing gives one descriptor per face that FreeType sees, with the same full names.
+TEST(InstalledFonts, EnumerateFacesListsEveryFace) {
+    const auto files = InstalledFontFiles();
+    if (files.empty()) GTEST_SKIP() << "no installed fonts";
+    FreeTypeLibrary ft;
+    for (const auto& path : files) {
+        std::vector<FontFaceDescriptor> faces;
+        SfntFontReader().EnumerateFaces(faces, FontFileEntry{path}, 3);
+        FT_Face probe;
+        ASSERT_EQ(FT_New_Face(ft.Get(), path.c_str(), -1, &probe), 0);
+        const FT_Long count = probe->num_faces;
+        FT_Done_Face(probe);
+        ASSERT_EQ(faces.size(), static_cast<size_t>(count)) << path;
+        for (FT_Long i = 0; i < count; ++i) {
+            FT_Face face;
+            ASSERT_EQ(FT_New_Face(ft.Get(), path.c_str(), i, &face), 0);
+            EXPECT_EQ(faces[static_cast<size_t>(i)].fullName, FullName(face)) << path;
+            EXPECT_EQ(faces[static_cast<size_t>(i)].collectionMember, path.ends_with(".ttc"));
+            const bool ftBold = (face->style_flags & FT_STYLE_FLAG_BOLD) != 0;
+            EXPECT_EQ((faces[static_cast<size_t>(i)].styleBits & kStyleBold) != 0, ftBold) << path;
+            FT_Done_Face(face);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zelkar::fonts
