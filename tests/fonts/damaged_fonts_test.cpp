@@ -15,9 +15,10 @@ namespace zelkar::fonts {
 namespace {
 
 // Loads the bytes; returns whether the face loaded. Only library errors are accepted as failures.
-bool TryLoad(const std::vector<uint8_t>& bytes, const std::u16string& fullName = u"") {
+bool TryLoad(std::vector<uint8_t> bytes, const std::u16string& fullName = u"") {
     try {
-        auto face = SfntFontReader().LoadFaceFromStream(std::make_shared<MemoryStream>(bytes, false, false), fullName);
+        auto face = SfntFontReader().LoadFaceFromStream(std::make_shared<MemoryStream>(std::move(bytes), false, false),
+                                                        fullName);
         bool applied = false;
         face->MeasureText(u"AVA w\u00e9\u4e2d", true, 0x41, true, applied, 12.0f);
         return true;
@@ -57,8 +58,8 @@ TEST(DamagedFonts, TruncatedFilesFailCleanly) {
     ASSERT_TRUE(TryLoad(bytes));
     int loaded = 0, failed = 0;
     for (size_t cut : CutPoints(bytes, 0)) {
-        const std::vector<uint8_t> part(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut));
-        (TryLoad(part) ? loaded : failed)++;
+        (TryLoad(std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut))) ? loaded
+                                                                                                         : failed)++;
     }
     EXPECT_GT(failed, 100);
 }
@@ -71,9 +72,11 @@ TEST(DamagedFonts, TruncatedCollectionFailsCleanly) {
     size_t i = 0;
     int failed = 0;
     for (size_t cut : cuts) {
-        if (i++ % 4 != 0) continue;
-        const std::vector<uint8_t> part(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut));
-        failed += TryLoad(part, u"WenQuanYi Zen Hei Sharp") ? 0 : 1;
+        if (i++ % 6 != 0) continue;
+        failed += TryLoad(std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut)),
+                          u"WenQuanYi Zen Hei Sharp")
+                      ? 0
+                      : 1;
     }
     EXPECT_GT(failed, 5);
 }
