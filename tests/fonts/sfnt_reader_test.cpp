@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "fonts/gpos_table.hpp"
 #include "fonts/sfnt_builder.hpp"
 #include "util/errors.hpp"
@@ -54,6 +56,25 @@ TEST(SfntReader, LineMetricsFollowTypoFlagAndHheaGap) {
     EXPECT_EQ(face->horizontalLineMetrics.lineSpacing, 1300);
     EXPECT_EQ(face->lineMetrics.lineSpacing, 1090);
     EXPECT_EQ(face->lineMetrics.descent, 200);
+}
+
+TEST(SfntReader, CffFacesUseWinMetricsEvenWithTypoFlag) {
+    const char* path = "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf";
+    if (!std::filesystem::exists(path)) GTEST_SKIP() << "no CFF font installed";
+    SfntTableDirectory dir(FileStream::OpenRead(path));
+    dir.ReadOrThrow();
+    FontSpec spec;
+    spec.version = 0x4F54544F;
+    spec.extraTables["CFF "] = dir.ReadTableBytes("CFF ");
+    spec.os2.fsSelection = 0x00C0;
+    spec.hheaLineGap = 100;
+    const auto face = LoadBytes(BuildFont(spec));
+    EXPECT_TRUE(face->cffOutlines);
+    EXPECT_FALSE(face->cidKeyed);
+    EXPECT_TRUE(face->typoMetricsUsed);
+    EXPECT_EQ(face->horizontalLineMetrics.lineSpacing, 1200);  // no hhea extra with CFF outlines
+    EXPECT_EQ(face->lineMetrics.lineSpacing, 1200);
+    EXPECT_EQ(face->lineMetrics.ascent, 900);
 }
 
 TEST(SfntReader, StyleBitsFromSelectionAndSubfamilyWords) {
