@@ -15,18 +15,36 @@ namespace zelkar::fonts {
 
 class BigEndianReader {
 public:
+    // The stream's length is taken once: font data does not change while it is read.
+    // Position is tracked here, so reads and seeks within the buffer of a file
+    // stream cost no system call.
     explicit BigEndianReader(std::shared_ptr<Stream> stream) : stream_(std::move(stream)) {
         if (!stream_) ThrowArgumentNull("stream");
+        length_ = stream_->Length();
+        position_ = stream_->Position();
     }
 
-    Stream& BaseStream() { return *stream_; }
-    const std::shared_ptr<Stream>& SharedStream() const { return stream_; }
-    int64_t Position() const { return stream_->Position(); }
-    int64_t Length() const { return stream_->Length(); }
-    int64_t Remaining() const { return stream_->Length() - stream_->Position(); }
+    // Direct use of the stream makes the reader ask it for its position again.
+    Stream& BaseStream() {
+        synced_ = false;
+        return *stream_;
+    }
+    const std::shared_ptr<Stream>& SharedStream() const {
+        synced_ = false;
+        return stream_;
+    }
+    int64_t Position() const {
+        Sync();
+        return position_;
+    }
+    int64_t Length() const { return length_; }
+    int64_t Remaining() const { return length_ - Position(); }
     void Seek(int64_t position) {
-        if (position < 0 || position > stream_->Length()) throw EndOfDataException("Offset beyond the end of the font data.");
+        if (position < 0 || position > length_) throw EndOfDataException("Offset beyond the end of the font data.");
+        Sync();
+        if (position == position_) return;
         stream_->SetPosition(position);
+        position_ = position;
     }
     void Skip(int64_t count) { Seek(Position() + count); }
 
@@ -67,13 +85,34 @@ public:
     std::vector<uint8_t> ReadBytes(int64_t count) {
         if (count < 0 || count > Remaining()) throw EndOfDataException("Length beyond the end of the font data.");
         std::vector<uint8_t> out(static_cast<size_t>(count));
-        stream_->ReadExactly(out);
+        ReadInto(out);
         return out;
     }
 
 private:
-    void Fill(size_t n) { stream_->ReadExactly(std::span<uint8_t>(scratch_, n)); }
+    void Sync() const {
+        if (synced_) return;
+        position_ = stream_->Position();
+        synced_ = true;
+    }
+    void ReadInto(std::span<uint8_t> out) {
+        Sync();
+        if (static_cast<int64_t>(out.size()) > length_ - position_)
+            throw EndOfDataException("Unable to read beyond the end of the font data.");
+        try {
+            stream_->ReadExactly(out);
+        } catch (...) {
+            synced_ = false;
+            throw;
+        }
+        position_ += static_cast<int64_t>(out.size());
+    }
+    void Fill(size_t n) { ReadInto(std::span<uint8_t>(scratch_, n)); }
+
     std::shared_ptr<Stream> stream_;
+    int64_t length_ = 0;
+    mutable int64_t position_ = 0;
+    mutable bool synced_ = true;
     uint8_t scratch_[8] = {};
 };
 
