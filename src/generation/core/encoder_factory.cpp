@@ -6,6 +6,7 @@
 #include "generation/core/barcode_renderer.hpp"
 #include "generation/core/generator_engine.hpp"
 #include "generation/linear_gs1_postal/code128_encoder.hpp"
+#include "generation/matrix/pdf417_encoder.hpp"
 #include "util/errors.hpp"
 
 namespace zelkar::generation {
@@ -23,6 +24,8 @@ std::shared_ptr<BarcodeRenderer> Make(GeneratorEngine& engine) {
 const std::unordered_map<int64_t, Creator>& Rows() {
     static const std::unordered_map<int64_t, Creator> rows = {
         {ToBits(SymbologyType::Code128), &Make<Code128Encoder>},
+        {ToBits(SymbologyType::Pdf417), &Make<Pdf417Encoder>},
+        {ToBits(SymbologyType::MacroPdf417), &Make<MacroPdf417Encoder>},
     };
     return rows;
 }
