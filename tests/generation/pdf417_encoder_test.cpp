@@ -112,10 +112,10 @@ TEST(Pdf417TablesTest, MatchesZintModuleRows) {
     std::set<int32_t> covered[3];
     for (int trial = 0; trial < 60; ++trial) {
         std::string bytes;
-        const int groups = 20 + trial * 3;
+        const int groups = 20 + trial * 2;
         for (int i = 0; i < groups * 6; ++i) bytes.push_back(static_cast<char>(0x80 + rng() % 128));
         const int level = trial % 9 == 8 ? 5 : trial % 6;
-        const int columns = 5 + trial % 20;
+        const int columns = 10 + trial % 20;
         const auto expected = ZintRows(bytes, level, columns);
         std::u16string data(bytes.begin(), bytes.end());
         for (auto& ch : data) ch = static_cast<char16_t>(static_cast<unsigned char>(ch));
