@@ -6,6 +6,7 @@
 #include "generation/core/barcode_renderer.hpp"
 #include "generation/core/generator_engine.hpp"
 #include "generation/linear_gs1_postal/code128_encoder.hpp"
+#include "generation/matrix/aztec_encoder.hpp"
 #include "generation/matrix/pdf417_encoder.hpp"
 #include "util/errors.hpp"
 
@@ -26,6 +27,7 @@ const std::unordered_map<int64_t, Creator>& Rows() {
         {ToBits(SymbologyType::Code128), &Make<Code128Encoder>},
         {ToBits(SymbologyType::Pdf417), &Make<Pdf417Encoder>},
         {ToBits(SymbologyType::MacroPdf417), &Make<MacroPdf417Encoder>},
+        {ToBits(SymbologyType::Aztec), &Make<AztecEncoder>},
     };
     return rows;
 }
