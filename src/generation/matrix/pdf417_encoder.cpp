@@ -168,10 +168,9 @@ void Pdf417Encoder::BuildCodewords(std::u16string_view prepared) {
 
     std::vector<int32_t> data{0};
     data.insert(data.end(), compacted.begin(), compacted.end());
-    if (IsMacroActive()) {
-        const auto block = BuildMacroControlBlock();
-        data.insert(data.end(), block.begin(), block.end());
-    }
+    std::vector<int32_t> block;
+    if (IsMacroActive()) block = BuildMacroControlBlock();
+    data.insert(data.end(), block.begin(), block.end());
     if (data.size() > static_cast<size_t>(kMaxCodewords)) {
         throw InvalidCodeException("The data is too long for a PDF417 symbol.");
     }
@@ -216,7 +215,11 @@ void Pdf417Encoder::BuildCodewords(std::u16string_view prepared) {
     const int32_t capacity = Columns * Rows;
     if (capacity < total) throw InvalidCodeException("The data does not fit the PDF417 symbol size.");
 
-    while (static_cast<int32_t>(data.size()) + ecc < capacity) data.push_back(kPad);
+    // Pads go between the data and the control block, which ends the data
+    // codewords (readers take what follows the block's terminator as fields).
+    const auto padAt = data.end() - static_cast<std::ptrdiff_t>(block.size());
+    const auto pads = static_cast<size_t>(std::max(0, capacity - ecc - static_cast<int32_t>(data.size())));
+    data.insert(padAt, pads, kPad);
     data[0] = static_cast<int32_t>(data.size());
     DataCodewords = data[0];
     const auto check = ErrorCorrection(data, Level);
