@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,36 @@
 #include "util/value_types.hpp"
 
 namespace zelkar::generation {
+
+// The bar rectangles of a module pattern, from the symbol origin.
+struct BarRectangles {
+    std::vector<Rectangle> Bars;
+    int32_t Cursor = 0;  // x after the last row, plus the add-on gap
+    int32_t Bottom = 0;  // y just below the last row
+};
+
+// Size and corner destinations of a picture turned clockwise.
+struct RotationGeometry {
+    int32_t Width = 0;
+    int32_t Height = 0;
+    Point TopLeft, TopRight, BottomLeft;
+};
+
+// Where a bare picture and its texts go in the composed picture of the sized
+// rendering. Positions are pixels from the composed picture's top-left corner.
+struct ComposedLayout {
+    int32_t Width = 0;   // bare width plus left and right margins
+    int32_t Height = 0;  // bare height plus the extents above and below
+    int32_t Left = 0;    // x of the bare picture and of every text
+    int32_t Top = 0;     // y of the bare picture
+    bool ShowTopCaption = false;
+    bool ShowBottomCaption = false;
+    bool ShowText = false;
+    int32_t TopCaptionY = 0;
+    int32_t BottomCaptionY = 0;
+    float TextY = 0;
+    std::u16string Text;  // the human-readable text drawn below the bare picture
+};
 
 class BarcodeRenderer {
 public:
@@ -98,6 +129,30 @@ public:
     // ---- Drawing (the graphics layer draws) -------------------------------
     std::shared_ptr<graphics::BitmapImage> Render();
     std::shared_ptr<graphics::BitmapImage> RenderToSize(Size size);
+    // The symbol alone (no border, text, captions or margins) at module width
+    // x pixels. The engine fields it changes are put back on every way out.
+    std::shared_ptr<graphics::BitmapImage> RenderBare(float x);
+    // A bare picture wider or taller than 3000 pixels fails with BarcodeException.
+    static void CheckBareSize(Size size);
+    // The bars of ModulePattern with the first row at rowTop: runs of bars
+    // as one rectangle each, short, ascender, descender and tracker bars, and
+    // rows switched to one module ('S') or back to the bar height ('M').
+    BarRectangles LayoutBars(int32_t rowTop) const;
+    // Where a picture of pw x ph goes over the symbol (logo), from the symbol
+    // origin; none when it would not be smaller than the symbol.
+    std::optional<RectangleF> LogoRectangle(int32_t pw, int32_t ph) const;
+    // The turned picture's size and where the source corners land.
+    static RotationGeometry ComputeRotation(int32_t width, int32_t height, double degrees);
+    // The composition around a bare picture of bw x bh pixels: margins,
+    // captions and text measured at the width between the margins; a text of
+    // two and a half lines or more, or wider than the composed picture, is left out.
+    ComposedLayout ComposeLayout(int32_t bw, int32_t bh) const;
+    // The module width X whose composed picture fits w x h, given the composed
+    // size at any X (the sized rendering's search); BarcodeException when none fits.
+    float ChooseFitX(int32_t w, int32_t h, const std::function<Size(float x)>& composedSize) const;
+    // Render turns the picture when the rotation, truncated toward zero, is
+    // not 0 (so -1 < rotation < 1 and NaN leave it unturned).
+    bool TurnsPicture() const;
     // x of the human-readable text from the symbol origin.
     float ComputeTextOffset(const SymbolLayout& layout, float textWidth) const;
 

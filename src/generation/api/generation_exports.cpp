@@ -1,0 +1,163 @@
+// The C exports of the generation API: settings properties, the settings and
+// generator constructors and the settings copy. Each is one call under Guard.
+
+#include <memory>
+
+#include "generation/api/bar_code_generator.hpp"
+#include "generation/api/barcode_settings.hpp"
+#include "interop/export_frame.hpp"
+#include "interop/handle_table.hpp"
+#include "interop/marshal.hpp"
+#include "util/errors.hpp"
+#include "zelkar_barcode.h"
+
+using namespace zelkar;
+using namespace zelkar::interop;
+using zelkar::generation::BarCodeGenerator;
+using zelkar::generation::BarcodeSettings;
+
+namespace {
+
+// The settings under the handle; a missing one is a null reference.
+BarcodeSettings& SettingsOf(ZelkarHandle handle) {
+    auto settings = PtrToObject<BarcodeSettings>(handle);
+    if (!settings) throw NullReferenceException();
+    return *settings;
+}
+
+}  // namespace
+
+// Property kinds: C type, conversion out, conversion in.
+#define ZELKAR_OUT_FLOAT(v) (v)
+#define ZELKAR_IN_FLOAT(v) (v)
+#define ZELKAR_OUT_INT(v) (v)
+#define ZELKAR_IN_INT(v) (v)
+#define ZELKAR_OUT_BOOL(v) static_cast<ZelkarBool>((v) ? 1 : 0)
+#define ZELKAR_IN_BOOL(v) ((v) != 0)
+#define ZELKAR_OUT_CHAR(v) static_cast<uint16_t>(v)
+#define ZELKAR_IN_CHAR(v) static_cast<char16_t>(v)
+#define ZELKAR_OUT_TEXT(v) StringToPtr(v)
+#define ZELKAR_IN_TEXT(v) PtrToString(v)
+#define ZELKAR_OUT_COLOR(v) ValueToPtr(v)
+#define ZELKAR_IN_COLOR(v) PtrToValue<Color>(v)
+
+#define ZELKAR_SETTINGS_PROPERTY(Name, GetType, SetType, Kind)                                          \
+    ZELKAR_API GetType BarcodeSettings_get_##Name(ZelkarHandle settings, char** error) {                \
+        return Guard(__func__, error, [&] { return ZELKAR_OUT_##Kind(SettingsOf(settings).Name); });   \
+    }                                                                                                   \
+    ZELKAR_API void BarcodeSettings_set_##Name(ZelkarHandle settings, SetType value, char** error) {    \
+        Guard(__func__, error, [&] { SettingsOf(settings).Name = ZELKAR_IN_##Kind(value); });          \
+    }
+
+#define ZELKAR_FLOAT(Name) ZELKAR_SETTINGS_PROPERTY(Name, float, float, FLOAT)
+#define ZELKAR_INT(Name) ZELKAR_SETTINGS_PROPERTY(Name, int32_t, int32_t, INT)
+#define ZELKAR_BOOL(Name) ZELKAR_SETTINGS_PROPERTY(Name, ZelkarBool, ZelkarBool, BOOL)
+#define ZELKAR_CHAR(Name) ZELKAR_SETTINGS_PROPERTY(Name, uint16_t, uint16_t, CHAR)
+#define ZELKAR_TEXT(Name) ZELKAR_SETTINGS_PROPERTY(Name, char*, const char*, TEXT)
+#define ZELKAR_COLOR(Name) ZELKAR_SETTINGS_PROPERTY(Name, ZelkarHandle, ZelkarHandle, COLOR)
+
+extern "C" {
+
+ZELKAR_API ZelkarHandle BarcodeSettings_CreateBarcodeSettings(char** error) {
+    return Guard(__func__, error, [&] { return ObjectToPtr(std::make_shared<BarcodeSettings>()); });
+}
+
+ZELKAR_API ZelkarHandle BarCodeGenerator_CreateBarCodeGeneratorS(ZelkarHandle settings, char** error) {
+    return Guard(__func__, error, [&] {
+        return ObjectToPtr(std::make_shared<BarCodeGenerator>(PtrToObject<BarcodeSettings>(settings)));
+    });
+}
+
+ZELKAR_API void BarCodeGenerator_CopySettings(ZelkarHandle, ZelkarHandle destination, ZelkarHandle source,
+                                              char** error) {
+    Guard(__func__, error, [&] { BarCodeGenerator::CopySettings(SettingsOf(destination), SettingsOf(source)); });
+}
+
+// Type: an int at the boundary, sign-extended in, low 32 bits out.
+ZELKAR_API int32_t BarcodeSettings_get_Type(ZelkarHandle settings, char** error) {
+    return Guard(__func__, error, [&] { return static_cast<int32_t>(SettingsOf(settings).Type); });
+}
+ZELKAR_API void BarcodeSettings_set_Type(ZelkarHandle settings, int32_t value, char** error) {
+    Guard(__func__, error, [&] { SettingsOf(settings).Type = value; });
+}
+
+// Data and Data2D read through their getters, which fall back to each other.
+ZELKAR_API char* BarcodeSettings_get_Data(ZelkarHandle settings, char** error) {
+    return Guard(__func__, error, [&] { return StringToPtr(SettingsOf(settings).GetData()); });
+}
+ZELKAR_API void BarcodeSettings_set_Data(ZelkarHandle settings, const char* value, char** error) {
+    Guard(__func__, error, [&] { SettingsOf(settings).SetData(PtrToString(value)); });
+}
+ZELKAR_API char* BarcodeSettings_get_Data2D(ZelkarHandle settings, char** error) {
+    return Guard(__func__, error, [&] { return StringToPtr(SettingsOf(settings).GetData2D()); });
+}
+ZELKAR_API void BarcodeSettings_set_Data2D(ZelkarHandle settings, const char* value, char** error) {
+    Guard(__func__, error, [&] { SettingsOf(settings).SetData2D(PtrToString(value)); });
+}
+
+ZELKAR_FLOAT(BarHeight)
+ZELKAR_FLOAT(TopMargin)
+ZELKAR_FLOAT(LeftMargin)
+ZELKAR_FLOAT(TopTextMargin)
+ZELKAR_FLOAT(Rotate)
+ZELKAR_FLOAT(BottomMargin)
+ZELKAR_FLOAT(TextMargin)
+ZELKAR_FLOAT(RightMargin)
+ZELKAR_FLOAT(ImageHeight)
+ZELKAR_FLOAT(ImageWidth)
+ZELKAR_FLOAT(DpiX)
+ZELKAR_FLOAT(DpiY)
+ZELKAR_FLOAT(SupSpace)
+ZELKAR_FLOAT(WideNarrowRatio)
+ZELKAR_FLOAT(BorderWidth)
+ZELKAR_FLOAT(X)
+ZELKAR_FLOAT(Y)
+ZELKAR_FLOAT(XYRatio)
+
+ZELKAR_INT(UseChecksum)
+ZELKAR_INT(ITF14BearerBars)
+ZELKAR_INT(Unit)
+ZELKAR_INT(TextRenderingHint)
+ZELKAR_INT(TextAlignment)
+ZELKAR_INT(ColumnCount)
+ZELKAR_INT(RowCount)
+ZELKAR_INT(ResolutionType)
+ZELKAR_INT(BorderDashStyle)
+ZELKAR_INT(Code128SetMode)
+ZELKAR_INT(Pdf417DataMode)
+ZELKAR_INT(Pdf417ECL)
+ZELKAR_INT(AztecLayers)
+ZELKAR_INT(AztecErrorCorrection)
+ZELKAR_INT(DataMatrixSymbolShape)
+ZELKAR_INT(MacroFileIndex)
+ZELKAR_INT(MacroSegmentIndex)
+ZELKAR_INT(QRCodeDataMode)
+ZELKAR_INT(QRCodeECL)
+ZELKAR_INT(TopTextAligment)
+ZELKAR_INT(BottomTextAligment)
+
+ZELKAR_BOOL(AutoResize)
+ZELKAR_BOOL(ShowTopText)
+ZELKAR_BOOL(ShowText)
+ZELKAR_BOOL(ShowTextOnBottom)
+ZELKAR_BOOL(UseAntiAlias)
+ZELKAR_BOOL(ShowCheckSumChar)
+ZELKAR_BOOL(ShowStartCharAndStopChar)
+ZELKAR_BOOL(HasBorder)
+ZELKAR_BOOL(Pdf417Truncated)
+ZELKAR_BOOL(ShowBottomText)
+
+ZELKAR_CHAR(CodabarStartChar)
+ZELKAR_CHAR(CodabarStopChar)
+
+ZELKAR_TEXT(TopText)
+ZELKAR_TEXT(SupData)
+ZELKAR_TEXT(BottomText)
+
+ZELKAR_COLOR(BackColor)
+ZELKAR_COLOR(FontColor)
+ZELKAR_COLOR(TopTextColor)
+ZELKAR_COLOR(BorderColor)
+ZELKAR_COLOR(BottomTextColor)
+
+}  // extern "C"
