@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "generation/core/barcode_renderer.hpp"
 #include "generation/core/encoder_factory.hpp"
 #include "generation/core/generator_engine.hpp"
 #include "generation/matrix/aztec_bits.hpp"
@@ -137,6 +138,14 @@ TEST(AztecSymbolTest, Sizes) {
     EXPECT_THROW(EncodeWithEngine(u"HELLO", 23, 33), ArgumentException);
     EXPECT_THROW(EncodeWithEngine(std::u16string(300, u'a'), 23, -1), ArgumentException);
     EXPECT_THROW(EncodeWithEngine(std::u16string(5000, u'\x80'), 95, 0), ArgumentException);
+}
+
+TEST(AztecSymbolTest, RendererMeasuresSquareModules) {
+    const std::u16string pattern = EncodeWithEngine(u"Zelkar", 23, 0);
+    const int32_t side = PatternSide(pattern);
+    const SizeF size = BarcodeRenderer::MeasurePattern(pattern, 3, 3, 9);
+    EXPECT_EQ(size.Width, 3.0f * side);
+    EXPECT_EQ(size.Height, 3.0f * side);
 }
 
 TEST(AztecSymbolTest, OnlyTheAztecFlag) {

@@ -267,6 +267,11 @@ std::vector<std::string> Pdf417Encoder::ModuleRows() const {
 }
 
 std::u16string Pdf417Encoder::Encode(const std::u16string& text) {
+    // Every build starts from the settings.
+    Columns = ColumnCount;
+    Rows = RowCount;
+    Level = Pdf417ECL;
+    DataMode = Pdf417DataMode;
     std::u16string prepared = ToBytesIfWide(text);
     if (DataMode != static_cast<int32_t>(Pdf417Mode::Byte)) prepared = ExpandEscapes(prepared);
     prepared = FilterByMode(DataMode, prepared);
