@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <zint.h>
 
 #include <random>
 #include <string>
@@ -188,6 +189,35 @@ TEST(AztecZxingTest, FullLayersMixedContent) {
             EXPECT_EQ(PatternSide(pattern), AztecSymbolBuilder::MatrixSize(false, layers));
             EXPECT_EQ(DecodeAztec(pattern), text) << "layers " << layers << " percent " << percent;
         }
+    }
+}
+
+std::u16string ZintAztec(const std::string& data, int sizeOption) {
+    zint_symbol* s = ZBarcode_Create();
+    s->symbology = BARCODE_AZTEC;
+    s->option_2 = sizeOption;
+    s->input_mode = DATA_MODE;
+    std::u16string out;
+    if (ZBarcode_Encode(s, reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size())) <
+        ZINT_ERROR) {
+        for (int y = 0; y < s->rows; ++y) {
+            for (int x = 0; x < s->width; ++x) out.push_back(((s->encoded_data[y][x >> 3] >> (x & 7)) & 1) ? u'1' : u'0');
+            out.push_back(u'\n');
+        }
+    }
+    ZBarcode_Delete(s);
+    return out;
+}
+
+TEST(AztecZintTest, ModuleRowsMatchForEverySize) {
+    // Capitals and digits leave no choice of encodation, so with the size
+    // fixed both encoders must agree module for module.
+    for (int32_t layers = -4; layers <= 32; ++layers) {
+        if (layers == 0) continue;
+        const int sizeOption = layers < 0 ? -layers : layers + 4;
+        const std::string text = "AZTEC CODE 24778";
+        // Layers 12 and 27 have a reference-grid line on the outermost ring.
+        EXPECT_EQ(EncodeWithEngine(Utf8ToUtf16(text), 5, layers), ZintAztec(text, sizeOption)) << "layers " << layers;
     }
 }
 

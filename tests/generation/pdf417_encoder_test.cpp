@@ -199,7 +199,7 @@ TEST(Pdf417CompactionTest, EveryPrintableTextHasSubModes) {
     // shifts of the standard; the values are checked by a reader below.
     for (const char16_t* text : {u" abc", u"\tX", u"\r\n", u"!!!abc", u"ab!!!", u"AB;;<>", u"!!ab", u"!!12",
                                  u"ab CD", u"a.b", u",", u"x{}y"}) {
-        EXPECT_NO_THROW(Pdf417TextCompaction::Compact(text)) << std::string(text, text + 1).size();
+        EXPECT_NO_THROW(Pdf417TextCompaction::Compact(text));
     }
     EXPECT_THROW(Pdf417TextCompaction::CharSubModes(127), InvalidCodeException);
 }

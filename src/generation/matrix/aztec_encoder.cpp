@@ -224,7 +224,9 @@ AztecSymbol AztecSymbolBuilder::Encode(const std::vector<uint8_t>& data, int32_t
     DrawFinder(matrix, size / 2, compact ? 5 : 7);
     if (!compact) {
         const int32_t c = size / 2;
-        for (int32_t i = 0, g = 0; i < base / 2 - 1; i += 15, g += 16) {
+        // A grid line runs wherever the alignment map skips a position, up to
+        // and including the last one (base / 2 - 1 a multiple of 15).
+        for (int32_t i = 0, g = 0; i <= base / 2 - 1; i += 15, g += 16) {
             for (int32_t k = c % 2; k < size; k += 2) {
                 matrix.Set(c - g, k);
                 matrix.Set(c + g, k);
