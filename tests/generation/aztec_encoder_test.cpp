@@ -221,6 +221,19 @@ TEST(AztecZintTest, ModuleRowsMatchForEverySize) {
     }
 }
 
+TEST(AztecZxingTest, RandomTextsOfManyLengths) {
+    std::mt19937 rng(2478);
+    const std::string pieces[] = {"Hello", "world", ". ", ", ", ": ", "\r\n",
+                                  "12345", "@\\^", "!?", "\x01", "\xE9\xFF", std::string(1, '\0')};
+    for (size_t length : {1, 2, 7, 20, 40, 75, 130, 260, 600}) {
+        std::string text;
+        while (text.size() < length) text += pieces[rng() % 12];
+        std::u16string data;
+        for (unsigned char ch : text) data.push_back(ch);
+        EXPECT_EQ(DecodeAztec(EncodeWithEngine(data, 23, 0)), text) << "length " << length;
+    }
+}
+
 TEST(AztecZxingTest, WideCharactersTravelAsUtf8) {
     const std::u16string text = u"Zelkar \u20AC \u4E2D\u6587";
     const std::string utf8 = Utf16ToUtf8(text);

@@ -397,6 +397,28 @@ TEST(Pdf417ZxingTest, TextSubModeChanges) {
     }
 }
 
+TEST(Pdf417ZxingTest, RandomPrintableTexts) {
+    std::mt19937 rng(15438);
+    const std::string classes[] = {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", "abcdefghijklmnopqrstuvwxyz", "0123456789",
+                                   "&\r\t,:#-.$/+%*=^ ", ";<>@[\\]_`~!\n\"|()?{}'"};
+    Pdf417Options o;
+    o.mode = 1;
+    o.columns = 10;
+    o.level = 3;
+    for (int trial = 0; trial < 40; ++trial) {
+        std::string text;
+        while (text.size() < 30) {
+            const std::string& cls = classes[rng() % 5];
+            const size_t run = 1 + rng() % 4;
+            for (size_t i = 0; i < run; ++i) text.push_back(cls[rng() % cls.size()]);
+        }
+        if (text.find_first_not_of("0123456789") == std::string::npos) continue;
+        const std::u16string data(text.begin(), text.end());
+        const Read r = ReadPdf417(EncodePattern(data, o));
+        EXPECT_EQ(r.bytes, Latin1(Pdf417Encoder::FilterByMode(1, Pdf417Encoder::ExpandEscapes(data))));
+    }
+}
+
 TEST(Pdf417ZxingTest, WideTextBecomesUtf8Bytes) {
     Pdf417Options o;
     o.columns = 4;
