@@ -110,11 +110,13 @@ TEST(Pdf417TablesTest, MatchesZintModuleRows) {
     std::mt19937 rng(417);
     int compared = 0;
     std::set<int32_t> covered[3];
-    for (int trial = 0; trial < 60; ++trial) {
+    for (int trial = 0; trial < 240; ++trial) {
         std::string bytes;
-        const int groups = 20 + trial * 2;
+        // Odd trials are heavy on check codewords, the only place of values 900-928.
+        const bool eccHeavy = trial % 2 == 1;
+        const int groups = eccHeavy ? 10 + trial % 50 : 20 + (trial % 60) * 2;
         for (int i = 0; i < groups * 6; ++i) bytes.push_back(static_cast<char>(0x80 + rng() % 128));
-        const int level = trial % 9 == 8 ? 5 : trial % 6;
+        const int level = eccHeavy ? 5 + trial % 4 : trial % 6;
         const int columns = 10 + trial % 20;
         const auto expected = ZintRows(bytes, level, columns);
         std::u16string data(bytes.begin(), bytes.end());
@@ -149,8 +151,8 @@ TEST(Pdf417TablesTest, MatchesZintModuleRows) {
         }
     }
     EXPECT_GT(compared, 30);
-    // Most values of every cluster have been seen in agreement.
-    for (const auto& c : covered) EXPECT_GT(c.size(), 850u);
+    // Every value of every cluster has been seen in agreement.
+    for (const auto& c : covered) EXPECT_EQ(c.size(), 929u);
 }
 
 // ---- Worked values ----------------------------------------------------------
