@@ -390,13 +390,24 @@ TEST(Pdf417ZxingTest, TextSubModeChanges) {
     Pdf417Options o;
     o.mode = 1;
     o.columns = 6;
-    for (const char16_t* text : {u" abc", u"\tX", u"!!!abc", u"ab!!!cd", u"AB;;<>xy", u"!!ab", u"!!12", u"ab CD ef",
+    for (const char16_t* text : {u"abc", u"abcDE", u" abc", u"\tX", u"!!!abc", u"ab!!!cd", u"AB;;<>xy", u"!!ab", u"!!12", u"ab CD ef",
                                  u"a.b", u",", u"x{}y", u"Mixed: 12#, lower; UPPER!", u"\r\nA\tb"}) {
         const Read r = ReadPdf417(EncodePattern(text, o));
         std::string expected;
         for (const char16_t* p = text; *p; ++p) expected.push_back(static_cast<char>(*p));
         EXPECT_EQ(r.bytes, expected);
     }
+}
+
+TEST(Pdf417ZxingTest, LongNumbersSpanSeveralGroups) {
+    Pdf417Options o;
+    o.mode = 2;
+    o.columns = 8;
+    std::string digits;
+    for (int i = 0; i < 131; ++i) digits.push_back(static_cast<char>('0' + (i * 7 + 3) % 10));
+    digits[0] = '0';  // a leading zero survives the leading 1 of each group
+    const Read r = ReadPdf417(EncodePattern(std::u16string(digits.begin(), digits.end()), o));
+    EXPECT_EQ(r.bytes, digits);
 }
 
 TEST(Pdf417ZxingTest, RandomPrintableTexts) {
