@@ -57,16 +57,6 @@ struct Segment {
     int32_t mode;  // the sub-mode it is written in (one bit)
 };
 
-// A first segment of several sub-modes: alpha when it can (the starting
-// sub-mode), else lower, mixed, punctuation in this order.
-int32_t FirstSubMode(int32_t set) {
-    for (int32_t bit : {Pdf417TextCompaction::kAlpha, Pdf417TextCompaction::kLower, Pdf417TextCompaction::kMixed,
-                        Pdf417TextCompaction::kPunct}) {
-        if (set & bit) return bit;
-    }
-    throw InvalidCodeException("The text cannot be written in text compaction.");
-}
-
 }  // namespace
 
 // ---- Mode choice --------------------------------------------------------------
@@ -227,7 +217,7 @@ std::vector<int32_t> Pdf417TextCompaction::Values(std::u16string_view text) {
                 values.push_back(25);
                 current = kPunct;
             }
-            emitSegment(seg, FirstSubMode(set & current ? current : set));
+            emitSegment(seg, current);
             continue;
         }
         if (set == current) {
