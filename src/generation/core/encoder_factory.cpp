@@ -14,6 +14,8 @@
 #include "generation/linear_gs1_postal/code128_encoder.hpp"
 #include "generation/matrix/datamatrix_encoder.hpp"
 #include "generation/matrix/qr_code_encoder.hpp"
+#include "generation/matrix/aztec_encoder.hpp"
+#include "generation/matrix/pdf417_encoder.hpp"
 #include "util/errors.hpp"
 
 namespace zelkar::generation {
@@ -61,6 +63,9 @@ const std::unordered_map<int64_t, Creator>& Rows() {
         {ToBits(SymbologyType::OPC), &Make<OpcEncoder>},
         {ToBits(SymbologyType::PZN), &Make<PznEncoder>},
         {ToBits(SymbologyType::Pharmacode), &Make<PharmacodeEncoder>},
+        {ToBits(SymbologyType::Pdf417), &Make<Pdf417Encoder>},
+        {ToBits(SymbologyType::MacroPdf417), &Make<MacroPdf417Encoder>},
+        {ToBits(SymbologyType::Aztec), &Make<AztecEncoder>},
     };
     return rows;
 }
