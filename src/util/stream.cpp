@@ -217,6 +217,12 @@ FileStream::FileStream(const std::string& utf8Path, FileMode mode, FileAccess ac
         std::fseek(file_, 0, SEEK_END);
         appendStart_ = std::ftell(file_);
     }
+    if (!canWrite) {
+        // Asking the file system on every call would flush the read buffer.
+        const auto size = std::filesystem::file_size(utf8Path, ec);
+        if (ec) throw IOException("Could not get the length of '" + utf8Path + "'.");
+        readOnlyLength_ = static_cast<int64_t>(size);
+    }
 }
 
 FileStream::~FileStream() {
@@ -241,6 +247,7 @@ void FileStream::SwitchTo(bool writing) {
 
 int64_t FileStream::Length() const {
     CheckOpen();
+    if (readOnlyLength_ >= 0) return readOnlyLength_;
     std::fflush(file_);
     std::error_code ec;
     const auto size = std::filesystem::file_size(path_, ec);

@@ -124,6 +124,7 @@ private:
     bool lastWasWrite_ = false;
     bool appendOnly_ = false;
     int64_t appendStart_ = 0;
+    int64_t readOnlyLength_ = -1;  // length of a read-only file, taken once at open
     std::unique_ptr<char[]> buffer_;
 };
 
