@@ -5,7 +5,12 @@
 
 #include "generation/core/barcode_renderer.hpp"
 #include "generation/core/generator_engine.hpp"
+#include "generation/linear_gs1_postal/australia_post_encoder.hpp"
 #include "generation/linear_gs1_postal/code128_encoder.hpp"
+#include "generation/linear_gs1_postal/postnet_encoder.hpp"
+#include "generation/linear_gs1_postal/royal_mail_encoder.hpp"
+#include "generation/linear_gs1_postal/singapore_post_encoder.hpp"
+#include "generation/linear_gs1_postal/usps_encoder.hpp"
 #include "util/errors.hpp"
 
 namespace zelkar::generation {
@@ -23,6 +28,12 @@ std::shared_ptr<BarcodeRenderer> Make(GeneratorEngine& engine) {
 const std::unordered_map<int64_t, Creator>& Rows() {
     static const std::unordered_map<int64_t, Creator> rows = {
         {ToBits(SymbologyType::Code128), &Make<Code128Encoder>},
+        {ToBits(SymbologyType::Postnet), &Make<PostNetEncoder>},
+        {ToBits(SymbologyType::Planet), &Make<PlanetEncoder>},
+        {ToBits(SymbologyType::OneCode), &Make<UspsEncoder>},
+        {ToBits(SymbologyType::AustraliaPost), &Make<AustraliaPostEncoder>},
+        {ToBits(SymbologyType::RM4SCC), &Make<RoyalMail4StateEncoder>},
+        {ToBits(SymbologyType::SingaporePost), &Make<SingaporePost4StateEncoder>},
     };
     return rows;
 }
