@@ -16,6 +16,12 @@
 #include "generation/matrix/qr_code_encoder.hpp"
 #include "generation/matrix/aztec_encoder.hpp"
 #include "generation/matrix/pdf417_encoder.hpp"
+#include "generation/linear_gs1_postal/australia_post_encoder.hpp"
+#include "generation/linear_gs1_postal/code128_encoder.hpp"
+#include "generation/linear_gs1_postal/postnet_encoder.hpp"
+#include "generation/linear_gs1_postal/royal_mail_encoder.hpp"
+#include "generation/linear_gs1_postal/singapore_post_encoder.hpp"
+#include "generation/linear_gs1_postal/usps_encoder.hpp"
 #include "util/errors.hpp"
 
 namespace zelkar::generation {
@@ -66,6 +72,12 @@ const std::unordered_map<int64_t, Creator>& Rows() {
         {ToBits(SymbologyType::Pdf417), &Make<Pdf417Encoder>},
         {ToBits(SymbologyType::MacroPdf417), &Make<MacroPdf417Encoder>},
         {ToBits(SymbologyType::Aztec), &Make<AztecEncoder>},
+        {ToBits(SymbologyType::Postnet), &Make<PostNetEncoder>},
+        {ToBits(SymbologyType::Planet), &Make<PlanetEncoder>},
+        {ToBits(SymbologyType::OneCode), &Make<UspsEncoder>},
+        {ToBits(SymbologyType::AustraliaPost), &Make<AustraliaPostEncoder>},
+        {ToBits(SymbologyType::RM4SCC), &Make<RoyalMail4StateEncoder>},
+        {ToBits(SymbologyType::SingaporePost), &Make<SingaporePost4StateEncoder>},
     };
     return rows;
 }

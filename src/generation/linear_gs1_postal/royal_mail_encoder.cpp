@@ -1,0 +1,104 @@
+#include "generation/linear_gs1_postal/royal_mail_encoder.hpp"
+
+#include "generation/core/encoder_text_helper.hpp"
+#include "generation/core/unit_converter.hpp"
+#include "generation/linear_gs1_postal/postal_metrics.hpp"
+
+namespace zelkar::generation {
+
+namespace {
+
+// Bars 1..4 that carry the part (ascender or descender) for values 1..6 of a
+// row or column, as bit masks with bar 1 the highest of four bits: two of
+// four bars, so that 4 x bar1 + 2 x bar2 + bar3 gives the value (6 as 0).
+constexpr std::array<int32_t, 7> kPartMask = {0, 0b0011, 0b0101, 0b0110, 0b1001, 0b1010, 0b1100};
+
+constexpr std::u16string_view kStartGroup = u"AB";
+constexpr std::u16string_view kStopGroup = u"F";
+
+}  // namespace
+
+const std::array<std::u16string, 36>& Rm4sccTable::BarValues() {
+    static const std::array<std::u16string, 36> table = [] {
+        std::array<std::u16string, 36> t;
+        for (size_t i = 0; i < 36; ++i) {
+            const int32_t upper = kPartMask[i / 6 + 1];
+            const int32_t lower = kPartMask[i % 6 + 1];
+            for (int32_t bar = 3; bar >= 0; --bar) {
+                const bool up = ((upper >> bar) & 1) != 0;
+                const bool down = ((lower >> bar) & 1) != 0;
+                t[i].push_back(up ? (down ? u'0' : u'1') : (down ? u'2' : u'3'));
+            }
+        }
+        return t;
+    }();
+    return table;
+}
+
+char16_t Rm4sccTable::CheckCharacter(std::u16string_view text) {
+    int64_t rows = 0, columns = 0;
+    for (char16_t c : text) {
+        const size_t i = Characters.find(c);
+        if (i == std::u16string_view::npos) continue;
+        rows += static_cast<int64_t>((i / 6 + 1) % 6);
+        columns += static_cast<int64_t>((i % 6 + 1) % 6);
+    }
+    const size_t row = rows % 6 == 0 ? 5 : static_cast<size_t>(rows % 6 - 1);
+    const size_t column = columns % 6 == 0 ? 5 : static_cast<size_t>(columns % 6 - 1);
+    return Characters[6 * row + column];
+}
+
+const std::array<std::u16string, 36>& RoyalMail4StateEncoder::BarGroups() {
+    static const std::array<std::u16string, 36> table = [] {
+        std::array<std::u16string, 36> t;
+        const auto& values = Rm4sccTable::BarValues();
+        for (size_t i = 0; i < 36; ++i) {
+            for (char16_t v : values[i]) {
+                t[i].push_back(v == u'0' ? u'F' : v == u'1' ? u'A' : v == u'2' ? u'D' : u'T');
+                t[i].push_back(u'B');
+            }
+        }
+        return t;
+    }();
+    return table;
+}
+
+std::u16string RoyalMail4StateEncoder::Encode(const std::u16string& text) {
+    std::u16string framed;
+    if (text.empty() || text.front() != StartMarker) framed.push_back(StartMarker);
+    framed += text;
+    if (text.empty() || text.back() != StopMarker) {
+        if (!EncoderTextHelper::IsBlank(text)) framed.push_back(Rm4sccTable::CheckCharacter(text));
+        framed.push_back(StopMarker);
+    }
+    std::u16string letters(kStartGroup);
+    const auto& groups = BarGroups();
+    for (size_t i = 1; i + 1 < framed.size(); ++i) {
+        const size_t index = Rm4sccTable::Characters.find(framed[i]);
+        if (index != std::u16string_view::npos) letters += groups[index];
+    }
+    letters += kStopGroup;
+    std::u16string pattern;
+    pattern.reserve(letters.size());
+    for (char16_t c : letters) pattern.push_back(c == u'F' ? u'1' : c == u'B' ? u'0' : c);
+    DisplayText = text;
+    return pattern;
+}
+
+void RoyalMail4StateEncoder::ComputeModuleWidth() {
+    const float dpi = Engine.Resolution.DpiX();
+    const float w = postal::InRangeOr(UnitConverter::ToMillimeters(Engine.Unit, dpi, Engine.XDimension()), MinBarWidth,
+                                      MaxBarWidth, NominalBarWidth);
+    LayoutInfo.ModuleWidth = postal::ModuleWidthFromMillimeters(w, dpi);
+}
+
+void RoyalMail4StateEncoder::ComputeBarHeight() {
+    const float dpi = Engine.Resolution.DpiY();
+    const float h = postal::InRangeOr(UnitConverter::ToMillimeters(Engine.Unit, dpi, Engine.BarHeight()), MinFullBar,
+                                      MaxFullBar, NominalFullBar);
+    const int32_t full = postal::RoundedFromMillimeters(h, dpi);
+    LayoutInfo.BarHeight = full;
+    LayoutInfo.AscenderExtension = postal::FourStateExtension(full, NominalAscender, NominalFullBar);
+}
+
+}  // namespace zelkar::generation
