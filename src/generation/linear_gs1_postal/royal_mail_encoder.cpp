@@ -2,6 +2,7 @@
 
 #include "generation/core/encoder_text_helper.hpp"
 #include "generation/core/unit_converter.hpp"
+#include "generation/linear/check_digit.hpp"
 #include "generation/linear_gs1_postal/postal_metrics.hpp"
 
 namespace zelkar::generation {
@@ -36,16 +37,8 @@ const std::array<std::u16string, 36>& Rm4sccTable::BarValues() {
 }
 
 char16_t Rm4sccTable::CheckCharacter(std::u16string_view text) {
-    int64_t rows = 0, columns = 0;
-    for (char16_t c : text) {
-        const size_t i = Characters.find(c);
-        if (i == std::u16string_view::npos) continue;
-        rows += static_cast<int64_t>((i / 6 + 1) % 6);
-        columns += static_cast<int64_t>((i % 6 + 1) % 6);
-    }
-    const size_t row = rows % 6 == 0 ? 5 : static_cast<size_t>(rows % 6 - 1);
-    const size_t column = columns % 6 == 0 ? 5 : static_cast<size_t>(columns % 6 - 1);
-    return Characters[6 * row + column];
+    const auto check = RoyalMailCheckDigit(std::u16string(text)).GetCheckText();
+    return check && !check->empty() ? (*check)[0] : Characters[35];
 }
 
 const std::array<std::u16string, 36>& RoyalMail4StateEncoder::BarGroups() {
