@@ -153,7 +153,9 @@ TEST(GtinContainers, FactoryRowsSetTheDataLength) {
                         Row{SymbologyType::GS1Code128, 0}}) {
         auto encoder = EncoderFactory::Create(r.flag, engine);
         ASSERT_NE(dynamic_cast<Gs1Code128Encoder*>(encoder.get()), nullptr);
-        if (r.length) EXPECT_EQ(encoder->DataLength, r.length);
+        if (r.length) {
+            EXPECT_EQ(encoder->DataLength, r.length);
+        }
     }
     auto sscc = EncoderFactory::Create(SymbologyType::SSCC18, engine);
     EXPECT_EQ(sscc->FilterInput(u"12"), u"0000000000000000012");

@@ -51,15 +51,21 @@ TEST(Gs1AiTable, KeysArePrefixFreeAndSeparatorsFollowThePredefinedList) {
     for (const Gs1Ai& a : entries) {
         EXPECT_TRUE(a.Key.size() >= 2 && a.Key.size() <= 4);
         EXPECT_LE(a.MinLength, a.MaxLength);
-        if (a.VariableFourthDigit) EXPECT_EQ(a.Key.size(), 3u);
+        if (a.VariableFourthDigit) {
+            EXPECT_EQ(a.Key.size(), 3u);
+        }
         for (const Gs1Ai& b : entries) {
             if (&a == &b) continue;
             EXPECT_NE(b.Key.substr(0, a.Key.size()), a.Key) << Utf16ToUtf8(a.Key) << " " << Utf16ToUtf8(b.Key);
         }
         bool inPredefined = false;
         for (const auto& p : predefined) inPredefined = inPredefined || a.Key.substr(0, 2) == p;
-        if (a.IsFixedLength()) EXPECT_EQ(a.NeedsSeparator, !inPredefined) << Utf16ToUtf8(a.Key);
-        if (inPredefined) EXPECT_TRUE(a.IsFixedLength()) << Utf16ToUtf8(a.Key);
+        if (a.IsFixedLength()) {
+            EXPECT_EQ(a.NeedsSeparator, !inPredefined) << Utf16ToUtf8(a.Key);
+        }
+        if (inPredefined) {
+            EXPECT_TRUE(a.IsFixedLength()) << Utf16ToUtf8(a.Key);
+        }
     }
 }
 
