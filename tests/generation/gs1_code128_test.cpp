@@ -162,6 +162,26 @@ TEST(GtinContainers, FactoryRowsSetTheDataLength) {
     EXPECT_NE(dynamic_cast<Sscc18Encoder*>(sscc.get()), nullptr);
 }
 
+// Through the engine and the renderer, as a generate call runs it.
+TEST(GtinContainers, ThroughTheRenderer) {
+    struct Case {
+        SymbologyType flag;
+        std::u16string data, display;
+    };
+    for (const Case& c : {Case{SymbologyType::EAN14, u"1234567890123", u"(01)12345678901231"},
+                          Case{SymbologyType::SCC14, u"1234567890123", u"(01)12345678901231"},
+                          Case{SymbologyType::SSCC18, u"10614141123456789", u"(00)106141411234567897"},
+                          Case{SymbologyType::GS1Code128, u"(01)12345678901231", u"(01)12345678901231"}}) {
+        GeneratorEngine engine;
+        engine.SymbologyFlag = c.flag;
+        engine.SetData(c.data);
+        auto encoder = EncoderFactory::Create(c.flag, engine);
+        encoder->PrepareText();
+        EXPECT_EQ(encoder->DisplayText, c.display);
+        EXPECT_EQ(encoder->ModulePattern, Gs1Run<Gs1Code128Encoder>(c.display).pattern);
+    }
+}
+
 std::u16string ReadElementString(const std::u16string& pattern, std::string* identifier) {
     const auto picture = testing::RasterizeRows({Utf16ToUtf8(pattern)});
     const auto results = testing::DecodeWithZxing(picture, "Code128");

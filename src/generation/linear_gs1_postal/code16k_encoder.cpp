@@ -211,6 +211,9 @@ std::u16string Code16KEncoder::Encode(const std::u16string& text) {
         symbols.push_back(WidthsToModules(characters[static_cast<size_t>(c)].Pattern, false));
     }
 
+    if (symbols.size() != static_cast<size_t>(rows) * 5) {
+        throw BarcodeException("The Code 16K characters do not fill the rows.");
+    }
     std::u16string pattern;
     for (int32_t r = 1; r <= rows; ++r) {
         const Code16KRowPattern* row = FindRow(r);
