@@ -1,6 +1,7 @@
 // GS1-128 and the GTIN containers EAN-14, SCC-14 and SSCC-18.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -9,7 +10,9 @@
 #include "generation/linear_gs1_postal/gs1_code128_encoder.hpp"
 #include "recognition/core/gs1_element_formatter.hpp"
 #include "support/pattern_raster.hpp"
+#include "generation/linear_gs1_postal/ean128_encoder.hpp"
 #include "util/errors.hpp"
+#include "util/gs1_ai_table.hpp"
 #include "util/text.hpp"
 
 namespace zelkar::generation {
@@ -213,6 +216,34 @@ TEST(Gs1Code128Zxing, ReadsBackElementStrings) {
         std::string identifier;
         EXPECT_EQ(ReadElementString(e.pattern, &identifier), e.encoder->DisplayText);
         EXPECT_EQ(identifier, "]C1");
+    }
+}
+
+// Random element strings over the whole AI table: both GS1 writers place
+// their separators so that the symbol reads back as the same elements.
+TEST(Gs1Code128Zxing, RandomElementStringsReadBack) {
+    std::mt19937 rng(20261215);
+    const auto table = Gs1AiTable::Entries();
+    const std::u16string chars = u"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcxyz-./ ";
+    for (int n = 0; n < 60; ++n) {
+        std::u16string text;
+        const int count = 1 + static_cast<int>(rng() % 4);
+        for (int k = 0; k < count; ++k) {
+            const Gs1Ai& ai = table[rng() % table.size()];
+            std::u16string key(ai.Key);
+            if (ai.VariableFourthDigit) key.push_back(static_cast<char16_t>(u'0' + rng() % 4));
+            const int32_t span = std::min(ai.MaxLength, 12) - ai.MinLength + 1;
+            const int32_t length = ai.MinLength + static_cast<int32_t>(rng() % static_cast<uint32_t>(std::max(span, 1)));
+            text += u"(" + key + u")";
+            for (int32_t i = 0; i < length; ++i) {
+                text.push_back(ai.IsFixedLength() ? static_cast<char16_t>(u'0' + rng() % 10) : chars[rng() % chars.size()]);
+            }
+        }
+        std::string identifier;
+        EXPECT_EQ(ReadElementString(Gs1Run<Gs1Code128Encoder>(text).pattern, &identifier), text) << Utf16ToUtf8(text);
+        GeneratorEngine engine;
+        Ean128Encoder ean128(engine);
+        EXPECT_EQ(ReadElementString(ean128.Encode(text), &identifier), text) << Utf16ToUtf8(text);
     }
 }
 

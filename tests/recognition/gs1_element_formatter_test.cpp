@@ -1,6 +1,8 @@
 // The GS1 Application Identifier table and the element-string formatter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -121,6 +123,26 @@ TEST(Gs1ElementFormatter, FormatsElementStrings) {
         const Gs1FormatResult r = Gs1ElementFormatter::FormatElementString(c.input);
         EXPECT_EQ(r.Text, c.text) << Utf16ToUtf8(c.input);
         EXPECT_EQ(r.IsGs1, c.gs1) << Utf16ToUtf8(c.input);
+    }
+}
+
+// Random texts of markers, digits and letters never fail and never read
+// past the input; a formatted text keeps every data character.
+TEST(Gs1ElementFormatter, RandomTextsStayBounded) {
+    std::mt19937 rng(7);
+    const std::u16string alphabet = F + u"0123456789fi\u00E8A(";
+    for (int n = 0; n < 2000; ++n) {
+        std::u16string input;
+        const size_t length = rng() % 40;
+        for (size_t i = 0; i < length; ++i) input.push_back(alphabet[rng() % alphabet.size()]);
+        const Gs1FormatResult r = Gs1ElementFormatter::FormatElementString(input);
+        if (!r.IsGs1) continue;
+        size_t data = 0;
+        for (char16_t c : input) data += c != Gs1ElementFormatter::kFnc1;
+        size_t kept = 0;
+        for (char16_t c : r.Text) kept += c != u'(' && c != u')';
+        const auto brackets = static_cast<size_t>(std::count(input.begin(), input.end(), u'('));
+        EXPECT_EQ(kept, data - brackets) << Utf16ToUtf8(input);
     }
 }
 
