@@ -1,5 +1,7 @@
 #include "generation/linear_gs1_postal/code16k_encoder.hpp"
 
+#include <cstdio>
+
 #include "generation/core/encoder_text_helper.hpp"
 #include "generation/core/unit_converter.hpp"
 #include "generation/linear_gs1_postal/code128_encoder.hpp"
@@ -193,8 +195,9 @@ std::u16string Code16KEncoder::Encode(const std::u16string& text) {
         const std::u16string_view piece = std::u16string_view(code).substr(i, n);
         const Code16KCharacter* e = FindCharacter(set, piece);
         if (e == nullptr) {
-            throw BarcodeException("Code 16K has no character for U+" + std::to_string(static_cast<int>(piece[0])) +
-                                   " in the current code set.");
+            char code[8];
+            std::snprintf(code, sizeof code, "%04X", static_cast<unsigned>(piece[0]));
+            throw BarcodeException(std::string("Code 16K has no character for U+") + code + " in the current code set.");
         }
         codewords_.push_back(e->Value);
         symbols.push_back(WidthsToModules(e->Pattern, false));
