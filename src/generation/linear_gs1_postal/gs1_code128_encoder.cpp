@@ -1,6 +1,7 @@
 #include "generation/linear_gs1_postal/gs1_code128_encoder.hpp"
 
 #include "generation/core/encoder_text_helper.hpp"
+#include "generation/linear/check_digit.hpp"
 #include "util/errors.hpp"
 #include "util/gs1_ai_table.hpp"
 #include "util/series.hpp"
@@ -52,13 +53,9 @@ std::u16string Gs1Code128Encoder::Encode(const std::u16string& text) {
 }
 
 char16_t Ean14Encoder::Gs1CheckDigit(std::u16string_view digits) {
-    int32_t sum = 0;
-    int32_t weight = 3;
-    for (size_t i = digits.size(); i-- > 0;) {
-        sum += (digits[i] - u'0') * weight;
-        weight = 4 - weight;
-    }
-    return static_cast<char16_t>(u'0' + (10 - sum % 10) % 10);
+    const auto check = GtinCheckDigit(std::u16string(digits)).GetCheckText();
+    if (!check || check->empty()) throw BarcodeException("No GS1 check digit for an empty number.");
+    return (*check)[0];
 }
 
 std::u16string Ean14Encoder::FilterInput(const std::u16string& text) {

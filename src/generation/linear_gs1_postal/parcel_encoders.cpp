@@ -1,6 +1,7 @@
 #include "generation/linear_gs1_postal/parcel_encoders.hpp"
 
 #include "generation/core/encoder_text_helper.hpp"
+#include "generation/linear/check_digit.hpp"
 #include "generation/core/generation_errors.hpp"
 #include "util/text.hpp"
 
@@ -22,13 +23,9 @@ SwissPostParcelEncoder::Form SwissPostParcelEncoder::ClassifyForm(std::u16string
 }
 
 char16_t SwissPostParcelEncoder::S10CheckDigit(std::u16string_view digits) {
-    static constexpr int32_t kWeights[8] = {8, 6, 4, 2, 3, 5, 9, 7};
-    int32_t sum = 0;
-    for (size_t i = 0; i < 8 && i < digits.size(); ++i) sum += (digits[i] - u'0') * kWeights[i];
-    int32_t check = 11 - sum % 11;
-    if (check == 10) check = 0;
-    if (check == 11) check = 5;
-    return static_cast<char16_t>(u'0' + check);
+    const auto check = SwissPostParcelCheckDigit(std::u16string(digits)).GetCheckText();
+    if (!check || check->empty()) throw BarcodeException("No check digit for an empty parcel number.");
+    return (*check)[0];
 }
 
 std::u16string SwissPostParcelEncoder::BuildCode(std::u16string_view text, Form form) const {
