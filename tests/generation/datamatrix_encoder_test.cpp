@@ -63,8 +63,10 @@ TEST(DataMatrixCodewords, DocumentedCases) {
     EXPECT_EQ(s.Codewords, (std::vector<int32_t>{142, 164, 186, 114, 25, 5, 88, 102}));
     EXPECT_EQ(DataPart(P::BuildCodewords(0, 0, kAscii, u"12345")), (std::vector<int32_t>{142, 164, 54}));
     EXPECT_EQ(DataPart(P::BuildCodewords(0, 0, kAscii, u"A")), (std::vector<int32_t>{66, 129, 70}));
-    EXPECT_EQ(P::EncodeAscii(u"\u00E8"), (std::vector<int32_t>{232}));  // FNC1
-    EXPECT_EQ(DataMatrixEncoder::ChooseEncodation(u"\u00E8"), kAscii);
+    EXPECT_EQ(P::EncodeAscii(u"\uE0F1"), (std::vector<int32_t>{232}));  // the FNC1 marker
+    EXPECT_EQ(DataMatrixEncoder::ChooseEncodation(u"\uE0F1"), kAscii);
+    // The letter U+00E8 is data, never FNC1.
+    EXPECT_EQ(DataMatrixEncoder::ChooseEncodation(u"\u00E8"), kBase256);
     EXPECT_EQ(DataMatrixEncoder::ChooseEncodation(u"caf\u00E9"), kBase256);
     EXPECT_EQ(P::GeneratorPolynomial(5), (std::vector<int32_t>{228, 48, 15, 111, 62, 1}));
 }
@@ -311,7 +313,7 @@ protected:
 };
 
 TEST_F(Gs1DataMatrixTest, SeparatorsAndDisplayText) {
-    const std::u16string F(1, u'\u00E8');
+    const std::u16string F(1, u'\uE0F1');
     EXPECT_EQ(Gs1DataMatrixEncoder::BuildDataText(u"(01)09501101530003(17)250101(10)ABC123(21)XYZ"),
               F + u"0109501101530003" u"17250101" u"10ABC123" + F + u"21XYZ");
     // A fixed-length AI with the separator flag, and a prefix AI.

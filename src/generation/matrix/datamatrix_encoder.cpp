@@ -6,6 +6,7 @@
 
 #include "generation/core/generation_errors.hpp"
 #include "util/errors.hpp"
+#include "util/gs1_ai_table.hpp"
 #include "util/text.hpp"
 
 namespace zelkar::generation {
@@ -29,15 +30,29 @@ std::u16string DataMatrixEncoder::Encode(const std::u16string& text) {
 void DataMatrixEncoder::ComputeBarHeight() { LayoutInfo.BarHeight = LayoutInfo.ModuleWidth; }
 
 std::u16string DataMatrixEncoder::ToByteText(const std::u16string& text) const {
-    const bool wide = std::any_of(text.begin(), text.end(), [](char16_t c) { return c > 255; });
+    constexpr char16_t kMarker = DataMatrixPlacement::kFnc1Marker;
+    const bool wide =
+        std::any_of(text.begin(), text.end(), [](char16_t c) { return c > 255 && c != kMarker; });
     if (!wide) return text;
-    const auto bytes = (Encoding ? *Encoding : TextEncoding::Utf8()).GetBytes(text);
-    return std::u16string(bytes.begin(), bytes.end());
+    // Each run between FNC1 markers becomes its bytes; the markers stay.
+    const TextEncoding& encoding = Encoding ? *Encoding : TextEncoding::Utf8();
+    std::u16string out;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find(kMarker, start);
+        if (end == std::u16string::npos) end = text.size();
+        const auto bytes = encoding.GetBytes(text.substr(start, end - start));
+        out.append(bytes.begin(), bytes.end());
+        if (end == text.size()) break;
+        out.push_back(kMarker);
+        start = end + 1;
+    }
+    return out;
 }
 
 int32_t DataMatrixEncoder::ChooseEncodation(std::u16string_view text) {
     const bool high = std::any_of(text.begin(), text.end(),
-                                  [](char16_t c) { return c > 127 && c != DataMatrixPlacement::kFnc1; });
+                                  [](char16_t c) { return c > 127 && c != DataMatrixPlacement::kFnc1Marker; });
     return high ? DataMatrixEncodation::kBase256 : DataMatrixEncodation::kAscii;
 }
 
@@ -64,8 +79,18 @@ std::mutex& TableMutex() {
     return m;
 }
 
+// The shared GS1 Application Identifier table in the front end's form.
+std::shared_ptr<const std::vector<Gs1AiRule>> SharedAiRules() {
+    auto rules = std::make_shared<std::vector<Gs1AiRule>>();
+    for (const Gs1Ai& ai : Gs1AiTable::Entries()) {
+        rules->push_back(Gs1AiRule{std::u16string(ai.Key), ai.MinLength, ai.MaxLength, ai.VariableFourthDigit,
+                                   ai.EndsWithSeparator()});
+    }
+    return rules;
+}
+
 std::shared_ptr<const std::vector<Gs1AiRule>>& TableSlot() {
-    static std::shared_ptr<const std::vector<Gs1AiRule>> table;
+    static std::shared_ptr<const std::vector<Gs1AiRule>> table = SharedAiRules();
     return table;
 }
 
@@ -84,7 +109,11 @@ std::shared_ptr<const std::vector<Gs1AiRule>> Gs1DataMatrixEncoder::AiTable() {
 const Gs1AiRule* Gs1DataMatrixEncoder::FindRule(const std::vector<Gs1AiRule>& table, std::u16string_view ai) {
     for (const auto& rule : table) {
         if (rule.Ai == ai) return &rule;
-        if (rule.Prefix && ai.size() >= rule.Ai.size() && ai.substr(0, rule.Ai.size()) == rule.Ai) return &rule;
+        // A variable fourth digit: exactly one more character, a digit.
+        if (rule.Prefix && ai.size() == rule.Ai.size() + 1 && ai.substr(0, rule.Ai.size()) == rule.Ai &&
+            ai.back() >= u'0' && ai.back() <= u'9') {
+            return &rule;
+        }
     }
     return nullptr;
 }
@@ -130,13 +159,13 @@ std::u16string Gs1DataMatrixEncoder::BuildDataText(std::u16string_view text) {
         }
         elements.push_back({ai, value, rule});
     }
-    std::u16string out(1, static_cast<char16_t>(DataMatrixPlacement::kFnc1));
+    std::u16string out(1, DataMatrixPlacement::kFnc1Marker);
     for (size_t i = 0; i < elements.size(); ++i) {
         const Element& e = elements[i];
         out.append(e.ai);
         out.append(e.value);
         if (i + 1 < elements.size() && (e.rule->NeedsSeparator || e.rule->MinLength != e.rule->MaxLength)) {
-            out += static_cast<char16_t>(DataMatrixPlacement::kFnc1);
+            out += DataMatrixPlacement::kFnc1Marker;
         }
     }
     return out;

@@ -30,7 +30,7 @@ public:
     // The text as characters 0..255: itself, or its UTF-8 bytes when a
     // character is above 255.
     std::u16string ToByteText(const std::u16string& text) const;
-    // Base256 when a character is above 127 and not 232 (FNC1), else ASCII.
+    // Base256 when a character is above 127 and not the FNC1 marker, else ASCII.
     static int32_t ChooseEncodation(std::u16string_view text);
     // InvalidCodeException for Base256 text of more than 1556 bytes.
     static void CheckLength(int32_t encodation, std::u16string_view text);

@@ -90,7 +90,7 @@ std::vector<int32_t> DataMatrixPlacement::EncodeAscii(std::u16string_view text) 
     auto isDigit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
     for (size_t i = 0; i < text.size(); ++i) {
         const char16_t c = text[i];
-        if (c == kFnc1) {
+        if (c == kFnc1Marker) {
             out.push_back(kFnc1);
         } else if (isDigit(c) && i + 1 < text.size() && isDigit(text[i + 1])) {
             out.push_back(130 + 10 * (c - u'0') + (text[i + 1] - u'0'));

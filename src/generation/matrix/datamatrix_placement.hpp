@@ -39,7 +39,10 @@ struct DataMatrixEncodation {
 
 class DataMatrixPlacement {
 public:
+    // The FNC1 codeword, and the out-of-band marker that stands for it in a
+    // data text (a private-use code unit, so the letter U+00E8 stays a letter).
     static constexpr int32_t kFnc1 = 232;
+    static constexpr char16_t kFnc1Marker = 0xE0F1;
     static constexpr int32_t kMaxBase256Bytes = 1556;
 
     // The module rows of the symbol ('1' dark, '0' light, '\n' after each row).
@@ -52,7 +55,7 @@ public:
     // Codewords and size of the text (steps before the placement).
     static Symbol BuildCodewords(int32_t rows, int32_t columns, int32_t encodation, std::u16string_view text);
 
-    // Characters 0..127 and 232 (FNC1); digit pairs are one codeword.
+    // Characters 0..127 and the FNC1 marker; digit pairs are one codeword.
     static std::vector<int32_t> EncodeAscii(std::u16string_view text);
     // Latch, length field and bytes counted for the size choice.
     static int32_t EstimateBase256(int32_t byteCount);
