@@ -394,6 +394,29 @@ TEST_F(RasterCodec, TruncatedAndDamagedFilesGiveNoBitmapOrAValidOne) {
     EXPECT_FALSE(DecodeBitmap(junk));
 }
 
+TEST_F(RasterCodec, PicturesCutShortKeepTheirFirstRows) {
+    // Noise does not compress, so half the file holds about half the rows.
+    auto b = Bitmap::Make(ImageInfo::Make(64, 64, ColorType::Rgba8888, AlphaType::Opaque));
+    std::vector<uint32_t> px(64 * 64);
+    uint32_t seed = 9;
+    for (auto& v : px) v = 0xFF000000u | ((seed = seed * 1664525u + 1013904223u) >> 8);
+    b->WritePixels(px);
+    for (EncodedFormat f : {EncodedFormat::Png, EncodedFormat::Jpeg}) {
+        MemoryStream out;
+        ASSERT_TRUE(EncodeImage(*b, f, 100, out));
+        const auto bytes = out.ToArray();
+        auto full = DecodeBitmap(bytes);
+        auto half = DecodeBitmap(std::span<const uint8_t>(bytes.data(), bytes.size() / 2));
+        ASSERT_TRUE(full && half) << int(f);
+        EXPECT_TRUE(full->IsOpaque());
+        EXPECT_FALSE(half->IsOpaque());
+        for (int x = 0; x < 64; ++x) {
+            EXPECT_EQ(half->GetPixel(x, 2), full->GetPixel(x, 2));
+            EXPECT_EQ(half->GetPixel(x, 63), 0u);
+        }
+    }
+}
+
 TEST_F(RasterCodec, OversizedPicturesAreRefused) {
     // A PNG header claiming 40000 x 10 and a BMP claiming 20000 x 20000.
     auto png = ReadFile(*dir_ / "rgb8.png");
@@ -405,6 +428,11 @@ TEST_F(RasterCodec, OversizedPicturesAreRefused) {
     auto bmp = MakeBmp(40, 24, 0, false, false);
     bmp[18] = 0x20, bmp[19] = 0x4E, bmp[22] = 0x20, bmp[23] = 0x4E;
     EXPECT_FALSE(DecodeBitmap(bmp));
+    // A text chunk declaring 1.6 GB in a small file is not allocated.
+    auto text = ReadFile(*dir_ / "rgb8.png");
+    const uint8_t chunk[] = {0x60, 0xF8, 0x00, 0x25, 't', 'E', 'X', 't', 'a', 'b'};
+    text.insert(text.begin() + 33, std::begin(chunk), std::end(chunk));
+    EXPECT_FALSE(DecodeBitmap(text));
 }
 
 TEST_F(RasterCodec, CodecDescriptionAndDecodeIntoADescription) {
