@@ -371,6 +371,69 @@ TEST_F(RasterCodec, HandWrittenBmpVariants) {
     EXPECT_FALSE(r->IsOpaque());
 }
 
+// A DIB for an icon entry: n x n, 24 or 32 bits, height doubled, with an AND mask.
+std::vector<uint8_t> IconDib(int bpp, uint32_t colour, uint8_t maskRow0, int n = 2) {
+    std::vector<uint8_t> d;
+    Put32(d, 40);
+    Put32(d, uint32_t(n));
+    Put32(d, uint32_t(2 * n));
+    Put16(d, 1);
+    Put16(d, uint16_t(bpp));
+    for (int i = 0; i < 6; ++i) Put32(d, 0);
+    for (int y = 0; y < n; ++y) {
+        std::vector<uint8_t> row;
+        for (int x = 0; x < n; ++x) {
+            row.insert(row.end(), {uint8_t(colour), uint8_t(colour >> 8), uint8_t(colour >> 16)});
+            if (bpp == 32) row.push_back(uint8_t(colour >> 24));
+        }
+        row.resize((row.size() + 3) / 4 * 4, 0);
+        d.insert(d.end(), row.begin(), row.end());
+    }
+    // AND mask rows (bottom-up): the first file row is the bottom picture row.
+    for (int y = 0; y < n; ++y) {
+        const uint8_t m = y == 0 ? maskRow0 : 0;
+        d.insert(d.end(), {m, 0, 0, 0});
+    }
+    return d;
+}
+
+TEST_F(RasterCodec, IconsPickTheLargestThenDeepestEntry) {
+    const std::vector<std::vector<uint8_t>> dibs = {IconDib(24, 0x00FF0000u, 0x80), IconDib(32, 0x80FF0000u, 0),
+                                                    IconDib(24, 0x000000FFu, 0, 1)};
+    const uint8_t sizes[3][2] = {{2, 2}, {2, 2}, {1, 1}};
+    const uint16_t depths[3] = {24, 32, 24};
+    auto makeIco = [&](const std::vector<int>& order) {
+        std::vector<uint8_t> ico;
+        Put16(ico, 0);
+        Put16(ico, 1);
+        Put16(ico, uint16_t(order.size()));
+        uint32_t offset = uint32_t(6 + 16 * order.size());
+        for (int i : order) {
+            ico.insert(ico.end(), {sizes[i][0], sizes[i][1], 0, 0});
+            Put16(ico, 1);
+            Put16(ico, depths[i]);
+            Put32(ico, uint32_t(dibs[size_t(i)].size()));
+            Put32(ico, offset);
+            offset += uint32_t(dibs[size_t(i)].size());
+        }
+        for (int i : order) ico.insert(ico.end(), dibs[size_t(i)].begin(), dibs[size_t(i)].end());
+        return ico;
+    };
+    // The 32-bit entry wins whatever the order; its alpha is used and the AND mask is not.
+    for (const auto& order : {std::vector<int>{0, 1, 2}, std::vector<int>{2, 1, 0}}) {
+        auto b = DecodeBitmap(makeIco(order));
+        ASSERT_TRUE(b);
+        EXPECT_EQ(b->Width(), 2);
+        EXPECT_EQ(b->GetPixel(0, 1), 0x80FF0000u);
+    }
+    // Without it, the 24-bit entry: opaque, except where the AND mask is set (bottom-left).
+    auto b = DecodeBitmap(makeIco({2, 0}));
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->GetPixel(0, 1), 0u);
+    EXPECT_EQ(b->GetPixel(1, 1), 0xFFFF0000u);
+    EXPECT_EQ(b->GetPixel(0, 0), 0xFFFF0000u);
+}
+
 TEST_F(RasterCodec, TruncatedAndDamagedFilesGiveNoBitmapOrAValidOne) {
     for (const Entry& e : *corpus_) {
         const auto bytes = ReadFile(*dir_ / e.name);
@@ -385,7 +448,9 @@ TEST_F(RasterCodec, TruncatedAndDamagedFilesGiveNoBitmapOrAValidOne) {
         for (size_t i = 0; i < damaged.size(); i += 16) {
             damaged[i] ^= 0x5A;
             auto b = DecodeBitmap(damaged);
-            if (b) EXPECT_GT(b->Width(), 0);
+            if (b) {
+                EXPECT_GT(b->Width(), 0);
+            }
             damaged[i] ^= 0x5A;
         }
     }
