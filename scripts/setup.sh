@@ -24,17 +24,19 @@ if ((${#missing[@]})); then
 fi
 
 jobs=$(nproc)
+# ccache hits across clones of the repository in other folders.
+export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 case "$config" in
     release)
         cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-            -DZELKAR_BUILD_TESTS=OFF -DZELKAR_BUILD_BENCH=OFF >/dev/null
+            -DZELKAR_BUILD_TESTS=OFF -DZELKAR_BUILD_BENCH=ON >/dev/null
         cmake --build "$root/build/release" -j "$jobs"
         ;;
     test)
         # One configuration for the suite: AddressSanitizer and UBSan, test exports on.
         cmake -S "$root" -B "$root/build/test" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
             -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g" \
-            -DZELKAR_SANITIZE=ON -DZELKAR_TEST_EXPORTS=ON >/dev/null
+            -DZELKAR_SANITIZE=ON -DZELKAR_TEST_EXPORTS=ON -DZELKAR_BUILD_BENCH=OFF >/dev/null
         cmake --build "$root/build/test" -j "$jobs"
         ;;
     *)
