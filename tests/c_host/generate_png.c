@@ -59,6 +59,7 @@ struct Variant {
     float rotate;
     int border;
     float dpi;
+    float margin; /* left and right, millimetres */
 };
 
 int main(void) {
@@ -66,8 +67,9 @@ int main(void) {
         "Hello123", "foo", "0123456789", "123456789012", "ABC-def 42", "abc123456789xyz", "12ab34cd5678", "x",
     };
     static const struct Variant variants[] = {
-        {"plain", 0, 0, 96}, {"rotate 90", 90, 0, 96}, {"rotate 180", 180, 0, 96},
-        {"rotate 270", 270, 0, 96}, {"border", 0, 1, 96}, {"300 dpi", 0, 0, 300},
+        {"plain", 0, 0, 96, 4}, {"rotate 90", 90, 0, 96, 4}, {"rotate 180", 180, 0, 96, 4},
+        {"rotate 270", 270, 0, 96, 4}, {"border", 0, 1, 96, 8}, {"300 dpi", 0, 0, 300, 4},
+        {"border, turned, 300 dpi", 90, 1, 300, 8},
     };
     CHECK(system("zbarimg --version >/dev/null 2>&1") == 0, "zbarimg is installed");
 
@@ -84,6 +86,9 @@ int main(void) {
             BarcodeSettings_set_HasBorder(settings, (ZelkarBool)variants[v].border, &error);
             BarcodeSettings_set_DpiX(settings, variants[v].dpi, &error);
             BarcodeSettings_set_DpiY(settings, variants[v].dpi, &error);
+            /* A border ends the quiet zone: the margins give it ten modules. */
+            BarcodeSettings_set_LeftMargin(settings, variants[v].margin, &error);
+            BarcodeSettings_set_RightMargin(settings, variants[v].margin, &error);
             CHECK(error == NULL, texts[t]);
             char what[128];
             snprintf(what, sizeof what, "%s, \"%s\"", variants[v].name, texts[t]);
