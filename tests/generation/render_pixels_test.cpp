@@ -12,6 +12,8 @@
 #include "generation/api/barcode_settings.hpp"
 #include "generation/core/barcode_renderer.hpp"
 #include "generation/core/generator_engine.hpp"
+#include "generation/core/text_drawing.hpp"
+#include "generation/linear/ean_upc_encoders.hpp"
 #include "generation/linear/two_of_five_encoders.hpp"
 #include "graphics/image.hpp"
 #include "interop/handle_table.hpp"
@@ -99,6 +101,53 @@ TEST(RenderPixels, BarsAreWholePixelRunsFromTheOrigin) {
     for (int y = 21; y < 24; ++y) EXPECT_EQ(Row(*picture, y), std::string(30, '.')) << y;
     EXPECT_EQ(r.LayoutInfo.BarsTop, 0);
     EXPECT_EQ(r.LayoutInfo.BarsBottom, 20);
+}
+
+// A text drawing that measures every text 10 x 10 and records what it draws.
+class RecordingDrawing final : public TextDrawing {
+public:
+    SizeF Measure(const std::u16string&, const std::shared_ptr<graphics::Font>&, const ResolutionSettings&,
+                  const TextBox&) override {
+        return {10, 10};
+    }
+    void Draw(graphics::GraphicsContext&, const std::u16string& text, const std::shared_ptr<graphics::Font>&,
+              uint32_t, const TextBox& box) override {
+        drawn.push_back(text);
+        ys.push_back(box.Y);
+    }
+    std::vector<std::u16string> drawn;
+    std::vector<float> ys;
+};
+
+TEST(RenderPixels, EanDigitBandsThroughTheTextSeam) {
+    auto drawing = std::make_shared<RecordingDrawing>();
+    SetTextDrawing(drawing);
+    for (uint32_t back : {0xFFFFFFFFu, 0u}) {
+        drawing->drawn.clear();
+        GeneratorEngine e;
+        Configure(e);
+        e.Margins = MarginSettings(20, 0, 0, 0);
+        e.SetBarHeight(40);
+        e.SetTextMargin(0);
+        e.TextPosition = 1;
+        e.BackColor = back;
+        e.SymbologyFlag = SymbologyType::EAN13;
+        e.SetData(u"590123412345");
+        Ean13Encoder r(e);
+        const auto picture = r.Render();
+        const char cleared = back == 0 ? ' ' : '.';
+        // The first guard bar (x 20, 21) loses its lower 5 rows, a data bar its lower 10.
+        EXPECT_EQ(Row(*picture, 34).substr(20, 2), "##");
+        EXPECT_EQ(Row(*picture, 35).substr(20, 2), std::string(2, cleared));
+        const std::string full = Row(*picture, 20);
+        const size_t data = full.find('#', 20 + 3 * 2);
+        ASSERT_NE(data, std::string::npos);
+        EXPECT_EQ(Row(*picture, 29)[data], '#');
+        EXPECT_EQ(Row(*picture, 30)[data], cleared);
+        EXPECT_EQ(drawing->drawn, (std::vector<std::u16string>{u"5", u"901234", u"123457"}));
+        for (float y : drawing->ys) EXPECT_EQ(y, 30.0f);  // B - H: inside the lower end of the bars
+    }
+    SetTextDrawing(nullptr);
 }
 
 TEST(RenderPixels, BorderRunsAlongTheEdges) {

@@ -120,8 +120,8 @@ public:
     // The add-on is measured and drawn (TakesSupplement and two characters).
     bool DrawsSupplement() const;
 
-    // Text measuring is the graphics layer's; until it is there (and in
-    // tests) a measurer can be installed. None installed: NotSupportedException.
+    // Installs a text drawing that measures with the function and draws
+    // nothing (tests); null restores the default text drawing.
     using TextMeasurer = std::function<SizeF(const std::u16string& text, const std::shared_ptr<graphics::Font>& font,
                                              const ResolutionSettings& resolution, float maxWidth)>;
     static void SetTextMeasurer(TextMeasurer measurer);
