@@ -281,6 +281,12 @@ ZELKAR_API ZelkarHandle Color_get_YellowGreen(char** error);
 ZELKAR_API ZelkarHandle BarcodeSettings_CreateBarcodeSettings(char** error);
 /* A generator over the settings (kept alive by it); 0 settings fail. */
 ZELKAR_API ZelkarHandle BarCodeGenerator_CreateBarCodeGeneratorS(ZelkarHandle settings, char** error);
+/* A PNG file of the symbol: count = bytes, data[0] = the block (free it with Zelkar_FreeHGlobal). */
+ZELKAR_API IntPtrArray BarCodeGenerator_GenerateImageBytes(ZelkarHandle generator, char** error);
+/* The raw pixels of the symbol fitted into a size handle's width x height
+   (settings unit): width * height * 4 bytes, R, G, B, A premultiplied, top
+   row first, no header. */
+ZELKAR_API IntPtrArray BarCodeGenerator_GenerateImageBytesB(ZelkarHandle generator, ZelkarHandle size, char** error);
 /* Copies a fixed subset of the settings from source to destination; the first argument is ignored. */
 ZELKAR_API void BarCodeGenerator_CopySettings(ZelkarHandle generator, ZelkarHandle destination, ZelkarHandle source,
                                               char** error);

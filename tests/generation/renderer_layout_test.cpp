@@ -11,6 +11,7 @@
 #include "generation/core/barcode_renderer.hpp"
 #include "generation/core/generator_engine.hpp"
 #include "generation/linear_gs1_postal/code128_encoder.hpp"
+#include "graphics/image.hpp"
 #include "util/errors.hpp"
 
 namespace zelkar::generation {
@@ -271,17 +272,19 @@ TEST_F(RendererLayout, SupplementWidensTheSymbol) {
     EXPECT_EQ(issn.LayoutInfo.SymbolSize.Width, 6.0f);
 }
 
-TEST(RendererWithoutGraphics, MeasuringAndDrawingAreNotAvailable) {
+// Without an installed text drawing every text measures 0 x 0.
+TEST(RendererWithoutTextDrawing, TextsMeasureNothing) {
     GeneratorEngine e;
     Code128Encoder r(e);
-    EXPECT_THROW(r.Layout(), NotSupportedException);  // text measuring
+    EXPECT_NO_THROW(r.Layout());
+    EXPECT_EQ(r.LayoutInfo.SymbolSize.Height, 56 + 2 * r.LayoutInfo.TextMargin);
     e.TextPosition = 2;
     Code128Encoder hidden(e);
     EXPECT_NO_THROW(hidden.Layout());
     // Defaults: 0.6 mm and 15 mm at 96 dpi.
     EXPECT_EQ(hidden.LayoutInfo.ModuleWidth, 2);
     EXPECT_EQ(hidden.LayoutInfo.BarHeight, 56);
-    EXPECT_THROW(hidden.Render(), NotSupportedException);
+    EXPECT_NE(hidden.Render(), nullptr);
 }
 
 // NaN lengths and resolutions lay out without undefined conversions; a NaN
@@ -482,7 +485,7 @@ TEST(RendererBare, EngineFieldsRestoredOnEveryPath) {
         EXPECT_FALSE(e.BottomCaption->Visible);
     };
     Code128Encoder r(e);
-    EXPECT_THROW(r.RenderBare(3), NotSupportedException);  // drawing is not there yet
+    EXPECT_NE(r.RenderBare(3), nullptr);
     check();
     EXPECT_THROW(r.RenderBare(-1), BarcodeException);  // a rejected module width
     check();

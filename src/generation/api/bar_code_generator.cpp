@@ -1,9 +1,13 @@
 #include "generation/api/bar_code_generator.hpp"
 
 #include <cmath>
+#include <limits>
 
 #include "generation/core/barcode_renderer.hpp"
+#include "graphics/bitmap_codec.hpp"
+#include "graphics/image.hpp"
 #include "util/errors.hpp"
+#include "util/stream.hpp"
 
 namespace zelkar::generation {
 
@@ -110,14 +114,20 @@ void BarCodeGenerator::ApplySettings() {
 
 std::vector<uint8_t> BarCodeGenerator::GenerateImageBytes() {
     ApplySettings();
-    engine_->Generate();
-    throw NotSupportedException("PNG encoding needs the graphics layer, which is not available.");
+    const std::shared_ptr<graphics::BitmapImage> picture = engine_->Generate();
+    MemoryStream png;
+    graphics::BitmapEncoder::Encode(*picture, raster::EncodedFormat::Png, 1, png);
+    return png.ToArray();
 }
 
 std::vector<uint8_t> BarCodeGenerator::GenerateImageBytes(Size size) {
     ApplySettings();
-    engine_->CreateRenderer()->RenderToSize(size);
-    throw NotSupportedException("Pixel copies need the graphics layer, which is not available.");
+    const std::shared_ptr<graphics::BitmapImage> picture = engine_->CreateRenderer()->RenderToSize(size);
+    const int64_t bytes = static_cast<int64_t>(picture->GetWidth()) * picture->GetHeight() * 4;
+    if (bytes > std::numeric_limits<int32_t>::max()) {
+        throw BarcodeException("The picture holds more bytes than a byte record can count.");
+    }
+    return BarcodeRenderer::CopyPixelBytes(*picture);
 }
 
 void BarCodeGenerator::CopySettings(BarcodeSettings& d, const BarcodeSettings& s) {

@@ -1,7 +1,8 @@
 // The C exports of the generation API: settings properties, the settings and
-// generator constructors and the settings copy. Each is one call under Guard.
+// generator constructors, the pictures and the settings copy. Each is one call under Guard.
 
 #include <memory>
+#include <vector>
 
 #include "generation/api/bar_code_generator.hpp"
 #include "generation/api/barcode_settings.hpp"
@@ -23,6 +24,13 @@ BarcodeSettings& SettingsOf(ZelkarHandle handle) {
     auto settings = PtrToObject<BarcodeSettings>(handle);
     if (!settings) throw NullReferenceException();
     return *settings;
+}
+
+// The generator under the handle; a missing one is a null reference.
+BarCodeGenerator& GeneratorOf(ZelkarHandle handle) {
+    auto generator = PtrToObject<BarCodeGenerator>(handle);
+    if (!generator) throw NullReferenceException();
+    return *generator;
 }
 
 }  // namespace
@@ -65,6 +73,20 @@ ZELKAR_API ZelkarHandle BarcodeSettings_CreateBarcodeSettings(char** error) {
 ZELKAR_API ZelkarHandle BarCodeGenerator_CreateBarCodeGeneratorS(ZelkarHandle settings, char** error) {
     return Guard(__func__, error, [&] {
         return ObjectToPtr(std::make_shared<BarCodeGenerator>(PtrToObject<BarcodeSettings>(settings)));
+    });
+}
+
+ZELKAR_API IntPtrArray BarCodeGenerator_GenerateImageBytes(ZelkarHandle generator, char** error) {
+    return Guard(__func__, error, [&] {
+        const std::vector<uint8_t> png = GeneratorOf(generator).GenerateImageBytes();
+        return GetIntPtrArray(&png);
+    });
+}
+
+ZELKAR_API IntPtrArray BarCodeGenerator_GenerateImageBytesB(ZelkarHandle generator, ZelkarHandle size, char** error) {
+    return Guard(__func__, error, [&] {
+        const std::vector<uint8_t> pixels = GeneratorOf(generator).GenerateImageBytes(PtrToValue<Size>(size));
+        return GetIntPtrArray(&pixels);
     });
 }
 

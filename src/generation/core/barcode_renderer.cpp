@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <mutex>
 
 #include "generation/core/encoder_text_helper.hpp"
+#include "generation/core/text_drawing.hpp"
 #include "generation/core/unit_converter.hpp"
+#include "graphics/image.hpp"
 #include "util/errors.hpp"
 #include "util/numeric.hpp"
 
@@ -14,15 +15,20 @@ namespace zelkar::generation {
 
 namespace {
 
-std::mutex& MeasurerMutex() {
-    static std::mutex m;
-    return m;
-}
+// A text drawing that measures with a function and draws nothing.
+class MeasurerDrawing final : public TextDrawing {
+public:
+    explicit MeasurerDrawing(BarcodeRenderer::TextMeasurer measurer) : measurer_(std::move(measurer)) {}
+    SizeF Measure(const std::u16string& text, const std::shared_ptr<graphics::Font>& font,
+                  const ResolutionSettings& resolution, const TextBox& box) override {
+        return measurer_(text, font, resolution, box.Width);
+    }
+    void Draw(graphics::GraphicsContext&, const std::u16string&, const std::shared_ptr<graphics::Font>&, uint32_t,
+              const TextBox&) override {}
 
-BarcodeRenderer::TextMeasurer& Measurer() {
-    static BarcodeRenderer::TextMeasurer measurer;
-    return measurer;
-}
+private:
+    BarcodeRenderer::TextMeasurer measurer_;
+};
 
 std::u16string NormaliseSupplement(const std::u16string& sup) {
     const size_t n = sup.size();
@@ -34,10 +40,6 @@ std::u16string NormaliseSupplement(const std::u16string& sup) {
 
 // Pixel values of 1000 and more are clamped to 999.
 float Clamp999(float v) { return v >= 1000.0f ? 999.0f : v; }
-
-[[noreturn]] void ThrowNoGraphics() {
-    throw NotSupportedException("Drawing needs the graphics layer, which is not available.");
-}
 
 }  // namespace
 
@@ -88,14 +90,6 @@ void BarcodeRenderer::ComputeModuleWidth() {
 
 void BarcodeRenderer::ComputeBarHeight() {
     LayoutInfo.BarHeight = SaturatingCast<int32_t>(ToPixels(Engine.BarHeight(), Engine.Resolution.DpiY()));
-}
-
-void BarcodeRenderer::DrawDecorations(graphics::GraphicsContext&) { ThrowNoGraphics(); }
-
-float BarcodeRenderer::DrawText(graphics::GraphicsContext&, float, const graphics::SolidBrush&,
-                                const graphics::SolidBrush&, SymbolLayout&, const graphics::TextFormat*, float, float,
-                                float, float) {
-    ThrowNoGraphics();
 }
 
 std::vector<int32_t> BarcodeRenderer::BuildMacroControlBlock() { return {}; }
@@ -253,19 +247,16 @@ SizeF BarcodeRenderer::MeasureSymbol(std::u16string_view pattern) const {
 }
 
 void BarcodeRenderer::SetTextMeasurer(TextMeasurer measurer) {
-    std::lock_guard<std::mutex> lock(MeasurerMutex());
-    Measurer() = std::move(measurer);
+    SetTextDrawing(measurer ? std::make_shared<MeasurerDrawing>(std::move(measurer)) : nullptr);
 }
 
 SizeF BarcodeRenderer::MeasureTextBlock(const std::u16string& text, const std::shared_ptr<graphics::Font>& font,
                                         const ResolutionSettings& resolution, float maxWidth) {
-    TextMeasurer measurer;
-    {
-        std::lock_guard<std::mutex> lock(MeasurerMutex());
-        measurer = Measurer();
-    }
-    if (!measurer) throw NotSupportedException("Text measuring needs the graphics layer, which is not available.");
-    return measurer(text, font, resolution, maxWidth);
+    TextBox box;
+    box.Width = maxWidth;
+    box.Height = 10000;
+    box.Wrap = true;
+    return CurrentTextDrawing()->Measure(text, font, resolution, box);
 }
 
 void BarcodeRenderer::LayoutCaptions() {
@@ -413,12 +404,14 @@ std::optional<RectangleF> BarcodeRenderer::LogoRectangle(int32_t pw, int32_t ph)
     const float b = 0.2f * barsHeight;
     const float side = std::min(a, b);
     if (!(side > 0) || side >= sw || pw <= 0 || ph <= 0) return std::nullopt;
+    // The longer side of the picture gets the side; the other keeps the
+    // picture's proportions, on square and non-square symbols alike.
     float width, height;
     if (pw > ph) {
         width = side;
-        height = b * static_cast<float>(ph) / static_cast<float>(pw);
+        height = side * static_cast<float>(ph) / static_cast<float>(pw);
     } else {
-        width = a * static_cast<float>(pw) / static_cast<float>(ph);
+        width = side * static_cast<float>(pw) / static_cast<float>(ph);
         height = side;
     }
     return RectangleF{(sw - width) * 0.5f, (barsHeight - height) * 0.5f + l.BarsTop, width, height};
@@ -534,9 +527,12 @@ float BarcodeRenderer::ChooseFitX(int32_t w, int32_t h, const std::function<Size
                              static_cast<float>(h) / static_cast<float>(first.Height));
     if (std::fabs(f - 1.0f) <= 0.01f) return x0;
     if (f < 1.0f) {
-        for (float x = x0; x >= 0.1f; x -= 0.1f) {
+        // Bounded, and ended once a step no longer changes X.
+        constexpr int32_t kMaxSteps = 100000;
+        int32_t steps = 0;
+        for (float x = x0; x >= 0.1f && steps < kMaxSteps; x -= 0.1f, ++steps) {
             if (fitsStrictly(composedSize(x))) return x;
-            if (x - 0.1f == x) break;  // too large to step down
+            if (x - 0.1f == x) break;
         }
         return noFit();
     }
@@ -559,13 +555,6 @@ float BarcodeRenderer::ChooseFitX(int32_t w, int32_t h, const std::function<Size
 }
 
 bool BarcodeRenderer::TurnsPicture() const { return SaturatingCast<int32_t>(Engine.Rotation) != 0; }
-
-std::shared_ptr<graphics::BitmapImage> BarcodeRenderer::Render() {
-    Layout();
-    ThrowNoGraphics();
-}
-
-std::shared_ptr<graphics::BitmapImage> BarcodeRenderer::RenderToSize(Size) { ThrowNoGraphics(); }
 
 namespace {
 
@@ -632,7 +621,9 @@ std::shared_ptr<graphics::BitmapImage> BarcodeRenderer::RenderBare(float x) {
     Engine.SetXDimension(x);
     Engine.SetBarHeight(barHeightPixels);
     Engine.Unit = 2;
-    return Render();
+    auto picture = Render();
+    CheckBareSize(picture->GetSize());
+    return picture;
 }
 
 void BarcodeRenderer::CheckBareSize(Size size) {

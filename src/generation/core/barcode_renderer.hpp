@@ -120,15 +120,48 @@ public:
     // The add-on is measured and drawn (TakesSupplement and two characters).
     bool DrawsSupplement() const;
 
-    // Text measuring is the graphics layer's; until it is there (and in
-    // tests) a measurer can be installed. None installed: NotSupportedException.
+    // Installs a text drawing that measures with the function and draws
+    // nothing (tests); null restores the default text drawing.
     using TextMeasurer = std::function<SizeF(const std::u16string& text, const std::shared_ptr<graphics::Font>& font,
                                              const ResolutionSettings& resolution, float maxWidth)>;
     static void SetTextMeasurer(TextMeasurer measurer);
 
-    // ---- Drawing (the graphics layer draws) -------------------------------
+    // ---- Drawing -------------------------------------------------------------
+    // Layout, drawing on a new bitmap at the engine's resolution, and the turn.
     std::shared_ptr<graphics::BitmapImage> Render();
+    // A picture of exactly the size (engine unit) with the symbol fitted and
+    // centred in it; BarcodeException when the size is not a possible picture.
     std::shared_ptr<graphics::BitmapImage> RenderToSize(Size size);
+    // Background, decorations, captions, then from the symbol origin the
+    // bars, the text, the add-on and the logo.
+    void Draw(graphics::GraphicsContext& graphics, SymbolLayout& layout);
+    void DrawTopCaption(graphics::GraphicsContext& graphics);
+    void DrawBottomCaption(graphics::GraphicsContext& graphics);
+    // Bars of the module pattern as whole-pixel fills; sets BarsTop and
+    // BarsBottom, then draws the text and the add-on.
+    void DrawBars(graphics::GraphicsContext& graphics, SymbolLayout& layout);
+    void DrawSupplement(graphics::GraphicsContext& graphics, float barsBottom, int32_t x, float shortening);
+    void DrawLogo(graphics::GraphicsContext& graphics, SymbolLayout& layout);
+    // The picture turned clockwise by the angle; multiples of 90 degrees move
+    // pixels exactly. Null picture: argument-null failure.
+    static std::shared_ptr<graphics::BitmapImage> Rotate(const std::shared_ptr<graphics::BitmapImage>& picture,
+                                                         double degrees);
+    // The sized rendering in pixels.
+    std::shared_ptr<graphics::BitmapImage> FitToSize(int32_t width, int32_t height);
+    // Bare symbol, trimmed, with margins, captions and text around it.
+    std::shared_ptr<graphics::BitmapImage> RenderComposed(float x);
+    // The picture cut to the box of pixels whose gray level differs from the background's.
+    std::shared_ptr<graphics::BitmapImage> TrimBackground(const std::shared_ptr<graphics::BitmapImage>& picture) const;
+    std::shared_ptr<graphics::BitmapImage> ComposeToSize(const std::shared_ptr<graphics::BitmapImage>& bare);
+
+    // A new transparent RGBA bitmap; BarcodeException when the size is not a
+    // possible picture (up to 32,767 pixels a side and 2^27 pixels).
+    static std::shared_ptr<graphics::BitmapImage> NewPicture(int64_t width, int64_t height);
+    // Makes the context draw every coordinate as a pixel of its bitmap,
+    // whatever the bitmap's resolution.
+    static void UsePixelUnit(graphics::GraphicsContext& graphics);
+    // The pixel memory: rows top first, bytes R, G, B, A, premultiplied.
+    static std::vector<uint8_t> CopyPixelBytes(const graphics::BitmapImage& picture);
     // The symbol alone (no border, text, captions or margins) at module width
     // x pixels. The engine fields it changes are put back on every way out.
     std::shared_ptr<graphics::BitmapImage> RenderBare(float x);

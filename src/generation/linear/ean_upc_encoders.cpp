@@ -1,7 +1,11 @@
 #include "generation/linear/ean_upc_encoders.hpp"
 
 #include "generation/core/encoder_text_helper.hpp"
+#include "generation/core/text_drawing.hpp"
 #include "generation/linear/check_digit.hpp"
+#include "graphics/brushes.hpp"
+#include "graphics/clip_region.hpp"
+#include "graphics/graphics_context.hpp"
 #include "util/errors.hpp"
 
 namespace zelkar::generation {
@@ -44,12 +48,40 @@ std::optional<std::u16string> EanUpcEncoderBase::DecideCheck(std::u16string_view
     return check;
 }
 
-float EanUpcEncoderBase::DrawText(graphics::GraphicsContext&, float, const graphics::SolidBrush&,
-                                  const graphics::SolidBrush&, SymbolLayout&, const graphics::TextFormat*, float,
-                                  float, float, float) {
-    // Measures ReferenceText, then draws the pieces of ComputeTextLayout; the
-    // drawing belongs to the graphics layer.
-    throw NotSupportedException("Drawing the EAN/UPC digits needs the graphics layer, which is not available.");
+float EanUpcEncoderBase::DrawText(graphics::GraphicsContext& graphics, float barsBottom,
+                                  const graphics::SolidBrush& textBrush, const graphics::SolidBrush& backgroundBrush,
+                                  SymbolLayout& layout, const graphics::TextFormat*, float, float y, float, float) {
+    auto drawing = CurrentTextDrawing();
+    const SizeF reference =
+        drawing->Measure(std::u16string(ReferenceText()), Engine.TextFont, Engine.Resolution, TextBox{});
+    const EanTextLayout text = ComputeTextLayout(reference.Width, reference.Height,
+                                                 static_cast<float>(layout.ModuleWidth), barsBottom, y,
+                                                 Engine.TextPosition);
+    if (!text.drawn) return text.height;
+    const uint32_t color = textBrush.GetColor().Value();
+    auto drawPiece = [&](const EanTextLayout::Piece& piece) {
+        TextBox box;
+        box.X = piece.x;
+        box.Y = text.lineY;
+        drawing->Draw(graphics, piece.text, Engine.TextFont, color, box);
+    };
+    if (text.leading) drawPiece(*text.leading);
+    // EAN-13 (and the numbers built on it) keeps a transparent background
+    // transparent in the bands; the others paint them with the brush.
+    const bool clearToTransparent =
+        dynamic_cast<const Ean13Encoder*>(this) != nullptr && (backgroundBrush.GetColor().Value() >> 24) == 0;
+    for (const EanTextLayout::Band& band : text.bands) {
+        if (clearToTransparent) {
+            graphics.SetClipRectangle(band.x, band.y, band.width, band.height);
+            graphics.Clear(graphics::ArgbColor::FromArgb(0x00FFFFFFu));
+            const graphics::ClipRegion everything;
+            graphics.SetClipRegion(&everything, graphics::CombineMode::kReplace);
+        } else {
+            graphics.FillRectangle(&backgroundBrush, band.x, band.y, band.width, band.height);
+        }
+    }
+    for (const EanTextLayout::Piece& piece : text.groups) drawPiece(piece);
+    return text.height;
 }
 
 // ---- EAN-13 -----------------------------------------------------------------

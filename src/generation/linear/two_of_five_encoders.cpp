@@ -6,6 +6,9 @@
 #include "generation/core/encoder_text_helper.hpp"
 #include "generation/linear/check_digit.hpp"
 #include "generation/linear/code93_encoders.hpp"
+#include "graphics/brushes.hpp"
+#include "graphics/graphics_context.hpp"
+#include "graphics/paints.hpp"
 #include "util/errors.hpp"
 
 namespace zelkar::generation {
@@ -184,11 +187,20 @@ BearerBars Itf14Encoder::ComputeBearerBars() const {
     return bars;
 }
 
-void Itf14Encoder::DrawDecorations(graphics::GraphicsContext&) {
-    // Strokes ComputeBearerBars with a pen of the bar colour on the Skia
-    // canvas; the drawing belongs to the graphics layer.
-    if (ComputeBearerBars().kind == BearerBars::Kind::None) return;
-    throw NotSupportedException("Drawing the bearer bars needs the graphics layer, which is not available.");
+void Itf14Encoder::DrawDecorations(graphics::GraphicsContext& graphics) {
+    const BearerBars bars = ComputeBearerBars();
+    if (bars.kind == BearerBars::Kind::None) return;
+    raster::Canvas* canvas = graphics.NativeCanvas();
+    if (canvas == nullptr) return;
+    auto pen = graphics::Pen::FromBrush(
+        std::make_shared<graphics::SolidBrush>(graphics::ArgbColor::FromArgb(Engine.BarColor)), bars.penWidth);
+    const raster::Paint paint = graphics::PenPaintBuilder::CreateStrokePaint(pen.get(), 1);
+    if (bars.kind == BearerBars::Kind::Lines) {
+        canvas->DrawLine(bars.x0, bars.y0, bars.x1, bars.y0, paint);
+        canvas->DrawLine(bars.x0, bars.y1, bars.x1, bars.y1, paint);
+    } else {
+        canvas->DrawRect(raster::Rect{bars.x0, bars.y0, bars.x1, bars.y1}, paint);
+    }
 }
 
 // ---- Matrix 2 of 5 --------------------------------------------------------------

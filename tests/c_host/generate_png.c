@@ -1,0 +1,119 @@
+/* A plain-C host of the generation API: Code 128 PNGs written through the
+   exports and read back by zbarimg, plain, turned, bordered and at 300 dpi. */
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include "zelkar_barcode.h"
+
+static int passed = 0;
+static int failed = 0;
+
+#define CHECK(cond, what)                                                                 \
+    do {                                                                                  \
+        if (cond) {                                                                       \
+            ++passed;                                                                     \
+        } else {                                                                          \
+            ++failed;                                                                     \
+            fprintf(stderr, "%s:%d: check failed: %s (%s)\n", __FILE__, __LINE__, #cond, what); \
+        }                                                                                 \
+    } while (0)
+
+/* Writes the PNG of the settings to path; 0 on success. */
+static int WritePng(ZelkarHandle settings, const char* path) {
+    char* error = NULL;
+    ZelkarHandle generator = BarCodeGenerator_CreateBarCodeGeneratorS(settings, &error);
+    IntPtrArray png = BarCodeGenerator_GenerateImageBytes(generator, &error);
+    Zelkar_FreeHandle(generator);
+    if (error != NULL) {
+        fprintf(stderr, "generation failed: %s\n", error);
+        Zelkar_FreeHGlobal(error);
+        return 1;
+    }
+    const unsigned char* bytes = (const unsigned char*)(intptr_t)png.data[0];
+    int ok = png.count > 8 && memcmp(bytes, "\x89PNG\r\n\x1a\n", 8) == 0;
+    FILE* f = fopen(path, "wb");
+    if (f == NULL) ok = 0;
+    if (ok && fwrite(bytes, 1, (size_t)png.count, f) != (size_t)png.count) ok = 0;
+    if (f != NULL) fclose(f);
+    Zelkar_FreeHGlobal((void*)(intptr_t)png.data[0]);
+    return ok ? 0 : 1;
+}
+
+/* zbarimg's reading of the file, trailing line ends removed; empty when none. */
+static void ReadBack(const char* path, char* out, size_t size) {
+    char command[512];
+    snprintf(command, sizeof command, "zbarimg -q --raw '%s' 2>/dev/null", path);
+    out[0] = '\0';
+    FILE* p = popen(command, "r");
+    if (p == NULL) return;
+    size_t n = fread(out, 1, size - 1, p);
+    out[n] = '\0';
+    pclose(p);
+    while (n > 0 && (out[n - 1] == '\n' || out[n - 1] == '\r')) out[--n] = '\0';
+}
+
+struct Variant {
+    const char* name;
+    float rotate;
+    int border;
+    float dpi;
+    float margin; /* left and right, millimetres */
+};
+
+int main(void) {
+    static const char* const texts[] = {
+        "Hello123", "foo", "0123456789", "123456789012", "ABC-def 42", "abc123456789xyz", "12ab34cd5678", "x",
+    };
+    static const struct Variant variants[] = {
+        {"plain", 0, 0, 96, 4}, {"rotate 90", 90, 0, 96, 4}, {"rotate 180", 180, 0, 96, 4},
+        {"rotate 270", 270, 0, 96, 4}, {"border", 0, 1, 96, 8}, {"300 dpi", 0, 0, 300, 4},
+        {"border, turned, 300 dpi", 90, 1, 300, 8},
+    };
+    CHECK(system("zbarimg --version >/dev/null 2>&1") == 0, "zbarimg is installed");
+
+    char path[256];
+    snprintf(path, sizeof path, "/tmp/zelkar_generate_png_%ld.png", (long)getpid());
+    char* error = NULL;
+    for (size_t v = 0; v < sizeof variants / sizeof variants[0]; ++v) {
+        for (size_t t = 0; t < sizeof texts / sizeof texts[0]; ++t) {
+            if (v > 0 && t > 1) break; /* the variants with two texts */
+            ZelkarHandle settings = BarcodeSettings_CreateBarcodeSettings(&error);
+            BarcodeSettings_set_Type(settings, 9, &error);
+            BarcodeSettings_set_Data(settings, texts[t], &error);
+            BarcodeSettings_set_Rotate(settings, variants[v].rotate, &error);
+            BarcodeSettings_set_HasBorder(settings, (ZelkarBool)variants[v].border, &error);
+            BarcodeSettings_set_DpiX(settings, variants[v].dpi, &error);
+            BarcodeSettings_set_DpiY(settings, variants[v].dpi, &error);
+            /* A border ends the quiet zone: the margins give it ten modules. */
+            BarcodeSettings_set_LeftMargin(settings, variants[v].margin, &error);
+            BarcodeSettings_set_RightMargin(settings, variants[v].margin, &error);
+            CHECK(error == NULL, texts[t]);
+            char what[128];
+            snprintf(what, sizeof what, "%s, \"%s\"", variants[v].name, texts[t]);
+            CHECK(WritePng(settings, path) == 0, what);
+            char decoded[256];
+            ReadBack(path, decoded, sizeof decoded);
+            CHECK(strcmp(decoded, texts[t]) == 0, what);
+            if (strcmp(decoded, texts[t]) != 0) fprintf(stderr, "  zbarimg read \"%s\"\n", decoded);
+            Zelkar_FreeHandle(settings);
+        }
+    }
+
+    /* Empty data: an all-zero record and a message. */
+    ZelkarHandle settings = BarcodeSettings_CreateBarcodeSettings(&error);
+    BarcodeSettings_set_Data(settings, "", &error);
+    ZelkarHandle generator = BarCodeGenerator_CreateBarCodeGeneratorS(settings, &error);
+    IntPtrArray none = BarCodeGenerator_GenerateImageBytes(generator, &error);
+    CHECK(none.count == 0 && none.data[0] == 0, "empty data");
+    CHECK(error != NULL, "empty data gives a message");
+    Zelkar_FreeHGlobal(error);
+    Zelkar_FreeHandle(generator);
+    Zelkar_FreeHandle(settings);
+
+    remove(path);
+    Zelkar_FreeAllAllocated();
+    printf("%d passed, %d failed\n", passed, failed);
+    return failed == 0 ? 0 : 1;
+}
