@@ -1,5 +1,10 @@
 #include "graphics/image_attributes.hpp"
 
+#include <exception>
+
+#include "graphics/image.hpp"
+#include "platform/raster/canvas.hpp"
+#include "platform/raster/paint.hpp"
 #include "util/errors.hpp"
 
 namespace zelkar::graphics {
@@ -25,6 +30,103 @@ std::vector<ArgbColor> ImageAttributes::FlattenColorMap() {
         flat.push_back(to);
     }
     return flat;
+}
+
+namespace {
+
+using BitmapPtr = std::unique_ptr<raster::Bitmap>;
+
+void RequireBitmap(const BitmapPtr& bitmap) {
+    if (!bitmap) ThrowArgumentNull("bitmap");
+}
+
+// Runs a kernel over the pixels as an image's pixel buffer does: a bitmap
+// that is not non-opaque RGBA 8888 is first replaced by its RGBA 8888
+// conversion, then the ARGB copy is edited and committed. The bitmap stays
+// ours, so it can be handed back.
+template <class Kernel>
+BitmapPtr EditPixels(BitmapPtr bitmap, Kernel&& kernel) {
+    if (bitmap->GetColorType() != raster::ColorType::Rgba8888 || bitmap->IsOpaque()) {
+        bitmap = BitmapImage::ConvertToRgba(*bitmap);
+    }
+    PixelBuffer buffer(bitmap.get(), bitmap->ReadPixels());
+    kernel(buffer.Pixels());
+    buffer.Commit();
+    return bitmap;
+}
+
+// A new transparent RGBA 8888 premultiplied bitmap with the source drawn at
+// (0, 0) through the colour filter; the source is released.
+BitmapPtr DrawFiltered(BitmapPtr source, std::shared_ptr<raster::ColorFilter> filter) {
+    auto out = raster::Bitmap::Make(raster::ImageInfo::Make(source->Width(), source->Height(),
+                                                            raster::ColorType::Rgba8888, raster::AlphaType::Premul));
+    if (!out) throw InvalidOperationException("The filtered bitmap could not be created.");
+    out->EraseColor(0);
+    {
+        raster::Canvas canvas(*out);
+        raster::Paint paint;
+        paint.antiAlias = true;
+        paint.colorFilter = std::move(filter);
+        canvas.DrawBitmap(*source, 0, 0, &paint);
+    }
+    source.reset();
+    return out;
+}
+
+}  // namespace
+
+std::unique_ptr<raster::Bitmap> ImageAttributesRenderer::ApplyAttributes(std::unique_ptr<raster::Bitmap> bitmap,
+                                                                         ImageAttributes& attributes) {
+    try {
+        const std::vector<ArgbColor> list = attributes.FlattenColorMap();
+        const ColorMatrix& matrix = attributes.EnsureColorMatrix();
+        const float threshold = attributes.threshold;
+        if (!bitmap) return bitmap;
+        const bool remap = list.size() >= 2;
+        const bool filter = !matrix.IsIdentity();
+        const bool levels = threshold >= 0 && threshold <= 1;
+        if (!remap && !filter && !levels) return bitmap;
+        // The steps change pixels in place or release their source, so they
+        // run on a copy: a failure then hands back the untouched input.
+        BitmapPtr work = bitmap->Copy();
+        if (!work) return bitmap;
+        work = RemapColors(list, std::move(work));
+        work = ApplyColorMatrix(&matrix, std::move(work));
+        work = ApplyThreshold(std::move(work), threshold);
+        return work;
+    } catch (const std::exception&) {
+        return bitmap;
+    }
+}
+
+std::unique_ptr<raster::Bitmap> ImageAttributesRenderer::RemapColors(std::span<const ArgbColor> list,
+                                                                     std::unique_ptr<raster::Bitmap> bitmap) {
+    RequireBitmap(bitmap);
+    if (list.size() < 2) return bitmap;
+    return EditPixels(std::move(bitmap), [&](std::span<uint32_t> pixels) { RemapPixels(list, pixels); });
+}
+
+std::unique_ptr<raster::Bitmap> ImageAttributesRenderer::ApplyColorMatrix(const ColorMatrix* matrix,
+                                                                          std::unique_ptr<raster::Bitmap> bitmap) {
+    RequireBitmap(bitmap);
+    if (matrix == nullptr || matrix->IsIdentity()) return bitmap;
+    return DrawFiltered(std::move(bitmap), raster::MakeColorMatrixFilter(matrix->ToFilterRows()));
+}
+
+std::unique_ptr<raster::Bitmap> ImageAttributesRenderer::ApplyThreshold(std::unique_ptr<raster::Bitmap> bitmap,
+                                                                        float threshold) {
+    RequireBitmap(bitmap);
+    if (!(threshold >= 0 && threshold <= 1)) return bitmap;
+    return EditPixels(std::move(bitmap), [&](std::span<uint32_t> pixels) { ThresholdPixels(pixels, threshold); });
+}
+
+std::unique_ptr<raster::Bitmap> ImageAttributesRenderer::ApplyOpacity(std::unique_ptr<raster::Bitmap> bitmap,
+                                                                      float opacity) {
+    RequireBitmap(bitmap);
+    const int32_t alpha = OpacityFilterAlpha(opacity);
+    if (alpha < 0) return bitmap;
+    const uint32_t white = (static_cast<uint32_t>(alpha) << 24) | 0x00FFFFFFu;
+    return DrawFiltered(std::move(bitmap), raster::MakeBlendFilter(white, raster::BlendMode::DstIn));
 }
 
 void ImageAttributesRenderer::RemapPixels(std::span<const ArgbColor> list, std::span<uint32_t> pixels) {

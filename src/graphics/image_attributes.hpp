@@ -11,6 +11,7 @@
 
 #include "graphics/argb_color.hpp"
 #include "graphics/color_matrix.hpp"
+#include "platform/raster/bitmap.hpp"
 
 namespace zelkar::graphics {
 
@@ -31,8 +32,29 @@ struct ImageAttributes {
     std::vector<ArgbColor> FlattenColorMap();
 };
 
-// Pixel kernels over unpremultiplied ARGB words (one word per pixel).
+// Colour adjustments of bitmaps. Each operation takes the bitmap and returns
+// the result: the same bitmap when nothing changes or the pixels are changed
+// in place, otherwise a new RGBA 8888 premultiplied bitmap (the source is
+// then released). A null bitmap is an argument-null failure.
 struct ImageAttributesRenderer {
+    // Remap, colour matrix and threshold of the record, in that order; an
+    // absent colour map is stored as an empty one and an absent matrix as the
+    // identity. Any failure returns the bitmap passed in, unchanged.
+    static std::unique_ptr<raster::Bitmap> ApplyAttributes(std::unique_ptr<raster::Bitmap> bitmap,
+                                                           ImageAttributes& attributes);
+    // Pairs (old, new, old, new, ...) applied to every pixel (see RemapPixels).
+    static std::unique_ptr<raster::Bitmap> RemapColors(std::span<const ArgbColor> list,
+                                                       std::unique_ptr<raster::Bitmap> bitmap);
+    // Null or identity matrix: the bitmap as it is.
+    static std::unique_ptr<raster::Bitmap> ApplyColorMatrix(const ColorMatrix* matrix,
+                                                            std::unique_ptr<raster::Bitmap> bitmap);
+    static std::unique_ptr<raster::Bitmap> ApplyThreshold(std::unique_ptr<raster::Bitmap> bitmap, float threshold);
+    // Only 0 <= opacity < 1 changes anything: colour and alpha are scaled by
+    // the filter alpha / 255.
+    static std::unique_ptr<raster::Bitmap> ApplyOpacity(std::unique_ptr<raster::Bitmap> bitmap, float opacity);
+
+    // Pixel kernels over unpremultiplied ARGB words (one word per pixel).
+
     // Each pixel takes the new colour of the first pair whose old colour is
     // its word. Fewer than 2 colours change nothing; an odd list fails with
     // an index-range failure when its unpaired last colour is reached, and
