@@ -78,19 +78,18 @@ struct TiffHandle {
 
 void ReleasePixels(void* pixels, void*) { delete[] static_cast<uint32_t*>(pixels); }
 
-// Capped so that neither side exceeds the limit, keeping the aspect ratio.
+// Capped so that neither side exceeds the limit, keeping the aspect ratio;
+// the other side is cap * side / longer side, truncated (exact in integers).
 void CapMetafileSize(int32_t& w, int32_t& h, bool& reduced) {
-    const int32_t cap = ImageDecoder::kMaxMetafileSide;
+    const int64_t cap = ImageDecoder::kMaxMetafileSide;
     if (w > cap) {
-        const float ratio = static_cast<float>(w) / static_cast<float>(h);
-        h = static_cast<int32_t>(static_cast<float>(cap) / ratio);
-        w = cap;
+        h = static_cast<int32_t>(cap * h / w);
+        w = static_cast<int32_t>(cap);
         reduced = true;
     }
     if (h > cap) {
-        const float ratio = static_cast<float>(h) / static_cast<float>(w);
-        w = static_cast<int32_t>(static_cast<float>(cap) / ratio);
-        h = cap;
+        w = static_cast<int32_t>(cap * w / h);
+        h = static_cast<int32_t>(cap);
         reduced = true;
     }
     // A very thin picture keeps one pixel across.
