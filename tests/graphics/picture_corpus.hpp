@@ -2,6 +2,8 @@
 // A corpus of pictures of every accepted format, made once per test program
 // with ImageMagick, libtiff's tiffcp and zint in a temporary folder.
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -19,6 +21,14 @@ struct PictureCorpus {
 
     static const PictureCorpus& Get() {
         static const PictureCorpus corpus = Make();
+        // The folder goes when the test program ends.
+        static const struct Cleanup {
+            const PictureCorpus& c;
+            ~Cleanup() {
+                std::error_code ec;
+                std::filesystem::remove_all(c.dir, ec);
+            }
+        } cleanup{corpus};
         return corpus;
     }
 
