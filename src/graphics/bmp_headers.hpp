@@ -4,11 +4,13 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
 #include "graphics/argb_color.hpp"
 #include "util/binary_io.hpp"
+#include "util/stream.hpp"
 
 namespace zelkar::graphics {
 
@@ -85,8 +87,33 @@ struct DibHeaderReader {
     static DibHeader Read(BinaryReader& reader);
 };
 
-// The DIB-to-BMP builders of the picture sniffer.
+class ImageHeaderInfo;
+
+// Identification of pictures by content, their header facts, and the
+// DIB-to-BMP builders. Identification restores the stream position.
 struct ImageFormatSniffer {
+    // The format code (ImageFormatCode); 0 when nothing matches, for an
+    // absent or empty stream, or when a test cannot read its data.
+    static int32_t DetectFormat(Stream* stream);
+    static int32_t DetectFormat(std::span<const uint8_t> bytes);
+    // The first 16-bit word of the stream is 40 (a headerless DIB).
+    static bool IsHeaderlessDib(Stream& stream);
+    // Codes 2-9, 36 (marked text) and 43 (icon).
+    static bool IsLoadable(int32_t code);
+    // MetafileKind: 0 none, 1 WMF, 2 placeable WMF, 3 EMF, 4 EMF+ only, 5 EMF+ dual.
+    static int32_t DetectMetafileType(Stream& stream);
+    static bool IsWmfHeader(Stream& stream);
+    static bool IsWmfHeader(std::span<const uint8_t> bytes);
+    static bool IsPlaceableWmf(Stream& stream);
+    static bool IsPlaceableWmf(std::span<const uint8_t> bytes);
+    static bool IsEmf(Stream& stream);
+    static bool IsEmf(std::span<const uint8_t> bytes);
+    // Size and resolution as the header of a picture of that code states
+    // them. Read failures other than in JPEG reach the caller.
+    static ImageHeaderInfo ReadHeaderInfo(std::shared_ptr<Stream> stream, int32_t code);
+    // A fresh copy of the placeholder picture's PNG bytes.
+    static std::vector<uint8_t> PlaceholderBytes();
+
     // 4 bytes a colour: blue, green, red, 0.
     static std::vector<uint8_t> PaletteToBytes(std::span<const ArgbColor> colors);
     // A DIB of dibLength bytes at the position: header, palette, bits.

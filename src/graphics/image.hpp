@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "platform/raster/bitmap.hpp"
@@ -92,6 +93,12 @@ public:
 
     // Same header record, code and flag; a deep copy of the bitmap.
     virtual std::shared_ptr<ImageBase> Clone() const = 0;
+
+    // Identifies the picture: metafiles give a MetafileImage, everything
+    // else BitmapImage::FromStream.
+    static std::shared_ptr<ImageBase> FromStream(std::shared_ptr<Stream> stream);
+    // Opens the file for shared reading and loads it; the file is closed afterwards.
+    static std::shared_ptr<ImageBase> FromFile(const std::string& utf8Path);
     virtual void Dispose();
 
 protected:
@@ -154,6 +161,11 @@ public:
     static std::shared_ptr<BitmapImage> FromDecoded(std::unique_ptr<raster::Bitmap> bitmap, int32_t formatCode,
                                                     std::shared_ptr<ImageHeaderInfo> header);
 
+    // Identifies and decodes any accepted picture (a headerless DIB too).
+    // An unknown or unloadable format is an argument failure; a picture that
+    // cannot be decoded becomes the placeholder enlarged to the header's size.
+    static std::shared_ptr<BitmapImage> FromStream(std::shared_ptr<Stream> stream, bool flag = true);
+
     // Unpremultiplied ARGB of one pixel (0 outside the bitmap).
     uint32_t GetPixel(int32_t x, int32_t y) const;
     // Converts the bitmap to non-opaque RGBA 8888 first when it is not.
@@ -171,6 +183,20 @@ public:
 
 private:
     BitmapImage() = default;
+};
+
+// A WMF or EMF picture, rasterised once when it is loaded; its resolution
+// always reads 96 x 96.
+class MetafileImage final : public ImageBase {
+public:
+    MetafileImage(std::shared_ptr<Stream> stream, int32_t formatCode, bool flag);
+
+    const std::shared_ptr<Stream>& SourceStream() const { return source_; }
+    std::shared_ptr<ImageBase> Clone() const override;
+
+private:
+    MetafileImage() = default;
+    std::shared_ptr<Stream> source_;
 };
 
 }  // namespace zelkar::graphics

@@ -1,0 +1,22 @@
+// Feeds arbitrary bytes to picture loading: identification, header facts
+// and decoding. Loading must end with an image or a library failure.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "graphics/image.hpp"
+#include "util/errors.hpp"
+#include "util/stream.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    auto stream = std::make_shared<zelkar::MemoryStream>(std::vector<uint8_t>(data, data + size));
+    try {
+        auto image = zelkar::graphics::BitmapImage::FromStream(stream);
+        if (image->GetBitmap() == nullptr || image->GetWidth() <= 0 || image->GetHeight() <= 0) std::abort();
+        (void)image->GetPixel(image->GetWidth() - 1, image->GetHeight() - 1);
+    } catch (const zelkar::Error&) {
+    }
+    return 0;
+}
