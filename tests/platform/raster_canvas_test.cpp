@@ -360,6 +360,20 @@ TEST(RasterCanvas, ImageThroughARotationLandsExactly) {
     }
 }
 
+TEST(RasterCanvas, MirroredCopyThroughANegativeScale) {
+    auto img = Bitmap::Make(ImageInfo::Make(4, 3, ColorType::Rgba8888, AlphaType::Premul));
+    std::vector<uint32_t> px(12);
+    for (int i = 0; i < 12; ++i) px[size_t(i)] = 0xFF000000u | uint32_t(i * 20) << 8;
+    img->WritePixels(px);
+    auto t = NewBitmap(4, 3, 0);
+    Canvas c(*t);
+    c.Scale(-1, -1);
+    c.DrawImageRect(*img, {0, 0, 4, 3}, {-4, -3, 0, 0}, Sampling{});
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 4; ++x) EXPECT_EQ(t->GetPixel(x, y), img->GetPixel(3 - x, 2 - y)) << x << "," << y;
+    }
+}
+
 TEST(RasterCanvas, DrawImageRectScalesASourceRectangle) {
     auto img = Checker2x2();
     auto t = NewBitmap(8, 4, 0);

@@ -157,18 +157,16 @@ std::unique_ptr<Bitmap> detail::DecodeDib(std::span<const uint8_t> data, uint64_
         const int32_t W = static_cast<int32_t>(width), H = static_cast<int32_t>(height);
         auto rowOf = [&](int64_t fileRow) { return static_cast<int32_t>(topDown ? fileRow : H - 1 - fileRow); };
         // Stored pixels are unpremultiplied until the end.
-        bool anyAlpha = false, anySkipped = false;
+        bool anyAlpha = false;
         int64_t rowsDone = 0;
 
         if (rle) {
-            std::vector<uint8_t> set(size_t(W) * size_t(H), 0);
+            // The bitmap starts transparent and palette colours are opaque, so
+            // pixels that the data skips stay transparent by themselves.
             ByteCursor r(px);
             int64_t x = 0, y = 0;  // y counts file rows (bottom-up)
             auto put = [&](uint32_t index) {
-                if (x < W && y < H) {
-                    bitmap->Row(rowOf(y))[x] = palette[index & 0xFF];
-                    set[size_t(rowOf(y)) * size_t(W) + size_t(x)] = 1;
-                }
+                if (x < W && y < H) bitmap->Row(rowOf(y))[x] = palette[index & 0xFF];
                 ++x;
             };
             try {
@@ -202,15 +200,6 @@ std::unique_ptr<Bitmap> detail::DecodeDib(std::span<const uint8_t> data, uint64_
                 // Data ends early: keep what was decoded.
             }
             if (rowsDone == 0) return nullptr;
-            for (int32_t yy = 0; yy < H; ++yy) {
-                uint32_t* row = bitmap->Row(yy);
-                for (int32_t xx = 0; xx < W; ++xx) {
-                    if (!set[size_t(yy) * size_t(W) + size_t(xx)]) {
-                        row[xx] = 0;
-                        anySkipped = true;
-                    }
-                }
-            }
         } else {
             const uint64_t stride = (uint64_t(width) * bpp + 31) / 32 * 4;
             const int64_t available = static_cast<int64_t>(std::min<uint64_t>(uint64_t(height), px.size() / stride));
@@ -263,9 +252,9 @@ std::unique_ptr<Bitmap> detail::DecodeDib(std::span<const uint8_t> data, uint64_
                 }
             }
         }
-        (void)anySkipped;
-        // Premultiply the stored unpremultiplied words.
-        for (int32_t y = 0; y < H; ++y) {
+        // Premultiply the stored unpremultiplied words (only bit-field alpha
+        // gives values other than opaque or transparent).
+        for (int32_t y = 0; alphaChannel && anyAlpha && y < H; ++y) {
             uint32_t* row = bitmap->Row(y);
             for (int32_t x = 0; x < W; ++x) row[x] = Premultiply(row[x]);
         }

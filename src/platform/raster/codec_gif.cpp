@@ -101,6 +101,7 @@ std::unique_ptr<Bitmap> detail::DecodeGif(std::span<const uint8_t> data) {
         ++rowsDone;
     }
     if (rowsDone == 0) return nullptr;
+    if (rowsDone < desc.Height) bitmap->SetAlphaType(AlphaType::Premul);  // rows never decoded are transparent
     bitmap->NotifyPixelsChanged();
     return bitmap;
 }

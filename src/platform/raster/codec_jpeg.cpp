@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include <csetjmp>
 #include <cstring>
@@ -19,6 +20,7 @@ namespace {
 struct ErrorManager {
     jpeg_error_mgr pub;
     jmp_buf jump;
+    bool sawEnd = false;  // the data ended before the picture did
 };
 
 void ExitByJump(j_common_ptr cinfo) {
@@ -26,6 +28,9 @@ void ExitByJump(j_common_ptr cinfo) {
     longjmp(err->jump, 1);
 }
 void NoMessage(j_common_ptr, int) {}
+void NoteWarning(j_common_ptr cinfo, int level) {
+    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) reinterpret_cast<ErrorManager*>(cinfo->err)->sawEnd = true;
+}
 void NoOutput(j_common_ptr) {}
 
 // Bounds the work of progressive pictures with absurd scan counts.
@@ -59,7 +64,7 @@ struct JpegReadState {
 bool ReadJpeg(JpegReadState& s, std::span<const uint8_t> data) {
     s.cinfo.err = jpeg_std_error(&s.err.pub);
     s.err.pub.error_exit = ExitByJump;
-    s.err.pub.emit_message = NoMessage;
+    s.err.pub.emit_message = NoteWarning;
     s.err.pub.output_message = NoOutput;
     if (setjmp(s.err.jump)) return false;
     jpeg_create_decompress(&s.cinfo);
@@ -97,6 +102,8 @@ bool ReadJpeg(JpegReadState& s, std::span<const uint8_t> data) {
             for (uint32_t x = 0; x < s.cinfo.output_width; ++x) row[x] |= 0xFF000000u;
         }
         s.rowsDone = s.rowsDone + 1;
+        // A sequential picture whose data ended: the rest would be filler.
+        if (s.err.sawEnd && !s.cinfo.progressive_mode) return false;
     }
     jpeg_finish_decompress(&s.cinfo);
     return true;
@@ -109,6 +116,7 @@ std::unique_ptr<Bitmap> detail::DecodeJpeg(std::span<const uint8_t> data) {
     JpegReadState s;
     const bool complete = ReadJpeg(s, data);
     if (!s.bitmap || (!complete && s.rowsDone == 0)) return nullptr;
+    if (!complete) s.bitmap->SetAlphaType(AlphaType::Premul);  // rows never decoded are transparent
     s.bitmap->NotifyPixelsChanged();
     return std::move(s.bitmap);
 }

@@ -47,6 +47,11 @@ bool ReadPng(PngReadState& s) {
     if (setjmp(png_jmpbuf(s.png))) return false;
     png_set_read_fn(s.png, &s.source, ReadFromMemory);
     png_set_user_limits(s.png, limits::kMaxPictureSide, limits::kMaxPictureSide);
+    // Ancillary chunks (text, profiles) never need more; larger ones are skipped.
+    png_set_chunk_malloc_max(s.png, 16u << 20);
+    png_set_chunk_cache_max(s.png, 1000);
+    // Image data read in small steps, so that rows before a cut still decode.
+    png_set_compression_buffer_size(s.png, 1024);
     png_read_info(s.png, s.info);
     const png_uint_32 w = png_get_image_width(s.png, s.info), h = png_get_image_height(s.png, s.info);
     const int colorType = png_get_color_type(s.png, s.info);
@@ -77,8 +82,28 @@ bool ReadPng(PngReadState& s) {
 
 }  // namespace
 
+namespace {
+
+// libpng allocates (and clears) a chunk's declared length before reading it,
+// so a damaged length costs gigabytes. The data handed to libpng ends at the
+// first chunk other than image data whose declared length runs past the end.
+size_t UsableLength(std::span<const uint8_t> data) {
+    size_t pos = 8;
+    while (data.size() - pos >= 8) {
+        const uint8_t* p = data.data() + pos;
+        const uint64_t length = (uint64_t{p[0]} << 24) | (uint64_t{p[1]} << 16) | (uint64_t{p[2]} << 8) | p[3];
+        const bool idat = std::memcmp(p + 4, "IDAT", 4) == 0;
+        if (length + 12 > data.size() - pos) return idat ? data.size() : pos;
+        pos += static_cast<size_t>(length) + 12;
+    }
+    return data.size();
+}
+
+}  // namespace
+
 std::unique_ptr<Bitmap> detail::DecodePng(std::span<const uint8_t> data) {
     if (data.size() < 8 || png_sig_cmp(data.data(), 0, 8) != 0) return nullptr;
+    data = data.first(UsableLength(data));
     PngReadState s;
     s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, FailOnError, IgnoreWarning);
     if (!s.png) return nullptr;
@@ -87,6 +112,7 @@ std::unique_ptr<Bitmap> detail::DecodePng(std::span<const uint8_t> data) {
     s.source = {data.data(), data.size(), 0};
     const bool complete = ReadPng(s);
     if (!s.bitmap || (!complete && s.rowsDone == 0)) return nullptr;
+    if (!complete) s.bitmap->SetAlphaType(AlphaType::Premul);  // rows never decoded are transparent
     // Rows hold unpremultiplied B, G, R, A bytes: premultiply in place.
     Bitmap& b = *s.bitmap;
     for (int32_t y = 0; y < b.Height(); ++y) {

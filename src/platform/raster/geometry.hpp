@@ -30,8 +30,8 @@ struct IRect {
     int32_t left = 0, top = 0, right = 0, bottom = 0;
 
     static IRect FromXYWH(int32_t x, int32_t y, int32_t w, int32_t h) { return {x, y, x + w, y + h}; }
-    int32_t Width() const { return right - left; }
-    int32_t Height() const { return bottom - top; }
+    int64_t Width() const { return int64_t{right} - left; }
+    int64_t Height() const { return int64_t{bottom} - top; }
     bool IsEmpty() const { return left >= right || top >= bottom; }
     bool Contains(int32_t x, int32_t y) const { return x >= left && x < right && y >= top && y < bottom; }
     IRect Intersect(const IRect& o) const {
