@@ -57,7 +57,8 @@ public:
     BitmapImage* TargetImage() const { return target_; }
     float AppliedResolutionX() const { return appliedX_; }
     float AppliedResolutionY() const { return appliedY_; }
-    // The typeface binding arrives with text drawing.
+    // Text resolves its typefaces per call (FontPaint); the per-canvas
+    // typeface binding of the display-list renderer is not here yet.
 
     // Scales the canvas matrix by resolution / 96 once per change of the
     // image's resolution.
@@ -84,7 +85,7 @@ protected:
 
 private:
     void Open(ImageBase* image);
-    // Typeface binding: first field, released after the native canvas (text drawing).
+    // A typeface binding, when added, goes first: released after the native canvas.
     std::unique_ptr<raster::Canvas> canvas_;
     BitmapImage* target_ = nullptr;
     std::shared_ptr<ImageBase> keepAlive_;
