@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <thread>
 
@@ -120,6 +125,41 @@ TEST(FontFolders, ListingMatchesFontconfig) {
     pclose(p);
     EXPECT_FALSE(ours.empty());
     EXPECT_EQ(ours, theirs);
+}
+
+// Files before subfolders, linked folders not entered, one path per file,
+// unreadable subfolders skipped alone; the content decides what is a font.
+TEST(FontFolders, ListingWalksTheTree) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("zelkar_fonts_" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "sub" / "deeper");
+    fs::create_directories(root / "locked");
+    fs::copy_file("/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc", root / "sub" / "collection.dat");
+    { std::ofstream(root / "fake.ttf") << "not a font"; }
+    { std::ofstream(root / "sub" / "deeper" / "x.txt") << "x"; }
+    { std::ofstream(root / "locked" / "hidden.ttf") << "x"; }
+    fs::create_directory_symlink(root / "sub", root / "link");
+    fs::permissions(root / "locked", fs::perms::none);
+
+    const auto files = FontFolderSet::ListFontFilesIn({(root).string(), (root / "sub").string()});
+    std::vector<std::string> names;
+    for (const auto& f : files) names.push_back(fs::path(*f.path).lexically_relative(root).string());
+    EXPECT_EQ(names.front(), "fake.ttf");
+    EXPECT_EQ(std::count(names.begin(), names.end(), "sub/collection.dat"), 1);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "sub/deeper/x.txt"), 1);
+    for (const auto& n : names) EXPECT_NE(n.rfind("link", 0), 0u) << n;
+    if (::geteuid() != 0) {
+        EXPECT_EQ(std::count(names.begin(), names.end(), "locked/hidden.ttf"), 0);
+    }
+
+    SfntFontReader reader;
+    std::vector<FontFaceDescriptor> faces;
+    for (const auto& f : files) reader.EnumerateFaces(faces, f, 0);
+    ASSERT_EQ(faces.size(), 3u);  // the three members of the collection, whatever its name
+    EXPECT_TRUE(faces[0].collectionMember);
+    fs::permissions(root / "locked", fs::perms::owner_all);
+    fs::remove_all(root);
 }
 
 class FixedProvider final : public FontProvider {
