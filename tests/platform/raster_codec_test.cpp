@@ -222,7 +222,11 @@ protected:
         script += std::string(kConvert) + " " + d + "s16.png " + d + "s32.png " + d + "bmp.ico &\n";
         script += std::string(kConvert) + " " + d + "s16.png " + d + "s256.png " + d + "png.ico &\n";
         script += "cwebp -quiet -q 80 " + d + "base.png -o " + d + "lossy.webp &\n";
-        script += "cwebp -quiet -lossless " + d + "base.png -o " + d + "lossless.webp &\nwait\n";
+        script += "cwebp -quiet -lossless " + d + "base.png -o " + d + "lossless.webp &\n";
+        script += "(" + std::string(kConvert) + " " + d + "s32.png -flop " + d + "s32f.png && img2webp -lossless " + d +
+                  "s32.png " + d + "s32f.png -o " + d + "anim.webp >/dev/null 2>&1 && img2webp -lossy " + d + "s32.png " + d +
+                  "s32f.png -o " + d + "animlossy.webp >/dev/null 2>&1) &\n";
+        script += "wait\n";
         Shell(script);
         for (const auto& [name, args, tol] : made) {
             if (fs::exists(*dir_ / name)) corpus_->push_back({name, tol, ""});
@@ -432,6 +436,27 @@ TEST_F(RasterCodec, IconsPickTheLargestThenDeepestEntry) {
     EXPECT_EQ(b->GetPixel(0, 1), 0u);
     EXPECT_EQ(b->GetPixel(1, 1), 0xFFFF0000u);
     EXPECT_EQ(b->GetPixel(0, 0), 0xFFFF0000u);
+}
+
+TEST_F(RasterCodec, AnimatedWebpGivesItsFirstFrame) {
+    const auto bytes = ReadFile(*dir_ / "anim.webp");
+    ASSERT_FALSE(bytes.empty());
+    auto frame = DecodeBitmap(bytes);
+    auto source = DecodeBitmap(ReadFile(*dir_ / "s32.png"));
+    ASSERT_TRUE(frame && source);
+    EXPECT_EQ(frame->ReadPixels(), source->ReadPixels());  // the first frame is lossless
+    // A lossy frame keeps its alpha in a separate chunk.
+    auto lossy = DecodeBitmap(ReadFile(*dir_ / "animlossy.webp"));
+    ASSERT_TRUE(lossy);
+    EXPECT_EQ(lossy->GetPixel(0, 0) >> 24, 255u);
+    EXPECT_EQ(lossy->GetPixel(31, 0) >> 24, 0u);
+    EXPECT_NEAR(int((lossy->GetPixel(3, 3) >> 16) & 0xFF), int((source->GetPixel(3, 3) >> 16) & 0xFF), 12);
+    for (size_t n = 0; n < bytes.size(); n += 64) {
+        auto b = DecodeBitmap(std::span<const uint8_t>(bytes.data(), n));
+        if (b) {
+            EXPECT_EQ(b->Width(), 32);
+        }
+    }
 }
 
 TEST_F(RasterCodec, TruncatedAndDamagedFilesGiveNoBitmapOrAValidOne) {

@@ -1,13 +1,16 @@
-// WebP through libwebp (still pictures).
+// WebP through libwebp: still pictures, and the first frame of animations.
 
 #include <webp/decode.h>
 #include <webp/encode.h>
 
 #include <bit>
+#include <cstring>
 #include <vector>
 
 #include "platform/raster/codec.hpp"
 #include "platform/raster/codec_internal.hpp"
+#include "util/binary_io.hpp"
+#include "util/errors.hpp"
 #include "util/limits.hpp"
 
 namespace zelkar::raster {
@@ -40,13 +43,77 @@ std::unique_ptr<Bitmap> DecodeStill(const uint8_t* data, size_t size) {
     return bitmap;
 }
 
+uint32_t U24LE(std::span<const uint8_t> b, size_t at) {
+    return uint32_t{b[at]} | (uint32_t{b[at + 1]} << 8) | (uint32_t{b[at + 2]} << 16);
+}
+
+void PutTag(std::vector<uint8_t>& out, const char* tag, uint32_t size) {
+    out.insert(out.end(), tag, tag + 4);
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(size >> (8 * i)));
+}
+
+// The first frame of an animation: its chunks rewrapped as a still picture,
+// decoded, and placed on the animation's canvas (transparent elsewhere).
+std::unique_ptr<Bitmap> DecodeFirstFrame(std::span<const uint8_t> data) {
+    try {
+        ByteCursor c(data);
+        c.Skip(12);
+        int64_t canvasW = 0, canvasH = 0;
+        while (c.Remaining() >= 8) {
+            const auto tag = c.Bytes(4);
+            const uint32_t size = c.U32LE();
+            const auto body = c.Bytes(size);
+            if (size & 1 && !c.AtEnd()) c.Skip(1);
+            if (std::memcmp(tag.data(), "VP8X", 4) == 0 && size >= 10) {
+                canvasW = int64_t{U24LE(body, 4)} + 1;
+                canvasH = int64_t{U24LE(body, 7)} + 1;
+                continue;
+            }
+            if (std::memcmp(tag.data(), "ANMF", 4) != 0) continue;
+            if (size < 16 || !limits::PictureSizeAllowed(canvasW, canvasH)) return nullptr;
+            const int64_t x = int64_t{U24LE(body, 0)} * 2, y = int64_t{U24LE(body, 3)} * 2;
+            const uint32_t fw = U24LE(body, 6) + 1, fh = U24LE(body, 9) + 1;
+            const auto frame = body.subspan(16);
+            bool alpha = false;
+            for (size_t i = 0; i + 4 <= frame.size(); ++i) alpha = alpha || std::memcmp(frame.data() + i, "ALPH", 4) == 0;
+            std::vector<uint8_t> still;
+            std::vector<uint8_t> chunks;
+            if (alpha) {
+                PutTag(chunks, "VP8X", 10);
+                const uint32_t w1 = fw - 1, h1 = fh - 1;
+                chunks.insert(chunks.end(), {0x10, 0, 0, 0, uint8_t(w1), uint8_t(w1 >> 8), uint8_t(w1 >> 16), uint8_t(h1),
+                                             uint8_t(h1 >> 8), uint8_t(h1 >> 16)});
+            }
+            chunks.insert(chunks.end(), frame.begin(), frame.end());
+            PutTag(still, "RIFF", static_cast<uint32_t>(chunks.size() + 4));
+            still.insert(still.end(), {'W', 'E', 'B', 'P'});
+            still.insert(still.end(), chunks.begin(), chunks.end());
+            auto picture = DecodeStill(still.data(), still.size());
+            if (!picture) return nullptr;
+            auto canvas = detail::NewDecodeTarget(canvasW, canvasH, true);
+            if (!canvas) return nullptr;
+            for (int32_t py = 0; py < picture->Height(); ++py) {
+                if (y + py >= canvasH) break;
+                const uint32_t* in = picture->Row(py);
+                uint32_t* out = canvas->Row(static_cast<int32_t>(y + py));
+                for (int32_t px = 0; px < picture->Width() && x + px < canvasW; ++px) out[x + px] = in[px];
+            }
+            canvas->NotifyPixelsChanged();
+            detail::TagOpaqueIfNoAlpha(*canvas);
+            return canvas;
+        }
+    } catch (const Error&) {
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 std::unique_ptr<Bitmap> detail::DecodeWebp(std::span<const uint8_t> data) {
     if (data.size() < 12) return nullptr;
     WebPBitstreamFeatures features;
     if (WebPGetFeatures(data.data(), data.size(), &features) != VP8_STATUS_OK) return nullptr;
-    if (features.has_animation) return nullptr;  // animations are not decoded
+    if (features.has_animation) return DecodeFirstFrame(data);
     return DecodeStill(data.data(), data.size());
 }
 
