@@ -4,13 +4,17 @@
 // and images) and GraphicsContext (clip region, brushes, clip shapes).
 
 #include <cstdint>
+#include <limits>
+#include <string>
 #include <memory>
 #include <vector>
 
 #include "graphics/argb_color.hpp"
 #include "graphics/brushes.hpp"
 #include "graphics/clip_region.hpp"
+#include "graphics/font.hpp"
 #include "graphics/image.hpp"
+#include "graphics/text_format.hpp"
 #include "platform/raster/canvas.hpp"
 #include "util/value_types.hpp"
 
@@ -53,7 +57,8 @@ public:
     BitmapImage* TargetImage() const { return target_; }
     float AppliedResolutionX() const { return appliedX_; }
     float AppliedResolutionY() const { return appliedY_; }
-    // The typeface binding arrives with text drawing.
+    // Text resolves its typefaces per call (FontPaint); the per-canvas
+    // typeface binding of the display-list renderer is not here yet.
 
     // Scales the canvas matrix by resolution / 96 once per change of the
     // image's resolution.
@@ -80,7 +85,7 @@ protected:
 
 private:
     void Open(ImageBase* image);
-    // Typeface binding: first field, released after the native canvas (text drawing).
+    // A typeface binding, when added, goes first: released after the native canvas.
     std::unique_ptr<raster::Canvas> canvas_;
     BitmapImage* target_ = nullptr;
     std::shared_ptr<ImageBase> keepAlive_;
@@ -109,8 +114,55 @@ public:
     void SetClipRegion(const ClipRegion* region, int32_t mode);
     const ClipRegion* GetClipRegion() const { return clip_.get(); }
 
-    // Text drawing and measuring (DrawString, DrawStringWrapped,
-    // MeasureString) arrive with fonts; they read these two fields.
+    // ---- Text --------------------------------------------------------
+    // Boxes are (left, top, right, bottom) from the pen position at the
+    // baseline, y down. Texts are drawn per code point with the font's
+    // typeface, or the font manager's typeface for a character it lacks.
+    struct TextBox {
+        float left = 0, top = 0, right = 0, bottom = 0;
+        float Width() const { return right - left; }
+        float Height() const { return bottom - top; }
+        friend bool operator==(const TextBox&, const TextBox&) = default;
+    };
+    struct TextPiece {
+        std::u16string text;
+        TextBox box;
+    };
+    struct FittedSize {
+        SizeF size;
+        int32_t charactersFitted = 0;
+        int32_t linesFilled = 0;
+    };
+    // The line separator, the space tested at the ends, the probe text
+    // appended when measuring and the separator that merges pieces.
+    static constexpr char16_t kLineSeparator[] = u"\n";
+    static constexpr char16_t kSpace[] = u" ";
+    static constexpr char16_t kProbe[] = u"|";
+    static constexpr char16_t kMergeSeparator[] = u" ";
+
+    // Absent font: argument-null failure.
+    TextBox MeasureTextBounds(const std::u16string* text, const Font* font, const TextFormat* format);
+    SizeF MeasureString(const std::u16string& text, const Font* font);
+    // (width, height, right, bottom).
+    RectangleF MeasureStringFormatted(const std::u16string& text, const Font* font, const TextFormat* format);
+    SizeF MeasureStringInWidth(const std::u16string& text, const Font* font, float width, const TextFormat* format);
+    FittedSize MeasureStringFitted(const std::u16string& text, const Font* font, const TextFormat* format,
+                                   float width, float height);
+    std::vector<TextPiece> BreakLines(const std::u16string& text, const Font* font, const TextFormat* format,
+                                      float width);
+    static std::vector<std::u16string> MergeLines(const std::vector<TextPiece>& pieces, float width);
+    // Box sizes may be infinite (no layout box). The brush must be solid.
+    void DrawString(const std::u16string* text, const Font* font, const Brush* brush, const TextFormat* format,
+                    float x, float y, float boxWidth, float boxHeight);
+    void DrawString(const std::u16string& text, const Font* font, const Brush* brush, float x, float y) {
+        DrawString(&text, font, brush, nullptr, x, y, kInfinity, kInfinity);
+    }
+    // The height is accepted and not used.
+    void DrawStringWrapped(const std::u16string& text, const Font* font, const Brush* brush,
+                           const TextFormat* format, float x, float y, float width, float height = kInfinity);
+    static constexpr float kInfinity = std::numeric_limits<float>::infinity();
+
+    // Read by the text operations: the unit of font sizes and its scale.
     int32_t textUnit = 1;
     float fontScale = 1;
 
