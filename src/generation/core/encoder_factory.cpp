@@ -22,6 +22,10 @@
 #include "generation/linear_gs1_postal/royal_mail_encoder.hpp"
 #include "generation/linear_gs1_postal/singapore_post_encoder.hpp"
 #include "generation/linear_gs1_postal/usps_encoder.hpp"
+#include "generation/linear_gs1_postal/code16k_encoder.hpp"
+#include "generation/linear_gs1_postal/ean128_encoder.hpp"
+#include "generation/linear_gs1_postal/gs1_code128_encoder.hpp"
+#include "generation/linear_gs1_postal/parcel_encoders.hpp"
 #include "util/errors.hpp"
 
 namespace zelkar::generation {
@@ -33,6 +37,19 @@ using Creator = std::shared_ptr<BarcodeRenderer> (*)(GeneratorEngine&);
 template <class Encoder>
 std::shared_ptr<BarcodeRenderer> Make(GeneratorEngine& engine) {
     return std::make_shared<Encoder>(engine);
+}
+
+// An encoder with the data length that its FilterInput pads and cuts to.
+template <class Encoder, int32_t Length>
+std::shared_ptr<BarcodeRenderer> MakeWithLength(GeneratorEngine& engine) {
+    auto encoder = std::make_shared<Encoder>(engine);
+    encoder->DataLength = Length;
+    return encoder;
+}
+
+std::shared_ptr<BarcodeRenderer> MakeCode16K(GeneratorEngine& engine) {
+    Code16KEncoder::Characters();  // the static tables first
+    return std::make_shared<Code16KEncoder>(engine);
 }
 
 // One row per symbology with an encoder; each encoder adds its row here.
@@ -78,6 +95,14 @@ const std::unordered_map<int64_t, Creator>& Rows() {
         {ToBits(SymbologyType::AustraliaPost), &Make<AustraliaPostEncoder>},
         {ToBits(SymbologyType::RM4SCC), &Make<RoyalMail4StateEncoder>},
         {ToBits(SymbologyType::SingaporePost), &Make<SingaporePost4StateEncoder>},
+        {ToBits(SymbologyType::EAN128), &Make<Ean128Encoder>},
+        {ToBits(SymbologyType::GS1Code128), &Make<Gs1Code128Encoder>},
+        {ToBits(SymbologyType::EAN14), &MakeWithLength<Ean14Encoder, 13>},
+        {ToBits(SymbologyType::SCC14), &MakeWithLength<Scc14Encoder, 13>},
+        {ToBits(SymbologyType::SSCC18), &MakeWithLength<Sscc18Encoder, 19>},
+        {ToBits(SymbologyType::SwissPostParcel), &Make<SwissPostParcelEncoder>},
+        {ToBits(SymbologyType::AustralianPosteParcel), &Make<AustralianPosteParcelEncoder>},
+        {ToBits(SymbologyType::Code16K), &MakeCode16K},
     };
     return rows;
 }
