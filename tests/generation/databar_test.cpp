@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -244,7 +245,8 @@ TEST(DataBarLimitedTest, ZeroWidthsAndCheckIndex) {
 
 TEST(DataBarLimitedTest, RowsMatchZint) {
     const std::vector<std::string> values = {"0000000000000", "1999999999999", "0950110153000", "1234567890123",
-                                             "0000002013570", "0000002013571", "1000000000000", "0061414100001"};
+                                             "0000002013570", "0000002013571", "1000000000000", "0061414100001",
+                                             "1501234567890"};
     for (const auto& v : values) {
         SCOPED_TRACE(v);
         const auto e = Encode(SymbologyType::DatabarLimited, Utf8ToUtf16(v));
@@ -336,6 +338,35 @@ TEST(DataBarExpandedTest, RowsMatchZint) {
         EXPECT_TRUE(e.display.empty());
         EXPECT_TRUE(e.check.empty());
     }
+}
+
+TEST(DataBarExpandedTest, RandomGeneralFieldsMatchZint) {
+    // Mixed digits, capitals and ISO/IEC 646 characters in several elements
+    // exercise every mode change of the general-purpose field.
+    std::mt19937 rng(24724);
+    const std::string pools[] = {"0123456789", "0123456789ABCXYZ-./", "abcxyz!%&+:;<=>?_\"*,", "0123456789aZ%"};
+    const std::vector<std::string> ais = {"10", "21", "22", "400", "90", "91", "240"};
+    int compared = 0;
+    for (int round = 0; round < 60; ++round) {
+        std::string in;
+        if (rng() % 3 == 0) in = "(01)98898765432106";
+        const int elements = 1 + static_cast<int>(rng() % 3);
+        for (int k = 0; k < elements; ++k) {
+            in += "(" + ais[rng() % ais.size()] + ")";
+            const std::string& pool = pools[rng() % 4];
+            const int len = 1 + static_cast<int>(rng() % 12);
+            for (int c = 0; c < len; ++c) in += pool[rng() % pool.size()];
+        }
+        SCOPED_TRACE(in);
+        const std::string zint = ZintExpanded(in);
+        if (zint.rfind("zint error", 0) == 0) {
+            continue;  // zint's own limits (repeated AIs, capacity)
+        }
+        const auto e = Encode(SymbologyType::DatabarExpanded, Utf8ToUtf16(in));
+        EXPECT_EQ(StripTrailingSpace(Row(e.pattern)), StripTrailingSpace(zint));
+        ++compared;
+    }
+    EXPECT_GT(compared, 20);
 }
 
 TEST(DataBarExpandedTest, SymbolLengthsAndFinders) {
