@@ -17,6 +17,8 @@
 #include "generation/matrix/aztec_encoder.hpp"
 #include "generation/matrix/pdf417_encoder.hpp"
 #include "generation/linear_gs1_postal/australia_post_encoder.hpp"
+#include "generation/linear_gs1_postal/databar_encoders.hpp"
+#include "generation/linear_gs1_postal/databar_expanded_encoder.hpp"
 #include "generation/linear_gs1_postal/code128_encoder.hpp"
 #include "generation/linear_gs1_postal/postnet_encoder.hpp"
 #include "generation/linear_gs1_postal/royal_mail_encoder.hpp"
@@ -95,6 +97,10 @@ const std::unordered_map<int64_t, Creator>& Rows() {
         {ToBits(SymbologyType::AustraliaPost), &Make<AustraliaPostEncoder>},
         {ToBits(SymbologyType::RM4SCC), &Make<RoyalMail4StateEncoder>},
         {ToBits(SymbologyType::SingaporePost), &Make<SingaporePost4StateEncoder>},
+        {ToBits(SymbologyType::DatabarOmniDirectional), &Make<Rss14Encoder>},
+        {ToBits(SymbologyType::DatabarTruncated), &Make<Rss14TruncatedEncoder>},
+        {ToBits(SymbologyType::DatabarLimited), &Make<RssLimitedEncoder>},
+        {ToBits(SymbologyType::DatabarExpanded), &Make<RssExpandedEncoder>},
         {ToBits(SymbologyType::EAN128), &Make<Ean128Encoder>},
         {ToBits(SymbologyType::GS1Code128), &Make<Gs1Code128Encoder>},
         {ToBits(SymbologyType::EAN14), &MakeWithLength<Ean14Encoder, 13>},
