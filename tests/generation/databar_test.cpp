@@ -441,7 +441,9 @@ TEST(DataBarExpandedTest, ReadersDecodeElementStrings) {
         SCOPED_TRACE(c.data);
         const auto e = Encode(SymbologyType::DatabarExpanded, Utf8ToUtf16(c.data));
         const std::string row = Row(e.pattern) + "0";
-        if (!c.raw.empty()) EXPECT_EQ(ZbarText(row, "exp"), c.raw);
+        if (!c.raw.empty()) {
+            EXPECT_EQ(ZbarText(row, "exp"), c.raw);
+        }
         if (c.zxing) {
             const std::string zx = ZxingChildText(row, "DataBarExpanded");
             EXPECT_EQ(zx, c.data);
