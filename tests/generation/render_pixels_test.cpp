@@ -15,6 +15,7 @@
 #include "generation/core/text_drawing.hpp"
 #include "generation/linear/ean_upc_encoders.hpp"
 #include "generation/linear/two_of_five_encoders.hpp"
+#include "generation/linear_gs1_postal/code16k_encoder.hpp"
 #include "graphics/image.hpp"
 #include "interop/handle_table.hpp"
 #include "interop/marshal.hpp"
@@ -192,6 +193,33 @@ TEST(RenderPixels, BearerBarsAreStrokedInTheBarColour) {
     const int top = static_cast<int>(bars.y0) - r.LayoutInfo.WideWidth / 2;
     EXPECT_EQ(Row(*picture, top + 1), std::string(w, '#'));
     EXPECT_EQ(Row(*picture, static_cast<int>(bars.y1)), std::string(w, '#'));
+    for (int y = 0; y < picture->GetHeight(); ++y) EXPECT_EQ(Row(*picture, y).find('r'), std::string::npos) << y;
+}
+
+TEST(RenderPixels, Code16KSeparatorLinesAreDrawnInsteadOfTheBorder) {
+    GeneratorEngine e;
+    Configure(e);
+    e.Margins = MarginSettings(20, 20, 4, 4);
+    e.SymbologyFlag = SymbologyType::Code16K;
+    e.HasBorder = true;
+    e.SetBorderWidth(2);
+    e.BorderColor = 0xFFFF0000u;
+    e.SetData(u"ABCDEFGHIJ0123456789");
+    Code16KEncoder r(e);
+    const auto picture = r.Render();
+    const auto lines = Code16KEncoder::SeparatorLines(r.ModulePattern, r.LayoutInfo, e.TextPosition);
+    ASSERT_GE(lines.size(), 3u);
+    // The top and bottom lines reach beyond the bars on both sides; a one-pixel
+    // stroke at an integer y darkens the rows on either side of it.
+    for (const Code16KLine& line : {lines.front(), lines.back()}) {
+        const std::string above = Row(*picture, line.Y - 1);
+        const std::string below = Row(*picture, line.Y);
+        for (int x = line.X0 + 1; x < line.X1 - 1; ++x) {
+            EXPECT_TRUE(above[static_cast<size_t>(x)] != '.' || below[static_cast<size_t>(x)] != '.')
+                << "line at y " << line.Y << ", x " << x;
+        }
+        EXPECT_EQ(above[static_cast<size_t>(line.X0) - 2], '.');
+    }
     for (int y = 0; y < picture->GetHeight(); ++y) EXPECT_EQ(Row(*picture, y).find('r'), std::string::npos) << y;
 }
 

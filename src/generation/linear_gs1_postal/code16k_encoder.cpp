@@ -5,6 +5,9 @@
 #include "generation/core/encoder_text_helper.hpp"
 #include "generation/core/unit_converter.hpp"
 #include "generation/linear_gs1_postal/code128_encoder.hpp"
+#include "graphics/brushes.hpp"
+#include "graphics/graphics_context.hpp"
+#include "graphics/paints.hpp"
 #include "util/errors.hpp"
 #include "util/numeric.hpp"
 
@@ -235,8 +238,17 @@ void Code16KEncoder::ComputeBarHeight() {
     LayoutInfo.BarHeight = SaturatingCast<int32_t>(UnitConverter::ToPixels(kInchUnit, dpi, h));
 }
 
-void Code16KEncoder::DrawDecorations(graphics::GraphicsContext&) {
-    throw NotSupportedException("Drawing needs the graphics layer, which is not available.");
+void Code16KEncoder::DrawDecorations(graphics::GraphicsContext& graphics) {
+    // The separator lines replace the border.
+    raster::Canvas* canvas = graphics.NativeCanvas();
+    if (canvas == nullptr) return;
+    auto pen = graphics::Pen::FromBrush(
+        std::make_shared<graphics::SolidBrush>(graphics::ArgbColor::FromArgb(Engine.BarColor)), 1);
+    const raster::Paint paint = graphics::PenPaintBuilder::CreateStrokePaint(pen.get(), 1);
+    for (const Code16KLine& line : SeparatorLines(ModulePattern, LayoutInfo, Engine.TextPosition)) {
+        canvas->DrawLine(static_cast<float>(line.X0), static_cast<float>(line.Y), static_cast<float>(line.X1),
+                         static_cast<float>(line.Y), paint);
+    }
 }
 
 std::vector<Code16KLine> Code16KEncoder::SeparatorLines(std::u16string_view pattern, const SymbolLayout& l,
