@@ -189,20 +189,8 @@ std::u16string AustraliaPostEncoder::Encode(const std::u16string& text) {
     return pattern;
 }
 
-void AustraliaPostEncoder::ComputeModuleWidth() {
-    const float dpi = Engine.Resolution.DpiX();
-    const float w =
-        postal::InRangeOr(UnitConverter::ToMillimeters(Engine.Unit, dpi, Engine.XDimension()), 0.4f, 0.6f, 0.5f);
-    LayoutInfo.ModuleWidth = postal::ModuleWidthFromMillimeters(w, dpi);
-}
+void AustraliaPostEncoder::ComputeModuleWidth() { postal::ApplyFourStateModuleWidth(Engine, LayoutInfo); }
 
-void AustraliaPostEncoder::ComputeBarHeight() {
-    const float dpi = Engine.Resolution.DpiY();
-    const float h =
-        postal::InRangeOr(UnitConverter::ToMillimeters(Engine.Unit, dpi, Engine.BarHeight()), 4.2f, 5.8f, 5.0f);
-    const int32_t full = postal::RoundedFromMillimeters(h, dpi);
-    LayoutInfo.BarHeight = full;
-    LayoutInfo.AscenderExtension = postal::FourStateExtension(full, 3.15f, 5.0f);
-}
+void AustraliaPostEncoder::ComputeBarHeight() { postal::ApplyFourStateBarHeight(Engine, LayoutInfo); }
 
 }  // namespace zelkar::generation

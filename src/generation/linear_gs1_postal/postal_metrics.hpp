@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "generation/core/generator_engine.hpp"
+#include "generation/core/symbol_layout.hpp"
 #include "generation/core/unit_converter.hpp"
 #include "util/numeric.hpp"
 
@@ -39,6 +41,23 @@ inline int32_t RoundedFromMillimeters(float mm, float dpi) { return RoundHalfUp(
 // whose ascender bars are ratio (ascender / full bar) of it.
 inline int32_t FourStateExtension(int32_t fullBar, float ascender, float full) {
     return fullBar - RoundHalfUp(static_cast<float>(fullBar) * ascender / full);
+}
+
+// The metrics shared by the Australia Post and Singapore Post 4-state bars:
+// module width 0.4-0.6 mm (nominal 0.5), full bar 4.2-5.8 mm (nominal 5.0)
+// with ascenders of 3.15 of 5.0.
+inline void ApplyFourStateModuleWidth(const GeneratorEngine& engine, SymbolLayout& layout) {
+    const float dpi = engine.Resolution.DpiX();
+    const float w = InRangeOr(UnitConverter::ToMillimeters(engine.Unit, dpi, engine.XDimension()), 0.4f, 0.6f, 0.5f);
+    layout.ModuleWidth = ModuleWidthFromMillimeters(w, dpi);
+}
+
+inline void ApplyFourStateBarHeight(const GeneratorEngine& engine, SymbolLayout& layout) {
+    const float dpi = engine.Resolution.DpiY();
+    const float h = InRangeOr(UnitConverter::ToMillimeters(engine.Unit, dpi, engine.BarHeight()), 4.2f, 5.8f, 5.0f);
+    const int32_t full = RoundedFromMillimeters(h, dpi);
+    layout.BarHeight = full;
+    layout.AscenderExtension = FourStateExtension(full, 3.15f, 5.0f);
 }
 
 }  // namespace zelkar::generation::postal

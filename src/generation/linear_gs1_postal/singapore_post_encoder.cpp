@@ -115,20 +115,8 @@ std::u16string SingaporePost4StateEncoder::Encode(const std::u16string& text) {
     return pattern;
 }
 
-void SingaporePost4StateEncoder::ComputeModuleWidth() {
-    const float dpi = Engine.Resolution.DpiX();
-    const float w =
-        postal::InRangeOr(UnitConverter::ToMillimeters(Engine.Unit, dpi, Engine.XDimension()), 0.4f, 0.6f, 0.5f);
-    LayoutInfo.ModuleWidth = postal::ModuleWidthFromMillimeters(w, dpi);
-}
+void SingaporePost4StateEncoder::ComputeModuleWidth() { postal::ApplyFourStateModuleWidth(Engine, LayoutInfo); }
 
-void SingaporePost4StateEncoder::ComputeBarHeight() {
-    const float dpi = Engine.Resolution.DpiY();
-    const float h =
-        postal::InRangeOr(UnitConverter::ToMillimeters(Engine.Unit, dpi, Engine.BarHeight()), 4.2f, 5.8f, 5.0f);
-    const int32_t full = postal::RoundedFromMillimeters(h, dpi);
-    LayoutInfo.BarHeight = full;
-    LayoutInfo.AscenderExtension = postal::FourStateExtension(full, 3.15f, 5.0f);
-}
+void SingaporePost4StateEncoder::ComputeBarHeight() { postal::ApplyFourStateBarHeight(Engine, LayoutInfo); }
 
 }  // namespace zelkar::generation
