@@ -11,20 +11,20 @@ namespace zelkar::fonts {
 namespace {
 
 using testing::BuildFont;
-using testing::FontSpec;
+using testing::FontRecipe;
 using testing::LoadBytes;
 
 // Glyphs: 0 .notdef (600), 1 space, 2 'A', 3 'V', 4 ',', 5 U+3002.
-FontSpec KerningSpec() {
-    FontSpec spec;
-    spec.advances = {600, 512, 1366, 1366, 400, 1500};
-    spec.cmap = {{3, 1, testing::Format4Subtable({{0x20, 1}, {0x41, 2}, {0x56, 3}, {0x2C, 4}, {0x3002, 5}})}};
-    spec.extraTables["kern"] = testing::KernTableBytes({{0x0001, {{2, 3, -152}, {2, 4, -40}, {2, 1, -30}}}});
-    return spec;
+FontRecipe KerningRecipe() {
+    FontRecipe recipe;
+    recipe.advances = {600, 512, 1366, 1366, 400, 1500};
+    recipe.cmap = {{3, 1, testing::Format4Subtable({{0x20, 1}, {0x41, 2}, {0x56, 3}, {0x2C, 4}, {0x3002, 5}})}};
+    recipe.extraTables["kern"] = testing::KernTableBytes({{0x0001, {{2, 3, -152}, {2, 4, -40}, {2, 1, -30}}}});
+    return recipe;
 }
 
 TEST(FontFace, MeasureTextWithAndWithoutKerning) {
-    const auto face = LoadBytes(BuildFont(KerningSpec()));
+    const auto face = LoadBytes(BuildFont(KerningRecipe()));
     bool applied = true;
     EXPECT_EQ(face->MeasureText(u"", true, 0, false, applied, 10.0f), 0.0f);
     EXPECT_FALSE(applied);
@@ -39,7 +39,7 @@ TEST(FontFace, MeasureTextWithAndWithoutKerning) {
 }
 
 TEST(FontFace, KerningSkipsSpacesAndPunctuation) {
-    const auto face = LoadBytes(BuildFont(KerningSpec()));
+    const auto face = LoadBytes(BuildFont(KerningRecipe()));
     bool applied = true;
     EXPECT_EQ(face->GetKerning(0x41, 0x2C, true, false, applied), 0);
     EXPECT_FALSE(applied);
@@ -53,25 +53,25 @@ TEST(FontFace, KerningSkipsSpacesAndPunctuation) {
 }
 
 TEST(FontFace, AdvancesOfNotdefAndMissingGlyphs) {
-    const auto face = LoadBytes(BuildFont(KerningSpec()));
+    const auto face = LoadBytes(BuildFont(KerningRecipe()));
     EXPECT_EQ(face->GetAdvance(0x4E00), 1228);  // .notdef of 600 units: 2048 x 0.6 truncated
     EXPECT_EQ(face->GetAdvance(0x41), 1366);
     EXPECT_EQ(face->GetAdvance(0x2003), 512);  // em space falls back to the space glyph
     EXPECT_TRUE(face->HasGlyph(0xE9));
     EXPECT_FALSE(face->HasGlyph(0x4E00));
     EXPECT_TRUE(face->HasGlyph(0x3002));
-    auto spec = KerningSpec();
-    spec.advances[0] = 700;
-    EXPECT_EQ(LoadBytes(BuildFont(spec))->GetAdvance(0x4E00), 700);
+    auto recipe = KerningRecipe();
+    recipe.advances[0] = 700;
+    EXPECT_EQ(LoadBytes(BuildFont(recipe))->GetAdvance(0x4E00), 700);
 }
 
 TEST(FontFace, AlternateCodesThroughCodePageMaps) {
-    auto spec = KerningSpec();
-    spec.advances.push_back(900);
-    spec.advances.push_back(901);
-    spec.advances.push_back(902);
-    spec.cmap = {{3, 1, testing::Format4Subtable({{0x20, 1}, {0x80, 6}, {0xE9, 7}, {0x2022, 8}})}};
-    const auto face = LoadBytes(BuildFont(spec));
+    auto recipe = KerningRecipe();
+    recipe.advances.push_back(900);
+    recipe.advances.push_back(901);
+    recipe.advances.push_back(902);
+    recipe.cmap = {{3, 1, testing::Format4Subtable({{0x20, 1}, {0x80, 6}, {0xE9, 7}, {0x2022, 8}})}};
+    const auto face = LoadBytes(BuildFont(recipe));
     const auto& map = *face->characterMap;
     EXPECT_EQ(map.FindGlyph(0x20AC)->glyphId, 6);  // euro through code page 1252
     EXPECT_EQ(map.FindGlyph(0xF0B7)->glyphId, 8);  // platform map to the bullet
@@ -83,10 +83,10 @@ TEST(FontFace, AlternateCodesThroughCodePageMaps) {
 }
 
 TEST(FontFace, SymbolFacesMapBothWays) {
-    auto spec = KerningSpec();
-    spec.os2.codePage1 = 0x80000000u;
-    spec.cmap = {{3, 1, testing::Format4Subtable({{0x20, 1}, {0xF041, 2}, {0x42, 3}})}};
-    const auto face = LoadBytes(BuildFont(spec));
+    auto recipe = KerningRecipe();
+    recipe.os2.codePage1 = 0x80000000u;
+    recipe.cmap = {{3, 1, testing::Format4Subtable({{0x20, 1}, {0xF041, 2}, {0x42, 3}})}};
+    const auto face = LoadBytes(BuildFont(recipe));
     EXPECT_TRUE(face->symbol);
     EXPECT_EQ(face->characterMap->FindGlyph(0x41)->glyphId, 2);
     EXPECT_EQ(face->characterMap->FindGlyph(0xF042)->glyphId, 3);
@@ -94,9 +94,9 @@ TEST(FontFace, SymbolFacesMapBothWays) {
 }
 
 TEST(FontFace, CjkFlagsAndPunctuation) {
-    auto spec = KerningSpec();
-    spec.os2.unicodeRange2 = 0x08000000;  // CJK ideographs
-    const auto face = LoadBytes(BuildFont(spec));
+    auto recipe = KerningRecipe();
+    recipe.os2.unicodeRange2 = 0x08000000;  // CJK ideographs
+    const auto face = LoadBytes(BuildFont(recipe));
     EXPECT_TRUE(face->cjk);
     EXPECT_TRUE(face->proportionalCjkPunctuation);  // 1500 < 2048 units
     EXPECT_EQ(face->cjkExternalLeading, 900 + 300 - 2048);

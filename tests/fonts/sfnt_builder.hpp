@@ -99,12 +99,12 @@ inline std::vector<uint8_t> Format12Subtable(const std::vector<std::pair<uint32_
     return WriteCmapFormat12(codes, 0);
 }
 
-struct CmapSubtableSpec {
+struct CmapSubtableRecipe {
     uint16_t platform, encoding;
     std::vector<uint8_t> bytes;
 };
 
-inline std::vector<uint8_t> CmapTableBytes(const std::vector<CmapSubtableSpec>& subtables) {
+inline std::vector<uint8_t> CmapTableBytes(const std::vector<CmapSubtableRecipe>& subtables) {
     Bytes t;
     t.U16(0).U16(static_cast<uint32_t>(subtables.size()));
     uint32_t offset = 4 + 8 * static_cast<uint32_t>(subtables.size());
@@ -116,12 +116,12 @@ inline std::vector<uint8_t> CmapTableBytes(const std::vector<CmapSubtableSpec>& 
     return t.data;
 }
 
-struct KernSubtableSpec {
+struct KernSubtableRecipe {
     uint16_t coverage;
     std::vector<std::tuple<uint16_t, uint16_t, int16_t>> pairs;
 };
 
-inline std::vector<uint8_t> KernTableBytes(const std::vector<KernSubtableSpec>& subtables) {
+inline std::vector<uint8_t> KernTableBytes(const std::vector<KernSubtableRecipe>& subtables) {
     Bytes t;
     t.U16(0).U16(static_cast<uint32_t>(subtables.size()));
     for (const auto& s : subtables) {
@@ -133,7 +133,7 @@ inline std::vector<uint8_t> KernTableBytes(const std::vector<KernSubtableSpec>& 
 }
 
 // A small TrueType font: glyph g has advance advances[g]; tables can be replaced or removed.
-struct FontSpec {
+struct FontRecipe {
     uint16_t unitsPerEm = 2048;
     std::vector<uint16_t> advances = {600, 1000, 1366, 1366};
     std::vector<NameRecord> names = {
@@ -145,39 +145,39 @@ struct FontSpec {
     Os2Fields os2;
     int16_t caretRise = 1, caretRun = 0;
     int16_t hheaAscender = 900, hheaDescender = -300, hheaLineGap = 0;
-    std::vector<CmapSubtableSpec> cmap = {{3, 1, Format4Subtable({{0x20, 1}, {0x41, 2}, {0x56, 3}})}};
+    std::vector<CmapSubtableRecipe> cmap = {{3, 1, Format4Subtable({{0x20, 1}, {0x41, 2}, {0x56, 3}})}};
     std::map<std::string, std::vector<uint8_t>> extraTables;
     std::vector<std::string> dropTables;
     uint32_t version = 0x00010000;
 };
 
-inline std::map<std::string, std::vector<uint8_t>> FontTables(const FontSpec& spec) {
+inline std::map<std::string, std::vector<uint8_t>> FontTables(const FontRecipe& recipe) {
     std::map<std::string, std::vector<uint8_t>> tables;
     Bytes head;
-    head.U32(0x00010000).U32(0x00010000).U32(0).U32(0x5F0F3CF5).U16(0).U16(spec.unitsPerEm);
+    head.U32(0x00010000).U32(0x00010000).U32(0).U32(0x5F0F3CF5).U16(0).U16(recipe.unitsPerEm);
     head.Zeros(16).U16(static_cast<uint16_t>(-100)).U16(static_cast<uint16_t>(-300)).U16(1900).U16(1800);
     head.U16(0).U16(8).U16(2).U16(0).U16(0);
     tables["head"] = head.data;
-    tables["name"] = NameTableBytes(spec.names);
-    tables["OS/2"] = Os2TableBytes(spec.os2);
+    tables["name"] = NameTableBytes(recipe.names);
+    tables["OS/2"] = Os2TableBytes(recipe.os2);
     Bytes hhea;
-    hhea.U32(0x00010000).U16(static_cast<uint16_t>(spec.hheaAscender)).U16(static_cast<uint16_t>(spec.hheaDescender));
-    hhea.U16(static_cast<uint16_t>(spec.hheaLineGap)).U16(2000).U16(0).U16(0).U16(1900);
-    hhea.U16(static_cast<uint16_t>(spec.caretRise)).U16(static_cast<uint16_t>(spec.caretRun)).U16(0);
-    hhea.Zeros(8).U16(0).U16(static_cast<uint32_t>(spec.advances.size()));
+    hhea.U32(0x00010000).U16(static_cast<uint16_t>(recipe.hheaAscender)).U16(static_cast<uint16_t>(recipe.hheaDescender));
+    hhea.U16(static_cast<uint16_t>(recipe.hheaLineGap)).U16(2000).U16(0).U16(0).U16(1900);
+    hhea.U16(static_cast<uint16_t>(recipe.caretRise)).U16(static_cast<uint16_t>(recipe.caretRun)).U16(0);
+    hhea.Zeros(8).U16(0).U16(static_cast<uint32_t>(recipe.advances.size()));
     tables["hhea"] = hhea.data;
     Bytes maxp;
-    maxp.U32(0x00005000).U16(static_cast<uint32_t>(spec.advances.size()));
+    maxp.U32(0x00005000).U16(static_cast<uint32_t>(recipe.advances.size()));
     tables["maxp"] = maxp.data;
     Bytes hmtx;
-    for (uint16_t a : spec.advances) hmtx.U16(a).U16(10);
+    for (uint16_t a : recipe.advances) hmtx.U16(a).U16(10);
     tables["hmtx"] = hmtx.data;
-    tables["cmap"] = CmapTableBytes(spec.cmap);
+    tables["cmap"] = CmapTableBytes(recipe.cmap);
     Bytes post;
     post.U32(0x00030000).U32(0).U16(static_cast<uint16_t>(-150)).U16(50).Zeros(20);
     tables["post"] = post.data;
-    for (const auto& [tag, bytes] : spec.extraTables) tables[tag] = bytes;
-    for (const auto& tag : spec.dropTables) tables.erase(tag);
+    for (const auto& [tag, bytes] : recipe.extraTables) tables[tag] = bytes;
+    for (const auto& tag : recipe.dropTables) tables.erase(tag);
     return tables;
 }
 
@@ -200,10 +200,10 @@ inline std::vector<uint8_t> SfntBytes(const std::map<std::string, std::vector<ui
     return out.data;
 }
 
-inline std::vector<uint8_t> BuildFont(const FontSpec& spec) { return SfntBytes(FontTables(spec), spec.version); }
+inline std::vector<uint8_t> BuildFont(const FontRecipe& recipe) { return SfntBytes(FontTables(recipe), recipe.version); }
 
 // A collection of the given members (version 1).
-inline std::vector<uint8_t> BuildCollection(const std::vector<FontSpec>& members) {
+inline std::vector<uint8_t> BuildCollection(const std::vector<FontRecipe>& members) {
     Bytes out;
     out.Tag("ttcf").U32(0x00010000).U32(static_cast<uint32_t>(members.size()));
     uint32_t offset = 12 + 4 * static_cast<uint32_t>(members.size());

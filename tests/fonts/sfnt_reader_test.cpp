@@ -14,14 +14,14 @@ namespace {
 using testing::BuildCollection;
 using testing::BuildFont;
 using testing::Bytes;
-using testing::FontSpec;
+using testing::FontRecipe;
 using testing::LoadBytes;
 
 TEST(SfntReader, LoadsFieldsOfASmallFont) {
-    FontSpec spec;
-    spec.caretRise = 100;
-    spec.caretRun = 20;
-    const auto face = LoadBytes(BuildFont(spec));
+    FontRecipe recipe;
+    recipe.caretRise = 100;
+    recipe.caretRun = 20;
+    const auto face = LoadBytes(BuildFont(recipe));
     EXPECT_EQ(face->familyName, u"Test Sans");
     EXPECT_EQ(face->subfamilyName, u"Regular");
     EXPECT_EQ(face->fullName, u"Test Sans Regular");
@@ -48,10 +48,10 @@ TEST(SfntReader, LoadsFieldsOfASmallFont) {
 }
 
 TEST(SfntReader, LineMetricsFollowTypoFlagAndHheaGap) {
-    FontSpec spec;
-    spec.os2.fsSelection = 0x00C0;
-    spec.hheaLineGap = 100;  // hhea spacing 1300 > win 1200
-    auto face = LoadBytes(BuildFont(spec));
+    FontRecipe recipe;
+    recipe.os2.fsSelection = 0x00C0;
+    recipe.hheaLineGap = 100;  // hhea spacing 1300 > win 1200
+    auto face = LoadBytes(BuildFont(recipe));
     EXPECT_TRUE(face->typoMetricsUsed);
     EXPECT_EQ(face->horizontalLineMetrics.lineSpacing, 1300);
     EXPECT_EQ(face->lineMetrics.lineSpacing, 1090);
@@ -63,12 +63,12 @@ TEST(SfntReader, CffFacesUseWinMetricsEvenWithTypoFlag) {
     if (!std::filesystem::exists(path)) GTEST_SKIP() << "no CFF font installed";
     SfntTableDirectory dir(FileStream::OpenRead(path));
     dir.ReadOrThrow();
-    FontSpec spec;
-    spec.version = 0x4F54544F;
-    spec.extraTables["CFF "] = dir.ReadTableBytes("CFF ");
-    spec.os2.fsSelection = 0x00C0;
-    spec.hheaLineGap = 100;
-    const auto face = LoadBytes(BuildFont(spec));
+    FontRecipe recipe;
+    recipe.version = 0x4F54544F;
+    recipe.extraTables["CFF "] = dir.ReadTableBytes("CFF ");
+    recipe.os2.fsSelection = 0x00C0;
+    recipe.hheaLineGap = 100;
+    const auto face = LoadBytes(BuildFont(recipe));
     EXPECT_TRUE(face->cffOutlines);
     EXPECT_FALSE(face->cidKeyed);
     EXPECT_TRUE(face->typoMetricsUsed);
@@ -78,49 +78,49 @@ TEST(SfntReader, CffFacesUseWinMetricsEvenWithTypoFlag) {
 }
 
 TEST(SfntReader, StyleBitsFromSelectionAndSubfamilyWords) {
-    FontSpec spec;
-    spec.os2.fsSelection = 0x0040;
-    spec.names[1].value = u"semibold";
-    EXPECT_EQ(LoadBytes(BuildFont(spec))->styleBits, 1);
-    spec.os2.fsSelection = 0x0021;  // bold + italic
-    spec.names[1].value = u"Whatever";
-    EXPECT_EQ(LoadBytes(BuildFont(spec))->styleBits, 3);
-    spec.os2.fsSelection = 0x0012;  // underscore + strikeout
-    EXPECT_EQ(LoadBytes(BuildFont(spec))->styleBits, 12);
+    FontRecipe recipe;
+    recipe.os2.fsSelection = 0x0040;
+    recipe.names[1].value = u"semibold";
+    EXPECT_EQ(LoadBytes(BuildFont(recipe))->styleBits, 1);
+    recipe.os2.fsSelection = 0x0021;  // bold + italic
+    recipe.names[1].value = u"Whatever";
+    EXPECT_EQ(LoadBytes(BuildFont(recipe))->styleBits, 3);
+    recipe.os2.fsSelection = 0x0012;  // underscore + strikeout
+    EXPECT_EQ(LoadBytes(BuildFont(recipe))->styleBits, 12);
 }
 
 TEST(SfntReader, Os2WinMetricsOfZeroAreRejected) {
-    FontSpec spec;
-    spec.os2.winAscent = 0;
-    spec.os2.winDescent = 0;
-    EXPECT_THROW(LoadBytes(BuildFont(spec)), InvalidOperationException);
-    spec.os2.winAscent = 1;
-    EXPECT_NO_THROW(LoadBytes(BuildFont(spec)));
+    FontRecipe recipe;
+    recipe.os2.winAscent = 0;
+    recipe.os2.winDescent = 0;
+    EXPECT_THROW(LoadBytes(BuildFont(recipe)), InvalidOperationException);
+    recipe.os2.winAscent = 1;
+    EXPECT_NO_THROW(LoadBytes(BuildFont(recipe)));
 }
 
 TEST(SfntReader, Os2Version0HasNoCodePagesOrCapHeight) {
-    FontSpec spec;
-    spec.os2.version = 0;
-    const auto face = LoadBytes(BuildFont(spec));
+    FontRecipe recipe;
+    recipe.os2.version = 0;
+    const auto face = LoadBytes(BuildFont(recipe));
     EXPECT_EQ(face->codePageRange, CodePageRange{});
     EXPECT_EQ(face->capHeight, 0);
 }
 
 TEST(SfntReader, RequiredTablesAndVersions) {
     for (const char* tag : {"head", "name", "OS/2", "hhea", "maxp", "hmtx", "cmap", "post"}) {
-        FontSpec spec;
-        spec.dropTables = {tag};
-        EXPECT_THROW(LoadBytes(BuildFont(spec)), InvalidOperationException) << tag;
+        FontRecipe recipe;
+        recipe.dropTables = {tag};
+        EXPECT_THROW(LoadBytes(BuildFont(recipe)), InvalidOperationException) << tag;
     }
-    FontSpec spec;
-    spec.version = 0x74727565;  // 'true'
-    EXPECT_THROW(LoadBytes(BuildFont(spec)), InvalidOperationException);
-    spec.version = 0x4F54544F;  // 'OTTO' without a CFF table still reads its tables
-    EXPECT_NO_THROW(LoadBytes(BuildFont(spec)));
+    FontRecipe recipe;
+    recipe.version = 0x74727565;  // 'true'
+    EXPECT_THROW(LoadBytes(BuildFont(recipe)), InvalidOperationException);
+    recipe.version = 0x4F54544F;  // 'OTTO' without a CFF table still reads its tables
+    EXPECT_NO_THROW(LoadBytes(BuildFont(recipe)));
 }
 
 TEST(SfntReader, DuplicateTableTagFails) {
-    auto tables = testing::FontTables(FontSpec{});
+    auto tables = testing::FontTables(FontRecipe{});
     auto bytes = testing::SfntBytes(tables, 0x00010000);
     // Rename the second record's tag to the first record's.
     std::copy(bytes.begin() + 12, bytes.begin() + 16, bytes.begin() + 28);
@@ -128,7 +128,7 @@ TEST(SfntReader, DuplicateTableTagFails) {
 }
 
 TEST(SfntReader, CollectionMemberByFullNameIgnoringCase) {
-    std::vector<FontSpec> members(3);
+    std::vector<FontRecipe> members(3);
     const char16_t* names[] = {u"Alpha One", u"Beta Two", u"Gamma Three"};
     for (int i = 0; i < 3; ++i) {
         members[i].names[2].value = names[i];
@@ -144,7 +144,7 @@ TEST(SfntReader, CollectionMemberByFullNameIgnoringCase) {
 }
 
 TEST(SfntReader, BadCollectionHeaderIsTreatedAsSingleFile) {
-    auto bytes = BuildCollection({FontSpec{}});
+    auto bytes = BuildCollection({FontRecipe{}});
     bytes[7] = 3;  // version 1.3
     EXPECT_THROW(LoadBytes(bytes), InvalidOperationException);
 }
@@ -167,25 +167,25 @@ TEST(SfntReader, NameLookupPrefersEnglishThenFirstThenMacintosh) {
 }
 
 TEST(SfntReader, MacintoshNamesDecodeThroughWindows1252) {
-    FontSpec spec;
-    spec.names = {{1, 1, 0, 1, u"Caf\u00e9 \u0080"}, {1, 7, 0, 1, u"Skipped"}, {1, 0, 0, 2, u"Regular"},
+    FontRecipe recipe;
+    recipe.names = {{1, 1, 0, 1, u"Caf\u00e9 \u0080"}, {1, 7, 0, 1, u"Skipped"}, {1, 0, 0, 2, u"Regular"},
                   {1, 0, 0, 4, u"Mac Face"}, {3, 4, 1033, 1, u"Skipped too"}};
-    const auto face = LoadBytes(BuildFont(spec));
+    const auto face = LoadBytes(BuildFont(recipe));
     EXPECT_EQ(face->familyName, std::u16string(u"Caf\u00e9 \u20AC"));
     EXPECT_EQ(face->fullName, u"Mac Face");
 }
 
 TEST(SfntReader, NameTableFormat1Fails) {
-    FontSpec spec;
-    auto tables = testing::FontTables(spec);
+    FontRecipe recipe;
+    auto tables = testing::FontTables(recipe);
     tables["name"][1] = 1;
     EXPECT_THROW(LoadBytes(testing::SfntBytes(tables, 0x00010000)), InvalidOperationException);
 }
 
 TEST(SfntReader, MissingSubfamilyFails) {
-    FontSpec spec;
-    spec.names.erase(spec.names.begin() + 1);
-    EXPECT_THROW(LoadBytes(BuildFont(spec)), InvalidOperationException);
+    FontRecipe recipe;
+    recipe.names.erase(recipe.names.begin() + 1);
+    EXPECT_THROW(LoadBytes(BuildFont(recipe)), InvalidOperationException);
 }
 
 // ---------------------------------------------------------------- cmap
@@ -193,25 +193,25 @@ TEST(SfntReader, MissingSubfamilyFails) {
 TEST(SfntReader, CmapSubtableChoice) {
     using testing::Format12Subtable;
     using testing::Format4Subtable;
-    FontSpec spec;
-    spec.cmap = {{3, 1, Format4Subtable({{0x41, 1}})}, {3, 10, Format12Subtable({{0x41, 2}, {0x1F600, 3}})}};
-    auto face = LoadBytes(BuildFont(spec));
+    FontRecipe recipe;
+    recipe.cmap = {{3, 1, Format4Subtable({{0x41, 1}})}, {3, 10, Format12Subtable({{0x41, 2}, {0x1F600, 3}})}};
+    auto face = LoadBytes(BuildFont(recipe));
     EXPECT_EQ(face->cmap.kind, CmapTable::Kind::Format12);
     EXPECT_EQ(face->characterMap->FindGlyph(0x1F600)->glyphId, 3);
 
-    spec.cmap = {{3, 1, Format4Subtable({{0x41, 1}})}, {3, 0, Format4Subtable({{0xF041, 2}})}};
-    face = LoadBytes(BuildFont(spec));
+    recipe.cmap = {{3, 1, Format4Subtable({{0x41, 1}})}, {3, 0, Format4Subtable({{0xF041, 2}})}};
+    face = LoadBytes(BuildFont(recipe));
     EXPECT_TRUE(face->symbol);
     EXPECT_EQ(face->characterMap->FindGlyph(0xF041)->glyphId, 2);
     EXPECT_EQ(face->characterMap->FindGlyph(0x41)->glyphId, 2);  // through the twin map
 
-    spec.cmap = {{0, 3, Format4Subtable({{0x41, 3}})}};
-    EXPECT_EQ(LoadBytes(BuildFont(spec))->characterMap->FindGlyph(0x41)->glyphId, 3);
+    recipe.cmap = {{0, 3, Format4Subtable({{0x41, 3}})}};
+    EXPECT_EQ(LoadBytes(BuildFont(recipe))->characterMap->FindGlyph(0x41)->glyphId, 3);
 
     Bytes format6;
     format6.U16(6).U16(12).U16(0).U16(0x41).U16(1).U16(1);
-    spec.cmap = {{1, 0, format6.data}};
-    EXPECT_THROW(LoadBytes(BuildFont(spec)), InvalidOperationException);
+    recipe.cmap = {{1, 0, format6.data}};
+    EXPECT_THROW(LoadBytes(BuildFont(recipe)), InvalidOperationException);
 }
 
 // A format-4 subtable from explicit segments.
@@ -230,15 +230,15 @@ std::vector<uint8_t> Format4Segments(const std::vector<std::array<int32_t, 4>>& 
 }
 
 TEST(SfntReader, CmapFormat4Segments) {
-    FontSpec spec;
+    FontRecipe recipe;
     // {start, end, idDelta, idRangeOffset}
-    spec.cmap = {{3, 1,
+    recipe.cmap = {{3, 1,
                   Format4Segments({{0x41, 0x42, -0x40, 0},
                                    {0x50, 0x51, 0, 0xFFFF},
                                    {0x60, 0x62, 1, 4},  // reads glyphArray[0..2] (2 segments after it)
                                    {0xFFFF, 0xFFFF, 1, 0}},
                                   {2, 0, 1})}};
-    const auto face = LoadBytes(BuildFont(spec));
+    const auto face = LoadBytes(BuildFont(recipe));
     const auto& map = *face->characterMap;
     EXPECT_EQ(map.FindGlyph(0x41)->glyphId, 1);
     EXPECT_EQ(map.FindGlyph(0x42)->glyphId, 2);
@@ -248,8 +248,8 @@ TEST(SfntReader, CmapFormat4Segments) {
     EXPECT_EQ(map.FindGlyph(0x62)->glyphId, 2);
     EXPECT_EQ(map.FindGlyph(0x43), nullptr);
 
-    spec.cmap = {{3, 1, Format4Segments({{0x60, 0x70, 0, 4}, {0xFFFF, 0xFFFF, 1, 0}}, {1})}};
-    EXPECT_THROW(LoadBytes(BuildFont(spec)), IndexOutOfRangeException);
+    recipe.cmap = {{3, 1, Format4Segments({{0x60, 0x70, 0, 4}, {0xFFFF, 0xFFFF, 1, 0}}, {1})}};
+    EXPECT_THROW(LoadBytes(BuildFont(recipe)), IndexOutOfRangeException);
 }
 
 TEST(SfntReader, CmapFormat12BadGroupsFail) {
@@ -260,19 +260,19 @@ TEST(SfntReader, CmapFormat12BadGroupsFail) {
         return t.data;
     };
     for (auto [s, e, g] : {std::tuple{0x42, 0x41, 1}, {-1, 5, 1}, {0x41, 0x41, -1}, {0x41, 0x7FFFFFFF, 1}}) {
-        FontSpec spec;
-        spec.cmap = {{3, 10, group(s, e, g)}};
-        EXPECT_THROW(LoadBytes(BuildFont(spec)), InvalidOperationException) << s << " " << e << " " << g;
+        FontRecipe recipe;
+        recipe.cmap = {{3, 10, group(s, e, g)}};
+        EXPECT_THROW(LoadBytes(BuildFont(recipe)), InvalidOperationException) << s << " " << e << " " << g;
     }
     // A huge group count fails before anything is allocated.
     Bytes huge;
     huge.U16(12).U16(0).U32(28).U32(0).U32(0x10000000);
-    FontSpec spec;
-    spec.cmap = {{3, 10, huge.data}};
-    EXPECT_THROW(LoadBytes(BuildFont(spec)), EndOfDataException);
+    FontRecipe recipe;
+    recipe.cmap = {{3, 10, huge.data}};
+    EXPECT_THROW(LoadBytes(BuildFont(recipe)), EndOfDataException);
     // A glyph beyond the font's glyphs fails.
-    spec.cmap = {{3, 10, group(0x41, 0x41, 100)}};
-    EXPECT_THROW(LoadBytes(BuildFont(spec)), InvalidOperationException);
+    recipe.cmap = {{3, 10, group(0x41, 0x41, 100)}};
+    EXPECT_THROW(LoadBytes(BuildFont(recipe)), InvalidOperationException);
 }
 
 TEST(SfntReader, CmapWriteFormat4Layout) {
@@ -307,74 +307,74 @@ TEST(SfntReader, CmapWriteFormat4Layout) {
 
 TEST(SfntReader, KernKeepsOnlyHorizontalFormat0Pairs) {
     using testing::KernTableBytes;
-    FontSpec spec;
-    spec.extraTables["kern"] = KernTableBytes({{0x0000, {{2, 3, -50}}},  // vertical
+    FontRecipe recipe;
+    recipe.extraTables["kern"] = KernTableBytes({{0x0000, {{2, 3, -50}}},  // vertical
                                                {0x0001, {{2, 3, -152}, {3, 2, 20}}},
                                                {0x0003, {{1, 2, 7}}},  // minimum
                                                {0x0201, {{1, 3, 9}}},  // format 2, skipped by length
                                                {0x0001, {{3, 2, 25}}}});
-    const auto face = LoadBytes(BuildFont(spec));
+    const auto face = LoadBytes(BuildFont(recipe));
     EXPECT_EQ(face->kerningPairs.size(), 2u);
     EXPECT_EQ(face->GetKernTableValue(2, 3), -152);
     EXPECT_EQ(face->GetKernTableValue(3, 2), 25);
 
     Bytes longLayout;
     longLayout.U32(0x00010000).U32(0);
-    spec.extraTables["kern"] = longLayout.data;
-    EXPECT_TRUE(LoadBytes(BuildFont(spec))->kerningPairs.empty());
+    recipe.extraTables["kern"] = longLayout.data;
+    EXPECT_TRUE(LoadBytes(BuildFont(recipe))->kerningPairs.empty());
 }
 
 TEST(SfntReader, BrokenHdmxIsDroppedAndBrokenGposKept) {
-    FontSpec spec;
+    FontRecipe recipe;
     Bytes hdmx;
     hdmx.U16(0).U16(1).U32(3);  // records shorter than numGlyphs + 2
-    spec.extraTables["hdmx"] = hdmx.data;
+    recipe.extraTables["hdmx"] = hdmx.data;
     Bytes gpos;
     gpos.U16(1).U16(0).U16(10).U16(10).U16(0xFFF0);
-    spec.extraTables["GPOS"] = gpos.data;
-    const auto face = LoadBytes(BuildFont(spec));
+    recipe.extraTables["GPOS"] = gpos.data;
+    const auto face = LoadBytes(BuildFont(recipe));
     EXPECT_FALSE(face->hdmx.has_value());
     EXPECT_NE(face->gpos, nullptr);
 
     Bytes good;
     good.U16(0).U16(1).U32(8).U8(12).U8(9).U8(1).U8(2).U8(3).U8(4).U16(0);
-    spec.extraTables["hdmx"] = good.data;
-    const auto withHdmx = LoadBytes(BuildFont(spec));
+    recipe.extraTables["hdmx"] = good.data;
+    const auto withHdmx = LoadBytes(BuildFont(recipe));
     ASSERT_TRUE(withHdmx->hdmx.has_value());
     EXPECT_EQ(withHdmx->hdmx->records.at(0).widths, (std::vector<uint8_t>{1, 2, 3, 4}));
 }
 
 TEST(SfntReader, VerticalMetricsNeedBothTables) {
-    FontSpec spec;
+    FontRecipe recipe;
     Bytes vhea;
     vhea.U32(0x00011000).Zeros(30).U16(1);
     Bytes vmtx;
     vmtx.U16(777).U16(5).U16(1).U16(2).U16(3);
-    spec.extraTables["vhea"] = vhea.data;
-    spec.extraTables["vmtx"] = vmtx.data;
-    auto face = LoadBytes(BuildFont(spec));
+    recipe.extraTables["vhea"] = vhea.data;
+    recipe.extraTables["vmtx"] = vmtx.data;
+    auto face = LoadBytes(BuildFont(recipe));
     EXPECT_EQ(face->characterMap->GlyphById(2)->advanceHeight, 777);
     EXPECT_EQ(face->characterMap->GlyphById(2)->topSideBearing, 2);
-    spec.extraTables.erase("vhea");
-    face = LoadBytes(BuildFont(spec));
+    recipe.extraTables.erase("vhea");
+    face = LoadBytes(BuildFont(recipe));
     EXPECT_EQ(face->characterMap->GlyphById(2)->advanceHeight, 1366);
-    spec.extraTables["vhea"] = vhea.data;
-    spec.extraTables.erase("vmtx");
-    face = LoadBytes(BuildFont(spec));
+    recipe.extraTables["vhea"] = vhea.data;
+    recipe.extraTables.erase("vmtx");
+    face = LoadBytes(BuildFont(recipe));
     EXPECT_EQ(face->characterMap->GlyphById(2)->advanceHeight, 1366);
     vhea.data[3] = 0x02;  // version 1.0002
-    spec.extraTables["vhea"] = vhea.data;
-    EXPECT_THROW(LoadBytes(BuildFont(spec)), NotSupportedException);
+    recipe.extraTables["vhea"] = vhea.data;
+    EXPECT_THROW(LoadBytes(BuildFont(recipe)), NotSupportedException);
 }
 
 TEST(SfntReader, HmtxCountsAreChecked) {
-    auto tables = testing::FontTables(FontSpec{});
+    auto tables = testing::FontTables(FontRecipe{});
     tables["hhea"][35] = 9;  // numberOfHMetrics 9 > numGlyphs 4
     EXPECT_THROW(LoadBytes(testing::SfntBytes(tables, 0x00010000)), ArgumentOutOfRangeException);
-    tables = testing::FontTables(FontSpec{});
+    tables = testing::FontTables(FontRecipe{});
     tables["hhea"][35] = 0;  // no long metric: no glyph has a metric
     EXPECT_THROW(LoadBytes(testing::SfntBytes(tables, 0x00010000)), IndexOutOfRangeException);
-    tables = testing::FontTables(FontSpec{});
+    tables = testing::FontTables(FontRecipe{});
     tables["hhea"][35] = 2;  // glyphs 2, 3 take the last advance and their extra bearings
     const auto face = LoadBytes(testing::SfntBytes(tables, 0x00010000));
     EXPECT_EQ(face->characterMap->GlyphById(3)->advanceWidth, 1000);
@@ -427,7 +427,7 @@ TEST(SfntReader, EnumerateFacesListsMembersAndIgnoresOtherFiles) {
         f.Write(bytes);
         return FontFileEntry{dir + "/" + name};
     };
-    std::vector<FontSpec> members(2);
+    std::vector<FontRecipe> members(2);
     members[1].names[2].value = u"Second Face";
     members[1].os2.fsSelection = 0x20;
     std::vector<FontFaceDescriptor> out;
@@ -441,7 +441,7 @@ TEST(SfntReader, EnumerateFacesListsMembersAndIgnoresOtherFiles) {
     reader.EnumerateFaces(out, write("enum_text.ttf", {'h', 'e', 'l', 'l', 'o'}), 0);
     reader.EnumerateFaces(out, FontFileEntry{dir + "/does-not-exist.ttf"}, 0);
     EXPECT_EQ(out.size(), 2u);
-    reader.EnumerateFaces(out, write("enum_single.otf", BuildFont(FontSpec{})), 0);
+    reader.EnumerateFaces(out, write("enum_single.otf", BuildFont(FontRecipe{})), 0);
     ASSERT_EQ(out.size(), 3u);
     EXPECT_FALSE(out[2].collectionMember);
     EXPECT_EQ(out[2].familyNames.count(u"TEST SANS"), 1u);
