@@ -222,27 +222,8 @@ std::shared_ptr<GposSubtable> ReadMarkBasePos(LayoutReader& reader, int64_t s, u
 
 std::shared_ptr<GposSubtable> ReadContextPos(LayoutReader& reader, int64_t s) {
     const uint16_t format = reader.ReadUInt16();
-    if (format == 1) {
-        auto t = std::make_shared<ContextPosFormat1>();
-        const uint16_t coverageOffset = reader.ReadUInt16();
-        const std::vector<uint16_t> setOffsets = reader.ReadUInt16Array(reader.ReadUInt16());
-        t->coverage = CoverageTable::Read(reader, s + coverageOffset);
-        for (const uint16_t o : setOffsets) t->ruleSets.push_back(ContextReaders::ReadRuleSet(reader, s + o));
-        return t;
-    }
-    if (format == 2) {
-        auto t = std::make_shared<ContextPosFormat2>();
-        const uint16_t coverageOffset = reader.ReadUInt16();
-        const uint16_t classDefOffset = reader.ReadUInt16();
-        const std::vector<uint16_t> setOffsets = reader.ReadUInt16Array(reader.ReadUInt16());
-        t->coverage = CoverageTable::Read(reader, s + coverageOffset);
-        t->classDef = ClassDefTable::Read(reader, s + classDefOffset);
-        for (const uint16_t o : setOffsets) {
-            if (o == 0) t->classRuleSets.emplace_back(std::nullopt);
-            else t->classRuleSets.emplace_back(ContextReaders::ReadRuleSet(reader, s + o));
-        }
-        return t;
-    }
+    if (format == 1) return ContextReaders::ReadContextFormat1<ContextPosFormat1>(reader, s);
+    if (format == 2) return ContextReaders::ReadContextFormat2<ContextPosFormat2>(reader, s);
     if (format == 3) {
         auto t = std::make_shared<ContextPosFormat3>();
         const uint16_t glyphCount = reader.ReadUInt16();
@@ -257,42 +238,9 @@ std::shared_ptr<GposSubtable> ReadContextPos(LayoutReader& reader, int64_t s) {
 
 std::shared_ptr<GposSubtable> ReadChainContextPos(LayoutReader& reader, int64_t s) {
     const uint16_t format = reader.ReadUInt16();
-    if (format == 1) {
-        auto t = std::make_shared<ChainContextPosFormat1>();
-        const uint16_t coverageOffset = reader.ReadUInt16();
-        const std::vector<uint16_t> setOffsets = reader.ReadUInt16Array(reader.ReadUInt16());
-        t->coverage = CoverageTable::Read(reader, s + coverageOffset);
-        for (const uint16_t o : setOffsets) t->ruleSets.push_back(ContextReaders::ReadChainedRuleSet(reader, s + o));
-        return t;
-    }
-    if (format == 2) {
-        auto t = std::make_shared<ChainContextPosFormat2>();
-        const uint16_t coverageOffset = reader.ReadUInt16();
-        const uint16_t backtrackOffset = reader.ReadUInt16();
-        const uint16_t inputOffset = reader.ReadUInt16();
-        const uint16_t lookaheadOffset = reader.ReadUInt16();
-        const std::vector<uint16_t> setOffsets = reader.ReadUInt16Array(reader.ReadUInt16());
-        t->coverage = CoverageTable::Read(reader, s + coverageOffset);
-        t->backtrackClassDef = ClassDefTable::Read(reader, s + backtrackOffset);
-        t->inputClassDef = ClassDefTable::Read(reader, s + inputOffset);
-        t->lookaheadClassDef = ClassDefTable::Read(reader, s + lookaheadOffset);
-        for (const uint16_t o : setOffsets) {
-            if (o == 0) t->classRuleSets.emplace_back(std::nullopt);
-            else t->classRuleSets.emplace_back(ContextReaders::ReadChainedRuleSet(reader, s + o));
-        }
-        return t;
-    }
-    if (format == 3) {
-        auto t = std::make_shared<ChainContextPosFormat3>();
-        const std::vector<uint16_t> backtrack = reader.ReadUInt16Array(reader.ReadUInt16());
-        const std::vector<uint16_t> input = reader.ReadUInt16Array(reader.ReadUInt16());
-        const std::vector<uint16_t> lookahead = reader.ReadUInt16Array(reader.ReadUInt16());
-        t->records = ContextReaders::ReadLookupRecords(reader, reader.ReadUInt16());
-        t->backtrackCoverages = CoverageTable::ReadArray(reader, s, backtrack);
-        t->inputCoverages = CoverageTable::ReadArray(reader, s, input);
-        t->lookaheadCoverages = CoverageTable::ReadArray(reader, s, lookahead);
-        return t;
-    }
+    if (format == 1) return ContextReaders::ReadChainFormat1<ChainContextPosFormat1>(reader, s);
+    if (format == 2) return ContextReaders::ReadChainFormat2<ChainContextPosFormat2>(reader, s);
+    if (format == 3) return ContextReaders::ReadChainFormat3<ChainContextPosFormat3>(reader, s);
     return std::make_shared<UnsupportedPosSubtable>(Unsupported("Chained contextual positioning format", format));
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -166,6 +167,71 @@ struct ContextReaders {
     static std::vector<SequenceLookupRecord> ReadLookupRecords(LayoutReader& reader, uint16_t count);
     static SequenceRuleSet ReadRuleSet(LayoutReader& reader, int64_t position);
     static ChainedSequenceRuleSet ReadChainedRuleSet(LayoutReader& reader, int64_t position);
+
+    // The contextual and chained contextual subtable formats, shared by GSUB
+    // and GPOS; the reader stands after the format field of the subtable at s.
+    template <class T>
+    static std::shared_ptr<T> ReadContextFormat1(LayoutReader& reader, int64_t s) {
+        auto t = std::make_shared<T>();
+        const uint16_t coverageOffset = reader.ReadUInt16();
+        const std::vector<uint16_t> setOffsets = reader.ReadUInt16Array(reader.ReadUInt16());
+        t->coverage = CoverageTable::Read(reader, s + coverageOffset);
+        for (const uint16_t o : setOffsets) t->ruleSets.push_back(ReadRuleSet(reader, s + o));
+        return t;
+    }
+    template <class T>
+    static std::shared_ptr<T> ReadContextFormat2(LayoutReader& reader, int64_t s) {
+        auto t = std::make_shared<T>();
+        const uint16_t coverageOffset = reader.ReadUInt16();
+        const uint16_t classDefOffset = reader.ReadUInt16();
+        const std::vector<uint16_t> setOffsets = reader.ReadUInt16Array(reader.ReadUInt16());
+        t->coverage = CoverageTable::Read(reader, s + coverageOffset);
+        t->classDef = ClassDefTable::Read(reader, s + classDefOffset);
+        for (const uint16_t o : setOffsets) {
+            if (o == 0) t->classRuleSets.emplace_back(std::nullopt);
+            else t->classRuleSets.emplace_back(ReadRuleSet(reader, s + o));
+        }
+        return t;
+    }
+    template <class T>
+    static std::shared_ptr<T> ReadChainFormat1(LayoutReader& reader, int64_t s) {
+        auto t = std::make_shared<T>();
+        const uint16_t coverageOffset = reader.ReadUInt16();
+        const std::vector<uint16_t> setOffsets = reader.ReadUInt16Array(reader.ReadUInt16());
+        t->coverage = CoverageTable::Read(reader, s + coverageOffset);
+        for (const uint16_t o : setOffsets) t->ruleSets.push_back(ReadChainedRuleSet(reader, s + o));
+        return t;
+    }
+    template <class T>
+    static std::shared_ptr<T> ReadChainFormat2(LayoutReader& reader, int64_t s) {
+        auto t = std::make_shared<T>();
+        const uint16_t coverageOffset = reader.ReadUInt16();
+        const uint16_t backtrackOffset = reader.ReadUInt16();
+        const uint16_t inputOffset = reader.ReadUInt16();
+        const uint16_t lookaheadOffset = reader.ReadUInt16();
+        const std::vector<uint16_t> setOffsets = reader.ReadUInt16Array(reader.ReadUInt16());
+        t->coverage = CoverageTable::Read(reader, s + coverageOffset);
+        t->backtrackClassDef = ClassDefTable::Read(reader, s + backtrackOffset);
+        t->inputClassDef = ClassDefTable::Read(reader, s + inputOffset);
+        t->lookaheadClassDef = ClassDefTable::Read(reader, s + lookaheadOffset);
+        for (const uint16_t o : setOffsets) {
+            if (o == 0) t->classRuleSets.emplace_back(std::nullopt);
+            else t->classRuleSets.emplace_back(ReadChainedRuleSet(reader, s + o));
+        }
+        return t;
+    }
+    template <class T>
+    static std::shared_ptr<T> ReadChainFormat3(LayoutReader& reader, int64_t s) {
+        auto t = std::make_shared<T>();
+        const std::vector<uint16_t> backtrack = reader.ReadUInt16Array(reader.ReadUInt16());
+        const std::vector<uint16_t> input = reader.ReadUInt16Array(reader.ReadUInt16());
+        const std::vector<uint16_t> lookahead = reader.ReadUInt16Array(reader.ReadUInt16());
+        t->records = ReadLookupRecords(reader, reader.ReadUInt16());
+        t->backtrackCoverages = CoverageTable::ReadArray(reader, s, backtrack);
+        t->inputCoverages = CoverageTable::ReadArray(reader, s, input);
+        t->lookaheadCoverages = CoverageTable::ReadArray(reader, s, lookahead);
+        return t;
+    }
 };
 
 class LayoutTable : public LoadableTable {
