@@ -291,6 +291,21 @@ ZELKAR_API IntPtrArray BarCodeGenerator_GenerateImageBytesB(ZelkarHandle generat
 ZELKAR_API void BarCodeGenerator_CopySettings(ZelkarHandle generator, ZelkarHandle destination, ZelkarHandle source,
                                               char** error);
 
+/* Fonts: the face the calling thread's font registry finds for the family
+   (UTF-8) and style (bold 1, italic 2, underline 4, strikeout 8), falling back
+   to substitutes and the default family; size in points. Fails only when no
+   face at all is available. */
+ZELKAR_API void BarcodeSettings_SetTextFont(ZelkarHandle settings, const char* family, int32_t style, float size,
+                                            char** error);
+ZELKAR_API void BarcodeSettings_SetTopTextFont(ZelkarHandle settings, const char* family, int32_t style, float size,
+                                               char** error);
+ZELKAR_API void BarcodeSettings_SetBottomTextFont(ZelkarHandle settings, const char* family, int32_t style,
+                                                  float size, char** error);
+/* The picture drawn in the middle of the symbol, read from a file (UTF-8
+   path) or from a stream handle, decoded by its content. */
+ZELKAR_API void BarcodeSettings_SetQRCodeLogoImage(ZelkarHandle settings, const char* path, char** error);
+ZELKAR_API void BarcodeSettings_SetQRCodeLogoImageI(ZelkarHandle settings, ZelkarHandle stream, char** error);
+
 ZELKAR_API int32_t BarcodeSettings_get_Type(ZelkarHandle settings, char** error);
 ZELKAR_API void BarcodeSettings_set_Type(ZelkarHandle settings, int32_t value, char** error);
 ZELKAR_API float BarcodeSettings_get_BarHeight(ZelkarHandle settings, char** error);

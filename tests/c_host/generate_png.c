@@ -1,5 +1,6 @@
 /* A plain-C host of the generation API: Code 128 PNGs written through the
-   exports and read back by zbarimg, plain, turned, bordered and at 300 dpi. */
+   exports and read back by zbarimg, plain, turned, bordered, at 300 dpi and
+   with captions and fonts; a QR Code with a logo read from a stream. */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -60,6 +61,7 @@ struct Variant {
     int border;
     float dpi;
     float margin; /* left and right, millimetres */
+    int captions; /* top and bottom captions, text below, fonts set */
 };
 
 int main(void) {
@@ -67,9 +69,11 @@ int main(void) {
         "Hello123", "foo", "0123456789", "123456789012", "ABC-def 42", "abc123456789xyz", "12ab34cd5678", "x",
     };
     static const struct Variant variants[] = {
-        {"plain", 0, 0, 96, 4}, {"rotate 90", 90, 0, 96, 4}, {"rotate 180", 180, 0, 96, 4},
-        {"rotate 270", 270, 0, 96, 4}, {"border", 0, 1, 96, 8}, {"300 dpi", 0, 0, 300, 4},
-        {"border, turned, 300 dpi", 90, 1, 300, 8},
+        {"plain", 0, 0, 96, 4, 0},          {"rotate 90", 90, 0, 96, 4, 0},
+        {"rotate 180", 180, 0, 96, 4, 0},   {"rotate 270", 270, 0, 96, 4, 0},
+        {"border", 0, 1, 96, 8, 0},         {"300 dpi", 0, 0, 300, 4, 0},
+        {"border, turned, 300 dpi", 90, 1, 300, 8, 0},
+        {"captions", 0, 0, 96, 4, 1},       {"captions, turned, 300 dpi", 270, 1, 300, 8, 1},
     };
     CHECK(system("zbarimg --version >/dev/null 2>&1") == 0, "zbarimg is installed");
 
@@ -89,6 +93,17 @@ int main(void) {
             /* A border ends the quiet zone: the margins give it ten modules. */
             BarcodeSettings_set_LeftMargin(settings, variants[v].margin, &error);
             BarcodeSettings_set_RightMargin(settings, variants[v].margin, &error);
+            if (variants[v].captions) {
+                BarcodeSettings_set_TopText(settings, "Top caption", &error);
+                BarcodeSettings_set_ShowTopText(settings, 1, &error);
+                BarcodeSettings_set_BottomText(settings, "Bottom caption, long enough to wrap", &error);
+                BarcodeSettings_set_ShowBottomText(settings, 1, &error);
+                BarcodeSettings_set_ShowTextOnBottom(settings, 1, &error);
+                BarcodeSettings_SetTopTextFont(settings, "Liberation Sans", 1, 12, &error);
+                BarcodeSettings_SetBottomTextFont(settings, "DejaVu Serif", 2, 9, &error);
+                /* An unknown family falls back to a face that exists. */
+                BarcodeSettings_SetTextFont(settings, "No Such Family", 0, 10, &error);
+            }
             CHECK(error == NULL, texts[t]);
             char what[128];
             snprintf(what, sizeof what, "%s, \"%s\"", variants[v].name, texts[t]);
@@ -99,6 +114,33 @@ int main(void) {
             if (strcmp(decoded, texts[t]) != 0) fprintf(stderr, "  zbarimg read \"%s\"\n", decoded);
             Zelkar_FreeHandle(settings);
         }
+    }
+
+    /* A logo from a stream (the PNG just written) in the middle of a QR Code. */
+    {
+        FILE* f = fopen(path, "rb");
+        static unsigned char logo[1 << 16];
+        const size_t n = f ? fread(logo, 1, sizeof logo, f) : 0;
+        if (f) fclose(f);
+        CHECK(n > 8, "logo bytes");
+        ZelkarHandle qr = BarcodeSettings_CreateBarcodeSettings(&error);
+        BarcodeSettings_set_Type(qr, 24, &error);
+        BarcodeSettings_set_Data(qr, "QR with a logo", &error);
+        BarcodeSettings_set_QRCodeECL(qr, 3, &error);
+        ZelkarHandle stream = Zelkar_CreateStream(logo, (int32_t)n);
+        BarcodeSettings_SetQRCodeLogoImageI(qr, stream, &error);
+        CHECK(error == NULL, "logo from a stream");
+        CHECK(WritePng(qr, path) == 0, "QR Code with a logo");
+        char decoded[256];
+        ReadBack(path, decoded, sizeof decoded);
+        CHECK(strcmp(decoded, "QR with a logo") == 0, "QR Code with a logo reads back");
+        /* A missing logo file fails through the error slot. */
+        BarcodeSettings_SetQRCodeLogoImage(qr, "/nonexistent/logo.png", &error);
+        CHECK(error != NULL, "missing logo file");
+        Zelkar_FreeHGlobal(error);
+        error = NULL;
+        Zelkar_FreeHandle(stream);
+        Zelkar_FreeHandle(qr);
     }
 
     /* Empty data: an all-zero record and a message. */

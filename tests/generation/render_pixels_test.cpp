@@ -11,6 +11,7 @@
 #include "generation/api/bar_code_generator.hpp"
 #include "generation/api/barcode_settings.hpp"
 #include "generation/core/barcode_renderer.hpp"
+#include "generation/core/default_fonts.hpp"
 #include "generation/core/generator_engine.hpp"
 #include "generation/core/text_drawing.hpp"
 #include "generation/linear/ean_upc_encoders.hpp"
@@ -440,7 +441,7 @@ TEST(GeneratedPixels, SizedExportGivesRawPixelsThatReadBack) {
     const Case cases[] = {
         {9, "Hello123", 2, {400, 200}, {400, 200}, 0, "Code128"},
         {24, "Sized QR", 2, {300, 300}, {300, 300}, 40, "QRCode"},
-        {9, "Hello123", 6, {50, 20}, {188, 75}, 0, "Code128"},
+        {9, "Hello123", 6, {50, 25}, {188, 94}, 0, "Code128"},
     };
     for (const Case& c : cases) {
         ZelkarHandle settings = BarcodeSettings_CreateBarcodeSettings(&error);
@@ -478,6 +479,96 @@ TEST(GeneratedPixels, SizedExportGivesRawPixelsThatReadBack) {
     EXPECT_EQ(png.count, 0);
     EXPECT_NE(error, nullptr);
     Zelkar_FreeHGlobal(error);
+}
+
+}  // namespace
+}  // namespace zelkar::generation
+
+namespace zelkar::generation {
+namespace {
+
+// Rows of a generated picture: 'B' a row of bars (over a third of it dark),
+// 't' a row with other ink, '.' a blank row.
+std::string RowKinds(const GrayPicture& g) {
+    std::string kinds;
+    for (int y = 0; y < g.height; ++y) {
+        int dark = 0, ink = 0;
+        for (int x = 0; x < g.width; ++x) {
+            const uint8_t v = g.pixels[static_cast<size_t>(y) * static_cast<size_t>(g.width) + static_cast<size_t>(x)];
+            dark += v < 128;
+            ink += v < 224;
+        }
+        kinds += dark * 3 > g.width ? 'B' : ink > 0 ? 't' : '.';
+    }
+    return kinds;
+}
+
+// Collapses runs: "..ttt.BBB" becomes ".t.B".
+std::string Bands(const std::string& kinds) {
+    std::string bands;
+    for (char c : kinds)
+        if (bands.empty() || bands.back() != c) bands += c;
+    return bands;
+}
+
+TEST(RenderText, HumanReadableTextAndCaptionsStandWhereTheSettingsSay) {
+    struct Case {
+        bool below;
+        bool captions;
+        std::string bands;  // blank rows trimmed at both ends
+    };
+    const Case cases[] = {
+        {false, false, "t.B"},
+        {true, false, "B.t"},
+        {false, true, "t.t.B.t"},
+        {true, true, "t.B.t.t"},
+    };
+    for (const Case& c : cases) {
+        auto s = SettingsFor(9, u"Hello123");
+        s->ShowTextOnBottom = c.below;
+        if (c.captions) {
+            s->TopText = u"TOP";
+            s->ShowTopText = true;
+            s->BottomText = u"BOTTOM";
+            s->ShowBottomText = true;
+        }
+        BarCodeGenerator generator(s);
+        const GrayPicture gray = DecodePng(generator.GenerateImageBytes());
+        std::string bands = Bands(RowKinds(gray));
+        bands = bands.substr(bands.find_first_not_of('.'));
+        bands = bands.substr(0, bands.find_last_not_of('.') + 1);
+        EXPECT_EQ(bands, c.bands) << "below " << c.below << ", captions " << c.captions;
+        EXPECT_EQ(DecodeWithZxing(gray, "Code128").size(), 1u);
+    }
+}
+
+// EAN-13 digits: the leading digit left of the bars, two groups of six in
+// bands cut into the bars, all readable as the symbol's text by the oracle.
+TEST(RenderText, EanDigitsAreDrawnBelowTheShortenedBars) {
+    auto s = SettingsFor(11, u"590123412345");
+    s->ShowTextOnBottom = true;
+    BarCodeGenerator generator(s);
+    const GrayPicture gray = DecodePng(generator.GenerateImageBytes());
+    const std::string kinds = RowKinds(gray);
+    const size_t lastBars = kinds.find_last_of('B');
+    ASSERT_NE(lastBars, std::string::npos);
+    // Below the main bars: rows where only the guard bars and digits stand.
+    EXPECT_NE(kinds.find('t', lastBars), std::string::npos);
+    const auto decoded = DecodeWithZxing(gray, "EAN-13");
+    ASSERT_EQ(decoded.size(), 1u);
+    EXPECT_EQ(decoded[0].text, "5901234123457");
+}
+
+// A font set on the settings changes the measured text: a larger size makes
+// a taller picture.
+TEST(RenderText, TextFontSizeChangesThePictureHeight) {
+    auto heightWith = [](float size) {
+        auto s = SettingsFor(9, u"Hello123");
+        s->TextFont = MakeRegistryFont(u"DejaVu Sans", 0, size);
+        BarCodeGenerator generator(s);
+        return DecodePng(generator.GenerateImageBytes()).height;
+    };
+    EXPECT_GT(heightWith(20), heightWith(8) + 10);
 }
 
 }  // namespace

@@ -272,18 +272,23 @@ TEST_F(RendererLayout, SupplementWidensTheSymbol) {
     EXPECT_EQ(issn.LayoutInfo.SymbolSize.Width, 6.0f);
 }
 
-// Without an installed text drawing every text measures 0 x 0.
-TEST(RendererWithoutTextDrawing, TextsMeasureNothing) {
+// The human-readable text below the bars adds its measured height and two
+// text margins; without text the symbol is the bars alone.
+TEST(RendererTextLayout, TextBelowTheBarsAddsItsHeight) {
     GeneratorEngine e;
     Code128Encoder r(e);
     EXPECT_NO_THROW(r.Layout());
-    EXPECT_EQ(r.LayoutInfo.SymbolSize.Height, 56 + 2 * r.LayoutInfo.TextMargin);
+    const float textHeight = r.LayoutInfo.SymbolSize.Height - 56 - 2 * r.LayoutInfo.TextMargin;
+    // Size 8 at 96 dpi is 10.7 pixels; a line is a little taller.
+    EXPECT_GT(textHeight, 10.0f);
+    EXPECT_LT(textHeight, 16.0f);
     e.TextPosition = 2;
     Code128Encoder hidden(e);
     EXPECT_NO_THROW(hidden.Layout());
     // Defaults: 0.6 mm and 15 mm at 96 dpi.
     EXPECT_EQ(hidden.LayoutInfo.ModuleWidth, 2);
     EXPECT_EQ(hidden.LayoutInfo.BarHeight, 56);
+    EXPECT_EQ(hidden.LayoutInfo.SymbolSize.Height, 56.0f);
     EXPECT_NE(hidden.Render(), nullptr);
 }
 

@@ -6,10 +6,14 @@
 
 #include "generation/api/bar_code_generator.hpp"
 #include "generation/api/barcode_settings.hpp"
+#include "generation/core/default_fonts.hpp"
+#include "graphics/image.hpp"
 #include "interop/export_frame.hpp"
 #include "interop/handle_table.hpp"
 #include "interop/marshal.hpp"
 #include "util/errors.hpp"
+#include "util/stream.hpp"
+#include "util/text.hpp"
 #include "zelkar_barcode.h"
 
 using namespace zelkar;
@@ -93,6 +97,38 @@ ZELKAR_API IntPtrArray BarCodeGenerator_GenerateImageBytesB(ZelkarHandle generat
 ZELKAR_API void BarCodeGenerator_CopySettings(ZelkarHandle, ZelkarHandle destination, ZelkarHandle source,
                                               char** error) {
     Guard(__func__, error, [&] { BarCodeGenerator::CopySettings(SettingsOf(destination), SettingsOf(source)); });
+}
+
+// Fonts from the calling thread's registry; logos from a file or a stream.
+ZELKAR_API void BarcodeSettings_SetTextFont(ZelkarHandle settings, const char* family, int32_t style, float size,
+                                            char** error) {
+    Guard(__func__, error, [&] {
+        SettingsOf(settings).TextFont = generation::MakeRegistryFont(PtrToString(family), style, size);
+    });
+}
+ZELKAR_API void BarcodeSettings_SetTopTextFont(ZelkarHandle settings, const char* family, int32_t style, float size,
+                                               char** error) {
+    Guard(__func__, error, [&] {
+        SettingsOf(settings).TopTextFont = generation::MakeRegistryFont(PtrToString(family), style, size);
+    });
+}
+ZELKAR_API void BarcodeSettings_SetBottomTextFont(ZelkarHandle settings, const char* family, int32_t style,
+                                                  float size, char** error) {
+    Guard(__func__, error, [&] {
+        SettingsOf(settings).BottomTextFont = generation::MakeRegistryFont(PtrToString(family), style, size);
+    });
+}
+ZELKAR_API void BarcodeSettings_SetQRCodeLogoImage(ZelkarHandle settings, const char* path, char** error) {
+    Guard(__func__, error, [&] {
+        BarcodeSettings& s = SettingsOf(settings);
+        s.QRCodeLogoImage = graphics::ImageBase::FromFile(Utf16ToUtf8(PtrToString(path)));
+    });
+}
+ZELKAR_API void BarcodeSettings_SetQRCodeLogoImageI(ZelkarHandle settings, ZelkarHandle stream, char** error) {
+    Guard(__func__, error, [&] {
+        BarcodeSettings& s = SettingsOf(settings);
+        s.QRCodeLogoImage = graphics::ImageBase::FromStream(PtrToObject<Stream>(stream));
+    });
 }
 
 // Type: an int at the boundary, sign-extended in, low 32 bits out.

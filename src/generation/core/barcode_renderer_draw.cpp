@@ -76,6 +76,7 @@ void BarcodeRenderer::UsePixelUnit(GraphicsContext& graphics) {
     // The context scales by the bitmap's resolution once; undo it for good.
     graphics.ApplyResolutionScale();
     if (raster::Canvas* canvas = graphics.NativeCanvas()) canvas->ResetMatrix();
+    graphics.textUnit = 2;  // page unit pixel
 }
 
 std::vector<uint8_t> BarcodeRenderer::CopyPixelBytes(const BitmapImage& picture) {

@@ -5,6 +5,7 @@
 
 #include "generation/core/barcode_renderer.hpp"
 #include "generation/core/encoder_factory.hpp"
+#include "generation/core/default_fonts.hpp"
 #include "generation/core/encoder_text_helper.hpp"
 #include "util/errors.hpp"
 #include "util/numeric.hpp"
@@ -141,10 +142,13 @@ std::u16string ByteCharSplitter::Split(std::u16string_view text) const {
 // ---- GeneratorEngine --------------------------------------------------------
 
 GeneratorEngine::GeneratorEngine() : data_(kDefaultData), data2D_(kDefaultData) {
-    TopCaption = std::make_shared<CaptionSettings>(u"", false, 0, kArgbBlack, TextFont, 0.0f);
+    TextFont = MakeRegistryFont(kTextFontFamily, 0, 8);
+    TopCaption = std::make_shared<CaptionSettings>(u"", false, 0, kArgbBlack,
+                                                   MakeRegistryFont(kTextFontFamily, 0, 8), 0.0f);
     LogoCaption = std::make_shared<CaptionSettings>();
     LogoCaption->Visible = true;
-    BottomCaption = std::make_shared<CaptionSettings>(u"", false, 0, kArgbBlack, TextFont, 0.0f);
+    BottomCaption = std::make_shared<CaptionSettings>(u"", false, 0, kArgbBlack,
+                                                      MakeRegistryFont(kTextFontFamily, 0, 8), 0.0f);
     Margins.Changed = [](int32_t, float) {};
 }
 

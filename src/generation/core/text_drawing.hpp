@@ -1,8 +1,8 @@
 #pragma once
 // The seam through which the renderer measures and draws every text it
 // shows: captions, the human-readable text, the add-on digits and the
-// EAN/UPC digit groups. The default measures every text as 0 x 0 and draws
-// nothing; the font engine's text drawing installs itself here.
+// EAN/UPC digit groups. The default is the graphics context's text
+// measuring and drawing; tests may install a drawing of their own.
 
 #include <cstdint>
 #include <limits>
@@ -39,7 +39,7 @@ public:
                       const std::shared_ptr<graphics::Font>& font, uint32_t argb, const TextBox& box) = 0;
 };
 
-// The installed text drawing, or the default one (zero sizes, no drawing).
+// The installed text drawing, or the graphics context's.
 std::shared_ptr<TextDrawing> CurrentTextDrawing();
 // Installs a text drawing for the whole process; null restores the default.
 void SetTextDrawing(std::shared_ptr<TextDrawing> drawing);
