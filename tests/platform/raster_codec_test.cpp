@@ -580,6 +580,34 @@ TEST_F(RasterCodec, PngOutputDecodesToThePixelsDrawn) {
     }
 }
 
+// PNGs take the smallest colour type that holds every pixel exactly; the
+// pixels come back unchanged whichever it is.
+TEST_F(RasterCodec, PngColourTypeFollowsThePixels) {
+    struct Case {
+        uint32_t a, b;      // the two colours of a checkerboard, unpremultiplied ARGB
+        uint8_t colorType;  // IHDR colour type: 0 gray, 2 RGB, 4 gray + alpha, 6 RGBA
+    };
+    const Case cases[] = {
+        {0xFF000000u, 0xFFFFFFFFu, 0}, {0xFF808080u, 0xFF101010u, 0}, {0xFF000000u, 0xFFFF0000u, 2},
+        {0x80FFFFFFu, 0xFF000000u, 4}, {0x00000000u, 0xFF000000u, 4}, {0x80FF0000u, 0xFF0000FFu, 6},
+    };
+    for (const Case& c : cases) {
+        auto b = Bitmap::Make(ImageInfo::Make(9, 5, ColorType::Bgra8888, AlphaType::Premul));
+        ASSERT_TRUE(b);
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 9; ++x) b->Row(y)[x] = b->ToStored((x + y) % 2 ? c.a : c.b);
+        b->NotifyPixelsChanged();
+        MemoryStream out;
+        ASSERT_TRUE(EncodeImage(*b, EncodedFormat::Png, 100, out));
+        const auto png = out.ToArray();
+        ASSERT_GT(png.size(), 26u);
+        EXPECT_EQ(png[25], c.colorType) << std::hex << c.a << " " << c.b;
+        auto back = DecodeBitmap(png);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->ReadPixels(), b->ReadPixels()) << std::hex << c.a << " " << c.b;
+    }
+}
+
 TEST_F(RasterCodec, JpegAndWebpOutputDecodeCloseToThePixels) {
     auto b = Drawn(AlphaType::Opaque);
     for (EncodedFormat f : {EncodedFormat::Jpeg, EncodedFormat::Webp}) {
