@@ -79,6 +79,31 @@ ZELKAR_API ZelkarHandle Zelkar_CreateColor(int32_t alpha, int32_t red, int32_t g
    0 for a negative length or a null pointer with a positive length. */
 ZELKAR_API ZelkarHandle Zelkar_CreateStream(const uint8_t* bytes, int32_t length);
 
+/* ---- Members by name ---------------------------------------------------
+   Read and write a public member (field, property or method) of the object
+   behind a handle by its name; a name ending in '*' takes every member whose
+   name begins with the text before it. Methods are called with the arguments
+   of an argument text: items joined by ", ", each "type : value" (type int,
+   long, double, bool, string, datetime or intptr) or a bare value (a whole
+   number or a text); "${items:pair}" first changes both separators. These
+   exports have no error slot: any failure gives 0, false, 0.0, a null text or
+   a handle of the zero date, and a write that fails does nothing. */
+ZELKAR_API ZelkarHandle Zelkar_GetIntPtr(ZelkarHandle handle, const char* name, const char* arguments);
+ZELKAR_API int32_t Zelkar_GetIntValue(ZelkarHandle handle, const char* name, const char* arguments);
+ZELKAR_API ZelkarBool Zelkar_GetBoolValue(ZelkarHandle handle, const char* name, const char* arguments);
+ZELKAR_API double Zelkar_GetDoubleValue(ZelkarHandle handle, const char* name, const char* arguments);
+ZELKAR_API char* Zelkar_GetStringValue(ZelkarHandle handle, const char* name, const char* arguments);
+ZELKAR_API ZelkarHandle Zelkar_GetDateTimeValue(ZelkarHandle handle, const char* name, const char* arguments);
+ZELKAR_API void Zelkar_SetIntValue(ZelkarHandle handle, const char* name, const char* arguments, int32_t value);
+ZELKAR_API void Zelkar_SetDoubleValue(ZelkarHandle handle, const char* name, const char* arguments, double value);
+ZELKAR_API void Zelkar_SetBoolValue(ZelkarHandle handle, const char* name, const char* arguments, ZelkarBool value);
+ZELKAR_API void Zelkar_SetStringValue(ZelkarHandle handle, const char* name, const char* arguments,
+                                      const char* value);
+ZELKAR_API void Zelkar_SetDateTimeValue(ZelkarHandle handle, const char* name, const char* arguments,
+                                        ZelkarHandle value);
+/* Writes the object behind value (0 or unknown: none) into the member. */
+ZELKAR_API void Zelkar_SetIntPtr(ZelkarHandle handle, const char* name, ZelkarHandle value);
+
 /* ---- Colours ----------------------------------------------------------
  * A colour is an immutable value behind a handle: empty, an ARGB value, a
  * known colour by number, or a bare name. Every export that yields a colour

@@ -6,6 +6,7 @@
 
 #include "generation/api/bar_code_generator.hpp"
 #include "generation/api/barcode_settings.hpp"
+#include "generation/api/settings_properties.hpp"
 #include "generation/core/default_fonts.hpp"
 #include "graphics/image.hpp"
 #include "interop/export_frame.hpp"
@@ -153,69 +154,6 @@ ZELKAR_API void BarcodeSettings_set_Data2D(ZelkarHandle settings, const char* va
     Guard(__func__, error, [&] { SettingsOf(settings).SetData2D(PtrToString(value)); });
 }
 
-ZELKAR_FLOAT(BarHeight)
-ZELKAR_FLOAT(TopMargin)
-ZELKAR_FLOAT(LeftMargin)
-ZELKAR_FLOAT(TopTextMargin)
-ZELKAR_FLOAT(Rotate)
-ZELKAR_FLOAT(BottomMargin)
-ZELKAR_FLOAT(TextMargin)
-ZELKAR_FLOAT(RightMargin)
-ZELKAR_FLOAT(ImageHeight)
-ZELKAR_FLOAT(ImageWidth)
-ZELKAR_FLOAT(DpiX)
-ZELKAR_FLOAT(DpiY)
-ZELKAR_FLOAT(SupSpace)
-ZELKAR_FLOAT(WideNarrowRatio)
-ZELKAR_FLOAT(BorderWidth)
-ZELKAR_FLOAT(X)
-ZELKAR_FLOAT(Y)
-ZELKAR_FLOAT(XYRatio)
-
-ZELKAR_INT(UseChecksum)
-ZELKAR_INT(ITF14BearerBars)
-ZELKAR_INT(Unit)
-ZELKAR_INT(TextRenderingHint)
-ZELKAR_INT(TextAlignment)
-ZELKAR_INT(ColumnCount)
-ZELKAR_INT(RowCount)
-ZELKAR_INT(ResolutionType)
-ZELKAR_INT(BorderDashStyle)
-ZELKAR_INT(Code128SetMode)
-ZELKAR_INT(Pdf417DataMode)
-ZELKAR_INT(Pdf417ECL)
-ZELKAR_INT(AztecLayers)
-ZELKAR_INT(AztecErrorCorrection)
-ZELKAR_INT(DataMatrixSymbolShape)
-ZELKAR_INT(MacroFileIndex)
-ZELKAR_INT(MacroSegmentIndex)
-ZELKAR_INT(QRCodeDataMode)
-ZELKAR_INT(QRCodeECL)
-ZELKAR_INT(TopTextAligment)
-ZELKAR_INT(BottomTextAligment)
-
-ZELKAR_BOOL(AutoResize)
-ZELKAR_BOOL(ShowTopText)
-ZELKAR_BOOL(ShowText)
-ZELKAR_BOOL(ShowTextOnBottom)
-ZELKAR_BOOL(UseAntiAlias)
-ZELKAR_BOOL(ShowCheckSumChar)
-ZELKAR_BOOL(ShowStartCharAndStopChar)
-ZELKAR_BOOL(HasBorder)
-ZELKAR_BOOL(Pdf417Truncated)
-ZELKAR_BOOL(ShowBottomText)
-
-ZELKAR_CHAR(CodabarStartChar)
-ZELKAR_CHAR(CodabarStopChar)
-
-ZELKAR_TEXT(TopText)
-ZELKAR_TEXT(SupData)
-ZELKAR_TEXT(BottomText)
-
-ZELKAR_COLOR(BackColor)
-ZELKAR_COLOR(FontColor)
-ZELKAR_COLOR(TopTextColor)
-ZELKAR_COLOR(BorderColor)
-ZELKAR_COLOR(BottomTextColor)
+ZELKAR_SETTINGS_PROPERTIES(ZELKAR_FLOAT, ZELKAR_INT, ZELKAR_BOOL, ZELKAR_CHAR, ZELKAR_TEXT, ZELKAR_COLOR)
 
 }  // extern "C"
