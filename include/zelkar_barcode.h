@@ -457,6 +457,37 @@ ZELKAR_API void BarcodeSettings_set_BorderColor(ZelkarHandle settings, ZelkarHan
 ZELKAR_API ZelkarHandle BarcodeSettings_get_BottomTextColor(ZelkarHandle settings, char** error);
 ZELKAR_API void BarcodeSettings_set_BottomTextColor(ZelkarHandle settings, ZelkarHandle value, char** error);
 
+/* ---- Reading -------------------------------------------------------------
+   Scans of a picture file (UTF-8 path) or a stream handle. A symbology is a
+   BarCodeType number (1..40; 12 and 38 cannot be read); ScanInfoFB takes 0 for
+   all, the other calls fail for 0. With the include flag each text is followed
+   by its check characters. Text lists: count texts, data[0] = a block of
+   count UTF-8 text pointers. Record lists: count BarcodeInfo handles. */
+ZELKAR_API IntPtrArray BarcodeScanner_ScanInfo(const char* path, char** error);
+ZELKAR_API IntPtrArray BarcodeScanner_ScanInfoFB(const char* path, int32_t type, char** error);
+ZELKAR_API IntPtrArray BarcodeScanner_Scan(const char* path, int32_t type, char** error);
+ZELKAR_API IntPtrArray BarcodeScanner_ScanF(const char* path, char** error);
+ZELKAR_API IntPtrArray BarcodeScanner_ScanFI(const char* path, ZelkarBool include, char** error);
+ZELKAR_API IntPtrArray BarcodeScanner_ScanFBI(const char* path, int32_t type, ZelkarBool include, char** error);
+ZELKAR_API char* BarcodeScanner_ScanOne(const char* path, char** error);
+ZELKAR_API char* BarcodeScanner_ScanOneFI(const char* path, ZelkarBool include, char** error);
+ZELKAR_API char* BarcodeScanner_ScanOneFBI(const char* path, int32_t type, ZelkarBool include, char** error);
+ZELKAR_API IntPtrArray BarcodeScanner_ScanS(ZelkarHandle stream, char** error);
+ZELKAR_API IntPtrArray BarcodeScanner_ScanSI(ZelkarHandle stream, ZelkarBool include, char** error);
+ZELKAR_API IntPtrArray BarcodeScanner_ScanSBI(ZelkarHandle stream, int32_t type, ZelkarBool include, char** error);
+ZELKAR_API char* BarcodeScanner_ScanOneS(ZelkarHandle stream, char** error);
+ZELKAR_API char* BarcodeScanner_ScanOneSI(ZelkarHandle stream, ZelkarBool include, char** error);
+ZELKAR_API char* BarcodeScanner_ScanOneSBI(ZelkarHandle stream, int32_t type, ZelkarBool include, char** error);
+/* A record's symbology flag (BarCodeReadType), corners (Point handles; none
+   without corners, an error with fewer than four), text and check text. */
+ZELKAR_API int64_t BarcodeInfo_get_BarCodeReadType(ZelkarHandle info, char** error);
+ZELKAR_API void BarcodeInfo_set_BarCodeReadType(ZelkarHandle info, int64_t value, char** error);
+ZELKAR_API IntPtrArray BarcodeInfo_get_Vertexes(ZelkarHandle info, char** error);
+ZELKAR_API char* BarcodeInfo_get_DataString(ZelkarHandle info, char** error);
+ZELKAR_API void BarcodeInfo_set_DataString(ZelkarHandle info, const char* value, char** error);
+ZELKAR_API char* BarcodeInfo_ToString(ZelkarHandle info, char** error);
+ZELKAR_API char* BarcodeInfo_checkSum(ZelkarHandle info, char** error);
+
 #ifdef __cplusplus
 }
 #endif

@@ -52,7 +52,8 @@ std::string ZintExpanded(const std::string& elementString) {
 // zbarimg's raw text of one row drawn 40 modules high.
 std::string ZbarText(const std::string& row, const std::string& name) {
     const auto picture = testing::RasterizeRows({row}, 3, 60, 12);
-    const std::string base = ::testing::TempDir() + "/zelkar_databar_" + name;
+    // The process id keeps parallel runs of the suite apart.
+    const std::string base = ::testing::TempDir() + "/zelkar_databar_" + std::to_string(getpid()) + "_" + name;
     testing::WritePgm(picture, base + ".pgm");
     const std::string convert = "convert " + base + ".pgm " + base + ".png 2>/dev/null";
     if (std::system(convert.c_str()) != 0) return "<convert failed>";

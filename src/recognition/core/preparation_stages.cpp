@@ -1,0 +1,117 @@
+#include "recognition/core/preparation_stages.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "graphics/image.hpp"
+#include "recognition/core/scan_session.hpp"
+#include "util/errors.hpp"
+#include "util/numeric.hpp"
+
+namespace zelkar::recognition {
+
+// ---- Stage factory ------------------------------------------------------------
+
+std::shared_ptr<PipelineStage> CreateStage(StageKind kind) {
+    switch (kind) {
+        case StageKind::GrayConversion: return std::make_shared<GrayConversionStage>();
+        case StageKind::MedianFilter: return std::make_shared<MedianFilterStage>();
+        // The colour clustering, the read stages and the final stage come
+        // with their readers.
+        default: return nullptr;
+    }
+}
+
+// ---- Gray conversion ----------------------------------------------------------
+
+void GrayConversionStage::Run(ScanContext& context) {
+    if (!context.Picture || !context.Picture->Bitmap()) return;
+    const raster::Bitmap* bitmap = context.Picture->Bitmap()->GetBitmap();
+    if (bitmap == nullptr) return;
+    const int32_t w = std::min(context.Width, bitmap->Width());
+    const int32_t h = std::min(context.Height, bitmap->Height());
+    const bool inverted = context.UseInvertedGray();
+    std::vector<uint8_t> gray(static_cast<size_t>(CheckedSize(context.Width, context.Height, 2147483647u)), 0);
+    std::array<int64_t, 256> histogram{};
+    for (int32_t y = 0; y < h; ++y) {
+        const uint32_t* row = bitmap->Row(y);
+        uint8_t* out = gray.data() + static_cast<size_t>(y) * static_cast<size_t>(context.Width);
+        for (int32_t x = 0; x < w; ++x) {
+            const uint32_t v = bitmap->FromStored(row[x]);
+            const uint32_t a = v >> 24, r = (v >> 16) & 0xFF, g = (v >> 8) & 0xFF, b = v & 0xFF;
+            const uint32_t m = (r + g + b) / 3;
+            const uint32_t dark = ((255 - m) * a) / 255;
+            const uint8_t level = static_cast<uint8_t>(inverted ? dark : 255 - dark);
+            out[x] = level;
+            ++histogram[level];
+        }
+    }
+    context.Gray = std::make_shared<GrayImage>(context.Width, context.Height, std::move(gray));
+    context.Histogram = histogram;
+}
+
+// ---- Median filter ------------------------------------------------------------
+
+void MedianFilterStage::Run(ScanContext& context) {
+    Window = context.Session.MedianWindow;
+    if (!context.Gray) return;
+    context.Gray = std::make_shared<GrayImage>(Filter(*context.Gray, Window));
+}
+
+GrayImage MedianFilterStage::Filter(const GrayImage& image, int32_t window) {
+    const int32_t w = image.Width, h = image.Height;
+    GrayImage out(w, h, 0);
+    if (w <= 0 || h <= 0 || image.Pixels.size() < static_cast<size_t>(w) * static_cast<size_t>(h)) return out;
+    const int32_t r = std::max(window, 1) / 2;
+    const int64_t k = (int64_t{window} * window + 1) / 2;
+    auto at = [&](int32_t x, int32_t y) {
+        x = std::clamp(x, 0, w - 1);
+        y = std::clamp(y, 0, h - 1);
+        return image.Pixels[static_cast<size_t>(x) + static_cast<size_t>(y) * static_cast<size_t>(w)];
+    };
+    std::array<int64_t, 256> hist{};
+    int32_t level = 0;
+    int64_t below = 0;  // window pixels below the level
+    auto change = [&](uint8_t a, uint8_t b) {
+        if (a == b) return;
+        --hist[a];
+        ++hist[b];
+        below += (b < level) - (a < level);
+    };
+    auto settle = [&] {
+        while (below < k && below + hist[static_cast<size_t>(level)] < k && level < 255) {
+            below += hist[static_cast<size_t>(level)];
+            ++level;
+        }
+        while (below >= k && level > 0) {
+            --level;
+            below -= hist[static_cast<size_t>(level)];
+        }
+    };
+    for (int32_t dy = -r; dy <= r; ++dy)
+        for (int32_t dx = -r; dx <= r; ++dx) ++hist[at(dx, dy)];
+    settle();
+    int32_t x = 0, y = 0, step = 1;
+    auto store = [&] { out.Pixels[static_cast<size_t>(x) + static_cast<size_t>(y) * static_cast<size_t>(w)] = static_cast<uint8_t>(level); };
+    store();
+    // Serpentine walk: along the row, then one row down at its end.
+    while (true) {
+        if ((step > 0 && x + 1 < w) || (step < 0 && x > 0)) {
+            const int32_t leaving = step > 0 ? x - r : x + r;
+            const int32_t entering = step > 0 ? x + r + 1 : x - r - 1;
+            for (int32_t dy = -r; dy <= r; ++dy) change(at(leaving, y + dy), at(entering, y + dy));
+            x += step;
+        } else if (y + 1 < h) {
+            for (int32_t dx = -r; dx <= r; ++dx) change(at(x + dx, y - r), at(x + dx, y + r + 1));
+            ++y;
+            step = -step;
+        } else {
+            break;
+        }
+        settle();
+        store();
+    }
+    return out;
+}
+
+}  // namespace zelkar::recognition

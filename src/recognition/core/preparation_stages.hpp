@@ -1,0 +1,26 @@
+#pragma once
+// The image preparation stages: the gray conversion every scan starts with
+// and the optional median filter.
+
+#include <cstdint>
+
+#include "recognition/core/scan_pipeline.hpp"
+
+namespace zelkar::recognition {
+
+// The picture as gray levels (darkness over white; inverted on request) and
+// their histogram.
+class GrayConversionStage final : public PipelineStage {
+public:
+    void Run(ScanContext& context) override;
+};
+
+// The median of a square window around every pixel, edges repeated.
+class MedianFilterStage final : public PipelineStage {
+public:
+    void Run(ScanContext& context) override;
+    static GrayImage Filter(const GrayImage& image, int32_t window);
+    int32_t Window = 3;
+};
+
+}  // namespace zelkar::recognition
