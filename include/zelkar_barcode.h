@@ -487,6 +487,98 @@ ZELKAR_API char* BarcodeInfo_get_DataString(ZelkarHandle info, char** error);
 ZELKAR_API void BarcodeInfo_set_DataString(ZelkarHandle info, const char* value, char** error);
 ZELKAR_API char* BarcodeInfo_ToString(ZelkarHandle info, char** error);
 ZELKAR_API char* BarcodeInfo_checkSum(ZelkarHandle info, char** error);
+/* ---- Time spans and bit arrays -------------------------------------------
+ * A time span is a signed count of 100-nanosecond ticks, an immutable value
+ * behind a handle; every export that yields one returns a new handle. A span
+ * handle of 0 (or one already released) reads as the zero span; a handle of
+ * another kind fails. Overflow of the tick range, a NaN amount, a bad format
+ * or a text that does not parse fail through the error slot.
+ * Bit arrays are live objects: BitArrayHelper_ToBitArray makes one bit per
+ * character of a text of 0 and 1 (bit i for character i); PopFront and PopBack
+ * take an element out of an array of bit arrays and leave the handle naming
+ * the shortened array.
+ */
+
+/* Days, hours, minutes, seconds and milliseconds summed exactly (no part limited
+   to its usual range); a total beyond the tick range fails. */
+ZELKAR_API ZelkarHandle TimeSpan_CreateTimeSpan(int32_t days, int32_t hours, int32_t minutes, int32_t seconds,
+                                                int32_t milliseconds, char** error);
+/* The span of those ticks; never fails. */
+ZELKAR_API ZelkarHandle TimeSpan_CreateTimeSpanT(int64_t ticks, char** error);
+ZELKAR_API ZelkarHandle TimeSpan_FromTicks(int64_t ticks, char** error);
+/* value x the unit's ticks, truncated toward zero; NaN or a product beyond the tick range fails. */
+ZELKAR_API ZelkarHandle TimeSpan_FromDays(double value, char** error);
+ZELKAR_API ZelkarHandle TimeSpan_FromHours(double value, char** error);
+ZELKAR_API ZelkarHandle TimeSpan_FromMinutes(double value, char** error);
+ZELKAR_API ZelkarHandle TimeSpan_FromSeconds(double value, char** error);
+ZELKAR_API ZelkarHandle TimeSpan_FromMilliseconds(double value, char** error);
+/* Ticks 0, 2^63 - 1 and -2^63, a new handle on every call. */
+ZELKAR_API ZelkarHandle TimeSpan_Zero(char** error);
+ZELKAR_API ZelkarHandle TimeSpan_MaxValue(char** error);
+ZELKAR_API ZelkarHandle TimeSpan_MinValue(char** error);
+/* 10000, 10000000, 600000000, 36000000000 and 864000000000. */
+ZELKAR_API int64_t TimeSpan_TicksPerMillisecond(char** error);
+ZELKAR_API int64_t TimeSpan_TicksPerSecond(char** error);
+ZELKAR_API int64_t TimeSpan_TicksPerMinute(char** error);
+ZELKAR_API int64_t TimeSpan_TicksPerHour(char** error);
+ZELKAR_API int64_t TimeSpan_TicksPerDay(char** error);
+ZELKAR_API int64_t TimeSpan_get_Ticks(ZelkarHandle span, char** error);
+/* Parts, truncated toward zero (every part of a negative span is 0 or negative). */
+ZELKAR_API int32_t TimeSpan_get_Days(ZelkarHandle span, char** error);
+ZELKAR_API int32_t TimeSpan_get_Hours(ZelkarHandle span, char** error);
+ZELKAR_API int32_t TimeSpan_get_Minutes(ZelkarHandle span, char** error);
+ZELKAR_API int32_t TimeSpan_get_Seconds(ZelkarHandle span, char** error);
+ZELKAR_API int32_t TimeSpan_get_Milliseconds(ZelkarHandle span, char** error);
+/* Ticks divided by the unit's ticks; milliseconds held within +-922337203685477. */
+ZELKAR_API double TimeSpan_get_TotalDays(ZelkarHandle span, char** error);
+ZELKAR_API double TimeSpan_get_TotalHours(ZelkarHandle span, char** error);
+ZELKAR_API double TimeSpan_get_TotalMinutes(ZelkarHandle span, char** error);
+ZELKAR_API double TimeSpan_get_TotalSeconds(ZelkarHandle span, char** error);
+ZELKAR_API double TimeSpan_get_TotalMilliseconds(ZelkarHandle span, char** error);
+/* Sum and difference; a result beyond the tick range fails. */
+ZELKAR_API ZelkarHandle TimeSpan_Add(ZelkarHandle span, ZelkarHandle other, char** error);
+ZELKAR_API ZelkarHandle TimeSpan_op_Addition(ZelkarHandle t1, ZelkarHandle t2, char** error);
+ZELKAR_API ZelkarHandle TimeSpan_Subtract(ZelkarHandle span, ZelkarHandle other, char** error);
+ZELKAR_API ZelkarHandle TimeSpan_op_Subtraction(ZelkarHandle t1, ZelkarHandle t2, char** error);
+/* Negation and absolute value; the smallest span fails. */
+ZELKAR_API ZelkarHandle TimeSpan_Negate(ZelkarHandle span, char** error);
+ZELKAR_API ZelkarHandle TimeSpan_op_UnaryNegation(ZelkarHandle t, char** error);
+ZELKAR_API ZelkarHandle TimeSpan_Duration(ZelkarHandle span, char** error);
+/* -1, 0 or 1. */
+ZELKAR_API int32_t TimeSpan_Compare(ZelkarHandle t1, ZelkarHandle t2, char** error);
+ZELKAR_API int32_t TimeSpan_CompareToV(ZelkarHandle span, ZelkarHandle value, char** error);
+/* value: a handle of any kind; none gives 1, a handle of another kind fails. */
+ZELKAR_API int32_t TimeSpan_CompareTo(ZelkarHandle span, ZelkarHandle value, char** error);
+/* value: a handle of any kind; true only for a time span of the same ticks. */
+ZELKAR_API ZelkarBool TimeSpan_Equals(ZelkarHandle span, ZelkarHandle value, char** error);
+ZELKAR_API ZelkarBool TimeSpan_EqualsO(ZelkarHandle span, ZelkarHandle obj, char** error);
+ZELKAR_API ZelkarBool TimeSpan_EqualsTT(ZelkarHandle t1, ZelkarHandle t2, char** error);
+ZELKAR_API ZelkarBool TimeSpan_op_Equality(ZelkarHandle t1, ZelkarHandle t2, char** error);
+ZELKAR_API ZelkarBool TimeSpan_op_Inequality(ZelkarHandle t1, ZelkarHandle t2, char** error);
+ZELKAR_API ZelkarBool TimeSpan_op_LessThan(ZelkarHandle t1, ZelkarHandle t2, char** error);
+ZELKAR_API ZelkarBool TimeSpan_op_LessThanOrEqual(ZelkarHandle t1, ZelkarHandle t2, char** error);
+ZELKAR_API ZelkarBool TimeSpan_op_GreaterThan(ZelkarHandle t1, ZelkarHandle t2, char** error);
+ZELKAR_API ZelkarBool TimeSpan_op_GreaterThanOrEqual(ZelkarHandle t1, ZelkarHandle t2, char** error);
+/* Low 32 bits of the ticks XOR the high 32 bits. */
+ZELKAR_API int32_t TimeSpan_GetHashCode(ZelkarHandle span, char** error);
+/* "[-][d.]hh:mm:ss[.fffffff]" in every culture. */
+ZELKAR_API char* TimeSpan_ToString(ZelkarHandle span, char** error);
+/* Standard formats "c" (also "t", "T"; null or empty too), "g" and "G" (the current culture's
+   decimal separator), or a custom format of d, h, m, s, f, F, quoted literals and \x escapes. */
+ZELKAR_API char* TimeSpan_ToStringF(ZelkarHandle span, const char* format, char** error);
+/* "[-]d", "[-][d.]hh:mm[:ss[.fffffff]]" or the current culture's "[-]d:hh:mm:ss<decimal separator>f"
+   forms, white space around; a part or total out of range fails. */
+ZELKAR_API ZelkarHandle TimeSpan_Parse(const char* s, char** error);
+
+/* A new bit array of the text ('0' clear, '1' set); any other character fails. */
+ZELKAR_API ZelkarHandle BitArrayHelper_ToBitArray(const char* text, char** error);
+/* One new bit-array handle per row, in order (up to ten in the slots, more in a block in
+   slot 0); a bad row fails the whole call and no handle is made. */
+ZELKAR_API IntPtrArray BitArrayHelper_ToBitMatrix(const char* const* rows, int32_t count, char** error);
+/* The first (last) bit array itself of the array of bit arrays; the handle then names the
+   array of the others. An empty array fails (index out of range); 0 fails. */
+ZELKAR_API ZelkarHandle BitArrayHelper_PopFront(ZelkarHandle array, char** error);
+ZELKAR_API ZelkarHandle BitArrayHelper_PopBack(ZelkarHandle array, char** error);
 
 #ifdef __cplusplus
 }
