@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <filesystem>
 #include <limits>
 #include <span>
 
@@ -156,8 +157,12 @@ void SaveStreamToFile(const std::shared_ptr<Stream>& stream, const std::u16strin
     if (!stream) throw NullReferenceException();
     stream->SetPosition(0);
     CopyStream(*stream, file.get(), DefaultCopyBufferSize(*stream));
-    // An older, longer file keeps no bytes beyond the stream's.
-    file->SetLength(file->Position());
+    // An older, longer file keeps no bytes beyond the stream's (devices
+    // have no length to cut).
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(file->Path(), ec) && file->Length() > file->Position()) {
+        file->SetLength(file->Position());
+    }
     CloseStream(*file);
 }
 

@@ -769,3 +769,24 @@ TEST_F(StreamExports, SaveToFileFailsInItsOrder) {
     EXPECT_NE(e.Take().find("closed"), std::string::npos);
     EXPECT_EQ(FileBytes(left), (std::vector<uint8_t>{4, 4}));
 }
+
+TEST_F(StreamExports, LostWritesAreReportedAndDevicesTakeSaves) {
+    if (!fs::exists("/dev/full") || !fs::exists("/dev/null")) GTEST_SKIP() << "no /dev/full or /dev/null";
+    Slot e;
+    const ZelkarHandle full = File("/dev/full");
+    Stream_WriteByte(full, 1, &e);
+    EXPECT_FALSE(e.Failed());
+    Stream_Flush(full, &e);
+    EXPECT_NE(e.Take().find("Stream_Flush"), std::string::npos);
+    Stream_WriteByte(full, 2, &e);
+    Stream_Close(full, &e);  // the buffer cannot be written: reported, and closed anyway
+    EXPECT_TRUE(e.Failed());
+    e.Take();
+    EXPECT_EQ(Stream_get_CanWrite(full, &e), 0);
+
+    const ZelkarHandle s = Growable(Iota(10));
+    Stream_SaveToFile(s, "/dev/full", &e);
+    EXPECT_NE(e.Take().find("Stream_SaveToFile"), std::string::npos);
+    Stream_SaveToFile(s, "/dev/null", &e);
+    EXPECT_FALSE(e.Failed()) << e.Take();
+}
