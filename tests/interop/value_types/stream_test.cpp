@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The error slot of one call at a time.
+// The error slot of one call at a time: `&slot` is the char** an export takes.
 class Slot {
 public:
     ~Slot() { Zelkar_FreeHGlobal(text_); }
