@@ -579,6 +579,65 @@ ZELKAR_API IntPtrArray BitArrayHelper_ToBitMatrix(const char* const* rows, int32
    array of the others. An empty array fails (index out of range); 0 fails. */
 ZELKAR_API ZelkarHandle BitArrayHelper_PopFront(ZelkarHandle array, char** error);
 ZELKAR_API ZelkarHandle BitArrayHelper_PopBack(ZelkarHandle array, char** error);
+/* ---- Streams ------------------------------------------------------------
+ * A stream is a live object shared by every handle that names it: a growable
+ * memory stream (Stream_Create), a fixed-length memory stream over a copy of
+ * bytes (Stream_CreateByBytes, Zelkar_CreateStream), a file opened for
+ * reading and writing (Stream_CreateByFile) or the one null stream
+ * (Stream_Null). Positions and lengths are 64-bit byte counts; seek origins
+ * are 0 start, 1 position, 2 end. Closing a stream does not release its
+ * handle. Byte results are IntPtrArray records with the block in data[0].
+ * The asynchronous exports run to their end before they return; their
+ * operation handles are only to be released. Cancellation handles may be 0.
+ */
+ZELKAR_API ZelkarHandle Stream_Create(char** error);
+/* Opens the file at the UTF-8 path (created when missing, content kept). */
+ZELKAR_API ZelkarHandle Stream_CreateByFile(const char* path, char** error);
+/* A fixed-length stream over a copy of count bytes; null data or a negative count fails. */
+ZELKAR_API ZelkarHandle Stream_CreateByBytes(const uint8_t* data, int32_t count, char** error);
+/* All bytes from position 0, leaving the position at the end; 0 or an empty
+   stream gives the all-zero record without failure. */
+ZELKAR_API IntPtrArray Stream_Save(ZelkarHandle stream, char** error);
+/* All bytes from position 0, rewound afterwards; an empty stream gives count 0 and a block. */
+ZELKAR_API IntPtrArray Stream_ToArray(ZelkarHandle stream, char** error);
+/* Writes the whole stream into the file at the UTF-8 path (replacing its content). */
+ZELKAR_API void Stream_SaveToFile(ZelkarHandle stream, const char* path, char** error);
+ZELKAR_API ZelkarBool Stream_get_CanRead(ZelkarHandle stream, char** error);
+ZELKAR_API ZelkarBool Stream_get_CanWrite(ZelkarHandle stream, char** error);
+ZELKAR_API ZelkarBool Stream_get_CanSeek(ZelkarHandle stream, char** error);
+ZELKAR_API ZelkarBool Stream_get_CanTimeout(ZelkarHandle stream, char** error);
+ZELKAR_API int64_t Stream_get_Length(ZelkarHandle stream, char** error);
+ZELKAR_API int64_t Stream_get_Position(ZelkarHandle stream, char** error);
+ZELKAR_API void Stream_set_Position(ZelkarHandle stream, int64_t position, char** error);
+/* The new position; a target before 0 or an unknown origin fails. */
+ZELKAR_API int64_t Stream_Seek(ZelkarHandle stream, int64_t offset, int32_t origin, char** error);
+ZELKAR_API void Stream_SetLength(ZelkarHandle stream, int64_t length, char** error);
+/* The next byte (0-255), or -1 at the end. */
+ZELKAR_API int32_t Stream_ReadByte(ZelkarHandle stream, char** error);
+/* Writes the low 8 bits of value. */
+ZELKAR_API void Stream_WriteByte(ZelkarHandle stream, int32_t value, char** error);
+ZELKAR_API void Stream_Flush(ZelkarHandle stream, char** error);
+ZELKAR_API void Stream_Close(ZelkarHandle stream, char** error);
+ZELKAR_API void Stream_Dispose(ZelkarHandle stream, char** error);
+/* Copies from the source's position to its end into the destination at its position. */
+ZELKAR_API void Stream_CopyTo(ZelkarHandle source, ZelkarHandle destination, char** error);
+ZELKAR_API void Stream_CopyToDB(ZelkarHandle source, ZelkarHandle destination, int32_t bufferSize, char** error);
+ZELKAR_API ZelkarHandle Stream_CopyToAsyncD(ZelkarHandle source, ZelkarHandle destination, char** error);
+ZELKAR_API ZelkarHandle Stream_CopyToAsyncDB(ZelkarHandle source, ZelkarHandle destination, int32_t bufferSize,
+                                             char** error);
+ZELKAR_API ZelkarHandle Stream_CopyToAsync(ZelkarHandle source, ZelkarHandle destination, int32_t bufferSize,
+                                           ZelkarHandle cancellation, char** error);
+ZELKAR_API ZelkarHandle Stream_FlushAsync(ZelkarHandle stream, char** error);
+ZELKAR_API ZelkarHandle Stream_FlushAsyncC(ZelkarHandle stream, ZelkarHandle cancellation, char** error);
+/* No export starts an asynchronous read, so every operation handle is refused. */
+ZELKAR_API int32_t Stream_EndRead(ZelkarHandle stream, ZelkarHandle operation, char** error);
+/* No stream has timeouts: these four always fail. */
+ZELKAR_API int32_t Stream_get_ReadTimeout(ZelkarHandle stream, char** error);
+ZELKAR_API int32_t Stream_get_WriteTimeout(ZelkarHandle stream, char** error);
+ZELKAR_API void Stream_set_ReadTimeout(ZelkarHandle stream, int32_t milliseconds, char** error);
+ZELKAR_API void Stream_set_WriteTimeout(ZelkarHandle stream, int32_t milliseconds, char** error);
+/* A new handle to the null stream; the stream argument is only looked up (pass 0). */
+ZELKAR_API ZelkarHandle Stream_Null(ZelkarHandle stream, char** error);
 
 #ifdef __cplusplus
 }

@@ -57,6 +57,15 @@ void Stream::CopyTo(Stream& destination, size_t bufferSize) {
     }
 }
 
+namespace {
+[[noreturn]] void ThrowNoTimeouts() { throw NotSupportedException("Timeouts are not supported on this stream."); }
+}  // namespace
+
+int32_t Stream::ReadTimeout() const { ThrowNoTimeouts(); }
+void Stream::SetReadTimeout(int32_t) { ThrowNoTimeouts(); }
+int32_t Stream::WriteTimeout() const { ThrowNoTimeouts(); }
+void Stream::SetWriteTimeout(int32_t) { ThrowNoTimeouts(); }
+
 // ---- MemoryStream ---------------------------------------------------------
 
 namespace {
@@ -275,6 +284,9 @@ int64_t FileStream::Seek(int64_t offset, SeekOrigin origin) {
         case SeekOrigin::End: whence = SEEK_END; base = Length(); break;
         default: ThrowArgument("origin", "Invalid seek origin.");
     }
+    if (offset > 0 && base > std::numeric_limits<int64_t>::max() - offset) {
+        ThrowArgumentOutOfRange("offset", "The position would be too large.");
+    }
     if (base + offset < 0) throw IOException("An attempt was made to move the position before the beginning of the stream.");
     if (appendOnly_ && base + offset < appendStart_) {
         throw IOException("Unable seek backward to overwrite data that previously existed in a file opened in Append mode.");
@@ -323,7 +335,11 @@ void FileStream::Write(std::span<const uint8_t> buffer) {
 
 void FileStream::Flush() {
     CheckOpen();
-    std::fflush(file_);
+    if (std::fflush(file_) != 0) {
+        const int code = errno;
+        std::clearerr(file_);
+        throw IOException("Could not write to '" + path_ + "': " + std::strerror(code));
+    }
 }
 
 void FileStream::Close() {
@@ -331,6 +347,13 @@ void FileStream::Close() {
         std::fclose(file_);
         file_ = nullptr;
     }
+}
+
+// ---- NullStream -----------------------------------------------------------
+
+const std::shared_ptr<NullStream>& NullStream::Instance() {
+    static const std::shared_ptr<NullStream> instance = std::make_shared<NullStream>();
+    return instance;
 }
 
 std::vector<uint8_t> ReadAllBytes(const std::string& utf8Path) {

@@ -35,6 +35,12 @@ public:
     // Releases the stream's resources; later use fails. Closing twice is harmless.
     virtual void Close() = 0;
     virtual bool IsClosed() const = 0;
+    // Timeouts: no stream here has one; reading or setting them is not supported.
+    virtual bool CanTimeout() const { return false; }
+    virtual int32_t ReadTimeout() const;
+    virtual void SetReadTimeout(int32_t milliseconds);
+    virtual int32_t WriteTimeout() const;
+    virtual void SetWriteTimeout(int32_t milliseconds);
 
     // One byte, or -1 at the end.
     int ReadByte();
@@ -126,6 +132,26 @@ private:
     int64_t appendStart_ = 0;
     int64_t readOnlyLength_ = -1;  // length of a read-only file, taken once at open
     std::unique_ptr<char[]> buffer_;
+};
+
+// The process-wide stream that holds nothing: reads give nothing; writes,
+// positioning, length changes, flushing and closing do nothing.
+class NullStream final : public Stream {
+public:
+    static const std::shared_ptr<NullStream>& Instance();
+
+    bool CanRead() const override { return true; }
+    bool CanSeek() const override { return true; }
+    bool CanWrite() const override { return true; }
+    int64_t Length() const override { return 0; }
+    int64_t Position() const override { return 0; }
+    void SetPosition(int64_t) override {}
+    int64_t Seek(int64_t, SeekOrigin) override { return 0; }
+    void SetLength(int64_t) override {}
+    size_t Read(std::span<uint8_t>) override { return 0; }
+    void Write(std::span<const uint8_t>) override {}
+    void Close() override {}
+    bool IsClosed() const override { return false; }
 };
 
 // Reads a whole file into memory.

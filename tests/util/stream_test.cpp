@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 
 #include "util/binary_io.hpp"
+#include "util/errors.hpp"
 #include "util/stream.hpp"
 
 using namespace zelkar;
@@ -86,4 +88,44 @@ TEST(FileStream, WritesReadsAndReportsMissingFiles) {
     in->Close();
     std::remove(path.c_str());
     EXPECT_THROW(FileStream::OpenRead(path), IOException);
+}
+
+TEST(FileStream, FlushReportsWriteFailuresAndHugeSeeksFail) {
+    const auto path = (std::filesystem::temp_directory_path() / "zelkar_stream_seek_test.bin").string();
+    {
+        FileStream f(path, FileMode::Create, FileAccess::ReadWrite);
+        f.WriteByte(1);
+        f.SetPosition(1);
+        EXPECT_THROW(f.Seek(INT64_MAX, SeekOrigin::Current), ArgumentOutOfRangeException);
+        EXPECT_THROW(f.Seek(INT64_MAX, SeekOrigin::End), ArgumentOutOfRangeException);
+        EXPECT_EQ(f.Position(), 1);
+        EXPECT_EQ(f.Seek(-1, SeekOrigin::End), 0);
+    }
+    std::remove(path.c_str());
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    FileStream full("/dev/full", FileMode::Open, FileAccess::Write);
+    full.WriteByte(1);
+    EXPECT_THROW(full.Flush(), IOException);
+    full.Close();
+}
+
+TEST(NullStream, OneStreamThatHoldsNothingAndHasNoTimeouts) {
+    NullStream& n = *NullStream::Instance();
+    EXPECT_EQ(NullStream::Instance().get(), &n);
+    const uint8_t a[] = {1, 2, 3};
+    n.Write(a);
+    n.SetLength(10);
+    n.SetPosition(5);
+    EXPECT_EQ(n.Length(), 0);
+    EXPECT_EQ(n.Position(), 0);
+    EXPECT_EQ(n.Seek(3, SeekOrigin::End), 0);
+    EXPECT_EQ(n.ReadByte(), -1);
+    n.Close();
+    EXPECT_FALSE(n.IsClosed());
+    EXPECT_TRUE(n.CanRead() && n.CanWrite() && n.CanSeek());
+    EXPECT_FALSE(n.CanTimeout());
+    EXPECT_THROW(n.ReadTimeout(), NotSupportedException);
+    MemoryStream m;
+    EXPECT_FALSE(m.CanTimeout());
+    EXPECT_THROW(m.SetWriteTimeout(5), NotSupportedException);
 }
