@@ -304,27 +304,13 @@ public:
     IcuEncoding(int32_t codePage, std::string icuName) : codePage_(codePage), icuName_(std::move(icuName)) {}
     int32_t CodePage() const override { return codePage_; }
     std::string Name() const override { return icuName_; }
+    // Undecodable bytes become U+FFFD (ICU's own substitute is U+001A for
+    // some pages, a control character that would pass for data).
     std::u16string GetString(std::span<const uint8_t> bytes) const override {
-        IcuConverter c = Open();
-        std::u16string out(bytes.size() * 2 + 16, u'\0');
-        const char* source = reinterpret_cast<const char*>(bytes.data());
-        const char* sourceEnd = source + bytes.size();
-        size_t written = 0;
-        while (true) {
-            UChar* base = reinterpret_cast<UChar*>(out.data());
-            UChar* target = base + written;
-            UErrorCode status = U_ZERO_ERROR;
-            ucnv_toUnicode(c.converter, &target, base + out.size(), &source, sourceEnd, nullptr, true, &status);
-            written = static_cast<size_t>(target - base);
-            if (status == U_BUFFER_OVERFLOW_ERROR) {
-                out.resize(out.size() * 2);
-                continue;
-            }
-            if (U_FAILURE(status)) throw FormatException("The bytes could not be decoded.");
-            break;
-        }
-        out.resize(written);
-        return out;
+        struct Replacement final : DecoderFallbackHandler {
+            std::u16string Replace(std::span<const uint8_t>, int64_t) const override { return u"\uFFFD"; }
+        };
+        return Decode(bytes, Replacement{});
     }
     std::vector<uint8_t> GetBytes(std::u16string_view text) const override {
         IcuConverter c = Open();

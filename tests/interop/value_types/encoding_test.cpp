@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "interop/handle_table.hpp"
@@ -422,6 +423,21 @@ TEST(EncodingText, MultiBytePagesContinueAfterBadInput) {
     EXPECT_EQ(sjis->GetString(B({0x41, 0x85, 0x40, 0x82, 0xA0, 0x42})).back(), u'B');
     EXPECT_EQ(sjis->GetString(B({0x82, 0xA0})), u"\u3042");
     EXPECT_EQ(sjis->GetBytes(u"a\u00E9\u3042"), B({'a', '?', 0x82, 0xA0}));
+    // Unpaired surrogates, also at the very end, go to the fallback once each.
+    EXPECT_EQ(sjis->GetBytes(u"a\xDC00" u"b\xD800"), B({'a', '?', 'b', '?'}));
+    const auto strict = WithFallbacks(sjis, EncoderFallback::ExceptionFallback(), DecoderFallback::ExceptionFallback());
+    try {
+        strict->GetBytes(u"ab\xD800");
+        ADD_FAILURE();
+    } catch (const EncoderFallbackException& e) {
+        EXPECT_NE(std::string(e.what()).find("\\uD800 at index 2"), std::string::npos) << e.what();
+    }
+    try {
+        strict->GetString(B({0x41, 0x42, 0x82}));  // lead byte cut at the end
+        ADD_FAILURE();
+    } catch (const DecoderFallbackException& e) {
+        EXPECT_NE(std::string(e.what()).find("[82] at index 2"), std::string::npos) << e.what();
+    }
     const auto jis = Encoding::GetEncoding(50220);
     const auto bytes = jis->GetBytes(u"\u3041a");
     EXPECT_EQ(jis->GetString(bytes), u"\u3041a");
@@ -610,6 +626,23 @@ TEST(EncodingFallbacks, EqualityOfFallbacks) {
     EXPECT_EQ(a->GetHashCode(), b->GetHashCode());
     EXPECT_FALSE(a->Equals(Encoding::ASCII().get()));
     EXPECT_FALSE(Encoding::Unicode()->Equals(Encoding::BigEndianUnicode().get()));
+}
+
+TEST(EncodingText, SharedEncodingsFromSeveralThreads) {
+    std::vector<std::thread> threads;
+    std::vector<int> ok(8, 0);
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([t, &ok] {
+            const int32_t page = 1250 + t % 9;
+            for (int i = 0; i < 50; ++i) {
+                const auto e = Encoding::GetEncoding(page);
+                const auto bytes = e->GetBytes(u"abc\u00E9");
+                if (e->GetString(bytes).substr(0, 3) == u"abc" && Encoding::UTF8()->GetByteCount(kMixed) == 10) ++ok[t];
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+    for (int t = 0; t < 8; ++t) EXPECT_EQ(ok[t], 50) << t;
 }
 
 // ---- Decoders -------------------------------------------------------------------
