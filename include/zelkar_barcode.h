@@ -638,6 +638,54 @@ ZELKAR_API void Stream_set_ReadTimeout(ZelkarHandle stream, int32_t milliseconds
 ZELKAR_API void Stream_set_WriteTimeout(ZelkarHandle stream, int32_t milliseconds, char** error);
 /* A new handle to the null stream; the stream argument is only looked up (pass 0). */
 ZELKAR_API ZelkarHandle Stream_Null(ZelkarHandle stream, char** error);
+/* ---- Text encodings ----------------------------------------------------
+ * Encodings are shared objects behind handles. The standard ones and those of
+ * Encoding_GetEncoding/Encoding_GetEncodingN are read-only; Encoding_Clone
+ * gives a writable copy. Encoding_Convert returns a bare block of the
+ * converted bytes (null when empty) without its length.
+ */
+ZELKAR_API ZelkarHandle Encoding_GetEncoding(int32_t codepage, char** error);
+ZELKAR_API ZelkarHandle Encoding_GetEncodingN(const char* name, char** error);
+ZELKAR_API ZelkarHandle Encoding_get_Default(char** error);
+ZELKAR_API ZelkarHandle Encoding_get_ASCII(char** error);
+ZELKAR_API ZelkarHandle Encoding_get_UTF8(char** error);
+ZELKAR_API ZelkarHandle Encoding_get_Unicode(char** error);
+ZELKAR_API ZelkarHandle Encoding_get_BigEndianUnicode(char** error);
+ZELKAR_API ZelkarHandle Encoding_get_UTF32(char** error);
+ZELKAR_API ZelkarHandle Encoding_get_UTF7(char** error);
+ZELKAR_API ZelkarHandle Encoding_Clone(ZelkarHandle encoding, char** error);
+ZELKAR_API int32_t Encoding_get_CodePage(ZelkarHandle encoding, char** error);
+ZELKAR_API int32_t Encoding_get_WindowsCodePage(ZelkarHandle encoding, char** error);
+ZELKAR_API char* Encoding_get_BodyName(ZelkarHandle encoding, char** error);
+ZELKAR_API char* Encoding_get_HeaderName(ZelkarHandle encoding, char** error);
+ZELKAR_API char* Encoding_get_WebName(ZelkarHandle encoding, char** error);
+ZELKAR_API char* Encoding_get_EncodingName(ZelkarHandle encoding, char** error);
+ZELKAR_API ZelkarBool Encoding_get_IsBrowserDisplay(ZelkarHandle encoding, char** error);
+ZELKAR_API ZelkarBool Encoding_get_IsBrowserSave(ZelkarHandle encoding, char** error);
+ZELKAR_API ZelkarBool Encoding_get_IsMailNewsDisplay(ZelkarHandle encoding, char** error);
+ZELKAR_API ZelkarBool Encoding_get_IsMailNewsSave(ZelkarHandle encoding, char** error);
+ZELKAR_API ZelkarBool Encoding_get_IsSingleByte(ZelkarHandle encoding, char** error);
+ZELKAR_API ZelkarBool Encoding_get_IsReadOnly(ZelkarHandle encoding, char** error);
+ZELKAR_API ZelkarBool Encoding_IsAlwaysNormalized(ZelkarHandle encoding, char** error);
+/* form: 1 C, 2 D, 5 KC, 6 KD. */
+ZELKAR_API ZelkarBool Encoding_IsAlwaysNormalizedF(ZelkarHandle encoding, int32_t form, char** error);
+/* value may be any handle: a non-encoding gives 0. */
+ZELKAR_API ZelkarBool Encoding_Equals(ZelkarHandle encoding, ZelkarHandle value, char** error);
+ZELKAR_API int32_t Encoding_GetHashCode(ZelkarHandle encoding, char** error);
+ZELKAR_API int32_t Encoding_GetByteCountS(ZelkarHandle encoding, const char* s, char** error);
+ZELKAR_API IntPtrArray Encoding_GetBytesS(ZelkarHandle encoding, const char* s, char** error);
+ZELKAR_API char* Encoding_GetString(ZelkarHandle encoding, const uint8_t* bytes, int32_t length, char** error);
+ZELKAR_API int32_t Encoding_GetMaxByteCount(ZelkarHandle encoding, int32_t charCount, char** error);
+ZELKAR_API int32_t Encoding_GetMaxCharCount(ZelkarHandle encoding, int32_t byteCount, char** error);
+ZELKAR_API uint8_t* Encoding_Convert(ZelkarHandle srcEncoding, ZelkarHandle dstEncoding, const uint8_t* bytes,
+                                     int32_t length, char** error);
+ZELKAR_API uint8_t* Encoding_ConvertSDBIC(ZelkarHandle srcEncoding, ZelkarHandle dstEncoding, const uint8_t* bytes,
+                                          int32_t length, int32_t index, int32_t count, char** error);
+ZELKAR_API ZelkarHandle Encoding_get_EncoderFallback(ZelkarHandle encoding, char** error);
+ZELKAR_API void Encoding_set_EncoderFallback(ZelkarHandle encoding, ZelkarHandle value, char** error);
+ZELKAR_API ZelkarHandle Encoding_get_DecoderFallback(ZelkarHandle encoding, char** error);
+ZELKAR_API void Encoding_set_DecoderFallback(ZelkarHandle encoding, ZelkarHandle value, char** error);
+ZELKAR_API ZelkarHandle Encoding_GetDecoder(ZelkarHandle encoding, char** error);
 
 #ifdef __cplusplus
 }

@@ -2,6 +2,7 @@
 
 #include <unicode/ucnv.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <map>
@@ -26,6 +27,49 @@ public:
     std::vector<uint8_t> GetBytes(std::u16string_view text) const override {
         const std::string s = Utf16ToUtf8(text);
         return std::vector<uint8_t>(s.begin(), s.end());
+    }
+    bool EncodeScalar(char32_t cp, std::vector<uint8_t>& out) const override {
+        if (cp < 0x80) {
+            out.push_back(static_cast<uint8_t>(cp));
+        } else if (cp < 0x800) {
+            out.push_back(static_cast<uint8_t>(0xC0 | (cp >> 6)));
+            out.push_back(static_cast<uint8_t>(0x80 | (cp & 0x3F)));
+        } else if (cp < 0x10000) {
+            out.push_back(static_cast<uint8_t>(0xE0 | (cp >> 12)));
+            out.push_back(static_cast<uint8_t>(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(static_cast<uint8_t>(0x80 | (cp & 0x3F)));
+        } else {
+            out.push_back(static_cast<uint8_t>(0xF0 | (cp >> 18)));
+            out.push_back(static_cast<uint8_t>(0x80 | ((cp >> 12) & 0x3F)));
+            out.push_back(static_cast<uint8_t>(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(static_cast<uint8_t>(0x80 | (cp & 0x3F)));
+        }
+        return true;
+    }
+    // Well-formed sequences as the Unicode standard's table lists them; a
+    // broken one is rejected as its maximal valid prefix.
+    int DecodeStep(std::span<const uint8_t> d, size_t pos, bool atEnd, char32_t& cp) const override {
+        const uint8_t b0 = d[pos];
+        if (b0 < 0x80) {
+            cp = b0;
+            return 1;
+        }
+        if (b0 < 0xC2 || b0 > 0xF4) return -1;
+        const int need = b0 < 0xE0 ? 1 : b0 < 0xF0 ? 2 : 3;
+        uint8_t lo = 0x80, hi = 0xBF;
+        if (b0 == 0xE0) lo = 0xA0;
+        if (b0 == 0xED) hi = 0x9F;
+        if (b0 == 0xF0) lo = 0x90;
+        if (b0 == 0xF4) hi = 0x8F;
+        char32_t v = b0 & (need == 1 ? 0x1F : need == 2 ? 0x0F : 0x07);
+        for (int k = 1; k <= need; ++k) {
+            if (pos + k >= d.size()) return atEnd ? -k : 0;
+            const uint8_t b = d[pos + k];
+            if (b < (k == 1 ? lo : 0x80) || b > (k == 1 ? hi : 0xBF)) return -k;
+            v = (v << 6) | (b & 0x3F);
+        }
+        cp = v;
+        return need + 1;
     }
 };
 
@@ -68,7 +112,34 @@ public:
         return out;
     }
 
+    bool EncodeScalar(char32_t cp, std::vector<uint8_t>& out) const override {
+        if (cp >= 0x10000) {
+            Put(out, static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
+            Put(out, static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+        } else {
+            Put(out, static_cast<char16_t>(cp));
+        }
+        return true;
+    }
+    int DecodeStep(std::span<const uint8_t> d, size_t pos, bool atEnd, char32_t& cp) const override {
+        if (d.size() - pos < 2) return atEnd ? -1 : 0;
+        const char16_t u = Unit(d, pos);
+        if (!IsSurrogate(u)) {
+            cp = u;
+            return 2;
+        }
+        if (IsLowSurrogate(u)) return -2;
+        if (d.size() - pos < 4) return atEnd ? -2 : 0;
+        const char16_t next = Unit(d, pos + 2);
+        if (!IsLowSurrogate(next)) return -2;
+        cp = 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (next - 0xDC00);
+        return 4;
+    }
+
 private:
+    char16_t Unit(std::span<const uint8_t> d, size_t i) const {
+        return bigEndian_ ? static_cast<char16_t>((d[i] << 8) | d[i + 1]) : static_cast<char16_t>(d[i] | (d[i + 1] << 8));
+    }
     void Put(std::vector<uint8_t>& out, char16_t u) const {
         if (bigEndian_) {
             out.push_back(static_cast<uint8_t>(u >> 8));
@@ -100,11 +171,66 @@ public:
         }
         return out;
     }
+    bool IsSingleByte() const override { return true; }
+    bool EncodeScalar(char32_t cp, std::vector<uint8_t>& out) const override {
+        if (cp >= 0x80) return false;
+        out.push_back(static_cast<uint8_t>(cp));
+        return true;
+    }
+    int DecodeStep(std::span<const uint8_t> d, size_t pos, bool, char32_t& cp) const override {
+        if (d[pos] >= 0x80) return -1;
+        cp = d[pos];
+        return 1;
+    }
+};
+
+// UTF-32 in either byte order; values above U+10FFFF and surrogates do not
+// decode.
+class Utf32Encoding final : public TextEncoding {
+public:
+    explicit Utf32Encoding(bool bigEndian) : bigEndian_(bigEndian) {}
+    int32_t CodePage() const override { return bigEndian_ ? 12001 : 12000; }
+    std::string Name() const override { return bigEndian_ ? "UTF-32BE" : "UTF-32LE"; }
+    std::u16string GetString(std::span<const uint8_t> bytes) const override {
+        struct Replacement final : DecoderFallbackHandler {
+            std::u16string Replace(std::span<const uint8_t>, int64_t) const override { return u"\uFFFD"; }
+        };
+        return Decode(bytes, Replacement{});
+    }
+    std::vector<uint8_t> GetBytes(std::u16string_view text) const override {
+        struct Replacement final : EncoderFallbackHandler {
+            std::u16string Replace(std::u16string_view, int64_t) const override { return u"\uFFFD"; }
+        };
+        return Encode(text, Replacement{});
+    }
+    bool EncodeScalar(char32_t cp, std::vector<uint8_t>& out) const override {
+        for (int k = 0; k < 4; ++k) {
+            const int shift = bigEndian_ ? 24 - 8 * k : 8 * k;
+            out.push_back(static_cast<uint8_t>(cp >> shift));
+        }
+        return true;
+    }
+    int DecodeStep(std::span<const uint8_t> d, size_t pos, bool atEnd, char32_t& cp) const override {
+        const size_t left = d.size() - pos;
+        if (left < 4) return atEnd ? -static_cast<int>(left) : 0;
+        char32_t v = 0;
+        for (int k = 0; k < 4; ++k) {
+            const int shift = bigEndian_ ? 24 - 8 * k : 8 * k;
+            v |= static_cast<char32_t>(d[pos + k]) << shift;
+        }
+        if (v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return -4;
+        cp = v;
+        return 4;
+    }
+
+private:
+    bool bigEndian_;
 };
 
 struct IcuConverter {
     UConverter* converter = nullptr;
     IcuConverter(const char* name) {
+        if (!name) return;
         UErrorCode status = U_ZERO_ERROR;
         converter = ucnv_open(name, &status);
         if (U_FAILURE(status)) converter = nullptr;
@@ -150,6 +276,20 @@ public:
         }
         return out;
     }
+    bool IsSingleByte() const override { return true; }
+    bool EncodeScalar(char32_t cp, std::vector<uint8_t>& out) const override {
+        if (cp > 0xFFFF) return false;
+        const auto it = reverse_.find(static_cast<char16_t>(cp));
+        if (it == reverse_.end()) return false;
+        out.push_back(it->second);
+        return true;
+    }
+    int DecodeStep(std::span<const uint8_t> d, size_t pos, bool, char32_t& cp) const override {
+        const char16_t u = table_[d[pos]];
+        if (u == 0xFFFD) return -1;
+        cp = u;
+        return 1;
+    }
 
 private:
     int32_t codePage_;
@@ -164,27 +304,13 @@ public:
     IcuEncoding(int32_t codePage, std::string icuName) : codePage_(codePage), icuName_(std::move(icuName)) {}
     int32_t CodePage() const override { return codePage_; }
     std::string Name() const override { return icuName_; }
+    // Undecodable bytes become U+FFFD (ICU's own substitute is U+001A for
+    // some pages, a control character that would pass for data).
     std::u16string GetString(std::span<const uint8_t> bytes) const override {
-        IcuConverter c = Open();
-        std::u16string out(bytes.size() * 2 + 16, u'\0');
-        const char* source = reinterpret_cast<const char*>(bytes.data());
-        const char* sourceEnd = source + bytes.size();
-        size_t written = 0;
-        while (true) {
-            UChar* base = reinterpret_cast<UChar*>(out.data());
-            UChar* target = base + written;
-            UErrorCode status = U_ZERO_ERROR;
-            ucnv_toUnicode(c.converter, &target, base + out.size(), &source, sourceEnd, nullptr, true, &status);
-            written = static_cast<size_t>(target - base);
-            if (status == U_BUFFER_OVERFLOW_ERROR) {
-                out.resize(out.size() * 2);
-                continue;
-            }
-            if (U_FAILURE(status)) throw FormatException("The bytes could not be decoded.");
-            break;
-        }
-        out.resize(written);
-        return out;
+        struct Replacement final : DecoderFallbackHandler {
+            std::u16string Replace(std::span<const uint8_t>, int64_t) const override { return u"\uFFFD"; }
+        };
+        return Decode(bytes, Replacement{});
     }
     std::vector<uint8_t> GetBytes(std::u16string_view text) const override {
         IcuConverter c = Open();
@@ -211,6 +337,9 @@ public:
         return out;
     }
 
+    std::vector<uint8_t> Encode(std::u16string_view text, const EncoderFallbackHandler& fallback) const override;
+    std::unique_ptr<TextDecoder> CreateDecoder() const override;
+
 private:
     IcuConverter Open() const {
         IcuConverter c(icuName_.c_str());
@@ -220,6 +349,121 @@ private:
     int32_t codePage_;
     std::string icuName_;
 };
+
+// ---- Fallback-driven conversion through ICU -------------------------------
+
+[[noreturn]] void ThrowRecursiveFallback(char16_t unit) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string hex = "\\u";
+    for (int shift = 12; shift >= 0; shift -= 4) hex += kHex[(unit >> shift) & 0xF];
+    throw ArgumentException("Recursive fallback not allowed for character " + hex + ".");
+}
+
+bool IsConversionError(UErrorCode status) {
+    return status == U_INVALID_CHAR_FOUND || status == U_ILLEGAL_CHAR_FOUND || status == U_TRUNCATED_CHAR_FOUND;
+}
+
+// Runs ucnv_fromUnicode over the units, growing the output; stops at the
+// first unit that the converter refuses (the status says so).
+UErrorCode FromUnicode(UConverter* c, std::u16string_view units, size_t& consumed, bool flush, std::vector<uint8_t>& out) {
+    const UChar* begin = reinterpret_cast<const UChar*>(units.data());
+    const UChar* source = begin;
+    const UChar* sourceEnd = begin + units.size();
+    while (true) {
+        const size_t had = out.size();
+        out.resize(had + units.size() * 4 + 16);
+        char* base = reinterpret_cast<char*>(out.data());
+        char* target = base + had;
+        UErrorCode status = U_ZERO_ERROR;
+        ucnv_fromUnicode(c, &target, base + out.size(), &source, sourceEnd, nullptr, flush, &status);
+        out.resize(static_cast<size_t>(target - base));
+        consumed = static_cast<size_t>(source - begin);
+        if (status == U_BUFFER_OVERFLOW_ERROR) continue;
+        return status;
+    }
+}
+
+std::vector<uint8_t> IcuEncoding::Encode(std::u16string_view text, const EncoderFallbackHandler& fallback) const {
+    IcuConverter c = Open();
+    UErrorCode status = U_ZERO_ERROR;
+    ucnv_setFromUCallBack(c.converter, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+    std::vector<uint8_t> out;
+    size_t pos = 0;
+    while (true) {
+        size_t consumed = 0;
+        status = FromUnicode(c.converter, text.substr(pos), consumed, true, out);
+        pos += consumed;
+        if (U_SUCCESS(status)) break;
+        if (!IsConversionError(status)) throw FormatException("The text could not be encoded.");
+        UChar bad[8];
+        int8_t length = 8;
+        UErrorCode st = U_ZERO_ERROR;
+        ucnv_getInvalidUChars(c.converter, bad, &length, &st);
+        if (U_FAILURE(st) || length <= 0) throw FormatException("The text could not be encoded.");
+        const std::u16string unknown(reinterpret_cast<const char16_t*>(bad), static_cast<size_t>(length));
+        const std::u16string replacement = fallback.Replace(unknown, static_cast<int64_t>(pos) - length);
+        if (!replacement.empty()) {
+            size_t used = 0;
+            const UErrorCode rs = FromUnicode(c.converter, replacement, used, false, out);
+            if (U_FAILURE(rs)) ThrowRecursiveFallback(replacement[std::min(used, replacement.size() - 1)]);
+        }
+        if (pos >= text.size()) {
+            // Close any shift state.
+            size_t none = 0;
+            FromUnicode(c.converter, std::u16string_view(), none, true, out);
+            break;
+        }
+    }
+    return out;
+}
+
+// A decoder over its own ICU converter, which keeps partial sequences.
+class IcuDecoder final : public TextDecoder {
+public:
+    explicit IcuDecoder(IcuConverter converter) : c_(std::move(converter)) {
+        UErrorCode status = U_ZERO_ERROR;
+        ucnv_setToUCallBack(c_.converter, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+    }
+    void Decode(std::span<const uint8_t> bytes, bool flush, const DecoderFallbackHandler& fallback,
+                std::u16string& out) override {
+        const char* begin = reinterpret_cast<const char*>(bytes.data());
+        const char* source = begin;
+        const char* sourceEnd = begin + bytes.size();
+        while (true) {
+            const size_t had = out.size();
+            out.resize(had + static_cast<size_t>(sourceEnd - source) * 2 + 16);
+            UChar* base = reinterpret_cast<UChar*>(out.data());
+            UChar* target = base + had;
+            UErrorCode status = U_ZERO_ERROR;
+            ucnv_toUnicode(c_.converter, &target, base + out.size(), &source, sourceEnd, nullptr, flush, &status);
+            out.resize(static_cast<size_t>(target - base));
+            if (status == U_BUFFER_OVERFLOW_ERROR) continue;
+            if (U_SUCCESS(status)) break;
+            if (!IsConversionError(status)) throw FormatException("The bytes could not be decoded.");
+            char bad[32];
+            int8_t length = 32;
+            UErrorCode st = U_ZERO_ERROR;
+            ucnv_getInvalidChars(c_.converter, bad, &length, &st);
+            if (U_FAILURE(st) || length <= 0) throw FormatException("The bytes could not be decoded.");
+            const auto* unknown = reinterpret_cast<const uint8_t*>(bad);
+            out += fallback.Replace(std::span<const uint8_t>(unknown, static_cast<size_t>(length)),
+                                    static_cast<int64_t>(source - begin) - length);
+        }
+    }
+    void Reset() override { ucnv_resetToUnicode(c_.converter); }
+    std::unique_ptr<TextDecoder> Clone() const override {
+        UErrorCode status = U_ZERO_ERROR;
+        IcuConverter copy(nullptr);
+        copy.converter = ucnv_clone(c_.converter, &status);
+        if (U_FAILURE(status) || !copy.converter) throw InvalidOperationException("The decoder could not be copied.");
+        return std::make_unique<IcuDecoder>(std::move(copy));
+    }
+
+private:
+    IcuConverter c_;
+};
+
+std::unique_ptr<TextDecoder> IcuEncoding::CreateDecoder() const { return std::make_unique<IcuDecoder>(Open()); }
 
 struct PageInfo {
     int32_t codePage;
@@ -340,6 +584,8 @@ std::shared_ptr<const TextEncoding> BuildEncoding(int32_t codePage) {
         case 1200: return Encodings::Utf16LE();
         case 1201: return Encodings::Utf16BE();
         case 20127: return Encodings::Ascii();
+        case 12000: return Encodings::Utf32LE();
+        case 12001: return Encodings::Utf32BE();
         default: break;
     }
     const PageInfo* page = FindPage(codePage);
@@ -377,6 +623,127 @@ const std::shared_ptr<const TextEncoding>& Encodings::Utf16BE() {
 const std::shared_ptr<const TextEncoding>& Encodings::Ascii() {
     static const std::shared_ptr<const TextEncoding> e = std::make_shared<AsciiEncoding>();
     return e;
+}
+
+const std::shared_ptr<const TextEncoding>& Encodings::Utf32LE() {
+    static const std::shared_ptr<const TextEncoding> e = std::make_shared<Utf32Encoding>(false);
+    return e;
+}
+const std::shared_ptr<const TextEncoding>& Encodings::Utf32BE() {
+    static const std::shared_ptr<const TextEncoding> e = std::make_shared<Utf32Encoding>(true);
+    return e;
+}
+
+// ---- Encoding and decoding with fallbacks ---------------------------------
+
+namespace {
+
+void AppendCodePoint(std::u16string& out, char32_t cp) {
+    if (cp >= 0x10000) {
+        out.push_back(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
+        out.push_back(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+    } else {
+        out.push_back(static_cast<char16_t>(cp));
+    }
+}
+
+// Decodes through the encoding's DecodeStep, keeping a cut sequence.
+class StepDecoder final : public TextDecoder {
+public:
+    explicit StepDecoder(const TextEncoding& encoding) : encoding_(encoding) {}
+    void Decode(std::span<const uint8_t> bytes, bool flush, const DecoderFallbackHandler& fallback,
+                std::u16string& out) override {
+        std::vector<uint8_t> joined;
+        std::span<const uint8_t> data = bytes;
+        const int64_t base = -static_cast<int64_t>(pending_.size());
+        if (!pending_.empty()) {
+            joined = pending_;
+            joined.insert(joined.end(), bytes.begin(), bytes.end());
+            data = joined;
+        }
+        std::vector<uint8_t> keep;
+        size_t pos = 0;
+        while (pos < data.size()) {
+            char32_t cp = 0;
+            const int r = encoding_.DecodeStep(data, pos, flush, cp);
+            if (r > 0) {
+                AppendCodePoint(out, cp);
+                pos += static_cast<size_t>(r);
+            } else if (r < 0) {
+                const size_t n = std::min(static_cast<size_t>(-r), data.size() - pos);
+                out += fallback.Replace(data.subspan(pos, n), base + static_cast<int64_t>(pos));
+                pos += n;
+            } else {
+                keep.assign(data.begin() + static_cast<std::ptrdiff_t>(pos), data.end());
+                break;
+            }
+        }
+        pending_ = std::move(keep);
+    }
+    void Reset() override { pending_.clear(); }
+    std::unique_ptr<TextDecoder> Clone() const override { return std::make_unique<StepDecoder>(*this); }
+
+private:
+    const TextEncoding& encoding_;  // the encodings live for the process
+    std::vector<uint8_t> pending_;
+};
+
+}  // namespace
+
+std::vector<uint8_t> TextEncoding::Encode(std::u16string_view text, const EncoderFallbackHandler& fallback) const {
+    std::vector<uint8_t> out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        const char16_t u = text[i];
+        size_t n = 1;
+        char32_t cp = u;
+        bool lone = false;
+        if (IsHighSurrogate(u) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
+            cp = 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            n = 2;
+        } else if (IsSurrogate(u)) {
+            lone = true;
+        }
+        if (lone || !EncodeScalar(cp, out)) {
+            const std::u16string replacement = fallback.Replace(text.substr(i, n), static_cast<int64_t>(i));
+            for (size_t k = 0; k < replacement.size();) {
+                const char16_t r = replacement[k];
+                if (IsHighSurrogate(r) && k + 1 < replacement.size() && IsLowSurrogate(replacement[k + 1])) {
+                    const char32_t rc = 0x10000 + ((static_cast<char32_t>(r) - 0xD800) << 10) + (replacement[k + 1] - 0xDC00);
+                    if (!EncodeScalar(rc, out)) ThrowRecursiveFallback(r);
+                    k += 2;
+                    continue;
+                }
+                if (IsSurrogate(r) || !EncodeScalar(r, out)) ThrowRecursiveFallback(r);
+                ++k;
+            }
+        }
+        i += n;
+    }
+    return out;
+}
+
+std::unique_ptr<TextDecoder> TextEncoding::CreateDecoder() const { return std::make_unique<StepDecoder>(*this); }
+
+std::u16string TextEncoding::Decode(std::span<const uint8_t> bytes, const DecoderFallbackHandler& fallback) const {
+    std::u16string out;
+    CreateDecoder()->Decode(bytes, true, fallback, out);
+    return out;
+}
+
+bool TextEncoding::EncodeScalar(char32_t codePoint, std::vector<uint8_t>& out) const {
+    std::u16string one;
+    AppendCodePoint(one, codePoint);
+    const auto bytes = GetBytes(one);
+    out.insert(out.end(), bytes.begin(), bytes.end());
+    return true;
+}
+
+int TextEncoding::DecodeStep(std::span<const uint8_t> data, size_t pos, bool, char32_t& codePoint) const {
+    const std::u16string one = GetString(data.subspan(pos, 1));
+    if (one.size() != 1 || one[0] == 0xFFFD) return -1;
+    codePoint = one[0];
+    return 1;
 }
 
 std::shared_ptr<const TextEncoding> CodePageEncodings::GetEncoding(int32_t codePage) {

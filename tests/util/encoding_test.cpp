@@ -116,3 +116,67 @@ TEST(EncodingTables, CultureCodePageFollowsTheEnvironment) {
     if (savedAll) setenv("LC_ALL", all.c_str(), 1); else unsetenv("LC_ALL");
     if (savedLang) setenv("LANG", lang.c_str(), 1); else unsetenv("LANG");
 }
+
+namespace {
+
+struct Substitute final : EncoderFallbackHandler, DecoderFallbackHandler {
+    explicit Substitute(std::u16string text) : text(std::move(text)) {}
+    std::u16string Replace(std::u16string_view, int64_t) const override { return text; }
+    std::u16string Replace(std::span<const uint8_t>, int64_t) const override { return text; }
+    std::u16string text;
+};
+
+struct Refuse final : EncoderFallbackHandler, DecoderFallbackHandler {
+    std::u16string Replace(std::u16string_view, int64_t index) const override {
+        throw ArgumentException("unit at " + std::to_string(index));
+    }
+    std::u16string Replace(std::span<const uint8_t>, int64_t index) const override {
+        throw ArgumentException("byte at " + std::to_string(index));
+    }
+};
+
+}  // namespace
+
+// The fallback-driven paths give what the substituting ones give when the
+// fallback substitutes the same way.
+TEST(CodePages, FallbackPathsAgreeWithSubstitution) {
+    const int32_t pages[] = {37,    437,   850,   874,   932,   936,   949,   950,   1250,  1251,  1252,
+                             1253,  1255,  1256,  1258,  10000, 10007, 20866, 28591, 28592, 28605, 51932,
+                             51949, 54936, 1200,  1201,  12000, 12001, 20127, 65001};
+    const std::u16string text = u"Az\u00E9\u00DF\u20AC\u0416\u05D0\u0627\u0E01\u65E5\u672C\uAC00\U0001F600\xD800!";
+    std::vector<uint8_t> bytes;
+    for (int b = 0; b < 256; ++b) {
+        bytes.push_back(static_cast<uint8_t>(b));
+        bytes.push_back('A');
+    }
+    for (int32_t page : pages) {
+        SCOPED_TRACE(page);
+        const auto e = CodePageEncodings::GetEncoding(page);
+        const bool unicode = page == 1200 || page == 1201 || page == 12000 || page == 12001 || page == 65001;
+        const Substitute replace(unicode ? u"\uFFFD" : u"?");
+        // (EBCDIC: the fallback's '?' is encoded as the page's question mark.)
+        if (page != 37) {
+            EXPECT_EQ(e->Encode(text, replace), e->GetBytes(text));
+        }
+        EXPECT_EQ(e->Decode(bytes, Substitute(u"\uFFFD")), e->GetString(bytes));
+        EXPECT_THROW(e->Encode(text, Refuse{}), ArgumentException);
+        // Plain ASCII needs no fallback on the ASCII-compatible pages.
+        if (page != 37 && page != 1200 && page != 1201 && page != 12000 && page != 12001) {
+            EXPECT_EQ(e->Encode(u"Plain 123", Refuse{}), e->GetBytes(u"Plain 123"));
+        }
+    }
+    EXPECT_EQ(CodePageEncodings::GetEncoding(37)->Encode(u"\u4E2D", Substitute(u"?")), std::vector<uint8_t>{0x6F});
+    // Undecodable bytes of the multi-byte pages are U+FFFD, not ICU's U+001A.
+    EXPECT_EQ(CodePageEncodings::GetEncoding(932)->GetString(std::vector<uint8_t>{0xA0, 0x41}), u"\uFFFDA");
+    EXPECT_TRUE(CodePageEncodings::GetEncoding(1252)->IsSingleByte());
+    EXPECT_FALSE(CodePageEncodings::GetEncoding(932)->IsSingleByte());
+    EXPECT_FALSE(Encodings::Utf8()->IsSingleByte());
+}
+
+TEST(CodePages, Utf32BothOrders) {
+    const std::u16string text = u"A\U0010FFFF";
+    EXPECT_EQ(Encodings::Utf32LE()->GetBytes(text), (std::vector<uint8_t>{0x41, 0, 0, 0, 0xFF, 0xFF, 0x10, 0}));
+    EXPECT_EQ(Encodings::Utf32BE()->GetBytes(text), (std::vector<uint8_t>{0, 0, 0, 0x41, 0, 0x10, 0xFF, 0xFF}));
+    EXPECT_EQ(CodePageEncodings::GetEncoding(12001)->GetString(Encodings::Utf32BE()->GetBytes(text)), text);
+    EXPECT_EQ(Encodings::Utf32LE()->GetString(std::vector<uint8_t>{0x41, 0, 0, 0, 0x42}), u"A\uFFFD");
+}
