@@ -686,6 +686,247 @@ ZELKAR_API void Encoding_set_EncoderFallback(ZelkarHandle encoding, ZelkarHandle
 ZELKAR_API ZelkarHandle Encoding_get_DecoderFallback(ZelkarHandle encoding, char** error);
 ZELKAR_API void Encoding_set_DecoderFallback(ZelkarHandle encoding, ZelkarHandle value, char** error);
 ZELKAR_API ZelkarHandle Encoding_GetDecoder(ZelkarHandle encoding, char** error);
+/* ---- Points, sizes and rectangles --------------------------------------
+ * Point, Size and Rectangle hold 32-bit integers, PointF, SizeF and
+ * RectangleF 32-bit floats. Each is an immutable value behind a handle:
+ * every export that yields one returns a new handle to a new copy, and the
+ * setters leave the handle they were given as it was. A handle of 0 (or one
+ * already released) reads as the zero value; a handle of another kind (also
+ * a size where a point is expected) fails. Integer arithmetic wraps, float to
+ * integer conversions saturate (NaN gives 0); nothing else fails. The
+ * "Equals" exports take a handle of any kind (or 0) as their second argument
+ * and give 0 for anything but an equal value of the same kind. Texts use the
+ * calling thread's current culture and are freed with Zelkar_FreeHGlobal.
+ * The exports that return nothing (the Offset, Inflate and Intersect forms
+ * without result, Rectangle_set_Location) only check their handles and change
+ * nothing: use the forms that return a new handle.
+ */
+
+/* Point: "{X=1,Y=-2}". The setters add the value to the coordinate. */
+ZELKAR_API ZelkarHandle Point_Create(char** error);
+ZELKAR_API ZelkarHandle Point_Empty(char** error);
+ZELKAR_API ZelkarHandle Point_CreateXY(int32_t x, int32_t y, char** error);
+ZELKAR_API int32_t Point_get_X(ZelkarHandle point, char** error);
+ZELKAR_API int32_t Point_get_Y(ZelkarHandle point, char** error);
+ZELKAR_API ZelkarBool Point_get_IsEmpty(ZelkarHandle point, char** error);
+ZELKAR_API ZelkarHandle Point_set_X(ZelkarHandle point, int32_t value, char** error);
+ZELKAR_API ZelkarHandle Point_set_Y(ZelkarHandle point, int32_t value, char** error);
+ZELKAR_API ZelkarBool Point_op_Equality(ZelkarHandle left, ZelkarHandle right, char** error);
+ZELKAR_API ZelkarBool Point_op_Inequality(ZelkarHandle left, ZelkarHandle right, char** error);
+ZELKAR_API ZelkarBool Point_Equals(ZelkarHandle point, ZelkarHandle other, char** error);
+ZELKAR_API int32_t Point_GetHashCode(ZelkarHandle point, char** error);
+ZELKAR_API char* Point_ToString(ZelkarHandle point, char** error);
+/* Point plus or minus a Size. */
+ZELKAR_API ZelkarHandle Point_op_Addition(ZelkarHandle point, ZelkarHandle size, char** error);
+ZELKAR_API ZelkarHandle Point_Add(ZelkarHandle point, ZelkarHandle size, char** error);
+ZELKAR_API ZelkarHandle Point_op_Subtraction(ZelkarHandle point, ZelkarHandle size, char** error);
+ZELKAR_API ZelkarHandle Point_Subtract(ZelkarHandle point, ZelkarHandle size, char** error);
+/* A PointF of the same coordinates. */
+ZELKAR_API ZelkarHandle Point_op_Implicit(ZelkarHandle point, char** error);
+/* The Size (X, Y). */
+ZELKAR_API ZelkarHandle Point_op_Explicit(ZelkarHandle point, char** error);
+/* A Point from a PointF: toward zero, toward +infinity, nearest with ties to even. */
+ZELKAR_API ZelkarHandle Point_Truncate(ZelkarHandle value, char** error);
+ZELKAR_API ZelkarHandle Point_Ceiling(ZelkarHandle value, char** error);
+ZELKAR_API ZelkarHandle Point_Round(ZelkarHandle value, char** error);
+/* No effect beyond checking the handles. */
+ZELKAR_API void Point_Offset(ZelkarHandle point, int32_t dx, int32_t dy, char** error);
+ZELKAR_API void Point_OffsetP(ZelkarHandle point, ZelkarHandle offset, char** error);
+
+/* PointF: "{X=1.5, Y=-2}". The setters add the value to the coordinate. */
+ZELKAR_API ZelkarHandle PointF_Create(char** error);
+ZELKAR_API ZelkarHandle PointF_Empty(char** error);
+ZELKAR_API ZelkarHandle PointF_CreateXY(float x, float y, char** error);
+ZELKAR_API float PointF_get_X(ZelkarHandle point, char** error);
+ZELKAR_API float PointF_get_Y(ZelkarHandle point, char** error);
+ZELKAR_API ZelkarBool PointF_get_IsEmpty(ZelkarHandle point, char** error);
+ZELKAR_API ZelkarHandle PointF_set_X(ZelkarHandle point, float value, char** error);
+ZELKAR_API ZelkarHandle PointF_set_Y(ZelkarHandle point, float value, char** error);
+/* NaN equals nothing; -0 equals +0. */
+ZELKAR_API ZelkarBool PointF_op_Equality(ZelkarHandle left, ZelkarHandle right, char** error);
+ZELKAR_API ZelkarBool PointF_op_Inequality(ZelkarHandle left, ZelkarHandle right, char** error);
+ZELKAR_API ZelkarBool PointF_Equals(ZelkarHandle point, ZelkarHandle other, char** error);
+ZELKAR_API int32_t PointF_GetHashCode(ZelkarHandle point, char** error);
+ZELKAR_API char* PointF_ToString(ZelkarHandle point, char** error);
+/* PointF plus or minus an integer Size. */
+ZELKAR_API ZelkarHandle PointF_op_Addition(ZelkarHandle point, ZelkarHandle size, char** error);
+ZELKAR_API ZelkarHandle PointF_Add(ZelkarHandle point, ZelkarHandle size, char** error);
+ZELKAR_API ZelkarHandle PointF_op_Subtraction(ZelkarHandle point, ZelkarHandle size, char** error);
+ZELKAR_API ZelkarHandle PointF_Subtract(ZelkarHandle point, ZelkarHandle size, char** error);
+/* PointF plus or minus a SizeF. */
+ZELKAR_API ZelkarHandle PointF_op_AdditionPS(ZelkarHandle point, ZelkarHandle size, char** error);
+ZELKAR_API ZelkarHandle PointF_AddPS(ZelkarHandle point, ZelkarHandle size, char** error);
+ZELKAR_API ZelkarHandle PointF_op_SubtractionPS(ZelkarHandle point, ZelkarHandle size, char** error);
+ZELKAR_API ZelkarHandle PointF_SubtractPS(ZelkarHandle point, ZelkarHandle size, char** error);
+
+/* Size: "{Width=3, Height=-4}". A Size handle is also the picture size of
+   BarCodeGenerator_GenerateImageBytesB. */
+ZELKAR_API ZelkarHandle Size_Create(char** error);
+ZELKAR_API ZelkarHandle Size_Empty(char** error);
+ZELKAR_API ZelkarHandle Size_CreateWH(int32_t width, int32_t height, char** error);
+ZELKAR_API ZelkarHandle Size_CreateS(ZelkarHandle size, char** error);
+/* The Size (X, Y) of a Point. */
+ZELKAR_API ZelkarHandle Size_CreateP(ZelkarHandle point, char** error);
+ZELKAR_API int32_t Size_get_Width(ZelkarHandle size, char** error);
+ZELKAR_API int32_t Size_get_Height(ZelkarHandle size, char** error);
+ZELKAR_API ZelkarHandle Size_set_Width(ZelkarHandle size, int32_t value, char** error);
+ZELKAR_API ZelkarHandle Size_set_Height(ZelkarHandle size, int32_t value, char** error);
+ZELKAR_API ZelkarBool Size_get_IsEmpty(ZelkarHandle size, char** error);
+ZELKAR_API ZelkarBool Size_op_Equality(ZelkarHandle left, ZelkarHandle right, char** error);
+/* The first argument must be 0 or a Size handle; its value is not used. */
+ZELKAR_API ZelkarBool Size_op_Inequality(ZelkarHandle ignored, ZelkarHandle left, ZelkarHandle right, char** error);
+ZELKAR_API ZelkarBool Size_Equals(ZelkarHandle size, ZelkarHandle other, char** error);
+ZELKAR_API int32_t Size_GetHashCode(ZelkarHandle size, char** error);
+ZELKAR_API char* Size_ToString(ZelkarHandle size, char** error);
+ZELKAR_API ZelkarHandle Size_op_Addition(ZelkarHandle left, ZelkarHandle right, char** error);
+ZELKAR_API ZelkarHandle Size_Add(ZelkarHandle left, ZelkarHandle right, char** error);
+ZELKAR_API ZelkarHandle Size_op_Subtraction(ZelkarHandle left, ZelkarHandle right, char** error);
+ZELKAR_API ZelkarHandle Size_Subtract(ZelkarHandle left, ZelkarHandle right, char** error);
+/* A SizeF of the same sides. */
+ZELKAR_API ZelkarHandle Size_op_Implicit(ZelkarHandle size, char** error);
+/* The Point (Width, Height). */
+ZELKAR_API ZelkarHandle Size_op_Explicit(ZelkarHandle size, char** error);
+/* A Size from a SizeF: toward zero, toward +infinity. */
+ZELKAR_API ZelkarHandle Size_Truncate(ZelkarHandle value, char** error);
+ZELKAR_API ZelkarHandle Size_Ceiling(ZelkarHandle value, char** error);
+/* A Size from the SizeF value, nearest with ties to even; the first argument
+   must be 0 or a Size handle and is not used. */
+ZELKAR_API ZelkarHandle Size_Round(ZelkarHandle ignored, ZelkarHandle value, char** error);
+
+/* SizeF: "{Width=1.5, Height=-1}". */
+ZELKAR_API ZelkarHandle SizeF_Create(char** error);
+ZELKAR_API ZelkarHandle SizeF_Empty(char** error);
+ZELKAR_API ZelkarHandle SizeF_CreateWH(float width, float height, char** error);
+ZELKAR_API ZelkarHandle SizeF_CreateS(ZelkarHandle size, char** error);
+/* The SizeF (X, Y) of a PointF. */
+ZELKAR_API ZelkarHandle SizeF_CreateP(ZelkarHandle point, char** error);
+ZELKAR_API float SizeF_get_Width(ZelkarHandle size, char** error);
+ZELKAR_API float SizeF_get_Height(ZelkarHandle size, char** error);
+ZELKAR_API ZelkarHandle SizeF_set_Width(ZelkarHandle size, float value, char** error);
+ZELKAR_API ZelkarHandle SizeF_set_Height(ZelkarHandle size, float value, char** error);
+ZELKAR_API ZelkarBool SizeF_get_IsEmpty(ZelkarHandle size, char** error);
+ZELKAR_API ZelkarBool SizeF_op_Equality(ZelkarHandle left, ZelkarHandle right, char** error);
+ZELKAR_API ZelkarBool SizeF_op_Inequality(ZelkarHandle left, ZelkarHandle right, char** error);
+ZELKAR_API ZelkarBool SizeF_Equals(ZelkarHandle size, ZelkarHandle other, char** error);
+ZELKAR_API int32_t SizeF_GetHashCode(ZelkarHandle size, char** error);
+ZELKAR_API char* SizeF_ToString(ZelkarHandle size, char** error);
+ZELKAR_API ZelkarHandle SizeF_op_Addition(ZelkarHandle left, ZelkarHandle right, char** error);
+ZELKAR_API ZelkarHandle SizeF_Add(ZelkarHandle left, ZelkarHandle right, char** error);
+ZELKAR_API ZelkarHandle SizeF_op_Subtraction(ZelkarHandle left, ZelkarHandle right, char** error);
+ZELKAR_API ZelkarHandle SizeF_Subtract(ZelkarHandle left, ZelkarHandle right, char** error);
+/* The PointF (Width, Height). */
+ZELKAR_API ZelkarHandle SizeF_op_Explicit(ZelkarHandle size, char** error);
+ZELKAR_API ZelkarHandle SizeF_ToPointF(ZelkarHandle size, char** error);
+/* A Size, toward zero. */
+ZELKAR_API ZelkarHandle SizeF_ToSize(ZelkarHandle size, char** error);
+
+/* Rectangle (X, Y, Width, Height): "{X=1,Y=2,Width=3,Height=4}". Right and
+   Bottom are X + Width and Y + Height. Only (0, 0, 0, 0) is empty.
+   Containment of a point leaves the right and bottom edges outside;
+   containment of a rectangle counts shared edges inside; rectangles that only
+   touch do not intersect, but their intersection is the shared edge (width or
+   height 0); disjoint ones intersect in (0, 0, 0, 0). Location and size
+   handles are Point and Size handles. */
+ZELKAR_API ZelkarHandle Rectangle_Create(char** error);
+ZELKAR_API ZelkarHandle Rectangle_Empty(char** error);
+ZELKAR_API ZelkarHandle Rectangle_CreateXYWH(int32_t x, int32_t y, int32_t width, int32_t height, char** error);
+ZELKAR_API ZelkarHandle Rectangle_CreateLS(ZelkarHandle location, ZelkarHandle size, char** error);
+/* (left, top, right - left, bottom - top). */
+ZELKAR_API ZelkarHandle Rectangle_FromLTRB(int32_t left, int32_t top, int32_t right, int32_t bottom, char** error);
+ZELKAR_API int32_t Rectangle_get_X(ZelkarHandle rect, char** error);
+ZELKAR_API int32_t Rectangle_get_Y(ZelkarHandle rect, char** error);
+ZELKAR_API int32_t Rectangle_get_Width(ZelkarHandle rect, char** error);
+ZELKAR_API int32_t Rectangle_get_Height(ZelkarHandle rect, char** error);
+ZELKAR_API int32_t Rectangle_get_Left(ZelkarHandle rect, char** error);
+ZELKAR_API int32_t Rectangle_get_Top(ZelkarHandle rect, char** error);
+ZELKAR_API int32_t Rectangle_get_Right(ZelkarHandle rect, char** error);
+ZELKAR_API int32_t Rectangle_get_Bottom(ZelkarHandle rect, char** error);
+ZELKAR_API ZelkarHandle Rectangle_set_X(ZelkarHandle rect, int32_t value, char** error);
+ZELKAR_API ZelkarHandle Rectangle_set_Y(ZelkarHandle rect, int32_t value, char** error);
+ZELKAR_API ZelkarHandle Rectangle_set_Width(ZelkarHandle rect, int32_t value, char** error);
+ZELKAR_API ZelkarHandle Rectangle_set_Height(ZelkarHandle rect, int32_t value, char** error);
+ZELKAR_API ZelkarHandle Rectangle_get_Location(ZelkarHandle rect, char** error);
+ZELKAR_API ZelkarHandle Rectangle_get_Size(ZelkarHandle rect, char** error);
+ZELKAR_API ZelkarHandle Rectangle_set_Size(ZelkarHandle rect, ZelkarHandle size, char** error);
+/* No effect beyond checking the handles. */
+ZELKAR_API void Rectangle_set_Location(ZelkarHandle rect, ZelkarHandle location, char** error);
+ZELKAR_API ZelkarBool Rectangle_get_IsEmpty(ZelkarHandle rect, char** error);
+ZELKAR_API ZelkarBool Rectangle_Equals(ZelkarHandle rect, ZelkarHandle other, char** error);
+/* The first argument must be 0 or a Rectangle handle; its value is not used. */
+ZELKAR_API ZelkarBool Rectangle_op_Equality(ZelkarHandle ignored, ZelkarHandle left, ZelkarHandle right,
+                                            char** error);
+/* The first argument is never read. */
+ZELKAR_API ZelkarBool Rectangle_op_Inequality(ZelkarHandle ignored, ZelkarHandle left, ZelkarHandle right,
+                                              char** error);
+ZELKAR_API int32_t Rectangle_GetHashCode(ZelkarHandle rect, char** error);
+ZELKAR_API char* Rectangle_ToString(ZelkarHandle rect, char** error);
+ZELKAR_API ZelkarBool Rectangle_Contains(ZelkarHandle rect, int32_t x, int32_t y, char** error);
+ZELKAR_API ZelkarBool Rectangle_ContainsP(ZelkarHandle rect, ZelkarHandle point, char** error);
+ZELKAR_API ZelkarBool Rectangle_ContainsR(ZelkarHandle rect, ZelkarHandle other, char** error);
+ZELKAR_API ZelkarBool Rectangle_IntersectsWith(ZelkarHandle rect, ZelkarHandle other, char** error);
+ZELKAR_API ZelkarHandle Rectangle_IntersectAB(ZelkarHandle a, ZelkarHandle b, char** error);
+/* The smallest rectangle holding both (an empty one takes in its origin). */
+ZELKAR_API ZelkarHandle Rectangle_Union(ZelkarHandle a, ZelkarHandle b, char** error);
+/* (X - x, Y - y, Width + 2x, Height + 2y); negative amounts shrink it. */
+ZELKAR_API ZelkarHandle Rectangle_InflateRXY(ZelkarHandle rect, int32_t x, int32_t y, char** error);
+/* No effect beyond checking the handles. */
+ZELKAR_API void Rectangle_Inflate(ZelkarHandle rect, int32_t dx, int32_t dy, char** error);
+ZELKAR_API void Rectangle_InflateS(ZelkarHandle rect, ZelkarHandle size, char** error);
+ZELKAR_API void Rectangle_Intersect(ZelkarHandle rect, ZelkarHandle other, char** error);
+ZELKAR_API void Rectangle_Offset(ZelkarHandle rect, ZelkarHandle offset, char** error);
+ZELKAR_API void Rectangle_OffsetXY(ZelkarHandle rect, int32_t dx, int32_t dy, char** error);
+/* A Rectangle from a RectangleF, each field on its own: toward zero, nearest
+   with ties to even, toward +infinity (Ceiling never reads its first argument). */
+ZELKAR_API ZelkarHandle Rectangle_Truncate(ZelkarHandle value, char** error);
+ZELKAR_API ZelkarHandle Rectangle_Round(ZelkarHandle value, char** error);
+ZELKAR_API ZelkarHandle Rectangle_Ceiling(ZelkarHandle ignored, ZelkarHandle value, char** error);
+
+/* RectangleF: "{X=0.5,Y=1,Width=2,Height=3}"; the rules of Rectangle, but
+   empty when Width <= 0 or Height <= 0, and a NaN field contains and
+   intersects nothing. Location and size handles are PointF and SizeF handles. */
+ZELKAR_API ZelkarHandle RectangleF_Create(char** error);
+ZELKAR_API ZelkarHandle RectangleF_Empty(char** error);
+ZELKAR_API ZelkarHandle RectangleF_CreateXYWH(float x, float y, float width, float height, char** error);
+ZELKAR_API ZelkarHandle RectangleF_CreateLS(ZelkarHandle location, ZelkarHandle size, char** error);
+ZELKAR_API ZelkarHandle RectangleF_FromLTRB(float left, float top, float right, float bottom, char** error);
+ZELKAR_API float RectangleF_get_X(ZelkarHandle rect, char** error);
+ZELKAR_API float RectangleF_get_Y(ZelkarHandle rect, char** error);
+ZELKAR_API float RectangleF_get_Width(ZelkarHandle rect, char** error);
+ZELKAR_API float RectangleF_get_Height(ZelkarHandle rect, char** error);
+ZELKAR_API float RectangleF_get_Left(ZelkarHandle rect, char** error);
+ZELKAR_API float RectangleF_get_Top(ZelkarHandle rect, char** error);
+ZELKAR_API float RectangleF_get_Right(ZelkarHandle rect, char** error);
+ZELKAR_API float RectangleF_get_Bottom(ZelkarHandle rect, char** error);
+ZELKAR_API ZelkarHandle RectangleF_set_X(ZelkarHandle rect, float value, char** error);
+ZELKAR_API ZelkarHandle RectangleF_set_Y(ZelkarHandle rect, float value, char** error);
+ZELKAR_API ZelkarHandle RectangleF_set_Width(ZelkarHandle rect, float value, char** error);
+ZELKAR_API ZelkarHandle RectangleF_set_Height(ZelkarHandle rect, float value, char** error);
+ZELKAR_API ZelkarHandle RectangleF_get_Location(ZelkarHandle rect, char** error);
+ZELKAR_API ZelkarHandle RectangleF_get_Size(ZelkarHandle rect, char** error);
+ZELKAR_API ZelkarHandle RectangleF_set_Size(ZelkarHandle rect, ZelkarHandle size, char** error);
+ZELKAR_API ZelkarHandle RectangleF_set_Location(ZelkarHandle rect, ZelkarHandle location, char** error);
+ZELKAR_API ZelkarBool RectangleF_get_IsEmpty(ZelkarHandle rect, char** error);
+ZELKAR_API ZelkarBool RectangleF_Equals(ZelkarHandle rect, ZelkarHandle other, char** error);
+ZELKAR_API ZelkarBool RectangleF_op_Equality(ZelkarHandle left, ZelkarHandle right, char** error);
+ZELKAR_API ZelkarBool RectangleF_op_Inequality(ZelkarHandle left, ZelkarHandle right, char** error);
+ZELKAR_API int32_t RectangleF_GetHashCode(ZelkarHandle rect, char** error);
+ZELKAR_API char* RectangleF_ToString(ZelkarHandle rect, char** error);
+ZELKAR_API ZelkarBool RectangleF_Contains(ZelkarHandle rect, float x, float y, char** error);
+ZELKAR_API ZelkarBool RectangleF_ContainsP(ZelkarHandle rect, ZelkarHandle point, char** error);
+ZELKAR_API ZelkarBool RectangleF_ContainsR(ZelkarHandle rect, ZelkarHandle other, char** error);
+ZELKAR_API ZelkarBool RectangleF_IntersectsWith(ZelkarHandle rect, ZelkarHandle other, char** error);
+ZELKAR_API ZelkarHandle RectangleF_IntersectAB(ZelkarHandle a, ZelkarHandle b, char** error);
+/* The first argument must be 0 or a RectangleF handle; its value is not used. */
+ZELKAR_API ZelkarHandle RectangleF_Union(ZelkarHandle ignored, ZelkarHandle a, ZelkarHandle b, char** error);
+ZELKAR_API ZelkarHandle RectangleF_InflateRXY(ZelkarHandle rect, float x, float y, char** error);
+/* No effect beyond checking the handles. */
+ZELKAR_API void RectangleF_Inflate(ZelkarHandle rect, float dx, float dy, char** error);
+ZELKAR_API void RectangleF_InflateS(ZelkarHandle rect, ZelkarHandle size, char** error);
+ZELKAR_API void RectangleF_Intersect(ZelkarHandle rect, ZelkarHandle other, char** error);
+ZELKAR_API void RectangleF_Offset(ZelkarHandle rect, ZelkarHandle offset, char** error);
+ZELKAR_API void RectangleF_OffsetXY(ZelkarHandle rect, float dx, float dy, char** error);
+/* A RectangleF of the Rectangle's fields. */
+ZELKAR_API ZelkarHandle RectangleF_op_Implicit(ZelkarHandle rect, char** error);
 
 #ifdef __cplusplus
 }
