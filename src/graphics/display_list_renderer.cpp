@@ -343,7 +343,9 @@ void DisplayListRenderer::DrawText(TextItem& item, raster::Font& font, const ras
 
 void DisplayListRenderer::DrawGlyphOutlines(TextItem& item, const raster::Font& font, const std::u16string& text) {
     const fonts::FontFace& face = item.font->Face();
-    glyphs_.Fill(face, font.EffectiveTypeface(), text);
+    // The outlines come from the face's own program, not from a fallback.
+    std::shared_ptr<raster::Typeface> own = binding_ ? binding_->GetTypeface(*item.font) : nullptr;
+    glyphs_.Fill(face, own ? own : font.EffectiveTypeface(), text);
     const float size = item.font->Size();
     auto group = std::make_shared<GroupItem>();
     float advance = 0;

@@ -293,29 +293,32 @@ struct Vertex {
     uint32_t color;
 };
 
-int64_t Edge(const Vertex& a, const Vertex& b, int64_t px, int64_t py) {
-    return (int64_t{b.x} - a.x) * (py - a.y) - (int64_t{b.y} - a.y) * (px - a.x);
+// In double precision: vertices far outside the picture must not overflow.
+double Edge(const Vertex& a, const Vertex& b, double px, double py) {
+    return (static_cast<double>(b.x) - a.x) * (py - a.y) - (static_cast<double>(b.y) - a.y) * (px - a.x);
 }
 
 // Fills the pixels whose edge functions are all non-negative with the
 // barycentric mix of the vertex colours, blended over the picture.
 void FillTriangle(raster::Bitmap& bitmap, const Vertex& v0, const Vertex& v1, const Vertex& v2) {
-    const int64_t area = Edge(v0, v1, v2.x, v2.y);
+    const double area = Edge(v0, v1, v2.x, v2.y);
     if (area == 0) return;
-    const int32_t minX = std::min({v0.x, v1.x, v2.x}), maxX = std::max({v0.x, v1.x, v2.x});
-    const int32_t minY = std::min({v0.y, v1.y, v2.y}), maxY = std::max({v0.y, v1.y, v2.y});
+    // Pixels outside the picture take no paint: the box is cut to it.
+    const int32_t minX = std::max(std::min({v0.x, v1.x, v2.x}), 0);
+    const int32_t maxX = std::min(std::max({v0.x, v1.x, v2.x}), bitmap.Width() - 1);
+    const int32_t minY = std::max(std::min({v0.y, v1.y, v2.y}), 0);
+    const int32_t maxY = std::min(std::max({v0.y, v1.y, v2.y}), bitmap.Height() - 1);
     const Vertex* v[3] = {&v0, &v1, &v2};
     for (int32_t y = minY; y <= maxY; ++y) {
         bool inside = false;
         for (int32_t x = minX; x <= maxX; ++x) {
-            const int64_t e0 = Edge(v1, v2, x, y), e1 = Edge(v2, v0, x, y), e2 = Edge(v0, v1, x, y);
+            const double e0 = Edge(v1, v2, x, y), e1 = Edge(v2, v0, x, y), e2 = Edge(v0, v1, x, y);
             if (e0 < 0 || e1 < 0 || e2 < 0) {
                 if (inside) break;
                 continue;
             }
             inside = true;
-            if (x < 0 || y < 0 || x >= bitmap.Width() || y >= bitmap.Height()) continue;
-            const double w[3] = {double(e0) / double(area), double(e1) / double(area), double(e2) / double(area)};
+            const double w[3] = {e0 / area, e1 / area, e2 / area};
             uint32_t color = 0;
             for (int shift = 0; shift <= 24; shift += 8) {
                 double sum = 0;
@@ -371,6 +374,9 @@ std::unique_ptr<raster::Bitmap> PathGradientPaint::RenderTriangles(PathGradientB
     auto bitmap = raster::Bitmap::Make(
         raster::ImageInfo::Make(PathGradientRaster::kSize, PathGradientRaster::kSize, raster::ColorType::Rgba8888, raster::AlphaType::Premul));
     if (!bitmap) throw InvalidOperationException("The gradient picture cannot be created.");
+    if (!brush.surroundColors || brush.surroundColors->empty()) {
+        ThrowArgument("brush", "The triangle method needs surround colours.");
+    }
     const std::vector<ArgbColor>& s = *brush.surroundColors;
     {
         raster::Canvas canvas(*bitmap);

@@ -260,6 +260,18 @@ TEST(PathGradient, TriangleMethodCentreAndSurroundColours) {
     EXPECT_TRUE(Near(corners.Bitmap()->GetPixel(98, 98), 0xFF0000FFu, 16));
 }
 
+TEST(PathGradient, ACentreFarOutsideStaysInsideThePicture) {
+    auto brush = SquareGradient(0, 0, 10);
+    brush->centerColor = kRed;
+    brush->surroundColors = std::vector<ArgbColor>{kBlue};
+    brush->centerPoint = {3e9f, -3e9f};
+    PathGradientPaint triangles(*brush);
+    EXPECT_EQ(triangles.Bitmap()->Width(), 100);
+    brush->colorStops = std::vector<ColorStop>{{kBlue, 0}, {kRed, 1}};
+    PathGradientPaint distance(*brush);
+    EXPECT_EQ(distance.Bitmap()->Width(), 100);
+}
+
 TEST(PathGradient, WithoutStopsOrSurroundItPaintsThePlaceholder) {
     auto brush = SquareGradient(0, 0, 10);
     PathGradientPaint paint(*brush);
