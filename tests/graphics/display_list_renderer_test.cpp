@@ -28,6 +28,13 @@ std::shared_ptr<PathItem> FilledRect(float x, float y, float w, float h, ArgbCol
                                       nullptr, std::make_shared<SolidBrush>(color));
 }
 
+std::shared_ptr<const std::vector<uint8_t>> Png(int w, int h, uint32_t color) {
+    auto bitmap = raster::Bitmap::Make(raster::ImageInfo::Make(w, h, raster::ColorType::Rgba8888,
+                                                               raster::AlphaType::Premul));
+    bitmap->EraseColor(color);
+    return std::make_shared<const std::vector<uint8_t>>(BitmapEncoder::ToPngBytes(*bitmap));
+}
+
 // Renders in pixel units: the list's points are cancelled to pixels.
 void RenderPixels(DisplayListRenderer& renderer, DrawingItem& list, raster::Canvas& canvas) {
     canvas.Scale(0.75f, 0.75f);
@@ -98,6 +105,68 @@ TEST(DisplayListRenderer, PathsAreFilledThenStrokedUnderMatrixAndClip) {
     EXPECT_EQ(bitmap->GetPixel(20, 30), 0xFF0000FFu);  // bottom edge stroke
 }
 
+TEST(DisplayListRenderer, EveryBrushKindFillsAndStrokes) {
+    auto linear = std::make_shared<LinearGradientBrush>(&kRed, &kBlue, 0, 0, 40, 40);
+    auto path = std::make_shared<PathGradientBrush>();
+    path->boundary = std::shared_ptr<PathGeometry>(PathGeometry::CreateRectangle(0, 0, 40, 40));
+    path->centerPoint = {20, 20};
+    path->centerColor = kRed;
+    path->surroundColors = std::vector<ArgbColor>{kBlue};
+    auto hatch = std::make_shared<HatchBrush>(0, kBlack, kRed);  // horizontal lines on red
+    auto texture = std::make_shared<TextureBrush>(Png(4, 4, 0xFF00FF00u), 0);
+    struct Case {
+        std::shared_ptr<Brush> brush;
+        uint32_t left, middle;  // at (1, 20) and (20, 20)
+        int tolerance;
+    };
+    const Case cases[] = {
+        {linear, 0xFFFF0000u, 0xFF800080u, 12},
+        {path, 0xFF0000FFu, 0xFFFF0000u, 16},
+        {texture, 0xFF00FF00u, 0xFF00FF00u, 0},
+    };
+    for (const Case& c : cases) {
+        auto bitmap = White(40, 40);
+        raster::Canvas canvas(*bitmap);
+        auto item = std::make_shared<PathItem>(
+            std::shared_ptr<PathGeometry>(PathGeometry::CreateRectangle(0, 0, 40, 40)), nullptr, c.brush);
+        DisplayListRenderer renderer({});
+        RenderPixels(renderer, *item, canvas);
+        for (auto [x, want] : {std::pair{1, c.left}, std::pair{20, c.middle}}) {
+            const uint32_t got = bitmap->GetPixel(x, 20);
+            for (int shift = 0; shift <= 24; shift += 8) {
+                EXPECT_NEAR(int((got >> shift) & 0xFF), int((want >> shift) & 0xFF), c.tolerance)
+                    << c.brush->Kind() << " at " << x;
+            }
+        }
+    }
+    // Hatch: the pattern alternates rows of foreground and background.
+    {
+        auto bitmap = White(40, 40);
+        raster::Canvas canvas(*bitmap);
+        PathItem item(std::shared_ptr<PathGeometry>(PathGeometry::CreateRectangle(0, 0, 40, 40)), nullptr, hatch);
+        DisplayListRenderer renderer({});
+        RenderPixels(renderer, item, canvas);
+        int black = 0, red = 0;
+        for (int y = 0; y < 40; ++y) {
+            const uint32_t p = bitmap->GetPixel(5, y);
+            black += p == 0xFF000000u;
+            red += p == 0xFFFF0000u;
+        }
+        EXPECT_GT(black, 0);
+        EXPECT_GT(red, black);
+    }
+    // A gradient pen.
+    auto bitmap = White(40, 10);
+    raster::Canvas canvas(*bitmap);
+    PathItem line(std::shared_ptr<PathGeometry>(PathGeometry::CreateLine(0, 5, 40, 5)),
+                  Pen::FromBrush(std::make_shared<LinearGradientBrush>(&kRed, &kBlue, 0, 0, 40, 10), 4), nullptr);
+    DisplayListRenderer renderer({});
+    RenderPixels(renderer, line, canvas);
+    EXPECT_GT(int((bitmap->GetPixel(2, 5) >> 16) & 0xFF), 200);
+    EXPECT_GT(int(bitmap->GetPixel(37, 5) & 0xFF), 200);
+    EXPECT_EQ(bitmap->GetPixel(20, 0), 0xFFFFFFFFu);
+}
+
 TEST(DisplayListRenderer, PointsBecomePixelsAtFourThirds) {
     auto bitmap = White(40, 40);
     raster::Canvas canvas(*bitmap);
@@ -142,13 +211,6 @@ TEST(DisplayListRenderer, RenderToUsesTheContextResolution) {
     renderer.RenderTo(item.get(), &context);
     EXPECT_EQ(image->GetPixel(19, 19), 0xFFFF0000u);
     EXPECT_EQ(image->GetPixel(21, 21), 0xFFFFFFFFu);
-}
-
-std::shared_ptr<const std::vector<uint8_t>> Png(int w, int h, uint32_t color) {
-    auto bitmap = raster::Bitmap::Make(raster::ImageInfo::Make(w, h, raster::ColorType::Rgba8888,
-                                                               raster::AlphaType::Premul));
-    bitmap->EraseColor(color);
-    return std::make_shared<const std::vector<uint8_t>>(BitmapEncoder::ToPngBytes(*bitmap));
 }
 
 TEST(DisplayListRenderer, ImagesFillTheirDestination) {
