@@ -322,3 +322,19 @@ TEST_F(EmbeddedMetafiles, RendererDrawsExpansionsClippedToTheirRectangle) {
 
 }  // namespace
 }  // namespace zelkar::graphics
+
+namespace zelkar::graphics {
+namespace {
+
+TEST_F(EmbeddedMetafiles, DecodedMetafilesAreDrawnByTheRenderer) {
+    DisplayListRasterizer::Install(nullptr);
+    auto image = BitmapImage::FromStream(std::make_shared<MemoryStream>(MakeEmf(9), false, false));
+    ASSERT_NE(image, nullptr);
+    ASSERT_NE(image->GetBitmap(), nullptr);
+    EXPECT_EQ(image->GetBitmap()->Width(), 100);
+    EXPECT_EQ(image->GetPixel(0, 0), 0xFFFF0000u);
+    EXPECT_EQ(image->GetPixel(99, 99), 0xFFFF0000u);
+}
+
+}  // namespace
+}  // namespace zelkar::graphics
