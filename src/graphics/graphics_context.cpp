@@ -25,7 +25,15 @@ void BitmapCanvas::Open(ImageBase* image) {
 
 BitmapCanvas::~BitmapCanvas() { ReleaseNative(); }
 
-void BitmapCanvas::ReleaseNative() { canvas_.reset(); }
+void BitmapCanvas::ReleaseNative() {
+    canvas_.reset();
+    if (typefaces_) typefaces_->Dispose();
+}
+
+TypefaceBinding& BitmapCanvas::Typefaces() {
+    if (!typefaces_) typefaces_ = std::make_unique<TypefaceBinding>();
+    return *typefaces_;
+}
 
 raster::Canvas& BitmapCanvas::Native() const {
     if (!canvas_) throw ObjectDisposedException("The canvas has been released.");

@@ -15,6 +15,7 @@
 #include "graphics/font.hpp"
 #include "graphics/image.hpp"
 #include "graphics/text_format.hpp"
+#include "graphics/typeface_binding.hpp"
 #include "platform/raster/canvas.hpp"
 #include "util/value_types.hpp"
 
@@ -57,8 +58,10 @@ public:
     BitmapImage* TargetImage() const { return target_; }
     float AppliedResolutionX() const { return appliedX_; }
     float AppliedResolutionY() const { return appliedY_; }
-    // Text resolves its typefaces per call (FontPaint); the per-canvas
-    // typeface binding of the display-list renderer is not here yet.
+    // The canvas's faces as raster typefaces (made on first use, released
+    // with the native canvas). Text drawing resolves its typefaces per call
+    // (FontPaint).
+    TypefaceBinding& Typefaces();
 
     // Scales the canvas matrix by resolution / 96 once per change of the
     // image's resolution.
@@ -85,7 +88,8 @@ protected:
 
 private:
     void Open(ImageBase* image);
-    // A typeface binding, when added, goes first: released after the native canvas.
+    // Released after the native canvas.
+    std::unique_ptr<TypefaceBinding> typefaces_;
     std::unique_ptr<raster::Canvas> canvas_;
     BitmapImage* target_ = nullptr;
     std::shared_ptr<ImageBase> keepAlive_;

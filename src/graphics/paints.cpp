@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "graphics/bitmap_codec.hpp"
+#include "graphics/gradient_paints.hpp"
 #include "graphics/image.hpp"
 #include "platform/raster/codec.hpp"
 #include "util/errors.hpp"
@@ -125,13 +126,21 @@ std::unique_ptr<BrushPaint> BrushPaintFactory::MakePaint(const Brush& brush) {
         case BrushKind::kHatch:
             if (auto* hatch = dynamic_cast<const HatchBrush*>(&brush)) return std::make_unique<HatchPaint>(*hatch);
             break;
+        // Asking a transformable brush for its transform creates the identity
+        // on first use, the one change a paint makes to its brush.
         case BrushKind::kTexture:
+            if (auto* texture = dynamic_cast<const TextureBrush*>(&brush)) {
+                return std::make_unique<TexturePaint>(const_cast<TextureBrush&>(*texture));
+            }
+            break;
         case BrushKind::kLinearGradient:
+            if (auto* linear = dynamic_cast<const LinearGradientBrush*>(&brush)) {
+                return std::make_unique<LinearGradientPaint>(const_cast<LinearGradientBrush&>(*linear));
+            }
+            break;
         case BrushKind::kPathGradient:
-            if (dynamic_cast<const TextureBrush*>(&brush) || dynamic_cast<const LinearGradientBrush*>(&brush) ||
-                dynamic_cast<const PathGradientBrush*>(&brush)) {
-                // Gradient and texture paints come with their own fills.
-                throw NotSupportedException("Gradient and texture paints are not available.");
+            if (auto* path = dynamic_cast<const PathGradientBrush*>(&brush)) {
+                return std::make_unique<PathGradientPaint>(const_cast<PathGradientBrush&>(*path));
             }
             break;
         default: ThrowArgument("brush", "Unknown brush kind " + std::to_string(brush.Kind()) + ".");

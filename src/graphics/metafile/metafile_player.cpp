@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "graphics/bmp_headers.hpp"
+#include "graphics/display_list_renderer.hpp"
 #include "util/errors.hpp"
 
 namespace zelkar::graphics {
@@ -40,7 +41,10 @@ void MetafilePlayer::Install(std::shared_ptr<MetafilePlayer> player) {
 std::shared_ptr<DisplayListRasterizer> DisplayListRasterizer::Installed() {
     Registry& r = TheRegistry();
     std::lock_guard<std::mutex> guard(r.lock);
-    return r.rasterizer;
+    if (r.rasterizer) return r.rasterizer;
+    // Without one installed, the display-list renderer draws.
+    static const std::shared_ptr<DisplayListRasterizer> renderer = MakeDisplayListRasterizer();
+    return renderer;
 }
 
 void DisplayListRasterizer::Install(std::shared_ptr<DisplayListRasterizer> rasterizer) {

@@ -3,8 +3,8 @@
 // placeable WMF, EMF or EMF+ picture, its bounds and resolution, and playing
 // it into a display-list group. The player itself plugs in behind the
 // MetafilePlayer interface; until one is installed every opening fails with
-// a not-supported failure. The display-list renderer plugs in the same way
-// behind DisplayListRasterizer.
+// a not-supported failure. The display-list renderer draws behind
+// DisplayListRasterizer unless another rasterizer is installed.
 
 #include <cstdint>
 #include <memory>
@@ -94,6 +94,7 @@ public:
     virtual void RenderFitted(GroupItem& group, raster::Canvas& canvas, const MetafilePlaybackOptions& options,
                               int32_t width, int32_t height, RectangleF destination) = 0;
 
+    // The installed rasterizer, else the display-list renderer.
     static std::shared_ptr<DisplayListRasterizer> Installed();
     static void Install(std::shared_ptr<DisplayListRasterizer> rasterizer);
 };
