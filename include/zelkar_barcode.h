@@ -432,6 +432,78 @@ ZELKAR_API void BarcodeSettings_set_BorderColor(ZelkarHandle settings, ZelkarHan
 ZELKAR_API ZelkarHandle BarcodeSettings_get_BottomTextColor(ZelkarHandle settings, char** error);
 ZELKAR_API void BarcodeSettings_set_BottomTextColor(ZelkarHandle settings, ZelkarHandle value, char** error);
 
+/* ---- Dates, cultures and time zones ---- */
+
+ZELKAR_API ZelkarHandle DateTime_CreateDateTime(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute, int32_t second, int32_t millisecond, char** error);
+ZELKAR_API ZelkarHandle DateTime_MinValue(char** error);
+ZELKAR_API ZelkarHandle DateTime_MaxValue(char** error);
+ZELKAR_API ZelkarHandle DateTime_get_Now(char** error);
+ZELKAR_API ZelkarHandle DateTime_get_UtcNow(char** error);
+ZELKAR_API ZelkarHandle DateTime_get_Today(char** error);
+ZELKAR_API int32_t DateTime_get_Year(ZelkarHandle date, char** error);
+ZELKAR_API int32_t DateTime_get_Month(ZelkarHandle date, char** error);
+ZELKAR_API int32_t DateTime_get_Day(ZelkarHandle date, char** error);
+ZELKAR_API int32_t DateTime_get_Hour(ZelkarHandle date, char** error);
+ZELKAR_API int32_t DateTime_get_Minute(ZelkarHandle date, char** error);
+ZELKAR_API int32_t DateTime_get_Second(ZelkarHandle date, char** error);
+ZELKAR_API int32_t DateTime_get_Millisecond(ZelkarHandle date, char** error);
+ZELKAR_API int32_t DateTime_get_DayOfWeek(ZelkarHandle date, char** error);
+ZELKAR_API int32_t DateTime_get_DayOfYear(ZelkarHandle date, char** error);
+ZELKAR_API int64_t DateTime_get_Ticks(ZelkarHandle date, char** error);
+ZELKAR_API int32_t DateTime_get_Kind(ZelkarHandle date, char** error);
+ZELKAR_API ZelkarHandle DateTime_get_Date(ZelkarHandle date, char** error);
+ZELKAR_API ZelkarHandle DateTime_get_TimeOfDay(ZelkarHandle date, char** error);
+ZELKAR_API int32_t DateTime_GetHashCode(ZelkarHandle date, char** error);
+ZELKAR_API int32_t DateTime_GetTypeCode(ZelkarHandle date, char** error);
+ZELKAR_API ZelkarBool DateTime_IsDaylightSavingTime(ZelkarHandle date, char** error);
+ZELKAR_API int32_t DateTime_DaysInMonth(int32_t year, int32_t month, char** error);
+ZELKAR_API ZelkarBool DateTime_IsLeapYear(int32_t year, char** error);
+ZELKAR_API ZelkarHandle DateTime_Add(ZelkarHandle date, ZelkarHandle value, char** error);
+ZELKAR_API ZelkarHandle DateTime_op_Addition(ZelkarHandle date, ZelkarHandle value, char** error);
+ZELKAR_API ZelkarHandle DateTime_SubtractV(ZelkarHandle date, ZelkarHandle value, char** error);
+ZELKAR_API ZelkarHandle DateTime_op_Subtraction(ZelkarHandle date, ZelkarHandle value, char** error);
+ZELKAR_API ZelkarHandle DateTime_AddTicks(ZelkarHandle date, int64_t value, char** error);
+ZELKAR_API ZelkarHandle DateTime_AddDays(ZelkarHandle date, double value, char** error);
+ZELKAR_API ZelkarHandle DateTime_AddHours(ZelkarHandle date, double value, char** error);
+ZELKAR_API ZelkarHandle DateTime_AddMinutes(ZelkarHandle date, double value, char** error);
+ZELKAR_API ZelkarHandle DateTime_AddSeconds(ZelkarHandle date, double value, char** error);
+ZELKAR_API ZelkarHandle DateTime_AddMilliseconds(ZelkarHandle date, double value, char** error);
+ZELKAR_API ZelkarHandle DateTime_AddMonths(ZelkarHandle date, int32_t months, char** error);
+ZELKAR_API ZelkarHandle DateTime_AddYears(ZelkarHandle date, int32_t value, char** error);
+ZELKAR_API ZelkarHandle DateTime_Subtract(ZelkarHandle date, ZelkarHandle value, char** error);
+ZELKAR_API ZelkarHandle DateTime_op_SubtractionDD(ZelkarHandle d1, ZelkarHandle d2, char** error);
+ZELKAR_API int32_t DateTime_Compare(ZelkarHandle t1, ZelkarHandle t2, char** error);
+ZELKAR_API int32_t DateTime_CompareToV(ZelkarHandle date, ZelkarHandle value, char** error);
+ZELKAR_API int32_t DateTime_CompareTo(ZelkarHandle date, ZelkarHandle value, char** error);
+ZELKAR_API ZelkarBool DateTime_Equals(ZelkarHandle date, ZelkarHandle value, char** error);
+ZELKAR_API ZelkarBool DateTime_EqualsV(ZelkarHandle date, ZelkarHandle value, char** error);
+ZELKAR_API ZelkarBool DateTime_EqualsTT(ZelkarHandle t1, ZelkarHandle t2, char** error);
+ZELKAR_API ZelkarBool DateTime_op_Equality(ZelkarHandle d1, ZelkarHandle d2, char** error);
+ZELKAR_API ZelkarBool DateTime_op_Inequality(ZelkarHandle d1, ZelkarHandle d2, char** error);
+ZELKAR_API ZelkarBool DateTime_op_LessThan(ZelkarHandle d1, ZelkarHandle d2, char** error);
+ZELKAR_API ZelkarBool DateTime_op_LessThanOrEqual(ZelkarHandle d1, ZelkarHandle d2, char** error);
+ZELKAR_API ZelkarBool DateTime_op_GreaterThan(ZelkarHandle d1, ZelkarHandle d2, char** error);
+ZELKAR_API ZelkarBool DateTime_op_GreaterThanOrEqual(ZelkarHandle d1, ZelkarHandle d2, char** error);
+ZELKAR_API ZelkarHandle DateTime_ToLocalTime(ZelkarHandle date, char** error);
+ZELKAR_API ZelkarHandle DateTime_ToUniversalTime(ZelkarHandle date, char** error);
+ZELKAR_API int64_t DateTime_ToBinary(ZelkarHandle date, char** error);
+ZELKAR_API ZelkarHandle DateTime_FromBinary(ZelkarHandle unused, int64_t dateData, char** error);
+ZELKAR_API int64_t DateTime_ToFileTimeUtc(ZelkarHandle date, char** error);
+ZELKAR_API int64_t DateTime_ToFileTime(ZelkarHandle date, char** error);
+ZELKAR_API ZelkarHandle DateTime_FromFileTimeUtc(int64_t fileTime, char** error);
+ZELKAR_API ZelkarHandle DateTime_FromFileTime(int64_t fileTime, char** error);
+ZELKAR_API double DateTime_ToOADate(ZelkarHandle date, char** error);
+ZELKAR_API ZelkarHandle DateTime_FromOADate(double d, char** error);
+ZELKAR_API char* DateTime_ToString(ZelkarHandle date, char** error);
+ZELKAR_API char* DateTime_ToStringF(ZelkarHandle date, const char* format, char** error);
+ZELKAR_API char* DateTime_ToLongDateString(ZelkarHandle date, char** error);
+ZELKAR_API char* DateTime_ToLongTimeString(ZelkarHandle date, char** error);
+ZELKAR_API char* DateTime_ToShortDateString(ZelkarHandle date, char** error);
+ZELKAR_API char* DateTime_ToShortTimeString(ZelkarHandle date, char** error);
+ZELKAR_API IntPtrArray DateTime_GetDateTimeFormats(ZelkarHandle date, char** error);
+ZELKAR_API ZelkarHandle DateTime_Parse(const char* s, char** error);
+ZELKAR_API ZelkarHandle DateTime_ParseExactSF(const char* s, const char* format, char** error);
+
 #ifdef __cplusplus
 }
 #endif
