@@ -614,8 +614,10 @@ DateTimeFormatData DateTimeFormatData::Invariant() {
 DateTimeFormatData DateTimeFormatData::ForCulture(std::u16string_view name) {
     if (name.empty()) return Invariant();
     UErrorCode status = U_ZERO_ERROR;
-    const icu::Locale locale = icu::Locale::forLanguageTag(Utf16ToUtf8(std::u16string(name)), status);
-    if (U_FAILURE(status) || locale.isBogus()) return Invariant();
+    const std::string id = Utf16ToUtf8(std::u16string(name));
+    icu::Locale locale = icu::Locale::forLanguageTag(id, status);
+    if (U_FAILURE(status) || locale.isBogus() || !*locale.getLanguage()) locale = icu::Locale(id.c_str());
+    if (locale.isBogus() || !*locale.getLanguage()) return Invariant();
     DateTimeFormatData d = Invariant();
     d.shortDatePattern = ConvertIcuPattern(IcuPattern(icu::DateFormat::createDateInstance(icu::DateFormat::kShort, locale)), true);
     d.longDatePattern = ConvertIcuPattern(IcuPattern(icu::DateFormat::createDateInstance(icu::DateFormat::kFull, locale)), false);
