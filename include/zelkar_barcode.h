@@ -432,7 +432,15 @@ ZELKAR_API void BarcodeSettings_set_BorderColor(ZelkarHandle settings, ZelkarHan
 ZELKAR_API ZelkarHandle BarcodeSettings_get_BottomTextColor(ZelkarHandle settings, char** error);
 ZELKAR_API void BarcodeSettings_set_BottomTextColor(ZelkarHandle settings, ZelkarHandle value, char** error);
 
-/* ---- Dates, cultures and time zones ---- */
+/* ---- Dates, cultures and time zones ---------------------------------------
+ * Dates (DateTime_) are values: every date or time-span result is a new
+ * handle to a copy, and handle 0 reads as 0001-01-01 00:00, unspecified kind.
+ * Kinds: 0 unspecified, 1 UTC, 2 local. Cultures (CultureInfo_) and the
+ * current time zone (TimeZone_) are shared objects; a culture handle names
+ * the live culture. Texts follow the calling thread's current culture; local
+ * time follows the process's zone (the TZ variable), read again by
+ * CultureInfo_ClearCachedData.
+ */
 
 ZELKAR_API ZelkarHandle DateTime_CreateDateTime(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute, int32_t second, int32_t millisecond, char** error);
 ZELKAR_API ZelkarHandle DateTime_MinValue(char** error);
@@ -503,6 +511,8 @@ ZELKAR_API char* DateTime_ToShortTimeString(ZelkarHandle date, char** error);
 ZELKAR_API IntPtrArray DateTime_GetDateTimeFormats(ZelkarHandle date, char** error);
 ZELKAR_API ZelkarHandle DateTime_Parse(const char* s, char** error);
 ZELKAR_API ZelkarHandle DateTime_ParseExactSF(const char* s, const char* format, char** error);
+
+/* Cultures: lookups give the stored read-only culture; the DefaultThread setters take 0 to remove the default. */
 ZELKAR_API ZelkarHandle CultureInfo_GetCultureInfo(int32_t culture, char** error);
 ZELKAR_API ZelkarHandle CultureInfo_GetCultureInfoN(const char* name, char** error);
 ZELKAR_API ZelkarHandle CultureInfo_GetCultureInfoNA(const char* name, const char* altName, char** error);
@@ -548,6 +558,8 @@ ZELKAR_API ZelkarHandle CultureInfo_GetFormat(ZelkarHandle culture, ZelkarHandle
 ZELKAR_API ZelkarHandle CultureInfo_Clone(ZelkarHandle culture, char** error);
 ZELKAR_API ZelkarHandle CultureInfo_ReadOnly(ZelkarHandle ci, char** error);
 ZELKAR_API void CultureInfo_ClearCachedData(ZelkarHandle culture, char** error);
+
+/* The current time zone and its yearly daylight-saving records. */
 ZELKAR_API ZelkarHandle TimeZone_get_CurrentTimeZone(char** error);
 ZELKAR_API char* TimeZone_get_StandardName(ZelkarHandle zone, char** error);
 ZELKAR_API char* TimeZone_get_DaylightName(ZelkarHandle zone, char** error);

@@ -3,13 +3,13 @@
 #include <unicode/basictz.h>
 #include <unicode/calendar.h>
 #include <unicode/datefmt.h>
-#include <unicode/dtptngen.h>
 #include <unicode/dtfmtsym.h>
+#include <unicode/dtptngen.h>
 #include <unicode/locid.h>
 #include <unicode/smpdtfmt.h>
+#include <unicode/timezone.h>
 #include <unicode/tzrule.h>
 #include <unicode/tztrans.h>
-#include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
 #include <array>
@@ -45,7 +45,8 @@ DateTime AddUnit(const DateTime& d, double value, int64_t unitTicks, double limi
         ThrowArgumentOutOfRange("value", "Value to add was out of range.");
     const double whole = std::trunc(value);
     const double fraction = value - whole;
-    const int64_t ticks = static_cast<int64_t>(whole) * unitTicks + static_cast<int64_t>(fraction * static_cast<double>(unitTicks));
+    const int64_t ticks =
+        static_cast<int64_t>(whole) * unitTicks + static_cast<int64_t>(fraction * static_cast<double>(unitTicks));
     return AddTicks(d, ticks);
 }
 
@@ -158,7 +159,8 @@ DateTime AddMonths(const DateTime& d, int32_t months) {
     int64_t index = int64_t{p.month} - 1 + months;
     int64_t year = p.year + (index >= 0 ? index / 12 : (index - 11) / 12);
     const int32_t month = static_cast<int32_t>(index - (year - p.year) * 12) + 1;
-    if (year < 1 || year > 9999) ThrowArgumentOutOfRange("months", "The added or subtracted value results in an un-representable DateTime.");
+    if (year < 1 || year > 9999)
+        ThrowArgumentOutOfRange("months", "The added or subtracted value results in an un-representable DateTime.");
     const int32_t y = static_cast<int32_t>(year);
     const int32_t day = std::min(p.day, DaysInMonth(y, month));
     return WithTicks(d, DaysBefore(y, month, day) * kTicksPerDay + d.Ticks % kTicksPerDay);
@@ -184,7 +186,9 @@ namespace {
 std::mutex g_zoneMutex;
 std::shared_ptr<const LocalZone> g_zone;
 
-std::unique_ptr<icu::TimeZone> DefaultIcuZone() { return std::unique_ptr<icu::TimeZone>(icu::TimeZone::createDefault()); }
+std::unique_ptr<icu::TimeZone> DefaultIcuZone() {
+    return std::unique_ptr<icu::TimeZone>(icu::TimeZone::createDefault());
+}
 
 std::u16string FromIcu(const icu::UnicodeString& s) {
     return std::u16string(reinterpret_cast<const char16_t*>(s.getBuffer()), static_cast<size_t>(s.length()));
@@ -200,7 +204,8 @@ LocalZone::LocalZone(std::unique_ptr<icu::TimeZone> zone) : zone_(std::move(zone
     const auto now = std::chrono::system_clock::now().time_since_epoch();
     zone_->getOffset(static_cast<double>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count()), false,
                      raw, dst, status);
-    baseOffset_ = U_SUCCESS(status) ? int64_t{raw} * kTicksPerMillisecond : int64_t{zone_->getRawOffset()} * kTicksPerMillisecond;
+    baseOffset_ =
+        U_SUCCESS(status) ? int64_t{raw} * kTicksPerMillisecond : int64_t{zone_->getRawOffset()} * kTicksPerMillisecond;
 }
 
 LocalZone::~LocalZone() = default;
@@ -292,9 +297,7 @@ bool LocalZone::IsDaylightAtLocal(int64_t localTicks, bool repeatedDst) const {
 
 namespace {
 
-icu::Locale NamesLocale() {
-    return icu::Locale::getEnglish();
-}
+icu::Locale NamesLocale() { return icu::Locale::getEnglish(); }
 
 }  // namespace
 
@@ -371,7 +374,8 @@ bool IsDaylightSavingTime(const DateTime& d) {
 }
 
 int64_t ToBinary(const DateTime& d) {
-    if (!IsLocal(d)) return static_cast<int64_t>(static_cast<uint64_t>(d.Ticks) | (static_cast<uint64_t>(d.Kind) << 62));
+    if (!IsLocal(d))
+        return static_cast<int64_t>(static_cast<uint64_t>(d.Ticks) | (static_cast<uint64_t>(d.Kind) << 62));
     const int64_t offset = LocalZone::Current()->OffsetAtLocal(d.Ticks, d.Kind == kLocalAmbiguousDst);
     int64_t ticks = d.Ticks - offset;
     if (ticks < 0) ticks += int64_t{1} << 62;
@@ -383,7 +387,9 @@ DateTime FromBinary(int64_t data) {
     if ((word & (uint64_t{1} << 63)) == 0) {
         const int64_t ticks = static_cast<int64_t>(word & 0x3FFFFFFFFFFFFFFFull);
         if (ticks > kMaxTicks)
-            ThrowArgument("dateData", "The binary data must result in a DateTime with ticks between DateTime.MinValue.Ticks and DateTime.MaxValue.Ticks.");
+            ThrowArgument("dateData",
+                          "The binary data must result in a DateTime with ticks between DateTime.MinValue.Ticks and "
+                          "DateTime.MaxValue.Ticks.");
         return DateTime{ticks, static_cast<DateTimeKind>(word >> 62)};
     }
     int64_t ticks = static_cast<int64_t>(word & 0x3FFFFFFFFFFFFFFFull);
@@ -391,13 +397,18 @@ DateTime FromBinary(int64_t data) {
     const auto zone = LocalZone::Current();
     bool repeated = false;
     int64_t offset;
-    if (ticks < 0) offset = zone->OffsetAtUtc(0);
-    else if (ticks > kMaxTicks) offset = zone->OffsetAtUtc(kMaxTicks);
-    else offset = zone->OffsetAtUtc(ticks, &repeated);
+    if (ticks < 0)
+        offset = zone->OffsetAtUtc(0);
+    else if (ticks > kMaxTicks)
+        offset = zone->OffsetAtUtc(kMaxTicks);
+    else
+        offset = zone->OffsetAtUtc(ticks, &repeated);
     ticks += offset;
     if (ticks < 0) ticks += kTicksPerDay;
     if (ticks < 0 || ticks > kMaxTicks)
-        ThrowArgument("dateData", "The binary data must result in a DateTime with ticks between DateTime.MinValue.Ticks and DateTime.MaxValue.Ticks.");
+        ThrowArgument("dateData",
+                      "The binary data must result in a DateTime with ticks between DateTime.MinValue.Ticks and "
+                      "DateTime.MaxValue.Ticks.");
     return DateTime{ticks, repeated ? kLocalAmbiguousDst : DateTimeKind::Local};
 }
 
@@ -515,11 +526,13 @@ std::u16string ConvertIcuPattern(const std::u16string& icu, bool shortDate) {
             continue;
         }
         if (!IsAsciiLetter(c)) {
-            if (c == u'\u202F') out += u' ';
+            if (c == u'\u202F')
+                out += u' ';
             else if (c == u'%' || c == u'\\' || c == u'"') {
                 out += u'\\';
                 out += c;
-            } else out += c;
+            } else
+                out += c;
             ++i;
             continue;
         }
@@ -528,17 +541,32 @@ std::u16string ConvertIcuPattern(const std::u16string& icu, bool shortDate) {
         i += n;
         switch (c) {
             case u'G': out += u'g'; break;
-            case u'y': case u'u': case u'Y': repeat(u'y', (n == 2 && !shortDate) ? 2 : 4); break;
-            case u'M': case u'L': repeat(u'M', std::min<size_t>(n, 4)); break;
+            case u'y':
+            case u'u':
+            case u'Y': repeat(u'y', (n == 2 && !shortDate) ? 2 : 4); break;
+            case u'M':
+            case u'L': repeat(u'M', std::min<size_t>(n, 4)); break;
             case u'd': repeat(u'd', std::min<size_t>(n, 2)); break;
-            case u'E': case u'e': case u'c': repeat(u'd', n >= 4 ? 4 : 3); break;
-            case u'a': case u'b': case u'B': out += u"tt"; break;
-            case u'h': case u'K': repeat(u'h', std::min<size_t>(n, 2)); break;
-            case u'H': case u'k': repeat(u'H', std::min<size_t>(n, 2)); break;
+            case u'E':
+            case u'e':
+            case u'c': repeat(u'd', n >= 4 ? 4 : 3); break;
+            case u'a':
+            case u'b':
+            case u'B': out += u"tt"; break;
+            case u'h':
+            case u'K': repeat(u'h', std::min<size_t>(n, 2)); break;
+            case u'H':
+            case u'k': repeat(u'H', std::min<size_t>(n, 2)); break;
             case u'm': repeat(u'm', std::min<size_t>(n, 2)); break;
             case u's': repeat(u's', std::min<size_t>(n, 2)); break;
             case u'S': repeat(u'f', std::min<size_t>(n, 7)); break;
-            case u'z': case u'v': case u'V': case u'O': case u'Z': case u'X': case u'x': out += u"zzz"; break;
+            case u'z':
+            case u'v':
+            case u'V':
+            case u'O':
+            case u'Z':
+            case u'X':
+            case u'x': out += u"zzz"; break;
             default: break;  // fields without a counterpart are left out
         }
     }
@@ -577,7 +605,8 @@ std::u16string SeparatorOf(const std::u16string& pattern, const std::u16string& 
 
 std::vector<std::u16string> Names(const icu::UnicodeString* names, int32_t count, int32_t first, int32_t wanted) {
     std::vector<std::u16string> out;
-    for (int32_t i = first; i < first + wanted; ++i) out.push_back(i < count ? FromIcuText(names[i]) : std::u16string());
+    for (int32_t i = first; i < first + wanted; ++i)
+        out.push_back(i < count ? FromIcuText(names[i]) : std::u16string());
     return out;
 }
 
@@ -601,7 +630,7 @@ DateTimeFormatData DateTimeFormatData::Invariant() {
     d.dayNames = {u"Sunday", u"Monday", u"Tuesday", u"Wednesday", u"Thursday", u"Friday", u"Saturday"};
     d.abbreviatedDayNames = {u"Sun", u"Mon", u"Tue", u"Wed", u"Thu", u"Fri", u"Sat"};
     d.shortestDayNames = {u"Su", u"Mo", u"Tu", u"We", u"Th", u"Fr", u"Sa"};
-    d.monthNames = {u"January", u"February", u"March",     u"April",   u"May",      u"June",    u"July",
+    d.monthNames = {u"January", u"February",  u"March",   u"April",    u"May",      u"June", u"July",
                     u"August",  u"September", u"October", u"November", u"December", u""};
     d.abbreviatedMonthNames = {u"Jan", u"Feb", u"Mar", u"Apr", u"May", u"Jun", u"Jul",
                                u"Aug", u"Sep", u"Oct", u"Nov", u"Dec", u""};
@@ -619,13 +648,18 @@ DateTimeFormatData DateTimeFormatData::ForCulture(std::u16string_view name) {
     if (U_FAILURE(status) || locale.isBogus() || !*locale.getLanguage()) locale = icu::Locale(id.c_str());
     if (locale.isBogus() || !*locale.getLanguage()) return Invariant();
     DateTimeFormatData d = Invariant();
-    d.shortDatePattern = ConvertIcuPattern(IcuPattern(icu::DateFormat::createDateInstance(icu::DateFormat::kShort, locale)), true);
-    d.longDatePattern = ConvertIcuPattern(IcuPattern(icu::DateFormat::createDateInstance(icu::DateFormat::kFull, locale)), false);
-    d.shortTimePattern = ConvertIcuPattern(IcuPattern(icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, locale)), false);
-    d.longTimePattern = ConvertIcuPattern(IcuPattern(icu::DateFormat::createTimeInstance(icu::DateFormat::kMedium, locale)), false);
+    d.shortDatePattern =
+        ConvertIcuPattern(IcuPattern(icu::DateFormat::createDateInstance(icu::DateFormat::kShort, locale)), true);
+    d.longDatePattern =
+        ConvertIcuPattern(IcuPattern(icu::DateFormat::createDateInstance(icu::DateFormat::kFull, locale)), false);
+    d.shortTimePattern =
+        ConvertIcuPattern(IcuPattern(icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, locale)), false);
+    d.longTimePattern =
+        ConvertIcuPattern(IcuPattern(icu::DateFormat::createTimeInstance(icu::DateFormat::kMedium, locale)), false);
     d.fullDateTimePattern = d.longDatePattern + u" " + d.longTimePattern;
     status = U_ZERO_ERROR;
-    std::unique_ptr<icu::DateTimePatternGenerator> generator(icu::DateTimePatternGenerator::createInstance(locale, status));
+    std::unique_ptr<icu::DateTimePatternGenerator> generator(
+        icu::DateTimePatternGenerator::createInstance(locale, status));
     if (U_SUCCESS(status) && generator) {
         auto best = [&](const char* skeleton, bool shortDate) {
             UErrorCode st = U_ZERO_ERROR;
@@ -660,7 +694,8 @@ DateTimeFormatData DateTimeFormatData::ForCulture(std::u16string_view name) {
         d.monthGenitiveNames = Names(m, n, 0, 13);
         m = symbols.getMonths(n, S::FORMAT, S::ABBREVIATED);
         d.abbreviatedMonthGenitiveNames = Names(m, n, 0, 13);
-        for (auto* list : {&d.monthNames, &d.abbreviatedMonthNames, &d.monthGenitiveNames, &d.abbreviatedMonthGenitiveNames})
+        for (auto* list :
+             {&d.monthNames, &d.abbreviatedMonthNames, &d.monthGenitiveNames, &d.abbreviatedMonthGenitiveNames})
             (*list)[12].clear();
     }
     status = U_ZERO_ERROR;
@@ -674,17 +709,22 @@ std::optional<std::u16string> StandardPattern(char16_t letter, const DateTimeFor
         case u'd': return d.shortDatePattern;
         case u'D': return d.longDatePattern;
         case u'f': return d.longDatePattern + u" " + d.shortTimePattern;
-        case u'F': case u'U': return d.fullDateTimePattern;
+        case u'F':
+        case u'U': return d.fullDateTimePattern;
         case u'g': return d.shortDatePattern + u" " + d.shortTimePattern;
         case u'G': return d.shortDatePattern + u" " + d.longTimePattern;
-        case u'm': case u'M': return d.monthDayPattern;
-        case u'o': case u'O': return std::u16string(u"yyyy'-'MM'-'dd'T'HH':'mm':'ss'.'fffffffK");
-        case u'r': case u'R': return std::u16string(u"ddd, dd MMM yyyy HH':'mm':'ss 'GMT'");
+        case u'm':
+        case u'M': return d.monthDayPattern;
+        case u'o':
+        case u'O': return std::u16string(u"yyyy'-'MM'-'dd'T'HH':'mm':'ss'.'fffffffK");
+        case u'r':
+        case u'R': return std::u16string(u"ddd, dd MMM yyyy HH':'mm':'ss 'GMT'");
         case u's': return std::u16string(u"yyyy'-'MM'-'dd'T'HH':'mm':'ss");
         case u't': return d.shortTimePattern;
         case u'T': return d.longTimePattern;
         case u'u': return std::u16string(u"yyyy'-'MM'-'dd HH':'mm':'ss'Z'");
-        case u'y': case u'Y': return d.yearMonthPattern;
+        case u'y':
+        case u'Y': return d.yearMonthPattern;
         default: return std::nullopt;
     }
 }
@@ -722,7 +762,8 @@ size_t QuotedLiteral(std::u16string_view f, size_t i, std::u16string& out) {
         }
         out += c;
     }
-    throw FormatException("Cannot find a matching quote character for the character '" + std::string(1, static_cast<char>(quote)) + "'.");
+    throw FormatException("Cannot find a matching quote character for the character '" +
+                          std::string(1, static_cast<char>(quote)) + "'.");
 }
 
 // The genitive month names apply when the pattern also shows the day number.
@@ -768,9 +809,12 @@ std::u16string FormatCustom(const DateTime& d, std::u16string_view f, const Date
         size_t n = RunLength(f, i);
         switch (c) {
             case u'd':
-                if (n == 1) AppendNumber(out, parts.day, 1);
-                else if (n == 2) AppendNumber(out, parts.day, 2);
-                else out += (n == 3 ? data.abbreviatedDayNames : data.dayNames)[static_cast<size_t>(DayOfWeek(d))];
+                if (n == 1)
+                    AppendNumber(out, parts.day, 1);
+                else if (n == 2)
+                    AppendNumber(out, parts.day, 2);
+                else
+                    out += (n == 3 ? data.abbreviatedDayNames : data.dayNames)[static_cast<size_t>(DayOfWeek(d))];
                 break;
             case u'f':
             case u'F': {
@@ -792,33 +836,51 @@ std::u16string FormatCustom(const DateTime& d, std::u16string_view f, const Date
             case u'm': AppendNumber(out, Minute(d), n >= 2 ? 2 : 1); break;
             case u's': AppendNumber(out, Second(d), n >= 2 ? 2 : 1); break;
             case u'M':
-                if (n <= 2) AppendNumber(out, parts.month, n);
-                else if (n == 3) out += (genitive ? data.abbreviatedMonthGenitiveNames : data.abbreviatedMonthNames)[static_cast<size_t>(parts.month - 1)];
-                else out += (genitive ? data.monthGenitiveNames : data.monthNames)[static_cast<size_t>(parts.month - 1)];
+                if (n <= 2)
+                    AppendNumber(out, parts.month, n);
+                else if (n == 3)
+                    out += (genitive ? data.abbreviatedMonthGenitiveNames
+                                     : data.abbreviatedMonthNames)[static_cast<size_t>(parts.month - 1)];
+                else
+                    out += (genitive ? data.monthGenitiveNames : data.monthNames)[static_cast<size_t>(parts.month - 1)];
                 break;
             case u't': {
                 const std::u16string& designator = Hour(d) < 12 ? data.amDesignator : data.pmDesignator;
                 if (n == 1) {
                     if (!designator.empty()) out += designator[0];
-                } else out += designator;
+                } else
+                    out += designator;
                 break;
             }
             case u'y':
-                if (n <= 2) AppendNumber(out, parts.year % 100, n);
-                else AppendNumber(out, parts.year, n);
+                if (n <= 2)
+                    AppendNumber(out, parts.year % 100, n);
+                else
+                    AppendNumber(out, parts.year, n);
                 break;
             case u'z': {
-                const int64_t offset = d.Kind == DateTimeKind::Utc ? 0 : LocalZone::Current()->OffsetAtLocal(d.Ticks, d.Kind == kLocalAmbiguousDst);
+                const int64_t offset = d.Kind == DateTimeKind::Utc
+                                           ? 0
+                                           : LocalZone::Current()->OffsetAtLocal(d.Ticks, d.Kind == kLocalAmbiguousDst);
                 AppendOffset(out, offset, n == 1 ? 1 : 2, n >= 3);
                 break;
             }
             case u'K':
                 n = 1;
-                if (d.Kind == DateTimeKind::Utc) out += u'Z';
-                else if (IsLocal(d)) AppendOffset(out, LocalZone::Current()->OffsetAtLocal(d.Ticks, d.Kind == kLocalAmbiguousDst), 2, true);
+                if (d.Kind == DateTimeKind::Utc)
+                    out += u'Z';
+                else if (IsLocal(d))
+                    AppendOffset(out, LocalZone::Current()->OffsetAtLocal(d.Ticks, d.Kind == kLocalAmbiguousDst), 2,
+                                 true);
                 break;
-            case u':': n = 1; out += data.timeSeparator; break;
-            case u'/': n = 1; out += data.dateSeparator; break;
+            case u':':
+                n = 1;
+                out += data.timeSeparator;
+                break;
+            case u'/':
+                n = 1;
+                out += data.dateSeparator;
+                break;
             case u'\'':
             case u'"': i = QuotedLiteral(f, i, out); continue;
             case u'%':
@@ -832,7 +894,10 @@ std::u16string FormatCustom(const DateTime& d, std::u16string_view f, const Date
                 out += f[i + 1];
                 i += 2;
                 continue;
-            default: n = 1; out += c; break;
+            default:
+                n = 1;
+                out += c;
+                break;
         }
         i += n;
     }
@@ -859,7 +924,8 @@ std::u16string Format(const DateTime& d, std::u16string_view format, const DateT
 
 std::vector<std::u16string> AllFormats(const DateTime& d, const DateTimeFormatData& data) {
     std::vector<std::u16string> out;
-    for (char16_t letter : std::u16string_view(u"dDfFgGmMoOrRstTuUyY")) out.push_back(Format(d, std::u16string(1, letter), data));
+    for (char16_t letter : std::u16string_view(u"dDfFgGmMoOrRstTuUyY"))
+        out.push_back(Format(d, std::u16string(1, letter), data));
     return out;
 }
 
@@ -869,7 +935,7 @@ namespace {
 
 struct Fields {
     int32_t year = -1, month = -1, day = -1, hour = -1, minute = -1, second = -1;
-    int64_t fraction = 0;  // ticks below one second
+    int64_t fraction = 0;     // ticks below one second
     int32_t designator = -1;  // 0 AM, 1 PM
     int32_t dayOfWeek = -1;
     bool twoDigitYear = false;
@@ -877,7 +943,9 @@ struct Fields {
     std::optional<int64_t> offset;
 };
 
-bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\u00A0' || c == u'\u202F' || c == u'\n' || c == u'\r'; }
+bool IsBlank(char16_t c) {
+    return c == u' ' || c == u'\t' || c == u'\u00A0' || c == u'\u202F' || c == u'\n' || c == u'\r';
+}
 
 char16_t Fold(char16_t c) {
     if (c >= u'A' && c <= u'Z') return static_cast<char16_t>(c + 32);
@@ -891,7 +959,8 @@ bool StartsWithFolded(std::u16string_view text, size_t pos, std::u16string_view 
         if (IsBlank(a) && IsBlank(b)) continue;
         if (a != b && Fold(a) != Fold(b)) {
             // Case folding beyond ASCII through ICU.
-            if (icu::UnicodeString(static_cast<UChar32>(a)).foldCase() != icu::UnicodeString(static_cast<UChar32>(b)).foldCase())
+            if (icu::UnicodeString(static_cast<UChar32>(a)).foldCase() !=
+                icu::UnicodeString(static_cast<UChar32>(b)).foldCase())
                 return false;
         }
     }
@@ -963,7 +1032,8 @@ private:
         for (const auto* list : lists)
             for (size_t k = 0; k < list->size(); ++k) {
                 const std::u16string& name = (*list)[k];
-                if (name.size() > bestLength && StartsWithFolded(text_, pos_, name)) best = static_cast<int32_t>(k), bestLength = name.size();
+                if (name.size() > bestLength && StartsWithFolded(text_, pos_, name))
+                    best = static_cast<int32_t>(k), bestLength = name.size();
             }
         pos_ += bestLength;
         return best;
@@ -983,8 +1053,10 @@ private:
         } else if (lenient_ && hours >= 0) {
             int64_t packed = 0;
             const size_t before = pos_;
-            if (Digits(2, 2, packed)) minutes = packed;
-            else pos_ = before;
+            if (Digits(2, 2, packed))
+                minutes = packed;
+            else
+                pos_ = before;
         }
         if (hours > 14 || minutes > 59) return false;
         const int64_t offset = (hours * 60 + minutes) * kTicksPerMinute;
@@ -999,7 +1071,8 @@ private:
             bool ok = true;
             switch (c) {
                 case u'd':
-                    if (n <= 2) ok = Number(n, fields.day);
+                    if (n <= 2)
+                        ok = Number(n, fields.day);
                     else {
                         const int32_t k = lenient_ ? Name({&data_.dayNames, &data_.abbreviatedDayNames})
                                                    : Name({n == 3 ? &data_.abbreviatedDayNames : &data_.dayNames});
@@ -1008,12 +1081,14 @@ private:
                     }
                     break;
                 case u'M':
-                    if (n <= 2) ok = Number(n, fields.month);
+                    if (n <= 2)
+                        ok = Number(n, fields.month);
                     else {
-                        const int32_t k = (lenient_ || n == 4)
-                                              ? Name({&data_.monthNames, &data_.monthGenitiveNames, &data_.abbreviatedMonthNames,
-                                                      &data_.abbreviatedMonthGenitiveNames})
-                                              : Name({&data_.abbreviatedMonthNames, &data_.abbreviatedMonthGenitiveNames});
+                        const int32_t k =
+                            (lenient_ || n == 4)
+                                ? Name({&data_.monthNames, &data_.monthGenitiveNames, &data_.abbreviatedMonthNames,
+                                        &data_.abbreviatedMonthGenitiveNames})
+                                : Name({&data_.abbreviatedMonthNames, &data_.abbreviatedMonthGenitiveNames});
                         ok = k >= 0 && k < 12;
                         if (ok) fields.month = k + 1;
                     }
@@ -1048,13 +1123,19 @@ private:
                 case u't': {
                     if (lenient_) SkipBlanks();
                     auto matches = [&](const std::u16string& designator, size_t length) {
-                        return length > 0 && StartsWithFolded(text_, pos_, std::u16string_view(designator).substr(0, length));
+                        return length > 0 &&
+                               StartsWithFolded(text_, pos_, std::u16string_view(designator).substr(0, length));
                     };
-                    const size_t lengthAm = n == 1 ? std::min<size_t>(1, data_.amDesignator.size()) : data_.amDesignator.size();
-                    const size_t lengthPm = n == 1 ? std::min<size_t>(1, data_.pmDesignator.size()) : data_.pmDesignator.size();
-                    if (matches(data_.amDesignator, lengthAm)) fields.designator = 0, pos_ += lengthAm;
-                    else if (matches(data_.pmDesignator, lengthPm)) fields.designator = 1, pos_ += lengthPm;
-                    else ok = lenient_;  // a missing designator is tolerated when lenient
+                    const size_t lengthAm =
+                        n == 1 ? std::min<size_t>(1, data_.amDesignator.size()) : data_.amDesignator.size();
+                    const size_t lengthPm =
+                        n == 1 ? std::min<size_t>(1, data_.pmDesignator.size()) : data_.pmDesignator.size();
+                    if (matches(data_.amDesignator, lengthAm))
+                        fields.designator = 0, pos_ += lengthAm;
+                    else if (matches(data_.pmDesignator, lengthPm))
+                        fields.designator = 1, pos_ += lengthPm;
+                    else
+                        ok = lenient_;  // a missing designator is tolerated when lenient
                     break;
                 }
                 case u'z': ok = Offset(n >= 3, fields); break;
@@ -1074,12 +1155,18 @@ private:
                 case u'g': {
                     n = RunLength(f, i);
                     if (lenient_) SkipBlanks();
-                    if (StartsWithFolded(text_, pos_, data_.eraName)) pos_ += data_.eraName.size();
-                    else if (StartsWithFolded(text_, pos_, data_.abbreviatedEraName)) pos_ += data_.abbreviatedEraName.size();
-                    else ok = lenient_;
+                    if (StartsWithFolded(text_, pos_, data_.eraName))
+                        pos_ += data_.eraName.size();
+                    else if (StartsWithFolded(text_, pos_, data_.abbreviatedEraName))
+                        pos_ += data_.abbreviatedEraName.size();
+                    else
+                        ok = lenient_;
                     break;
                 }
-                case u':': n = 1; ok = Literal(data_.timeSeparator); break;
+                case u':':
+                    n = 1;
+                    ok = Literal(data_.timeSeparator);
+                    break;
                 case u'/':
                     n = 1;
                     ok = Literal(data_.dateSeparator);
@@ -1106,7 +1193,10 @@ private:
                     if (!Literal(f.substr(i + 1, 1))) return false;
                     i += 2;
                     continue;
-                default: n = 1; ok = Literal(f.substr(i, 1)); break;
+                default:
+                    n = 1;
+                    ok = Literal(f.substr(i, 1));
+                    break;
             }
             if (!ok) return false;
             i += n;
@@ -1131,8 +1221,10 @@ std::optional<DateTime> Build(const Fields& f) {
         const DateParts today = PartsOf(Now().Ticks);
         year = today.year, month = today.month, day = today.day;
     } else {
-        if (year < 0) year = PartsOf(Now().Ticks).year;
-        else if (f.twoDigitYear) year += year > 49 ? 1900 : 2000;
+        if (year < 0)
+            year = PartsOf(Now().Ticks).year;
+        else if (f.twoDigitYear)
+            year += year > 49 ? 1900 : 2000;
         if (month < 0) month = 1;
         if (day < 0) day = 1;
     }
@@ -1143,7 +1235,8 @@ std::optional<DateTime> Build(const Fields& f) {
         if (f.designator == 1 && hour < 12) hour += 12;
     }
     const int32_t minute = f.minute < 0 ? 0 : f.minute, second = f.second < 0 ? 0 : f.second;
-    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month)) return std::nullopt;
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month))
+        return std::nullopt;
     if (hour > 23 || minute > 59 || second > 59) return std::nullopt;
     DateTime value{DaysBefore(year, month, day) * kTicksPerDay +
                        (int64_t{hour} * 3600 + minute * 60 + second) * kTicksPerSecond + f.fraction,
@@ -1165,10 +1258,11 @@ std::vector<std::u16string> LenientPatterns(const DateTimeFormatData& d) {
     out.push_back(isoDate + u"K");
     out.push_back(u"ddd, d MMM yyyy H':'m':'s K");
     out.push_back(u"d MMM yyyy H':'m':'s K");
-    const std::u16string dates[] = {d.shortDatePattern, d.longDatePattern, u"M/d/yyyy", u"yyyy/M/d", u"d MMMM yyyy",
-                                    u"MMMM d, yyyy", u"dddd, MMMM d, yyyy", d.monthDayPattern, d.yearMonthPattern};
+    const std::u16string dates[] = {d.shortDatePattern,    d.longDatePattern, u"M/d/yyyy",
+                                    u"yyyy/M/d",           u"d MMMM yyyy",    u"MMMM d, yyyy",
+                                    u"dddd, MMMM d, yyyy", d.monthDayPattern, d.yearMonthPattern};
     const std::u16string times[] = {d.longTimePattern, d.shortTimePattern, u"H:m:s.FFFFFFF", u"H:m:s", u"H:m",
-                                    u"h:m:s tt", u"h:m tt"};
+                                    u"h:m:s tt",       u"h:m tt"};
     for (const auto& date : dates) {
         if (date.empty()) continue;
         for (const auto& time : times) out.push_back(date + u" " + time);

@@ -3,6 +3,8 @@
 // 0001-01-01 in the proleptic Gregorian calendar, the local time zone (ICU's
 // default zone), and culture-dependent formatting and parsing.
 
+#include <unicode/uversion.h>
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -11,8 +13,6 @@
 #include <vector>
 
 #include "util/value_types.hpp"
-
-#include <unicode/uversion.h>
 
 U_NAMESPACE_BEGIN
 class TimeZone;
@@ -27,7 +27,7 @@ inline constexpr int64_t kTicksPerHour = 36000000000;
 inline constexpr int64_t kTicksPerDay = 864000000000;
 inline constexpr int64_t kMaxTicks = 3155378975999999999;  // 9999-12-31 23:59:59.9999999
 inline constexpr int64_t kUnixEpochTicks = 621355968000000000;
-inline constexpr int64_t kFileTimeOffset = 504911232000000000;  // 1601-01-01
+inline constexpr int64_t kFileTimeOffset = 504911232000000000;    // 1601-01-01
 inline constexpr int64_t kOADateEpochTicks = 599264352000000000;  // 1899-12-30
 
 // The fourth kind code: a local time inside the repeated hour at the end of
@@ -40,7 +40,7 @@ inline int32_t PublicKind(const DateTime& d) { return IsLocal(d) ? 2 : static_ca
 
 // ---- Calendar ---------------------------------------------------------------
 
-bool IsLeapYear(int32_t year);  // year 1-9999, else out-of-range failure
+bool IsLeapYear(int32_t year);                     // year 1-9999, else out-of-range failure
 int32_t DaysInMonth(int32_t year, int32_t month);  // month checked first
 // Days since 0001-01-01 of a valid date (unchecked).
 int64_t DaysBefore(int32_t year, int32_t month, int32_t day);
@@ -84,8 +84,8 @@ TimeSpan Subtract(const DateTime& a, const DateTime& b);
 // How one local clock reading maps to UTC.
 struct LocalReading {
     enum State { kNormal, kRepeated, kMissing } state = kNormal;
-    int64_t offset = 0;         // the offset to use (ticks)
-    int64_t daylightOffset = 0; // the daylight part of that offset
+    int64_t offset = 0;                  // the offset to use (ticks)
+    int64_t daylightOffset = 0;          // the daylight part of that offset
     int64_t daylightInstanceOffset = 0;  // a repeated reading's daylight instance
 };
 
@@ -156,13 +156,13 @@ struct DateTimeFormatData {
     std::u16string fullDateTimePattern, monthDayPattern, yearMonthPattern;
     std::u16string dateSeparator, timeSeparator, amDesignator, pmDesignator;
     std::u16string eraName, abbreviatedEraName;
-    std::vector<std::u16string> dayNames, abbreviatedDayNames, shortestDayNames;   // 7, from Sunday
-    std::vector<std::u16string> monthNames, abbreviatedMonthNames;                 // 13, last empty
-    std::vector<std::u16string> monthGenitiveNames, abbreviatedMonthGenitiveNames; // 13
+    std::vector<std::u16string> dayNames, abbreviatedDayNames, shortestDayNames;    // 7, from Sunday
+    std::vector<std::u16string> monthNames, abbreviatedMonthNames;                  // 13, last empty
+    std::vector<std::u16string> monthGenitiveNames, abbreviatedMonthGenitiveNames;  // 13
     int32_t firstDayOfWeek = 0;
 
     static DateTimeFormatData Invariant();
-    // From ICU's data for the culture name ("" is the invariant culture).
+    // From ICU's data for a culture name or ICU locale id ("" is the invariant culture).
     static DateTimeFormatData ForCulture(std::u16string_view name);
 };
 

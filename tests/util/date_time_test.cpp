@@ -1,9 +1,10 @@
+#include "util/date_time.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "interop/value_types/scoped_locale.hpp"
-#include "util/date_time.hpp"
 #include "util/errors.hpp"
 #include "util/text.hpp"
 
@@ -177,7 +178,8 @@ TEST(DateTimeParse, LenientFormsAndZones) {
     EXPECT_EQ(fraction.Ticks % kTicksPerSecond, 1234567);
     // A time alone falls on today.
     EXPECT_EQ(Parse(u"15:04", en).Ticks % kTicksPerDay, 15 * kTicksPerHour + 4 * kTicksPerMinute);
-    for (const char* bad : {"", "not a date", "2023-02-29", "Thursday, March 1, 2024", "25:00", "2024-03-01T15:04:05Zjunk"}) {
+    for (const char* bad :
+         {"", "not a date", "2023-02-29", "Thursday, March 1, 2024", "25:00", "2024-03-01T15:04:05Zjunk"}) {
         SCOPED_TRACE(bad);
         EXPECT_THROW(Parse(U16(bad), en), FormatException);
     }
@@ -188,7 +190,8 @@ TEST(DateTimeParse, ExactFormats) {
     const DateTimeFormatData en = DateTimeFormatData::ForCulture(u"en-US");
     EXPECT_EQ(ParseExact(u"2024-03-01 15:04", u"yyyy-MM-dd HH:mm", en).Ticks, Create(2024, 3, 1, 15, 4, 0, 0).Ticks);
     EXPECT_EQ(ParseExact(u"1.5.2024", u"d.M.yyyy", en).Ticks, Create(2024, 5, 1, 0, 0, 0, 0).Ticks);
-    EXPECT_EQ(ParseExact(u"15 Jun 2009 01:05 PM", u"dd MMM yyyy hh:mm tt", en).Ticks, Create(2009, 6, 15, 13, 5, 0, 0).Ticks);
+    EXPECT_EQ(ParseExact(u"15 Jun 2009 01:05 PM", u"dd MMM yyyy hh:mm tt", en).Ticks,
+              Create(2009, 6, 15, 13, 5, 0, 0).Ticks);
     const DateTime o = ParseExact(u"2024-03-01T15:04:05.0000001Z", u"o", en);
     EXPECT_EQ(o, (DateTime{Create(2024, 3, 1, 15, 4, 5, 0).Ticks + 1, DateTimeKind::Local}));
     for (auto [text, format] : {std::pair{"1.5.2024", "dd.MM.yyyy"}, std::pair{"2024-03-01 ", "yyyy-MM-dd"},

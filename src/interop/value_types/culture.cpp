@@ -129,7 +129,8 @@ CultureInfo::Data SpecificOf(const CultureInfo::Data& neutral) {
     icu::Locale plainFull(plain);
     status = U_ZERO_ERROR;
     plainFull.addLikelySubtags(status);
-    const icu::Locale& chosen = (U_SUCCESS(status) && std::string(plainFull.getScript()) == full.getScript()) ? plain : full;
+    const icu::Locale& chosen =
+        (U_SUCCESS(status) && std::string(plainFull.getScript()) == full.getScript()) ? plain : full;
     auto data = Resolve(NameOf(chosen));
     return data ? *data : neutral;
 }
@@ -235,7 +236,8 @@ std::shared_ptr<DateTimeFormatInfo> DateTimeFormatInfo::Clone(bool readOnly) con
     return copy;
 }
 
-CompareInfo::CompareInfo(std::u16string name, std::string icuLocale) : name_(std::move(name)), icuLocale_(std::move(icuLocale)) {}
+CompareInfo::CompareInfo(std::u16string name, std::string icuLocale)
+    : name_(std::move(name)), icuLocale_(std::move(icuLocale)) {}
 CompareInfo::~CompareInfo() = default;
 
 int32_t CompareInfo::Compare(std::u16string_view a, std::u16string_view b, int32_t options) const {
@@ -248,8 +250,10 @@ int32_t CompareInfo::Compare(std::u16string_view a, std::u16string_view b, int32
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(icu::Locale(icuLocale_.c_str()), status));
     if (U_FAILURE(status)) return sign(a.compare(b));
-    if (options & kIgnoreNonSpace) collator->setStrength(icu::Collator::PRIMARY);
-    else if (options & kIgnoreCase) collator->setStrength(icu::Collator::SECONDARY);
+    if (options & kIgnoreNonSpace)
+        collator->setStrength(icu::Collator::PRIMARY);
+    else if (options & kIgnoreCase)
+        collator->setStrength(icu::Collator::SECONDARY);
     if (options & kIgnoreSymbols) collator->setAttribute(UCOL_ALTERNATE_HANDLING, UCOL_SHIFTED, status);
     status = U_ZERO_ERROR;
     return static_cast<int32_t>(collator->compare(ToIcu(a), ToIcu(b), status));
@@ -272,7 +276,8 @@ std::u16string TextInfo::ToTitleCase(std::u16string_view text) const {
 
 // ---- Cultures ---------------------------------------------------------------
 
-CultureInfo::CultureInfo(Data data, std::u16string sortName, std::string sortLocale, bool readOnly, bool useUserOverride)
+CultureInfo::CultureInfo(Data data, std::u16string sortName, std::string sortLocale, bool readOnly,
+                         bool useUserOverride)
     : name_(std::move(data.name)),
       icuLocale_(std::move(data.icuLocale)),
       sortName_(std::move(sortName)),
@@ -335,11 +340,13 @@ std::shared_ptr<CultureInfo> CultureInfo::GetCultureInfo(int32_t lcid) {
             data = Resolve(NameOf(locale));
         }
     }
-    if (!data) ThrowNotFound("culture", std::to_string(lcid) + " (0x" + [&] {
-        char hex[16];
-        std::snprintf(hex, sizeof hex, "%04X", static_cast<unsigned>(lcid));
-        return std::string(hex);
-    }() + ")");
+    if (!data)
+        ThrowNotFound(
+            "culture", std::to_string(lcid) + " (0x" + [&] {
+                char hex[16];
+                std::snprintf(hex, sizeof hex, "%04X", static_cast<unsigned>(lcid));
+                return std::string(hex);
+            }() + ")");
     data->lcid = lcid;
     auto culture = Make(*data, true, false);
     std::lock_guard lock(store.mutex);
@@ -360,8 +367,8 @@ std::shared_ptr<CultureInfo> CultureInfo::CreateSpecificCulture(std::u16string_v
 
 std::vector<std::shared_ptr<CultureInfo>> CultureInfo::GetCultures(int32_t types) {
     if (types <= 0 || types > 127)
-        ThrowArgumentOutOfRange("types", "Valid values are between " + std::to_string(1) + " and " + std::to_string(127) +
-                                             ", inclusive.");
+        ThrowArgumentOutOfRange(
+            "types", "Valid values are between " + std::to_string(1) + " and " + std::to_string(127) + ", inclusive.");
     types &= ~kWindowsOnlyCultures;
     const bool neutrals = (types & (kNeutralCultures | kFrameworkCultures)) != 0;
     const bool specifics = (types & (kSpecificCultures | kInstalledWin32Cultures | kFrameworkCultures)) != 0;
@@ -388,7 +395,8 @@ std::vector<std::shared_ptr<CultureInfo>> CultureInfo::GetCultures(int32_t types
             continue;
         }
         const bool isCustom = culture->LCID() == kCustomLcid || culture->LCID() == kCustomDefaultLcid;
-        if ((culture->IsNeutralCulture() && neutrals) || (!culture->IsNeutralCulture() && specifics) || (isCustom && custom))
+        if ((culture->IsNeutralCulture() && neutrals) || (!culture->IsNeutralCulture() && specifics) ||
+            (isCustom && custom))
             out.push_back(culture);
     }
     return out;
@@ -482,7 +490,8 @@ std::u16string DisplayNameIn(const CultureInfo& culture, const icu::Locale& lang
 
 std::u16string CultureInfo::DisplayName() const {
     const auto ui = CurrentUI();
-    return DisplayNameIn(*this, ui->IcuLocale().empty() ? icu::Locale::getEnglish() : icu::Locale(ui->IcuLocale().c_str()));
+    return DisplayNameIn(*this,
+                         ui->IcuLocale().empty() ? icu::Locale::getEnglish() : icu::Locale(ui->IcuLocale().c_str()));
 }
 
 std::u16string CultureInfo::NativeName() const { return DisplayNameIn(*this, icu::Locale(icuLocale_.c_str())); }
@@ -501,15 +510,15 @@ std::u16string CultureInfo::ThreeLetterISOLanguageName() const {
 std::u16string CultureInfo::ThreeLetterWindowsLanguageName() const {
     if (name_.empty()) return u"IVL";
     static const std::map<std::u16string, const char*> names = {
-        {u"en", "ENU"},    {u"en-US", "ENU"}, {u"en-GB", "ENG"}, {u"en-AU", "ENA"}, {u"en-CA", "ENC"},
-        {u"en-NZ", "ENZ"}, {u"en-IE", "ENI"}, {u"en-ZA", "ENS"}, {u"en-IN", "ENN"}, {u"de-AT", "DEA"},
-        {u"de-CH", "DES"}, {u"fr-CA", "FRC"}, {u"fr-BE", "FRB"}, {u"fr-CH", "FRS"}, {u"es", "ESN"},
-        {u"es-ES", "ESN"}, {u"es-MX", "ESM"}, {u"pt-PT", "PTG"}, {u"pt", "PTB"},    {u"pt-BR", "PTB"},
+        {u"en", "ENU"},    {u"en-US", "ENU"},   {u"en-GB", "ENG"}, {u"en-AU", "ENA"},   {u"en-CA", "ENC"},
+        {u"en-NZ", "ENZ"}, {u"en-IE", "ENI"},   {u"en-ZA", "ENS"}, {u"en-IN", "ENN"},   {u"de-AT", "DEA"},
+        {u"de-CH", "DES"}, {u"fr-CA", "FRC"},   {u"fr-BE", "FRB"}, {u"fr-CH", "FRS"},   {u"es", "ESN"},
+        {u"es-ES", "ESN"}, {u"es-MX", "ESM"},   {u"pt-PT", "PTG"}, {u"pt", "PTB"},      {u"pt-BR", "PTB"},
         {u"zh", "CHS"},    {u"zh-Hans", "CHS"}, {u"zh-CN", "CHS"}, {u"zh-Hant", "CHT"}, {u"zh-TW", "CHT"},
-        {u"zh-HK", "ZHH"}, {u"zh-SG", "ZHI"}, {u"ja", "JPN"},    {u"ja-JP", "JPN"}, {u"ko", "KOR"},
-        {u"ko-KR", "KOR"}, {u"nl-BE", "NLB"}, {u"it-CH", "ITS"}, {u"sv-FI", "SVF"}, {u"nb", "NOR"},
-        {u"nb-NO", "NOR"}, {u"da", "DAN"},    {u"cs", "CSY"},    {u"cs-CZ", "CSY"}, {u"sl", "SLV"},
-        {u"sk", "SKY"},    {u"el", "ELL"},    {u"et", "ETI"},    {u"lv", "LVI"},    {u"lt", "LTH"},
+        {u"zh-HK", "ZHH"}, {u"zh-SG", "ZHI"},   {u"ja", "JPN"},    {u"ja-JP", "JPN"},   {u"ko", "KOR"},
+        {u"ko-KR", "KOR"}, {u"nl-BE", "NLB"},   {u"it-CH", "ITS"}, {u"sv-FI", "SVF"},   {u"nb", "NOR"},
+        {u"nb-NO", "NOR"}, {u"da", "DAN"},      {u"cs", "CSY"},    {u"cs-CZ", "CSY"},   {u"sl", "SLV"},
+        {u"sk", "SKY"},    {u"el", "ELL"},      {u"et", "ETI"},    {u"lv", "LVI"},      {u"lt", "LTH"},
     };
     if (auto it = names.find(name_); it != names.end()) return Latin1ToUtf16(it->second);
     if (name_.rfind(u"zh-Hant", 0) == 0 || name_ == u"zh-CHT") return u"CHT";
@@ -554,15 +563,14 @@ bool CultureInfo::Equals(const std::shared_ptr<Object>& other) const {
     return culture && culture->name_ == name_ && culture->sortName_ == sortName_;
 }
 
-int32_t CultureInfo::GetHashCode() const {
-    return static_cast<int32_t>(Fnv1a(sortName_, Fnv1a(name_)));
-}
+int32_t CultureInfo::GetHashCode() const { return static_cast<int32_t>(Fnv1a(sortName_, Fnv1a(name_))); }
 
 std::shared_ptr<CultureInfo> CultureInfo::GetConsoleFallbackUICulture() {
     std::lock_guard lock(mutex_);
     if (!consoleFallback_) {
         const std::string language = name_.empty() ? "" : icu::Locale(icuLocale_.c_str()).getLanguage();
-        const Data data = ComplexScriptLanguage(language) ? ResolveOrThrow(u"en") : Data{name_, icuLocale_, neutral_, lcid_};
+        const Data data =
+            ComplexScriptLanguage(language) ? ResolveOrThrow(u"en") : Data{name_, icuLocale_, neutral_, lcid_};
         consoleFallback_ = Make(SpecificOf(data), true, false);
     }
     return consoleFallback_;
@@ -589,8 +597,8 @@ void CultureInfo::SetNumberFormat(std::shared_ptr<NumberFormatInfo> format) {
 std::shared_ptr<DateTimeFormatInfo> CultureInfo::DateTimeFormat() {
     std::lock_guard lock(mutex_);
     if (!dateTimeFormat_) {
-        dateTimeFormat_ = std::make_shared<DateTimeFormatInfo>(
-            std::make_shared<const datetime::DateTimeFormatData>(datetime::DateTimeFormatData::ForCulture(Latin1ToUtf16(icuLocale_))));
+        dateTimeFormat_ = std::make_shared<DateTimeFormatInfo>(std::make_shared<const datetime::DateTimeFormatData>(
+            datetime::DateTimeFormatData::ForCulture(Latin1ToUtf16(icuLocale_))));
         dateTimeFormat_->isReadOnly = readOnly_;
     }
     return dateTimeFormat_;
@@ -639,8 +647,8 @@ std::shared_ptr<Object> CultureInfo::GetFormat(const std::shared_ptr<Object>& ty
 }
 
 std::shared_ptr<CultureInfo> CultureInfo::Copy(bool readOnly) {
-    auto copy = std::make_shared<CultureInfo>(Data{name_, icuLocale_, neutral_, lcid_}, sortName_, sortLocale_, readOnly,
-                                              useUserOverride_);
+    auto copy = std::make_shared<CultureInfo>(Data{name_, icuLocale_, neutral_, lcid_}, sortName_, sortLocale_,
+                                              readOnly, useUserOverride_);
     std::lock_guard lock(mutex_);
     const bool share = readOnly && neutral_;
     if (numberFormat_) copy->numberFormat_ = share ? numberFormat_ : numberFormat_->Clone(readOnly);

@@ -36,7 +36,7 @@ enum CultureTypes : int32_t {
 };
 
 inline constexpr int32_t kInvariantLcid = 0x007F;
-inline constexpr int32_t kCustomLcid = 0x1000;      // no identifier of its own
+inline constexpr int32_t kCustomLcid = 0x1000;  // no identifier of its own
 inline constexpr int32_t kCustomDefaultLcid = 0x0C00;
 
 class NumberFormatInfo final : public Object {
@@ -161,8 +161,8 @@ public:
 
     // Resolved culture data; public for make_shared.
     struct Data {
-        std::u16string name;      // "en-US"; "" for the invariant culture
-        std::string icuLocale;    // "en_US"
+        std::u16string name;    // "en-US"; "" for the invariant culture
+        std::string icuLocale;  // "en_US"
         bool neutral = false;
         int32_t lcid = kInvariantLcid;
     };

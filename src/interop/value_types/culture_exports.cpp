@@ -94,19 +94,23 @@ ZELKAR_API char* CultureInfo_get_EnglishName(ZelkarHandle culture, char** error)
 }
 
 ZELKAR_API char* CultureInfo_get_TwoLetterISOLanguageName(ZelkarHandle culture, char** error) {
-    return Export(__func__, error, [&] { return std::u16string(InstanceArg<CultureInfo>(culture)->TwoLetterISOLanguageName()); });
+    return Export(__func__, error,
+                  [&] { return std::u16string(InstanceArg<CultureInfo>(culture)->TwoLetterISOLanguageName()); });
 }
 
 ZELKAR_API char* CultureInfo_get_ThreeLetterISOLanguageName(ZelkarHandle culture, char** error) {
-    return Export(__func__, error, [&] { return std::u16string(InstanceArg<CultureInfo>(culture)->ThreeLetterISOLanguageName()); });
+    return Export(__func__, error,
+                  [&] { return std::u16string(InstanceArg<CultureInfo>(culture)->ThreeLetterISOLanguageName()); });
 }
 
 ZELKAR_API char* CultureInfo_get_ThreeLetterWindowsLanguageName(ZelkarHandle culture, char** error) {
-    return Export(__func__, error, [&] { return std::u16string(InstanceArg<CultureInfo>(culture)->ThreeLetterWindowsLanguageName()); });
+    return Export(__func__, error,
+                  [&] { return std::u16string(InstanceArg<CultureInfo>(culture)->ThreeLetterWindowsLanguageName()); });
 }
 
 ZELKAR_API char* CultureInfo_get_IetfLanguageTag(ZelkarHandle culture, char** error) {
-    return Export(__func__, error, [&] { return std::u16string(InstanceArg<CultureInfo>(culture)->IetfLanguageTag()); });
+    return Export(__func__, error,
+                  [&] { return std::u16string(InstanceArg<CultureInfo>(culture)->IetfLanguageTag()); });
 }
 
 ZELKAR_API int32_t CultureInfo_get_LCID(ZelkarHandle culture, char** error) {
@@ -154,7 +158,8 @@ ZELKAR_API ZelkarHandle CultureInfo_get_NumberFormat(ZelkarHandle culture, char*
 }
 
 ZELKAR_API void CultureInfo_set_NumberFormat(ZelkarHandle culture, ZelkarHandle value, char** error) {
-    Export(__func__, error, [&] { InstanceArg<CultureInfo>(culture)->SetNumberFormat(ObjectArg<NumberFormatInfo>(value)); });
+    Export(__func__, error,
+           [&] { InstanceArg<CultureInfo>(culture)->SetNumberFormat(ObjectArg<NumberFormatInfo>(value)); });
 }
 
 ZELKAR_API ZelkarHandle CultureInfo_get_DateTimeFormat(ZelkarHandle culture, char** error) {
@@ -162,7 +167,8 @@ ZELKAR_API ZelkarHandle CultureInfo_get_DateTimeFormat(ZelkarHandle culture, cha
 }
 
 ZELKAR_API void CultureInfo_set_DateTimeFormat(ZelkarHandle culture, ZelkarHandle value, char** error) {
-    Export(__func__, error, [&] { InstanceArg<CultureInfo>(culture)->SetDateTimeFormat(ObjectArg<DateTimeFormatInfo>(value)); });
+    Export(__func__, error,
+           [&] { InstanceArg<CultureInfo>(culture)->SetDateTimeFormat(ObjectArg<DateTimeFormatInfo>(value)); });
 }
 
 ZELKAR_API ZelkarHandle CultureInfo_get_CompareInfo(ZelkarHandle culture, char** error) {
@@ -186,7 +192,8 @@ ZELKAR_API ZelkarHandle CultureInfo_ReadOnly(ZelkarHandle ci, char** error) {
 }
 
 ZELKAR_API void CultureInfo_ClearCachedData(ZelkarHandle culture, char** error) {
-    Export(__func__, error, [&] { (static_cast<void>(InstanceArg<CultureInfo>(culture)), CultureInfo::ClearCachedData()); });
+    Export(__func__, error,
+           [&] { (static_cast<void>(InstanceArg<CultureInfo>(culture)), CultureInfo::ClearCachedData()); });
 }
 
 }  // extern "C"

@@ -13,7 +13,8 @@ namespace {
 
 DateTime AddSpan(const DateTime& date, const TimeSpan& span, bool subtract) {
     if (subtract) {
-        if (span.Ticks == INT64_MIN) ThrowArgumentOutOfRange("value", "The added or subtracted value results in an un-representable DateTime.");
+        if (span.Ticks == INT64_MIN)
+            ThrowArgumentOutOfRange("value", "The added or subtracted value results in an un-representable DateTime.");
         return datetime::AddTicks(date, -span.Ticks);
     }
     return datetime::AddTicks(date, span.Ticks);
@@ -37,8 +38,10 @@ bool EqualsObject(const DateTime& date, ZelkarHandle value) {
 
 extern "C" {
 
-ZELKAR_API ZelkarHandle DateTime_CreateDateTime(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute, int32_t second, int32_t millisecond, char** error) {
-    return Export(__func__, error, [&] { return datetime::Create(year, month, day, hour, minute, second, millisecond); });
+ZELKAR_API ZelkarHandle DateTime_CreateDateTime(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute,
+                                                int32_t second, int32_t millisecond, char** error) {
+    return Export(__func__, error,
+                  [&] { return datetime::Create(year, month, day, hour, minute, second, millisecond); });
 }
 
 ZELKAR_API ZelkarHandle DateTime_MinValue(char** error) {
@@ -182,7 +185,8 @@ ZELKAR_API ZelkarHandle DateTime_AddYears(ZelkarHandle date, int32_t value, char
 }
 
 ZELKAR_API ZelkarHandle DateTime_Subtract(ZelkarHandle date, ZelkarHandle value, char** error) {
-    return Export(__func__, error, [&] { return datetime::Subtract(ValueArg<DateTime>(date), ValueArg<DateTime>(value)); });
+    return Export(__func__, error,
+                  [&] { return datetime::Subtract(ValueArg<DateTime>(date), ValueArg<DateTime>(value)); });
 }
 
 ZELKAR_API ZelkarHandle DateTime_op_SubtractionDD(ZelkarHandle d1, ZelkarHandle d2, char** error) {
@@ -194,7 +198,8 @@ ZELKAR_API int32_t DateTime_Compare(ZelkarHandle t1, ZelkarHandle t2, char** err
 }
 
 ZELKAR_API int32_t DateTime_CompareToV(ZelkarHandle date, ZelkarHandle value, char** error) {
-    return Export(__func__, error, [&] { return datetime::Compare(ValueArg<DateTime>(date), ValueArg<DateTime>(value)); });
+    return Export(__func__, error,
+                  [&] { return datetime::Compare(ValueArg<DateTime>(date), ValueArg<DateTime>(value)); });
 }
 
 ZELKAR_API int32_t DateTime_CompareTo(ZelkarHandle date, ZelkarHandle value, char** error) {
@@ -278,31 +283,39 @@ ZELKAR_API ZelkarHandle DateTime_FromOADate(double d, char** error) {
 }
 
 ZELKAR_API char* DateTime_ToString(ZelkarHandle date, char** error) {
-    return Export(__func__, error, [&] { return datetime::Format(ValueArg<DateTime>(date), u"G", *CurrentDateTimeFormatData()); });
+    return Export(__func__, error,
+                  [&] { return datetime::Format(ValueArg<DateTime>(date), u"G", *CurrentDateTimeFormatData()); });
 }
 
 ZELKAR_API char* DateTime_ToStringF(ZelkarHandle date, const char* format, char** error) {
-    return Export(__func__, error, [&] { return datetime::Format(ValueArg<DateTime>(date), TextArg(format), *CurrentDateTimeFormatData()); });
+    return Export(__func__, error, [&] {
+        return datetime::Format(ValueArg<DateTime>(date), TextArg(format), *CurrentDateTimeFormatData());
+    });
 }
 
 ZELKAR_API char* DateTime_ToLongDateString(ZelkarHandle date, char** error) {
-    return Export(__func__, error, [&] { return datetime::Format(ValueArg<DateTime>(date), u"D", *CurrentDateTimeFormatData()); });
+    return Export(__func__, error,
+                  [&] { return datetime::Format(ValueArg<DateTime>(date), u"D", *CurrentDateTimeFormatData()); });
 }
 
 ZELKAR_API char* DateTime_ToLongTimeString(ZelkarHandle date, char** error) {
-    return Export(__func__, error, [&] { return datetime::Format(ValueArg<DateTime>(date), u"T", *CurrentDateTimeFormatData()); });
+    return Export(__func__, error,
+                  [&] { return datetime::Format(ValueArg<DateTime>(date), u"T", *CurrentDateTimeFormatData()); });
 }
 
 ZELKAR_API char* DateTime_ToShortDateString(ZelkarHandle date, char** error) {
-    return Export(__func__, error, [&] { return datetime::Format(ValueArg<DateTime>(date), u"d", *CurrentDateTimeFormatData()); });
+    return Export(__func__, error,
+                  [&] { return datetime::Format(ValueArg<DateTime>(date), u"d", *CurrentDateTimeFormatData()); });
 }
 
 ZELKAR_API char* DateTime_ToShortTimeString(ZelkarHandle date, char** error) {
-    return Export(__func__, error, [&] { return datetime::Format(ValueArg<DateTime>(date), u"t", *CurrentDateTimeFormatData()); });
+    return Export(__func__, error,
+                  [&] { return datetime::Format(ValueArg<DateTime>(date), u"t", *CurrentDateTimeFormatData()); });
 }
 
 ZELKAR_API IntPtrArray DateTime_GetDateTimeFormats(ZelkarHandle date, char** error) {
-    return Export(__func__, error, [&] { return datetime::AllFormats(ValueArg<DateTime>(date), *CurrentDateTimeFormatData()); });
+    return Export(__func__, error,
+                  [&] { return datetime::AllFormats(ValueArg<DateTime>(date), *CurrentDateTimeFormatData()); });
 }
 
 ZELKAR_API ZelkarHandle DateTime_Parse(const char* s, char** error) {
@@ -310,7 +323,8 @@ ZELKAR_API ZelkarHandle DateTime_Parse(const char* s, char** error) {
 }
 
 ZELKAR_API ZelkarHandle DateTime_ParseExactSF(const char* s, const char* format, char** error) {
-    return Export(__func__, error, [&] { return datetime::ParseExact(TextArg(s), TextArg(format), *CurrentDateTimeFormatData()); });
+    return Export(__func__, error,
+                  [&] { return datetime::ParseExact(TextArg(s), TextArg(format), *CurrentDateTimeFormatData()); });
 }
 
 }  // extern "C"

@@ -94,8 +94,9 @@ std::shared_ptr<DaylightTime> CurrentTimeZone::GetDaylightChanges(int32_t year) 
     }
     std::shared_ptr<DaylightTime> record;
     if (const auto period = zone_->DaylightChanges(year))
-        record = std::make_shared<DaylightTime>(DateTime{period->start, DateTimeKind::Unspecified},
-                                                DateTime{period->end, DateTimeKind::Unspecified}, TimeSpan{period->delta});
+        record =
+            std::make_shared<DaylightTime>(DateTime{period->start, DateTimeKind::Unspecified},
+                                           DateTime{period->end, DateTimeKind::Unspecified}, TimeSpan{period->delta});
     else
         record = std::make_shared<DaylightTime>(DateTime{}, DateTime{}, TimeSpan{});
     std::lock_guard lock(mutex_);

@@ -1,3 +1,5 @@
+#include "interop/value_types/culture.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,7 +8,6 @@
 
 #include "interop/handle_table.hpp"
 #include "interop/marshal.hpp"
-#include "interop/value_types/culture.hpp"
 #include "interop/value_types/scoped_locale.hpp"
 #include "util/current_culture.hpp"
 #include "util/date_time.hpp"
@@ -340,7 +341,8 @@ TEST(CultureExports, DateTextsFollowTheCurrentCulture) {
     EXPECT_EQ(Take(DateTime_ToLongDateString(date, &e)), "Freitag, 1. März 2024");
     EXPECT_EQ(Take(DateTime_ToString(date, &e)), "01.03.2024 15:04:05");
     EXPECT_EQ(Take(DateTime_ToStringF(date, "dddd", &e)), "Freitag");
-    EXPECT_EQ(datetime::Create(2024, 3, 1, 0, 0, 0, 0).Ticks, PtrToValue<DateTime>(DateTime_Parse("01.03.2024", &e)).Ticks);
+    EXPECT_EQ(datetime::Create(2024, 3, 1, 0, 0, 0, 0).Ticks,
+              PtrToValue<DateTime>(DateTime_Parse("01.03.2024", &e)).Ticks);
     CultureInfo_set_CurrentCulture(CultureInfo_GetCultureInfoN("en-US", &e), &e);
     EXPECT_EQ(Take(DateTime_ToShortTimeString(date, &e)), "3:04 PM");
     EXPECT_EQ(Take(DateTime_ToLongTimeString(date, &e)), "3:04:05 PM");
@@ -348,7 +350,8 @@ TEST(CultureExports, DateTextsFollowTheCurrentCulture) {
               datetime::Create(2024, 3, 1, 15, 4, 0, 0).Ticks);
     // A writable culture carrying another culture's date formats.
     const ZelkarHandle custom = CultureInfo_CreateSpecificCulture("en-US", &e);
-    CultureInfo_set_DateTimeFormat(custom, CultureInfo_get_DateTimeFormat(CultureInfo_GetCultureInfoN("ja-JP", &e), &e), &e);
+    CultureInfo_set_DateTimeFormat(custom, CultureInfo_get_DateTimeFormat(CultureInfo_GetCultureInfoN("ja-JP", &e), &e),
+                                   &e);
     CultureInfo_set_CurrentCulture(custom, &e);
     EXPECT_EQ(Take(DateTime_ToShortDateString(date, &e)), "2024/03/01");
     EXPECT_FALSE(e.Failed());

@@ -1,3 +1,5 @@
+#include "util/date_time.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,7 +8,6 @@
 
 #include "interop/handle_table.hpp"
 #include "interop/value_types/scoped_locale.hpp"
-#include "util/date_time.hpp"
 #include "util/value_types.hpp"
 #include "zelkar_barcode.h"
 
@@ -72,7 +73,8 @@ TEST(DateTimeExports, ConstructorChecksMillisecondFirstThenDateThenTime) {
         {2024, 1, 1, 0, 0, 0, -1, true, "millisecond"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.y << "-" << c.mo << "-" << c.d << " " << c.h << ":" << c.s << "." << c.ms);
+        SCOPED_TRACE(::testing::Message()
+                     << c.y << "-" << c.mo << "-" << c.d << " " << c.h << ":" << c.s << "." << c.ms);
         char* error = nullptr;
         const ZelkarHandle h = DateTime_CreateDateTime(c.y, c.mo, c.d, c.h, c.mi, c.s, c.ms, &error);
         if (c.fails) {
@@ -133,7 +135,8 @@ TEST(DateTimeExports, CalendarPartsAndQueries) {
     EXPECT_EQ(PtrToValue<TimeSpan>(DateTime_get_TimeOfDay(d, &e)).Ticks,
               (13 * 3600 + 45 * 60 + 30) * 10000000LL + 250 * 10000LL);
     const int64_t t = DateTime_get_Ticks(d, &e);
-    EXPECT_EQ(DateTime_GetHashCode(d, &e), static_cast<int32_t>(static_cast<uint32_t>(t) ^ static_cast<uint32_t>(t >> 32)));
+    EXPECT_EQ(DateTime_GetHashCode(d, &e),
+              static_cast<int32_t>(static_cast<uint32_t>(t) ^ static_cast<uint32_t>(t >> 32)));
     EXPECT_FALSE(e.Failed());
 
     const ZelkarHandle min = DateTime_MinValue(&e);
@@ -172,12 +175,13 @@ TEST(DateTimeExports, MonthsAndYearsCutTheDayAndKeepTimeAndKind) {
         int months, years;
         int ry, rmo, rd;
     } cases[] = {
-        {2024, 1, 31, 1, 0, 2024, 2, 29}, {2023, 3, 31, -1, 0, 2023, 2, 28}, {2024, 2, 29, 0, 1, 2025, 2, 28},
+        {2024, 1, 31, 1, 0, 2024, 2, 29},    {2023, 3, 31, -1, 0, 2023, 2, 28}, {2024, 2, 29, 0, 1, 2025, 2, 28},
         {2024, 1, 15, -13, 0, 2022, 12, 15}, {2024, 12, 15, 1, 0, 2025, 1, 15}, {2024, 2, 29, 0, 4, 2028, 2, 29},
         {2024, 5, 10, -12, 0, 2023, 5, 10},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.y << "-" << c.mo << "-" << c.d << " +" << c.months << "m +" << c.years << "y");
+        SCOPED_TRACE(::testing::Message()
+                     << c.y << "-" << c.mo << "-" << c.d << " +" << c.months << "m +" << c.years << "y");
         const DateTime base = datetime::Create(c.y, c.mo, c.d, 7, 8, 9, 10, DateTimeKind::Utc);
         const ZelkarHandle h = ValueToPtr(base);
         const DateTime r = Value(c.months ? DateTime_AddMonths(h, c.months, &e) : DateTime_AddYears(h, c.years, &e));
@@ -268,7 +272,10 @@ TEST(DateTimeExports, FileTimeOleDatesAndBinaryForms) {
     struct Oa {
         int y, mo, d, h, mi;
         double oa;
-    } oas[] = {{1899, 12, 30, 12, 0, 0.5}, {1899, 12, 29, 18, 0, -1.75}, {1900, 1, 1, 6, 0, 2.25}, {2024, 1, 1, 0, 0, 45292.0}};
+    } oas[] = {{1899, 12, 30, 12, 0, 0.5},
+               {1899, 12, 29, 18, 0, -1.75},
+               {1900, 1, 1, 6, 0, 2.25},
+               {2024, 1, 1, 0, 0, 45292.0}};
     for (const auto& c : oas) {
         SCOPED_TRACE(c.oa);
         const ZelkarHandle h = Date(c.y, c.mo, c.d, c.h, c.mi);
@@ -311,7 +318,7 @@ TEST(DateTimeExports, LocalConversionsFollowTheLocalZone) {
     const ZelkarHandle localHandle = ValueToPtr(local);
     EXPECT_EQ(DateTime_get_Kind(localHandle, &e), 2);
     EXPECT_EQ(DateTime_IsDaylightSavingTime(localHandle, &e), 1);
-    EXPECT_EQ(DateTime_IsDaylightSavingTime(summerUtc, &e), 0);  // UTC kind
+    EXPECT_EQ(DateTime_IsDaylightSavingTime(summerUtc, &e), 0);      // UTC kind
     EXPECT_EQ(Value(DateTime_ToLocalTime(localHandle, &e)), local);  // already local
     EXPECT_EQ(Value(DateTime_ToUniversalTime(localHandle, &e)), (DateTime{TicksOf(2024, 7, 1, 12), DateTimeKind::Utc}));
     const ZelkarHandle winter = Date(2024, 1, 15, 9);  // unspecified: taken as local
@@ -358,7 +365,8 @@ TEST(DateTimeExports, LocalConversionsFollowTheLocalZone) {
     EXPECT_EQ(Value(DateTime_FromFileTime(TicksOf(2024, 1, 15, 14) - 504911232000000000, &e)),
               (DateTime{TicksOf(2024, 1, 15, 9), DateTimeKind::Local}));
     EXPECT_FALSE(e.Failed());
-    for (ZelkarHandle h : {summerUtc, localHandle, winter, min, max, first, second, h1, h2, missing}) Zelkar_FreeHandle(h);
+    for (ZelkarHandle h : {summerUtc, localHandle, winter, min, max, first, second, h1, h2, missing})
+        Zelkar_FreeHandle(h);
 }
 
 TEST(DateTimeExports, ClockReadings) {

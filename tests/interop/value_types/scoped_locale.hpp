@@ -19,8 +19,10 @@ public:
         datetime::LocalZone::Refresh();
     }
     ~ScopedTimeZone() {
-        if (old_) setenv("TZ", old_->c_str(), 1);
-        else unsetenv("TZ");
+        if (old_)
+            setenv("TZ", old_->c_str(), 1);
+        else
+            unsetenv("TZ");
         datetime::LocalZone::Refresh();
     }
     ScopedTimeZone(const ScopedTimeZone&) = delete;
@@ -32,7 +34,9 @@ private:
 
 class ScopedCultureName {
 public:
-    explicit ScopedCultureName(std::u16string name) : old_(CurrentCultureName()) { SetCurrentCultureName(std::move(name)); }
+    explicit ScopedCultureName(std::u16string name) : old_(CurrentCultureName()) {
+        SetCurrentCultureName(std::move(name));
+    }
     ~ScopedCultureName() { SetCurrentCultureName(old_); }
     ScopedCultureName(const ScopedCultureName&) = delete;
     ScopedCultureName& operator=(const ScopedCultureName&) = delete;

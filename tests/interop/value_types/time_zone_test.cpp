@@ -1,10 +1,11 @@
+#include "interop/value_types/time_zone.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "interop/handle_table.hpp"
 #include "interop/value_types/scoped_locale.hpp"
-#include "interop/value_types/time_zone.hpp"
 #include "util/date_time.hpp"
 #include "zelkar_barcode.h"
 
