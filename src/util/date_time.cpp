@@ -647,6 +647,9 @@ DateTimeFormatData DateTimeFormatData::ForCulture(std::u16string_view name) {
     icu::Locale locale = icu::Locale::forLanguageTag(id, status);
     if (U_FAILURE(status) || locale.isBogus() || !*locale.getLanguage()) locale = icu::Locale(id.c_str());
     if (locale.isBogus() || !*locale.getLanguage()) return Invariant();
+    // Values are Gregorian, so are the patterns and names.
+    status = U_ZERO_ERROR;
+    locale.setKeywordValue("calendar", "gregorian", status);
     DateTimeFormatData d = Invariant();
     d.shortDatePattern =
         ConvertIcuPattern(IcuPattern(icu::DateFormat::createDateInstance(icu::DateFormat::kShort, locale)), true);

@@ -201,3 +201,11 @@ TEST(DateTimeParse, ExactFormats) {
         EXPECT_THROW(ParseExact(U16(text), U16(format), en), FormatException);
     }
 }
+
+TEST(DateTimeFormat, CulturesWithOtherDefaultCalendarsShowGregorianDates) {
+    const DateTime d = Create(2024, 1, 15, 0, 0, 0, 0);
+    EXPECT_EQ(U8(Format(d, u"yyyy-MM-dd", DateTimeFormatData::ForCulture(u"th-TH"))), "2024-01-15");
+    EXPECT_EQ(U8(Format(d, u"d", DateTimeFormatData::ForCulture(u"th-TH"))), "15/1/2024");
+    // Persian month names would name another month than January.
+    EXPECT_EQ(U8(Format(d, u"MMMM", DateTimeFormatData::ForCulture(u"fa-IR"))), U8(u"ژانویه"));
+}
