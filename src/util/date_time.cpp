@@ -59,6 +59,10 @@ double TicksToUDate(int64_t ticks) {
 
 int64_t ClampTicks(int64_t ticks) { return ticks < 0 ? 0 : (ticks > kMaxTicks ? kMaxTicks : ticks); }
 
+std::u16string FromIcu(const icu::UnicodeString& s) {
+    return std::u16string(reinterpret_cast<const char16_t*>(s.getBuffer()), static_cast<size_t>(s.length()));
+}
+
 }  // namespace
 
 // ---- Calendar ---------------------------------------------------------------
@@ -190,11 +194,8 @@ std::unique_ptr<icu::TimeZone> DefaultIcuZone() {
     return std::unique_ptr<icu::TimeZone>(icu::TimeZone::createDefault());
 }
 
-std::u16string FromIcu(const icu::UnicodeString& s) {
-    return std::u16string(reinterpret_cast<const char16_t*>(s.getBuffer()), static_cast<size_t>(s.length()));
-}
-
-icu::Locale NamesLocale();
+// Zone names are English whatever the culture.
+icu::Locale NamesLocale() { return icu::Locale::getEnglish(); }
 
 }  // namespace
 
@@ -294,12 +295,6 @@ bool LocalZone::IsDaylightAtLocal(int64_t localTicks, bool repeatedDst) const {
         default: return reading.daylightOffset != 0;
     }
 }
-
-namespace {
-
-icu::Locale NamesLocale() { return icu::Locale::getEnglish(); }
-
-}  // namespace
 
 std::u16string LocalZone::StandardName() const {
     icu::UnicodeString name;
@@ -480,10 +475,6 @@ namespace zelkar::datetime {
 
 namespace {
 
-std::u16string FromIcuText(const icu::UnicodeString& s) {
-    return std::u16string(reinterpret_cast<const char16_t*>(s.getBuffer()), static_cast<size_t>(s.length()));
-}
-
 bool IsAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 
 // ICU's pattern language to this library's; shortDate widens every year to four digits.
@@ -579,7 +570,7 @@ std::u16string IcuPattern(icu::DateFormat* format) {
     icu::UnicodeString pattern;
     if (auto* simple = dynamic_cast<icu::SimpleDateFormat*>(format)) simple->toPattern(pattern);
     delete format;
-    return FromIcuText(pattern);
+    return FromIcu(pattern);
 }
 
 // The first character between fields of a pattern that is not a letter or blank.
@@ -606,7 +597,7 @@ std::u16string SeparatorOf(const std::u16string& pattern, const std::u16string& 
 std::vector<std::u16string> Names(const icu::UnicodeString* names, int32_t count, int32_t first, int32_t wanted) {
     std::vector<std::u16string> out;
     for (int32_t i = first; i < first + wanted; ++i)
-        out.push_back(i < count ? FromIcuText(names[i]) : std::u16string());
+        out.push_back(i < count ? FromIcu(names[i]) : std::u16string());
     return out;
 }
 
@@ -667,7 +658,7 @@ DateTimeFormatData DateTimeFormatData::ForCulture(std::u16string_view name) {
         auto best = [&](const char* skeleton, bool shortDate) {
             UErrorCode st = U_ZERO_ERROR;
             const icu::UnicodeString p = generator->getBestPattern(icu::UnicodeString(skeleton), st);
-            return U_SUCCESS(st) ? ConvertIcuPattern(FromIcuText(p), shortDate) : std::u16string();
+            return U_SUCCESS(st) ? ConvertIcuPattern(FromIcu(p), shortDate) : std::u16string();
         };
         if (auto p = best("MMMMd", false); !p.empty()) d.monthDayPattern = p;
         if (auto p = best("yMMMM", true); !p.empty()) d.yearMonthPattern = p;
@@ -679,9 +670,9 @@ DateTimeFormatData DateTimeFormatData::ForCulture(std::u16string_view name) {
     if (U_SUCCESS(status)) {
         int32_t n = 0;
         const icu::UnicodeString* ampm = symbols.getAmPmStrings(n);
-        if (n >= 2) d.amDesignator = FromIcuText(ampm[0]), d.pmDesignator = FromIcuText(ampm[1]);
+        if (n >= 2) d.amDesignator = FromIcu(ampm[0]), d.pmDesignator = FromIcu(ampm[1]);
         const icu::UnicodeString* eras = symbols.getEras(n);
-        if (n >= 2) d.eraName = d.abbreviatedEraName = FromIcuText(eras[1]);
+        if (n >= 2) d.eraName = d.abbreviatedEraName = FromIcu(eras[1]);
         using S = icu::DateFormatSymbols;
         const auto* w = symbols.getWeekdays(n, S::FORMAT, S::WIDE);
         d.dayNames = Names(w, n, 1, 7);
