@@ -927,6 +927,143 @@ ZELKAR_API void RectangleF_Offset(ZelkarHandle rect, ZelkarHandle offset, char**
 ZELKAR_API void RectangleF_OffsetXY(ZelkarHandle rect, float dx, float dy, char** error);
 /* A RectangleF of the Rectangle's fields. */
 ZELKAR_API ZelkarHandle RectangleF_op_Implicit(ZelkarHandle rect, char** error);
+/* ---- Dates, cultures and time zones ---------------------------------------
+ * Dates (DateTime_) are values: every date or time-span result is a new
+ * handle to a copy, and handle 0 reads as 0001-01-01 00:00, unspecified kind.
+ * Kinds: 0 unspecified, 1 UTC, 2 local. Cultures (CultureInfo_) and the
+ * current time zone (TimeZone_) are shared objects; a culture handle names
+ * the live culture. Texts follow the calling thread's current culture; local
+ * time follows the process's zone (the TZ variable), read again by
+ * CultureInfo_ClearCachedData.
+ */
+
+ZELKAR_API ZelkarHandle DateTime_CreateDateTime(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute, int32_t second, int32_t millisecond, char** error);
+ZELKAR_API ZelkarHandle DateTime_MinValue(char** error);
+ZELKAR_API ZelkarHandle DateTime_MaxValue(char** error);
+ZELKAR_API ZelkarHandle DateTime_get_Now(char** error);
+ZELKAR_API ZelkarHandle DateTime_get_UtcNow(char** error);
+ZELKAR_API ZelkarHandle DateTime_get_Today(char** error);
+ZELKAR_API int32_t DateTime_get_Year(ZelkarHandle date, char** error);
+ZELKAR_API int32_t DateTime_get_Month(ZelkarHandle date, char** error);
+ZELKAR_API int32_t DateTime_get_Day(ZelkarHandle date, char** error);
+ZELKAR_API int32_t DateTime_get_Hour(ZelkarHandle date, char** error);
+ZELKAR_API int32_t DateTime_get_Minute(ZelkarHandle date, char** error);
+ZELKAR_API int32_t DateTime_get_Second(ZelkarHandle date, char** error);
+ZELKAR_API int32_t DateTime_get_Millisecond(ZelkarHandle date, char** error);
+ZELKAR_API int32_t DateTime_get_DayOfWeek(ZelkarHandle date, char** error);
+ZELKAR_API int32_t DateTime_get_DayOfYear(ZelkarHandle date, char** error);
+ZELKAR_API int64_t DateTime_get_Ticks(ZelkarHandle date, char** error);
+ZELKAR_API int32_t DateTime_get_Kind(ZelkarHandle date, char** error);
+ZELKAR_API ZelkarHandle DateTime_get_Date(ZelkarHandle date, char** error);
+ZELKAR_API ZelkarHandle DateTime_get_TimeOfDay(ZelkarHandle date, char** error);
+ZELKAR_API int32_t DateTime_GetHashCode(ZelkarHandle date, char** error);
+ZELKAR_API int32_t DateTime_GetTypeCode(ZelkarHandle date, char** error);
+ZELKAR_API ZelkarBool DateTime_IsDaylightSavingTime(ZelkarHandle date, char** error);
+ZELKAR_API int32_t DateTime_DaysInMonth(int32_t year, int32_t month, char** error);
+ZELKAR_API ZelkarBool DateTime_IsLeapYear(int32_t year, char** error);
+ZELKAR_API ZelkarHandle DateTime_Add(ZelkarHandle date, ZelkarHandle value, char** error);
+ZELKAR_API ZelkarHandle DateTime_op_Addition(ZelkarHandle date, ZelkarHandle value, char** error);
+ZELKAR_API ZelkarHandle DateTime_SubtractV(ZelkarHandle date, ZelkarHandle value, char** error);
+ZELKAR_API ZelkarHandle DateTime_op_Subtraction(ZelkarHandle date, ZelkarHandle value, char** error);
+ZELKAR_API ZelkarHandle DateTime_AddTicks(ZelkarHandle date, int64_t value, char** error);
+ZELKAR_API ZelkarHandle DateTime_AddDays(ZelkarHandle date, double value, char** error);
+ZELKAR_API ZelkarHandle DateTime_AddHours(ZelkarHandle date, double value, char** error);
+ZELKAR_API ZelkarHandle DateTime_AddMinutes(ZelkarHandle date, double value, char** error);
+ZELKAR_API ZelkarHandle DateTime_AddSeconds(ZelkarHandle date, double value, char** error);
+ZELKAR_API ZelkarHandle DateTime_AddMilliseconds(ZelkarHandle date, double value, char** error);
+ZELKAR_API ZelkarHandle DateTime_AddMonths(ZelkarHandle date, int32_t months, char** error);
+ZELKAR_API ZelkarHandle DateTime_AddYears(ZelkarHandle date, int32_t value, char** error);
+ZELKAR_API ZelkarHandle DateTime_Subtract(ZelkarHandle date, ZelkarHandle value, char** error);
+ZELKAR_API ZelkarHandle DateTime_op_SubtractionDD(ZelkarHandle d1, ZelkarHandle d2, char** error);
+ZELKAR_API int32_t DateTime_Compare(ZelkarHandle t1, ZelkarHandle t2, char** error);
+ZELKAR_API int32_t DateTime_CompareToV(ZelkarHandle date, ZelkarHandle value, char** error);
+ZELKAR_API int32_t DateTime_CompareTo(ZelkarHandle date, ZelkarHandle value, char** error);
+ZELKAR_API ZelkarBool DateTime_Equals(ZelkarHandle date, ZelkarHandle value, char** error);
+ZELKAR_API ZelkarBool DateTime_EqualsV(ZelkarHandle date, ZelkarHandle value, char** error);
+ZELKAR_API ZelkarBool DateTime_EqualsTT(ZelkarHandle t1, ZelkarHandle t2, char** error);
+ZELKAR_API ZelkarBool DateTime_op_Equality(ZelkarHandle d1, ZelkarHandle d2, char** error);
+ZELKAR_API ZelkarBool DateTime_op_Inequality(ZelkarHandle d1, ZelkarHandle d2, char** error);
+ZELKAR_API ZelkarBool DateTime_op_LessThan(ZelkarHandle d1, ZelkarHandle d2, char** error);
+ZELKAR_API ZelkarBool DateTime_op_LessThanOrEqual(ZelkarHandle d1, ZelkarHandle d2, char** error);
+ZELKAR_API ZelkarBool DateTime_op_GreaterThan(ZelkarHandle d1, ZelkarHandle d2, char** error);
+ZELKAR_API ZelkarBool DateTime_op_GreaterThanOrEqual(ZelkarHandle d1, ZelkarHandle d2, char** error);
+ZELKAR_API ZelkarHandle DateTime_ToLocalTime(ZelkarHandle date, char** error);
+ZELKAR_API ZelkarHandle DateTime_ToUniversalTime(ZelkarHandle date, char** error);
+ZELKAR_API int64_t DateTime_ToBinary(ZelkarHandle date, char** error);
+ZELKAR_API ZelkarHandle DateTime_FromBinary(ZelkarHandle unused, int64_t dateData, char** error);
+ZELKAR_API int64_t DateTime_ToFileTimeUtc(ZelkarHandle date, char** error);
+ZELKAR_API int64_t DateTime_ToFileTime(ZelkarHandle date, char** error);
+ZELKAR_API ZelkarHandle DateTime_FromFileTimeUtc(int64_t fileTime, char** error);
+ZELKAR_API ZelkarHandle DateTime_FromFileTime(int64_t fileTime, char** error);
+ZELKAR_API double DateTime_ToOADate(ZelkarHandle date, char** error);
+ZELKAR_API ZelkarHandle DateTime_FromOADate(double d, char** error);
+ZELKAR_API char* DateTime_ToString(ZelkarHandle date, char** error);
+ZELKAR_API char* DateTime_ToStringF(ZelkarHandle date, const char* format, char** error);
+ZELKAR_API char* DateTime_ToLongDateString(ZelkarHandle date, char** error);
+ZELKAR_API char* DateTime_ToLongTimeString(ZelkarHandle date, char** error);
+ZELKAR_API char* DateTime_ToShortDateString(ZelkarHandle date, char** error);
+ZELKAR_API char* DateTime_ToShortTimeString(ZelkarHandle date, char** error);
+ZELKAR_API IntPtrArray DateTime_GetDateTimeFormats(ZelkarHandle date, char** error);
+ZELKAR_API ZelkarHandle DateTime_Parse(const char* s, char** error);
+ZELKAR_API ZelkarHandle DateTime_ParseExactSF(const char* s, const char* format, char** error);
+
+/* Cultures: lookups give the stored read-only culture; the DefaultThread setters take 0 to remove the default. */
+ZELKAR_API ZelkarHandle CultureInfo_GetCultureInfo(int32_t culture, char** error);
+ZELKAR_API ZelkarHandle CultureInfo_GetCultureInfoN(const char* name, char** error);
+ZELKAR_API ZelkarHandle CultureInfo_GetCultureInfoNA(const char* name, const char* altName, char** error);
+ZELKAR_API ZelkarHandle CultureInfo_GetCultureInfoByIetfLanguageTag(const char* name, char** error);
+ZELKAR_API ZelkarHandle CultureInfo_CreateSpecificCulture(const char* name, char** error);
+ZELKAR_API IntPtrArray CultureInfo_GetCultures(int32_t types, char** error);
+ZELKAR_API ZelkarHandle CultureInfo_get_InvariantCulture(char** error);
+ZELKAR_API ZelkarHandle CultureInfo_get_InstalledUICulture(char** error);
+ZELKAR_API ZelkarHandle CultureInfo_get_CurrentCulture(char** error);
+ZELKAR_API void CultureInfo_set_CurrentCulture(ZelkarHandle value, char** error);
+ZELKAR_API ZelkarHandle CultureInfo_get_CurrentUICulture(char** error);
+ZELKAR_API void CultureInfo_set_CurrentUICulture(ZelkarHandle value, char** error);
+ZELKAR_API ZelkarHandle CultureInfo_get_DefaultThreadCurrentCulture(char** error);
+ZELKAR_API void CultureInfo_set_DefaultThreadCurrentCulture(ZelkarHandle value, char** error);
+ZELKAR_API ZelkarHandle CultureInfo_get_DefaultThreadCurrentUICulture(char** error);
+ZELKAR_API void CultureInfo_set_DefaultThreadCurrentUICulture(ZelkarHandle value, char** error);
+ZELKAR_API char* CultureInfo_get_Name(ZelkarHandle culture, char** error);
+ZELKAR_API char* CultureInfo_ToString(ZelkarHandle culture, char** error);
+ZELKAR_API char* CultureInfo_get_DisplayName(ZelkarHandle culture, char** error);
+ZELKAR_API char* CultureInfo_get_NativeName(ZelkarHandle culture, char** error);
+ZELKAR_API char* CultureInfo_get_EnglishName(ZelkarHandle culture, char** error);
+ZELKAR_API char* CultureInfo_get_TwoLetterISOLanguageName(ZelkarHandle culture, char** error);
+ZELKAR_API char* CultureInfo_get_ThreeLetterISOLanguageName(ZelkarHandle culture, char** error);
+ZELKAR_API char* CultureInfo_get_ThreeLetterWindowsLanguageName(ZelkarHandle culture, char** error);
+ZELKAR_API char* CultureInfo_get_IetfLanguageTag(ZelkarHandle culture, char** error);
+ZELKAR_API int32_t CultureInfo_get_LCID(ZelkarHandle culture, char** error);
+ZELKAR_API int32_t CultureInfo_get_KeyboardLayoutId(ZelkarHandle culture, char** error);
+ZELKAR_API ZelkarHandle CultureInfo_get_Parent(ZelkarHandle culture, char** error);
+ZELKAR_API ZelkarBool CultureInfo_get_IsNeutralCulture(ZelkarHandle culture, char** error);
+ZELKAR_API int32_t CultureInfo_get_CultureTypes(ZelkarHandle culture, char** error);
+ZELKAR_API ZelkarBool CultureInfo_get_UseUserOverride(ZelkarHandle culture, char** error);
+ZELKAR_API ZelkarBool CultureInfo_get_IsReadOnly(ZelkarHandle culture, char** error);
+ZELKAR_API ZelkarBool CultureInfo_Equals(ZelkarHandle culture, ZelkarHandle value, char** error);
+ZELKAR_API int32_t CultureInfo_GetHashCode(ZelkarHandle culture, char** error);
+ZELKAR_API ZelkarHandle CultureInfo_GetConsoleFallbackUICulture(ZelkarHandle culture, char** error);
+ZELKAR_API ZelkarHandle CultureInfo_get_NumberFormat(ZelkarHandle culture, char** error);
+ZELKAR_API void CultureInfo_set_NumberFormat(ZelkarHandle culture, ZelkarHandle value, char** error);
+ZELKAR_API ZelkarHandle CultureInfo_get_DateTimeFormat(ZelkarHandle culture, char** error);
+ZELKAR_API void CultureInfo_set_DateTimeFormat(ZelkarHandle culture, ZelkarHandle value, char** error);
+ZELKAR_API ZelkarHandle CultureInfo_get_CompareInfo(ZelkarHandle culture, char** error);
+ZELKAR_API ZelkarHandle CultureInfo_get_TextInfo(ZelkarHandle culture, char** error);
+ZELKAR_API ZelkarHandle CultureInfo_GetFormat(ZelkarHandle culture, ZelkarHandle formatType, char** error);
+ZELKAR_API ZelkarHandle CultureInfo_Clone(ZelkarHandle culture, char** error);
+ZELKAR_API ZelkarHandle CultureInfo_ReadOnly(ZelkarHandle ci, char** error);
+ZELKAR_API void CultureInfo_ClearCachedData(ZelkarHandle culture, char** error);
+
+/* The current time zone and its yearly daylight-saving records. */
+ZELKAR_API ZelkarHandle TimeZone_get_CurrentTimeZone(char** error);
+ZELKAR_API char* TimeZone_get_StandardName(ZelkarHandle zone, char** error);
+ZELKAR_API char* TimeZone_get_DaylightName(ZelkarHandle zone, char** error);
+ZELKAR_API ZelkarHandle TimeZone_GetUtcOffset(ZelkarHandle zone, ZelkarHandle time, char** error);
+ZELKAR_API ZelkarHandle TimeZone_ToUniversalTime(ZelkarHandle zone, ZelkarHandle time, char** error);
+ZELKAR_API ZelkarHandle TimeZone_ToLocalTime(ZelkarHandle zone, ZelkarHandle time, char** error);
+ZELKAR_API ZelkarBool TimeZone_IsDaylightSavingTime(ZelkarHandle zone, ZelkarHandle time, char** error);
+ZELKAR_API ZelkarBool TimeZone_IsDaylightSavingTimeTD(ZelkarHandle time, ZelkarHandle daylightTimes, char** error);
+ZELKAR_API ZelkarHandle TimeZone_GetDaylightChanges(ZelkarHandle zone, int32_t year, char** error);
 
 #ifdef __cplusplus
 }
