@@ -51,15 +51,17 @@ void GlyphContour::AddPoint(int32_t x, int32_t y, bool onCurve, bool endOfContou
     const int32_t dy = first ? WrappingSub(ry, currentY_) : ry;
     currentX_ = WrappingAdd(currentX_, dx);
     currentY_ = WrappingAdd(currentY_, dy);
-    // A contour of one point right after another contour's end draws nothing.
-    if (!points_.empty() && points_.back().endOfContour && endOfContour) return;
+    // The minima count every point placed, so that a dropped point the glyph's
+    // bounding box was measured with does not make the alignment move the outline.
     minX_ = std::min(minX_, currentX_);
     minY_ = std::min(minY_, currentY_);
+    // A contour of one point right after another contour's end draws nothing.
+    if (!points_.empty() && points_.back().endOfContour && endOfContour) return;
     points_.push_back(GlyphPoint{currentX_, currentY_, dx, dy, onCurve, endOfContour});
 }
 
 void GlyphContour::AlignToBoundingBox(int32_t xMin, int32_t yMin) {
-    if (points_.empty()) return;
+    if (minX_ == 0x7FFFFFFF) return;  // nothing placed
     const int64_t dx = int64_t{ToOutputUnits(xMin)} - minX_;
     const int64_t dy = int64_t{ToOutputUnits(yMin)} - minY_;
     if (dx == 0 && dy == 0) return;
