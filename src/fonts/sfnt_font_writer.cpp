@@ -1,6 +1,7 @@
 // sfnt files written from tables, and the face writers of the sfnt reader:
 // collection members extracted, TrueType and CFF subsets, subset outlines.
 
+#include <algorithm>
 #include <bit>
 #include <map>
 
@@ -32,6 +33,15 @@ std::map<int32_t, int32_t> ToStdMap(const IntSortedList<int32_t>& list) {
     std::map<int32_t, int32_t> out;
     for (int32_t i = 0; i < list.Count(); ++i) out.emplace_hint(out.end(), list.GetKeyAt(i), list.GetValueAt(i));
     return out;
+}
+
+// The directory checksum of head counts its checkSumAdjustment (bytes 8-11)
+// as zero, as OpenType defines it; the table bytes stay as given.
+uint32_t TableChecksum(const std::string& tag, const std::vector<uint8_t>& bytes) {
+    if (tag != "head" || bytes.size() < 12) return SfntTableRecord::ComputeChecksum(bytes);
+    std::vector<uint8_t> copy = bytes;
+    std::fill(copy.begin() + 8, copy.begin() + 12, uint8_t{0});
+    return SfntTableRecord::ComputeChecksum(copy);
 }
 
 }  // namespace
@@ -80,7 +90,7 @@ void SfntWriter::Write(const SfntOutputOptions& options, Stream& stream) {
     for (const auto& [tag, bytes] : tables) {
         if (offset + bytes.size() > 0xFFFFFFFFull) throw InvalidOperationException("The font exceeds 4 GB.");
         w.WriteBytes(std::span(reinterpret_cast<const uint8_t*>(tag.data()), 4));
-        w.WriteUInt32(SfntTableRecord::ComputeChecksum(bytes));
+        w.WriteUInt32(TableChecksum(tag, bytes));
         w.WriteUInt32(static_cast<uint32_t>(offset));
         w.WriteUInt32(static_cast<uint32_t>(bytes.size()));
         offset += (bytes.size() + 3) & ~uint64_t{3};
