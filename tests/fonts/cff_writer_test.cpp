@@ -168,6 +168,29 @@ TEST(CffWriterTest, FontDictPrivateNeedsTwoOperands) {
     EXPECT_THROW(Written(*other), InvalidOperationException);
 }
 
+TEST(CffWriterTest, IndexOffsetsShrinkToTheSmallestSize) {
+    // CharStrings with four-byte offsets whose data fits one-byte offsets.
+    CffDict top;
+    top.Set(cff_op::kCharStrings, {CffOperand::Int(36)});
+    top.Set(cff_op::kPrivate, {CffOperand::Int(0), CffOperand::Int(53)});
+    testing::Bytes program;
+    program.Append({1, 0, 4, 1}).Append(IndexBytes({{'T'}})).Append(IndexBytes({top.ToBytes()}));
+    program.Append({0, 0, 0, 0});  // String and Global Subr INDEXes
+    ASSERT_EQ(program.Size(), 36u);
+    program.U16(2).U8(4).U32(1).U32(2).U32(3).Append({0x0e, 0x0e});
+    ASSERT_EQ(program.Size(), 53u);
+    auto font = CffFontReader::Read(program.data);
+    const auto bytes = CffFontReader::ToBytes(*font);
+    const auto again = CffFontReader::Read(bytes);
+    // The Top DICT gained Encoding 0 (six bytes), so everything after it moves by 6.
+    EXPECT_EQ(again->topDict.FirstInt(cff_op::kCharStrings), 42);
+    EXPECT_EQ(bytes.at(44), 1);  // offSize of the CharStrings INDEX
+    EXPECT_EQ(again->topDict.IntAt(cff_op::kPrivate, 1), 50);
+    EXPECT_EQ(again->topDict.IntAt(cff_op::kPrivate, 0), 0);
+    EXPECT_EQ(bytes.size(), 50u);
+    EXPECT_EQ(again->charStrings.GetItem(1), (std::vector<uint8_t>{0x0e}));
+}
+
 TEST(CffWriterTest, InstalledFontsRoundTrip) {
     for (const char* path : {"/usr/share/fonts/opentype/urw-base35/C059-Roman.otf",
                              "/usr/share/fonts/opentype/urw-base35/StandardSymbolsPS.otf"}) {

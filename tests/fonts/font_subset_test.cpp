@@ -272,6 +272,13 @@ TEST(TrueTypeSubsetTest, DamagedFontsFail) {
     EXPECT_THROW(reader.WriteTrueTypeSubset(nullptr, nullptr, &map, &out, options, false), ArgumentNullException);
     EXPECT_THROW(reader.WriteTrueTypeSubset(face.get(), nullptr, nullptr, &out, options, false), ArgumentNullException);
     EXPECT_THROW(reader.WriteTrueTypeSubset(face.get(), nullptr, &map, nullptr, options, false), ArgumentNullException);
+    EXPECT_THROW(reader.ExtractFace(nullptr, &out), ArgumentNullException);
+    EXPECT_THROW(reader.ExtractFace(face.get(), nullptr), ArgumentNullException);
+    EXPECT_THROW(reader.WriteCffSubset(nullptr, &map, &out, false, options), ArgumentNullException);
+    EXPECT_THROW(reader.WriteCffSubset(face.get(), nullptr, &out, false, options), ArgumentNullException);
+    EXPECT_THROW(reader.WriteCffSubset(face.get(), &map, nullptr, false, options), ArgumentNullException);
+    // A TrueType face has no CFF program to subset.
+    EXPECT_THROW(reader.WriteCffSubset(face.get(), &map, &out, false, options), InvalidOperationException);
     // New ids that are not 0 .. n - 1.
     IntSortedList<int32_t> gap;
     gap.Add(0, 0);
