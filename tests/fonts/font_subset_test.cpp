@@ -286,6 +286,35 @@ TEST(TrueTypeSubsetTest, DamagedFontsFail) {
     EXPECT_THROW(reader.WriteTrueTypeSubset(face.get(), nullptr, &gap, &out, options, false), ArgumentException);
 }
 
+TEST(TrueTypeSubsetTest, DamagedGlyphBytesNeverCrash) {
+    // Every byte of glyf set to 0xFF in turn (and to 0x7F): subsets and
+    // outlines either work or fail with a library error.
+    const auto recipe = testing::GlyphFontRecipe(SampleGlyphs(), {{0x41, 2}, {0x42, 5}});
+    const auto glyfSize = recipe.extraTables.at("glyf").size();
+    int failures = 0;
+    for (size_t at = 0; at < glyfSize; ++at) {
+        for (uint8_t value : {uint8_t{0xFF}, uint8_t{0x7F}}) {
+            auto damaged = recipe;
+            damaged.extraTables["glyf"][at] = value;
+            const auto face = testing::LoadFile(WriteTemp("fuzz.ttf", testing::BuildGlyphFont(damaged)));
+            const auto builder = face->CreateSubsetBuilder(false, false, false);
+            builder->UseCharacter(0x41);
+            builder->UseCharacter(0x42);
+            try {
+                builder->GetGlyphOutlines();
+            } catch (const Error&) {
+                ++failures;
+            }
+            try {
+                WriteFont(*builder);
+            } catch (const Error&) {
+                ++failures;
+            }
+        }
+    }
+    EXPECT_GT(failures, 0);
+}
+
 // ---------------------------------------------------------------- installed fonts
 
 class FreeTypeLibrary {
@@ -347,9 +376,10 @@ std::optional<Inspection> Inspect(const std::string& path) {
     return result;
 }
 
-void ExpectTrueTypeSubsetMatches(const std::string& path, const std::u16string& text, bool rewriteOs2) {
+void ExpectTrueTypeSubsetMatches(const std::string& path, const std::u16string& text, bool rewriteOs2,
+                                 const std::u16string& fullName = u"", long faceIndex = 0) {
     if (!std::filesystem::exists(path)) GTEST_SKIP() << path << " is not installed";
-    const auto face = testing::LoadFile(path);
+    const auto face = testing::LoadFile(path, fullName);
     const auto builder = face->CreateSubsetBuilder(false, false, rewriteOs2);
     std::map<int32_t, int32_t> used;  // code point -> output id
     for (char16_t c : text) used[c] = builder->UseCharacter(c);
@@ -363,7 +393,7 @@ void ExpectTrueTypeSubsetMatches(const std::string& path, const std::u16string& 
 
     FreeTypeLibrary ft;
     FT_Face original = nullptr, subset = nullptr;
-    ASSERT_EQ(FT_New_Face(ft.Get(), path.c_str(), 0, &original), 0);
+    ASSERT_EQ(FT_New_Face(ft.Get(), path.c_str(), faceIndex, &original), 0);
     ASSERT_EQ(FT_New_Face(ft.Get(), out.c_str(), 0, &subset), 0);
     EXPECT_EQ(subset->num_glyphs, builder->GlyphMap().Count());
     for (const auto& [code, id] : used) {
@@ -387,6 +417,11 @@ TEST(TrueTypeSubsetFilesTest, DejaVuSansSubset) {
 TEST(TrueTypeSubsetFilesTest, LiberationSerifSubsetWithOs2Rewritten) {
     ExpectTrueTypeSubsetMatches("/usr/share/fonts/truetype/liberation2/LiberationSerif-Italic.ttf",
                                 u"Quick fox \u00c9\u00e7\u0150", true);
+}
+
+TEST(TrueTypeSubsetFilesTest, CollectionMemberSubset) {
+    ExpectTrueTypeSubsetMatches("/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc", u"\u4e2d\u6587\u5b57 Ab\u3002", false,
+                                u"WenQuanYi Zen Hei Mono", 1);
 }
 
 TEST(WholeFontEmbedderTest, CollectionMemberIsExtracted) {
