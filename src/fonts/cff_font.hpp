@@ -12,6 +12,7 @@
 #include "fonts/big_endian_reader.hpp"
 #include "fonts/cff_dict.hpp"
 #include "fonts/cff_index.hpp"
+#include "util/lists.hpp"
 
 namespace zelkar::fonts {
 
@@ -58,6 +59,9 @@ public:
     virtual ~CffFont() = default;
     virtual bool IsCidKeyed() const = 0;
     int32_t GlyphCount() const { return charStrings.count; }
+    // Writes the whole program with every block laid out anew; the offsets in
+    // the DICTs are recomputed (the DICTs are changed in place).
+    virtual void WriteTo(BigEndianWriter& writer) = 0;
 
     CffHeader header;
     CffIndex nameIndex;
@@ -71,6 +75,7 @@ public:
 class CffNameKeyedFont final : public CffFont {
 public:
     bool IsCidKeyed() const override { return false; }
+    void WriteTo(BigEndianWriter& writer) override;
     CffDict privateDict;
     std::optional<CffIndex> localSubrIndex;
     std::shared_ptr<CffEncoding> encoding;
@@ -79,6 +84,7 @@ public:
 class CffCidFont final : public CffFont {
 public:
     bool IsCidKeyed() const override { return true; }
+    void WriteTo(BigEndianWriter& writer) override;
     CffFdSelect fdSelect;
     // Parallel arrays indexed by font DICT number.
     std::vector<CffDict> fontDicts;
@@ -94,6 +100,14 @@ public:
     static std::shared_ptr<CffFont> Read(BigEndianReader& reader, uint32_t offset, uint32_t length);
     // Reads a CFF program held in memory.
     static std::shared_ptr<CffFont> Read(std::span<const uint8_t> program);
+
+    // Replaces every charstring whose glyph number is not a key of glyphs by
+    // the empty charstring (endchar); the glyph count stays.
+    static void SubsetCharStrings(CffFont& font, const IntSortedList<int32_t>& glyphs);
+    // The written program as bytes.
+    static std::vector<uint8_t> ToBytes(CffFont& font);
+    // An INDEX holding the Top DICT's bytes.
+    static void WriteTopDictIndex(const CffFont& font, BigEndianWriter& writer);
 };
 
 }  // namespace zelkar::fonts

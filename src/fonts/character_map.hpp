@@ -77,6 +77,8 @@ public:
     const GlyphEntry* GlyphById(int32_t glyph) const;
     int32_t GlyphCount() const { return static_cast<int32_t>(glyphs_.size()); }
     size_t MappedCodeCount() const { return codeMap_.size(); }
+    // Every mapped code point with its glyph, in no particular order.
+    const std::unordered_map<int32_t, const GlyphEntry*>& CodeMap() const { return codeMap_; }
 
 private:
     std::vector<GlyphEntry> glyphs_;

@@ -17,6 +17,7 @@
 
 namespace zelkar::fonts {
 
+class FontSubsetBuilder;
 class GposTable;
 class GsubTable;
 
@@ -57,7 +58,7 @@ struct LineMetrics {
 // Style bits of a face.
 enum FontStyleBits : int32_t { kStyleBold = 1, kStyleItalic = 2, kStyleUnderline = 4, kStyleStrikeout = 8 };
 
-class FontFace {
+class FontFace : public std::enable_shared_from_this<FontFace> {
 public:
     // Advance of the text at the size, in units of the size.
     float MeasureText(std::u16string_view text, bool kerning, int32_t followingCodePoint, bool useGpos,
@@ -73,6 +74,10 @@ public:
     std::optional<std::string> GetFilePath() const;
     // Joins the parts with the key separator; a missing part adds nothing.
     static std::u16string JoinKeyParts(const std::vector<std::optional<std::u16string>>& parts);
+    // A builder recording the glyphs used from this face: the whole font, a CFF
+    // subset (cffOption: bare CFF data) or a TrueType subset (trueTypeOption:
+    // rewrite OS/2).
+    std::shared_ptr<FontSubsetBuilder> CreateSubsetBuilder(bool wholeFont, bool cffOption, bool trueTypeOption) const;
     // Fills the family, subfamily, full and PostScript names.
     void FillNames(const NameTable& names);
 

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -13,8 +14,12 @@
 #include "fonts/character_map.hpp"
 #include "fonts/font_face.hpp"
 #include "fonts/sfnt_tables.hpp"
+#include "fonts/sfnt_writer.hpp"
+#include "util/lists.hpp"
 
 namespace zelkar::fonts {
+
+class GlyphContour;
 
 struct SfntHeader {
     uint32_t version = 0;
@@ -27,6 +32,9 @@ struct SfntTableRecord {
     uint32_t checksum = 0;
     uint32_t offset = 0;
     uint32_t length = 0;
+
+    // Sum of the table's big-endian 32-bit words, a last partial word padded with zeros.
+    static uint32_t ComputeChecksum(std::span<const uint8_t> bytes);
 };
 
 class SfntTableDirectory {
@@ -77,10 +85,34 @@ public:
     int32_t MemberIndex() const { return memberIndex_; }
     SfntTableDirectory* Directory() { return directory_.get(); }
 
+    // Font writers and outline reading for one face; each opens the face's file
+    // anew and closes it on every path.
+    // A collection member (or single file) as a stand-alone file, tables unchanged.
+    void ExtractFace(const FontFace* face, Stream* stream);
+    // A TrueType font of the glyphs of glyphMap (old -> new ids 0 .. n - 1);
+    // composite components are added to glyphMap. characterMap: code point -> new id.
+    void WriteTrueTypeSubset(const FontFace* face, const IntSortedList<int32_t>* characterMap,
+                             IntSortedList<int32_t>* glyphMap, Stream* stream, SfntOutputOptions& options,
+                             bool rewriteOs2);
+    // The face's CFF program with the charstrings of unused glyphs emptied,
+    // alone (bareCff) or in an OpenType font.
+    void WriteCffSubset(const FontFace* face, const IntSortedList<int32_t>* usedGlyphs, Stream* stream, bool bareCff,
+                        SfntOutputOptions& options);
+    // The outline of every glyph of glyphMap (old -> new), keyed by new id order.
+    std::map<int32_t, GlyphContour> ReadSubsetOutlines(const FontFace* face, const IntSortedList<int32_t>* glyphMap);
+
     // The optional table whose presence descriptors record.
     static constexpr const char* kDescriptorTableTag = "GPOS";
 
 private:
+    std::shared_ptr<Stream> OpenFaceFile(const FontFace& face);
+    void BuildGlyphTables(const IntSortedList<int32_t>* characterMap, IntSortedList<int32_t>& glyphMap,
+                          SfntOutputOptions& options);
+    void CopyCommonTables(SfntOutputOptions& options, bool rewriteOs2);
+    bool CopyTableIfPresent(SfntOutputOptions& options, const std::string& tag);
+    void CopyGlyphIndependentTables(SfntOutputOptions& options);
+    void AddCffTables(SfntOutputOptions& options, std::vector<uint8_t> cffTable);
+
     void SelectMember(const std::u16string& fullName);
     int32_t FindMemberByFullName(const CollectionHeader& header, const std::u16string& fullName);
     void ReadTables();
@@ -91,6 +123,7 @@ private:
     std::unique_ptr<SfntTableDirectory> directory_;
     bool isCollection_ = false;
     int32_t memberIndex_ = 0;
+    bool longOffsetsWritten_ = false;
 
     std::optional<HeadTable> head_;
     std::optional<NameTable> name_;
