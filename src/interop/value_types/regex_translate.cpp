@@ -1,0 +1,694 @@
+// Translation of .NET pattern syntax into ICU's. The scanner runs twice: the
+// first pass only collects the capture groups, so that numbers and names are
+// known (forward references included) when the second pass writes the ICU
+// pattern.
+
+#include <unicode/regex.h>
+#include <unicode/uchar.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "interop/value_types/regex.hpp"
+#include "util/text.hpp"
+
+namespace zelkar::regex {
+
+namespace {
+
+struct GroupDecl {
+    enum Kind { kAuto, kNumber, kName } kind;
+    int32_t number = 0;
+    std::u16string name;
+};
+
+struct Numbering {
+    std::vector<int32_t> declNumber;            // .NET number of each capture group, in pattern order
+    std::map<int32_t, std::u16string> names;    // number -> name ("" when unnamed)
+    std::map<std::u16string, int32_t> byName;   // named groups
+};
+
+bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+// White space that the ignore-white-space option skips.
+bool IsPatternSpace(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
+
+// The word characters of group names and of \w.
+bool IsWordChar(char16_t c) {
+    if (c == u'_' || IsDigit(c)) return true;
+    const int8_t type = u_charType(c);
+    return u_isalpha(c) || type == U_NON_SPACING_MARK || type == U_CONNECTOR_PUNCTUATION ||
+           type == U_DECIMAL_DIGIT_NUMBER || type == U_ENCLOSING_MARK || type == U_COMBINING_SPACING_MARK ||
+           c == 0x200C || c == 0x200D;
+}
+
+std::u16string Hex(uint32_t c) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "\\x{%X}", c);
+    return Latin1ToUtf16(buf);
+}
+
+std::u16string Number16(int64_t n) { return Latin1ToUtf16(std::to_string(n)); }
+
+class Scanner {
+public:
+    Scanner(const std::u16string& pattern, int32_t options, const Numbering* numbering)
+        : p_(pattern), options_(options), numbering_(numbering) {}
+
+    void Run() {
+        frames_.push_back({(options_ & kIgnorePatternWhitespace) != 0, (options_ & kExplicitCapture) != 0});
+        Last last = Last::kNothing;
+        while (i_ < p_.size()) {
+            const char16_t c = p_[i_];
+            if (frames_.back().x && IsPatternSpace(c)) {
+                ++i_;
+                continue;
+            }
+            if (frames_.back().x && c == u'#') {
+                while (i_ < p_.size() && p_[i_] != u'\n') ++i_;
+                continue;
+            }
+            switch (c) {
+                case u'(':
+                    if (!ScanGroupOpen()) last = Last::kNothing;
+                    break;
+                case u')':
+                    if (frames_.size() == 1) Fail(i_, "Too many )'s.");
+                    frames_.pop_back();
+                    Emit(u")", i_++);
+                    last = Last::kAtom;
+                    break;
+                case u'|':
+                    Emit(u"|", i_++);
+                    last = Last::kNothing;
+                    break;
+                case u'[':
+                    ScanClass();
+                    last = Last::kAtom;
+                    break;
+                case u'\\':
+                    ScanBackslash();
+                    last = Last::kAtom;
+                    break;
+                case u'^':
+                case u'$':
+                case u'.':
+                    Emit(std::u16string(1, c), i_++);
+                    last = Last::kAtom;
+                    break;
+                case u'*':
+                case u'+':
+                case u'?':
+                    ScanQuantifier(last);
+                    last = Last::kQuantified;
+                    break;
+                case u'{':
+                    if (IsQuantifierBrace(i_)) {
+                        ScanQuantifier(last);
+                        last = Last::kQuantified;
+                    } else {
+                        Emit(u"\\{", i_++);
+                        last = Last::kAtom;
+                    }
+                    break;
+                case u'}':
+                case u']':
+                    Emit(Hex(c), i_++);
+                    last = Last::kAtom;
+                    break;
+                default:
+                    Emit(std::u16string(1, c), i_++);
+                    last = Last::kAtom;
+                    break;
+            }
+        }
+        if (frames_.size() > 1) Fail(i_, "Not enough )'s.");
+    }
+
+    // The text with its escapes resolved (Regex.Unescape).
+    std::u16string UnescapeAll() {
+        std::u16string r;
+        while (i_ < p_.size()) {
+            if (p_[i_] != u'\\') {
+                r += p_[i_++];
+                continue;
+            }
+            const size_t start = i_++;
+            if (i_ >= p_.size()) Fail(start, "Illegal \\ at end of pattern.");
+            r += ScanCharEscape();
+        }
+        return r;
+    }
+
+    std::vector<GroupDecl> decls;
+    std::u16string out;
+    std::vector<int32_t> outSource;  // pattern offset of each unit of out
+
+private:
+    enum class Last { kNothing, kAtom, kQuantified };
+    struct Frame {
+        bool x;  // ignore pattern white space
+        bool n;  // explicit capture
+    };
+
+    [[noreturn]] void Fail(size_t offset, const std::string& description) const {
+        throw ArgumentException("Invalid pattern '" + Utf16ToUtf8(p_) + "' at offset " + std::to_string(offset) +
+                                ". " + description);
+    }
+    [[noreturn]] void Unsupported(const std::string& what) const {
+        throw NotSupportedException("Invalid pattern '" + Utf16ToUtf8(p_) + "': " + what);
+    }
+    void NoNonBacktracking(const char* construct) const {
+        if (options_ & kNonBacktracking)
+            throw NotSupportedException(std::string("Regex construct not supported by the NonBacktracking option: ") +
+                                        construct + ".");
+    }
+
+    void Emit(const std::u16string& text, size_t source) {
+        out += text;
+        outSource.insert(outSource.end(), text.size(), static_cast<int32_t>(source));
+    }
+
+    int32_t ScanDecimal() {
+        int64_t n = 0;
+        while (i_ < p_.size() && IsDigit(p_[i_])) {
+            n = n * 10 + (p_[i_] - u'0');
+            if (n > INT32_MAX) Fail(i_, "Capture group numbers must be less than or equal to Int32.MaxValue.");
+            ++i_;
+        }
+        return static_cast<int32_t>(n);
+    }
+
+    std::u16string ScanName() {
+        const size_t start = i_;
+        while (i_ < p_.size() && IsWordChar(p_[i_])) ++i_;
+        return p_.substr(start, i_ - start);
+    }
+
+    bool IsQuantifierBrace(size_t at) const {
+        size_t j = at + 1;
+        const size_t digits = j;
+        while (j < p_.size() && IsDigit(p_[j])) ++j;
+        if (j == digits) return false;
+        if (j < p_.size() && p_[j] == u',') {
+            ++j;
+            while (j < p_.size() && IsDigit(p_[j])) ++j;
+        }
+        return j < p_.size() && p_[j] == u'}';
+    }
+
+    void ScanQuantifier(Last last) {
+        const size_t start = i_;
+        const char16_t c = p_[i_];
+        std::string shown(1, static_cast<char>(c));
+        if (c == u'{') {
+            ++i_;
+            const int64_t min = ScanDecimal();
+            int64_t max = min;
+            if (p_[i_] == u',') {
+                ++i_;
+                max = (i_ < p_.size() && IsDigit(p_[i_])) ? ScanDecimal() : -1;
+            }
+            ++i_;  // '}'
+            shown = Utf16ToUtf8(p_.substr(start, i_ - start));
+            if (last == Last::kNothing) Fail(start, "Quantifier '" + shown + "' following nothing.");
+            if (last == Last::kQuantified) Fail(start, "Nested quantifier '" + shown + "'.");
+            if (max >= 0 && min > max) Fail(start, "Illegal {x,y} with x > y.");
+        } else {
+            ++i_;
+            if (last == Last::kNothing) Fail(start, "Quantifier '" + shown + "' following nothing.");
+            if (last == Last::kQuantified) Fail(start, "Nested quantifier '" + shown + "'.");
+        }
+        Emit(p_.substr(start, i_ - start), start);
+        if (i_ < p_.size() && p_[i_] == u'?') Emit(u"?", i_++);
+    }
+
+    void EmitCapture(GroupDecl decl, size_t source) {
+        decls.push_back(std::move(decl));
+        Emit(u"(", source);
+    }
+
+    // Returns true for a construct that leaves the quantifier state as it was (a comment).
+    bool ScanGroupOpen() {
+        const size_t start = i_++;
+        const Frame frame = frames_.back();
+        if (i_ >= p_.size() || p_[i_] != u'?') {
+            if (frame.n) {
+                Emit(u"(?:", start);
+            } else {
+                EmitCapture({GroupDecl::kAuto, 0, {}}, start);
+            }
+            frames_.push_back(frame);
+            return false;
+        }
+        ++i_;
+        if (i_ >= p_.size()) Fail(i_, "Unrecognized grouping construct.");
+        const char16_t c = p_[i_];
+        switch (c) {
+            case u':':
+                Emit(u"(?:", start);
+                ++i_;
+                frames_.push_back(frame);
+                return false;
+            case u'=':
+            case u'!':
+                NoNonBacktracking("lookaround");
+                Emit(std::u16string(u"(?") + c, start);
+                ++i_;
+                frames_.push_back(frame);
+                return false;
+            case u'>':
+                NoNonBacktracking("atomic group");
+                Emit(u"(?>", start);
+                ++i_;
+                frames_.push_back(frame);
+                return false;
+            case u'#': {
+                const size_t close = p_.find(u')', i_);
+                if (close == std::u16string::npos) Fail(p_.size(), "Unterminated (?#...) comment.");
+                i_ = close + 1;
+                return true;
+            }
+            case u'(':
+                Unsupported("conditional groups (?(...)yes|no) are not supported.");
+            case u'<':
+            case u'\'': {
+                const char16_t close = c == u'<' ? u'>' : u'\'';
+                ++i_;
+                if (c == u'<' && i_ < p_.size() && (p_[i_] == u'=' || p_[i_] == u'!')) {
+                    NoNonBacktracking("lookaround");
+                    Emit(std::u16string(u"(?<") + p_[i_], start);
+                    ++i_;
+                    frames_.push_back(frame);
+                    return false;
+                }
+                GroupDecl decl{GroupDecl::kName, 0, {}};
+                if (i_ < p_.size() && IsDigit(p_[i_])) {
+                    const size_t at = i_;
+                    decl.kind = GroupDecl::kNumber;
+                    decl.number = ScanDecimal();
+                    if (decl.number == 0) Fail(at, "Capture number cannot be zero.");
+                } else if (i_ < p_.size() && IsWordChar(p_[i_])) {
+                    decl.name = ScanName();
+                } else if (i_ < p_.size() && p_[i_] == u'-') {
+                    Unsupported("balancing groups (?<name1-name2>...) are not supported.");
+                } else {
+                    Fail(i_, "Invalid group name: Group names must begin with a word character.");
+                }
+                if (i_ < p_.size() && p_[i_] == u'-') Unsupported("balancing groups (?<name1-name2>...) are not supported.");
+                if (i_ >= p_.size() || p_[i_] != close) Fail(i_, "Invalid group name: Group names must begin with a word character.");
+                ++i_;
+                EmitCapture(std::move(decl), start);
+                frames_.push_back(frame);
+                return false;
+            }
+            default:
+                break;
+        }
+        // Inline options: (?imnsx-imnsx) or (?imnsx-imnsx:...)
+        Frame changed = frame;
+        std::u16string on, off;
+        bool negative = false;
+        while (i_ < p_.size()) {
+            const char16_t o = p_[i_];
+            if (o == u'-' && !negative) {
+                negative = true;
+            } else if (o == u'i' || o == u'm' || o == u's') {
+                (negative ? off : on) += o;
+            } else if (o == u'x') {
+                changed.x = !negative;
+            } else if (o == u'n') {
+                changed.n = !negative;
+            } else if (o == u')' || o == u':') {
+                break;
+            } else {
+                Fail(i_, "Unrecognized grouping construct.");
+            }
+            ++i_;
+        }
+        if (i_ >= p_.size()) Fail(i_, "Unrecognized grouping construct.");
+        std::u16string flags = on;
+        if (!off.empty()) flags += u"-" + off;
+        if (p_[i_] == u')') {
+            ++i_;
+            frames_.back() = changed;
+            if (!flags.empty()) Emit(u"(?" + flags + u")", start);
+            return false;
+        }
+        ++i_;  // ':'
+        Emit(u"(?" + flags + u":", start);
+        frames_.push_back(changed);
+        return false;
+    }
+
+    // The character of an escape, p_[i_] being the character after the backslash.
+    char16_t ScanCharEscape() {
+        const size_t at = i_;
+        const char16_t ch = p_[i_++];
+        if (ch >= u'0' && ch <= u'7') {
+            --i_;
+            int32_t value = 0;
+            for (int k = 0; k < 3 && i_ < p_.size() && p_[i_] >= u'0' && p_[i_] <= u'7'; ++k)
+                value = value * 8 + (p_[i_++] - u'0');
+            return static_cast<char16_t>(value & 0xFF);
+        }
+        switch (ch) {
+            case u'x':
+                return ScanHex(2);
+            case u'u':
+                return ScanHex(4);
+            case u'a':
+                return 0x07;
+            case u'b':
+                return 0x08;
+            case u'e':
+                return 0x1B;
+            case u'f':
+                return 0x0C;
+            case u'n':
+                return 0x0A;
+            case u'r':
+                return 0x0D;
+            case u't':
+                return 0x09;
+            case u'v':
+                return 0x0B;
+            case u'c': {
+                if (i_ >= p_.size()) Fail(i_, "Missing control character.");
+                char16_t c = p_[i_++];
+                if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 0x20);
+                if (c < u'@' || c - u'@' >= 32) Fail(i_ - 1, "Unrecognized control character.");
+                return static_cast<char16_t>(c - u'@');
+            }
+            default:
+                if (!(options_ & kECMAScript) && IsWordChar(ch))
+                    Fail(at, "Unrecognized escape sequence \\" + Utf16ToUtf8(std::u16string(1, ch)) + ".");
+                return ch;
+        }
+    }
+
+    char16_t ScanHex(int digits) {
+        uint32_t value = 0;
+        for (int k = 0; k < digits; ++k) {
+            if (i_ >= p_.size()) Fail(i_, "Insufficient hex digits.");
+            const char16_t c = p_[i_];
+            int d;
+            if (IsDigit(c)) d = c - u'0';
+            else if (c >= u'a' && c <= u'f') d = c - u'a' + 10;
+            else if (c >= u'A' && c <= u'F') d = c - u'A' + 10;
+            else Fail(i_, "Insufficient hex digits.");
+            value = value * 16 + static_cast<uint32_t>(d);
+            ++i_;
+        }
+        return static_cast<char16_t>(value);
+    }
+
+    // \p{Name} or \P{Name}; p_[i_] is 'p' or 'P'. .NET block names "IsX" become ICU's Block=X.
+    std::u16string ScanProperty() {
+        const size_t at = i_;
+        const char16_t kind = p_[i_++];
+        if (i_ >= p_.size() || p_[i_] != u'{') Fail(at, "Incomplete \\p{X} character escape.");
+        const size_t close = p_.find(u'}', i_);
+        if (close == std::u16string::npos) Fail(at, "Incomplete \\p{X} character escape.");
+        std::u16string name = p_.substr(i_ + 1, close - i_ - 1);
+        i_ = close + 1;
+        if (name.empty()) Fail(at, "Incomplete \\p{X} character escape.");
+        for (char16_t c : name)
+            if (!(IsWordChar(c) || c == u'-')) Fail(at, "Unknown property '" + Utf16ToUtf8(name) + "'.");
+        if (name.size() > 2 && name[0] == u'I' && name[1] == u's') name = u"Block=" + name.substr(2);
+        return std::u16string(u"\\") + kind + u"{" + name + u"}";
+    }
+
+    // The ECMAScript forms of \w \s \d and their negations (inside a class when nested).
+    static std::u16string EcmaClass(char16_t c) {
+        switch (c) {
+            case u'w': return u"[a-zA-Z_0-9]";
+            case u'W': return u"[^a-zA-Z_0-9]";
+            case u's': return u"[\\t\\n\\x{0B}\\f\\r\\x{20}]";
+            case u'S': return u"[^\\t\\n\\x{0B}\\f\\r\\x{20}]";
+            case u'd': return u"[0-9]";
+            default: return u"[^0-9]";
+        }
+    }
+
+    bool IsSlot(int64_t n) const { return numbering_ && numbering_->names.count(static_cast<int32_t>(n)) != 0; }
+
+    void EmitBackreference(int32_t number, size_t source) {
+        NoNonBacktracking("backreference");
+        if (!numbering_) {
+            Emit(u"(?:)", source);
+            return;
+        }
+        std::vector<int32_t> icuGroups;
+        for (size_t k = 0; k < numbering_->declNumber.size(); ++k)
+            if (numbering_->declNumber[k] == number) icuGroups.push_back(static_cast<int32_t>(k + 1));
+        if (icuGroups.size() != 1) Unsupported("a backreference to a group number shared by several groups is not supported.");
+        Emit(u"(?:\\" + Number16(icuGroups[0]) + u")", source);
+    }
+
+    void ScanBackslash() {
+        const size_t start = i_++;
+        if (i_ >= p_.size()) Fail(start, "Illegal \\ at end of pattern.");
+        const char16_t c = p_[i_];
+        switch (c) {
+            case u'A': case u'z': case u'Z': case u'G': case u'b': case u'B':
+                Emit(std::u16string(u"\\") + c, start);
+                ++i_;
+                return;
+            case u'w': case u'W': case u's': case u'S': case u'd': case u'D':
+                Emit((options_ & kECMAScript) ? EcmaClass(c) : std::u16string(u"\\") + c, start);
+                ++i_;
+                return;
+            case u'p': case u'P':
+                Emit(ScanProperty(), start);
+                return;
+            case u'k':
+            case u'<':
+            case u'\'': {
+                const size_t back = i_;
+                if (c == u'k') {
+                    ++i_;
+                    if (i_ >= p_.size() || (p_[i_] != u'<' && p_[i_] != u'\''))
+                        Fail(start, "Malformed \\k<...> named back reference.");
+                }
+                const char16_t close = p_[i_] == u'<' ? u'>' : u'\'';
+                ++i_;
+                bool numeric = false;
+                int32_t number = 0;
+                std::u16string name;
+                if (i_ < p_.size() && IsDigit(p_[i_])) {
+                    numeric = true;
+                    number = ScanDecimal();
+                } else {
+                    name = ScanName();
+                }
+                const bool closed = i_ < p_.size() && p_[i_] == close && (numeric || !name.empty());
+                if (!closed) {
+                    if (c == u'k') Fail(start, "Malformed \\k<...> named back reference.");
+                    i_ = back;  // \< and \' without a name are the characters themselves
+                    Emit(Hex(ScanCharEscape()), start);
+                    return;
+                }
+                ++i_;
+                if (numeric) {
+                    if (numbering_ && !IsSlot(number))
+                        Fail(start, "Reference to undefined group number " + std::to_string(number) + ".");
+                } else if (numbering_) {
+                    auto it = numbering_->byName.find(name);
+                    if (it == numbering_->byName.end())
+                        Fail(start, "Reference to undefined group name '" + Utf16ToUtf8(name) + "'.");
+                    number = it->second;
+                }
+                EmitBackreference(number, start);
+                return;
+            }
+            default:
+                break;
+        }
+        if (c >= u'1' && c <= u'9') {
+            const size_t digits = i_;
+            if (options_ & kECMAScript) {
+                // The longest run of digits that names a group.
+                int64_t n = 0;
+                int64_t found = -1;
+                size_t end = i_;
+                while (i_ < p_.size() && IsDigit(p_[i_]) && n <= INT32_MAX) {
+                    n = n * 10 + (p_[i_++] - u'0');
+                    if (!numbering_ || IsSlot(n)) {
+                        found = n;
+                        end = i_;
+                    }
+                }
+                if (found >= 0) {
+                    i_ = end;
+                    EmitBackreference(static_cast<int32_t>(found), start);
+                    return;
+                }
+            } else {
+                const int32_t n = ScanDecimal();
+                if (!numbering_ || IsSlot(n)) {
+                    EmitBackreference(n, start);
+                    return;
+                }
+                if (n <= 9) Fail(start, "Reference to undefined group number " + std::to_string(n) + ".");
+            }
+            i_ = digits;
+        }
+        Emit(Hex(ScanCharEscape()), start);
+    }
+
+    // One item of a class: a character (true) or a class escape written to text (false).
+    bool ScanClassItem(uint32_t& ch, std::u16string& text) {
+        const char16_t c = p_[i_];
+        if (c == u'\\') {
+            const size_t start = i_++;
+            if (i_ >= p_.size()) Fail(start, "Illegal \\ at end of pattern.");
+            const char16_t d = p_[i_];
+            switch (d) {
+                case u'w': case u'W': case u's': case u'S': case u'd': case u'D':
+                    ++i_;
+                    text = (options_ & kECMAScript) ? EcmaClass(d) : std::u16string(u"\\") + d;
+                    return false;
+                case u'p': case u'P':
+                    text = ScanProperty();
+                    return false;
+                default:
+                    ch = ScanCharEscape();
+                    return true;
+            }
+        }
+        ++i_;
+        if (IsHighSurrogate(c) && i_ < p_.size() && IsLowSurrogate(p_[i_])) {
+            ch = 0x10000 + ((static_cast<uint32_t>(c) - 0xD800) << 10) + (p_[i_] - 0xDC00);
+            ++i_;
+            return true;
+        }
+        ch = c;
+        return true;
+    }
+
+    static bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+    static bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+    void ScanClass() {
+        const size_t start = i_++;
+        Emit(u"[", start);
+        if (i_ < p_.size() && p_[i_] == u'^') Emit(u"^", i_++);
+        bool first = true;
+        bool any = false;
+        for (;;) {
+            if (i_ >= p_.size()) Fail(start, "Unterminated [] set.");
+            const size_t at = i_;
+            const char16_t c = p_[i_];
+            if (c == u']' && !first) {
+                Emit(u"]", i_++);
+                return;
+            }
+            first = false;
+            if (c == u'-' && any && i_ + 1 < p_.size() && p_[i_ + 1] == u'[') {
+                ++i_;
+                Emit(u"--", at);
+                ScanClass();
+                if (i_ >= p_.size() || p_[i_] != u']')
+                    Fail(i_, "A subtraction must be the last element in a character class.");
+                Emit(u"]", i_++);
+                return;
+            }
+            uint32_t lo = 0;
+            std::u16string text;
+            any = true;
+            if (!ScanClassItem(lo, text)) {
+                if (i_ + 1 < p_.size() && p_[i_] == u'-' && p_[i_ + 1] != u']' && p_[i_ + 1] != u'[')
+                    Fail(i_, "A subtraction must be the last element in a character class.");
+                Emit(text, at);
+                continue;
+            }
+            if (i_ + 1 < p_.size() && p_[i_] == u'-' && p_[i_ + 1] != u']' && p_[i_ + 1] != u'[') {
+                ++i_;
+                uint32_t hi = 0;
+                if (!ScanClassItem(hi, text))
+                    Fail(at, "Cannot include class " + Utf16ToUtf8(text) + " in character range.");
+                if (lo > hi) Fail(at, "[x-y] range in reverse order.");
+                Emit(Hex(lo) + u"-" + Hex(hi), at);
+            } else {
+                Emit(Hex(lo), at);
+            }
+        }
+    }
+
+    const std::u16string& p_;
+    int32_t options_;
+    const Numbering* numbering_;
+    size_t i_ = 0;
+    std::vector<Frame> frames_;
+};
+
+Numbering Number(const std::vector<GroupDecl>& decls) {
+    Numbering n;
+    n.names[0] = u"";
+    n.declNumber.resize(decls.size());
+    int32_t autocap = 1;
+    for (size_t k = 0; k < decls.size(); ++k) {
+        if (decls[k].kind == GroupDecl::kAuto) {
+            n.declNumber[k] = autocap++;
+        } else if (decls[k].kind == GroupDecl::kNumber) {
+            n.declNumber[k] = decls[k].number;
+        } else {
+            continue;
+        }
+        n.names.emplace(n.declNumber[k], u"");
+    }
+    for (size_t k = 0; k < decls.size(); ++k) {
+        if (decls[k].kind != GroupDecl::kName) continue;
+        auto it = n.byName.find(decls[k].name);
+        if (it != n.byName.end()) {
+            n.declNumber[k] = it->second;
+            continue;
+        }
+        while (n.names.count(autocap)) ++autocap;
+        n.byName[decls[k].name] = autocap;
+        n.names[autocap] = decls[k].name;
+        n.declNumber[k] = autocap++;
+    }
+    return n;
+}
+
+}  // namespace
+
+std::u16string UnescapeText(const std::u16string& text) {
+    if (text.find(u'\\') == std::u16string::npos) return text;
+    Scanner scanner(text, 0, nullptr);
+    return scanner.UnescapeAll();
+}
+
+TranslatedPattern TranslatePattern(const std::u16string& pattern, int32_t options) {
+    Scanner count(pattern, options, nullptr);
+    count.Run();
+    const Numbering numbering = Number(count.decls);
+    Scanner emit(pattern, options, &numbering);
+    emit.Run();
+
+    TranslatedPattern t;
+    t.icuPattern = std::move(emit.out);
+    for (const auto& [number, name] : numbering.names) {
+        t.groupNumbers.push_back(number);
+        t.groupNames.push_back(name.empty() ? Number16(number) : name);
+    }
+    t.icuToGroup.push_back(0);
+    for (int32_t number : numbering.declNumber) {
+        const auto it = std::lower_bound(t.groupNumbers.begin(), t.groupNumbers.end(), number);
+        t.icuToGroup.push_back(static_cast<int32_t>(it - t.groupNumbers.begin()));
+    }
+    t.icuFlags = UREGEX_UNIX_LINES;
+    if (options & kIgnoreCase) t.icuFlags |= UREGEX_CASE_INSENSITIVE;
+    if (options & kMultiline) t.icuFlags |= UREGEX_MULTILINE;
+    if (options & kSingleline) t.icuFlags |= UREGEX_DOTALL;
+    // Offsets of ICU's own parse failures are mapped back through this list.
+    t.outSource = std::move(emit.outSource);
+    return t;
+}
+
+}  // namespace zelkar::regex
