@@ -313,7 +313,8 @@ private:
         std::u16string on, off;
         bool negative = false;
         while (i_ < p_.size()) {
-            const char16_t o = p_[i_];
+            char16_t o = p_[i_];
+            if (o >= u'A' && o <= u'Z') o = static_cast<char16_t>(o + 0x20);  // letters in either case
             if (o == u'-' && !negative) {
                 negative = true;
             } else if (o == u'i' || o == u'm' || o == u's') {
