@@ -562,6 +562,13 @@ private:
             }
         }
         ++i_;
+        if (c == u'[' && i_ < p_.size() && p_[i_] == u':') {
+            // A POSIX-style name "[:name:]" after the bracket is skipped; the bracket stays.
+            const size_t save = i_++;
+            ScanName();
+            if (i_ + 1 < p_.size() && p_[i_] == u':' && p_[i_ + 1] == u']') i_ += 2;
+            else i_ = save;
+        }
         if (IsHighSurrogate(c) && i_ < p_.size() && IsLowSurrogate(p_[i_])) {
             ch = 0x10000 + ((static_cast<uint32_t>(c) - 0xD800) << 10) + (p_[i_] - 0xDC00);
             ++i_;

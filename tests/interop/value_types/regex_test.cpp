@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "interop/handle_table.hpp"
@@ -151,6 +153,12 @@ TEST(Regex, DotNetSyntaxIsTranslated) {
         {"[]a]+", 0, "]a]", "]a]"},
         {"[a-]+", 0, "-a-", "-a-"},
         {"[[]", 0, "[", "["},
+        {"[[:alpha:]]", 0, "a[", "["},
+        {"[\\w-[\\d]]+", 0, "1ab2", "ab"},
+        {"[a-z-[m-z-[p]]]+", 0, "zpab", "pab"},
+        {"\\p{IsBasicLatin}+", 0, "\xC3\xA9" "ab" "\xC3\xA9", "ab"},
+        {"(?I)abc", 0, "ABC", "ABC"},
+        {"(?<a_b>x)\\k<a_b>", 0, "xx", "xx"},
         {"[a&&b]+", 0, "a&&b", "a&&b"},
         {"\\x41\\u0042\\103", 0, "ABC", "ABC"},
         {"\\cA", 0, "\x01", "\x01"},
@@ -599,4 +607,25 @@ TEST(Regex, EvaluatorExportsNeedAnEvaluator) {
     EXPECT_EQ(Take(Regex_ReplaceIPEOM(0, "aA", "a", e, 1, span, &error)), "<a><A>");
     EXPECT_EQ(error, nullptr);
     for (ZelkarHandle h : {r, span, e}) Zelkar_FreeHandle(h);
+}
+
+TEST_F(RegexCacheTest, SharedByThreads) {
+    RegexCache::Instance().SetCapacity(3);
+    auto shared = Rx("(\\d+)");
+    std::vector<std::thread> threads;
+    std::atomic<int> wrong{0};
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 200; ++i) {
+                char* error = nullptr;
+                const std::string pattern = "x" + std::to_string((i + t) % 7);
+                if (Regex_IsMatchIP(("a" + pattern).c_str(), pattern.c_str(), &error) != 1) ++wrong;
+                if (U8(shared->Replace(u"a12b3", u"<$1>")) != "a<12>b<3>") ++wrong;
+                if (error) ++wrong;
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_LE(RegexCache::Instance().Count(), 3);
 }
