@@ -59,7 +59,8 @@ public:
         : p_(pattern), options_(options), numbering_(numbering) {}
 
     void Run() {
-        frames_.push_back({(options_ & kIgnorePatternWhitespace) != 0, (options_ & kExplicitCapture) != 0});
+        frames_.push_back({(options_ & kIgnorePatternWhitespace) != 0, (options_ & kExplicitCapture) != 0,
+                           (options_ & kMultiline) != 0});
         Last last = Last::kNothing;
         while (i_ < p_.size()) {
             const char16_t c = p_[i_];
@@ -94,6 +95,10 @@ public:
                     last = Last::kAtom;
                     break;
                 case u'^':
+                    // Multi-line ^ also matches after a final line end, which ICU's does not.
+                    Emit(frames_.back().m ? u"(?:^|(?<=\n))" : u"^", i_++);
+                    last = Last::kAtom;
+                    break;
                 case u'$':
                 case u'.':
                     Emit(std::u16string(1, c), i_++);
@@ -152,6 +157,7 @@ private:
     struct Frame {
         bool x;  // ignore pattern white space
         bool n;  // explicit capture
+        bool m;  // multi-line
     };
 
     [[noreturn]] void Fail(size_t offset, const std::string& description) const {
@@ -319,6 +325,7 @@ private:
                 negative = true;
             } else if (o == u'i' || o == u'm' || o == u's') {
                 (negative ? off : on) += o;
+                if (o == u'm') changed.m = !negative;
             } else if (o == u'x') {
                 changed.x = !negative;
             } else if (o == u'n') {

@@ -269,6 +269,11 @@ TEST(Regex, SuccessiveMatchesStepPastEmptyMatches) {
     EXPECT_EQ(Values(*Rx("\\d+")->Matches(u"a1b22c333")), (std::vector<std::string>{"1", "22", "333"}));
     EXPECT_EQ(Values(*Rx("\\d+")->Matches(u"a1b22c333", 4)), (std::vector<std::string>{"2", "333"}));
     EXPECT_EQ(Rx("x")->Matches(u"abc")->Count(), 0);
+    // Multi-line ^ matches after every line end, the last one included.
+    EXPECT_EQ(Rx("^", kMultiline)->Matches(u"a\nb\n")->Count(), 3);
+    EXPECT_EQ(Rx("(?m)^")->Matches(u"a\n")->Count(), 2);
+    EXPECT_EQ(Rx("(?m:^)|(?-m:^)")->Matches(u"a\n")->Count(), 2);
+    EXPECT_EQ(Rx("^")->Matches(u"a\n")->Count(), 1);
     auto m = Rx("\\d")->Match(u"a1b2");
     EXPECT_EQ(m->Index(), 1);
     auto next = m->NextMatch();
