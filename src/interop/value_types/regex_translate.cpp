@@ -616,9 +616,7 @@ private:
             std::u16string text;
             any = true;
             if (!ScanClassItem(lo, text)) {
-                if (i_ + 1 < p_.size() && p_[i_] == u'-' && p_[i_ + 1] != u']' && p_[i_ + 1] != u'[')
-                    Fail(i_, "A subtraction must be the last element in a character class.");
-                Emit(text, at);
+                Emit(text, at);  // a '-' after a class escape is a literal
                 continue;
             }
             if (i_ + 1 < p_.size() && p_[i_] == u'-' && p_[i_ + 1] != u']' && p_[i_ + 1] != u'[') {

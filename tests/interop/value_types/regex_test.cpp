@@ -154,6 +154,7 @@ TEST(Regex, DotNetSyntaxIsTranslated) {
         {"[a-]+", 0, "-a-", "-a-"},
         {"[[]", 0, "[", "["},
         {"[[:alpha:]]", 0, "a[", "["},
+        {"[\\w-.]+@", 0, "to: a-b.c@d", "a-b.c@"},
         {"[\\w-[\\d]]+", 0, "1ab2", "ab"},
         {"[a-z-[m-z-[p]]]+", 0, "zpab", "pab"},
         {"\\p{IsBasicLatin}+", 0, "\xC3\xA9" "ab" "\xC3\xA9", "ab"},
@@ -292,6 +293,15 @@ TEST(Regex, StartPositionsAndPartsOfTheInput) {
     EXPECT_TRUE(Rx("(?<=a)b")->Match(u"ab", 1)->Success());
     EXPECT_TRUE(Rx("b$")->Match(u"abc", 0, 2)->Success());  // and its end is the end
     EXPECT_FALSE(Rx("c")->Match(u"abc", 0, 2)->Success());
+    // Next matches stay inside the part.
+    auto inPart = Rx("\\d")->Match(u"1a2b3c4", 1, 5);
+    EXPECT_EQ(inPart->Index(), 2);
+    EXPECT_EQ(inPart->NextMatch()->Index(), 4);
+    EXPECT_FALSE(inPart->NextMatch()->NextMatch()->Success());
+    auto rtlPart = Regex::Create(u"\\d", kRightToLeft)->Match(u"1a2b3c4", 1, 5);
+    EXPECT_EQ(rtlPart->Index(), 4);
+    EXPECT_EQ(rtlPart->NextMatch()->Index(), 2);
+    EXPECT_FALSE(rtlPart->NextMatch()->NextMatch()->Success());
     EXPECT_TRUE(Rx("x*")->Match(u"abc", 3)->Success());
     EXPECT_TRUE(Rx("a")->IsMatch(u"ba", 1));
     EXPECT_FALSE(Rx("b")->IsMatch(u"ba", 1));
