@@ -15,6 +15,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Backtracking memory of one match (ICU's default of 8 MB fails on inputs
+// of some hundred thousand characters).
+constexpr int32_t kBacktrackMemoryLimit = 512 * 1024 * 1024;
+
 // ICU calls this every few thousand steps of a match; false stops the match.
 UBool BeforeDeadline(const void* context, int32_t /*steps*/) {
     return Clock::now() < *static_cast<const Clock::time_point*>(context);
@@ -23,6 +27,8 @@ UBool BeforeDeadline(const void* context, int32_t /*steps*/) {
 void CheckStatus(UErrorCode status) {
     if (U_SUCCESS(status)) return;
     if (status == U_REGEX_STOPPED_BY_CALLER || status == U_REGEX_TIME_OUT) throw RegexMatchTimeoutException();
+    if (status == U_REGEX_STACK_OVERFLOW)
+        throw InvalidOperationException("The match needs more backtracking memory than the engine allows.");
     throw InvalidOperationException(std::string("The regular expression engine failed: ") + u_errorName(status));
 }
 
@@ -209,6 +215,8 @@ std::shared_ptr<Match> Regex::Run(const std::shared_ptr<const std::u16string>& i
     const icu::UnicodeString text(false, reinterpret_cast<const UChar*>(input->data()),
                                   static_cast<int32_t>(input->size()));
     std::unique_ptr<icu::RegexMatcher> m(compiled_->matcher(text, status));
+    CheckStatus(status);
+    m->setStackLimit(kBacktrackMemoryLimit, status);
     CheckStatus(status);
     Clock::time_point deadline{};
     const bool timed = timeoutTicks_ != kInfiniteTimeoutTicks;

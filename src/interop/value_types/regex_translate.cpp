@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "interop/value_types/regex.hpp"
+#include "util/limits.hpp"
 #include "util/text.hpp"
 
 namespace zelkar::regex {
@@ -588,8 +589,9 @@ private:
     static bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
     static bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
-    void ScanClass() {
+    void ScanClass(int depth = 0) {
         const size_t start = i_++;
+        if (depth > limits::kMaxDataRecursion) Fail(start, "Character class subtractions are nested too deeply.");
         Emit(u"[", start);
         if (i_ < p_.size() && p_[i_] == u'^') Emit(u"^", i_++);
         bool first = true;
@@ -606,7 +608,7 @@ private:
             if (c == u'-' && any && i_ + 1 < p_.size() && p_[i_ + 1] == u'[') {
                 ++i_;
                 Emit(u"--", at);
-                ScanClass();
+                ScanClass(depth + 1);
                 if (i_ >= p_.size() || p_[i_] != u']')
                     Fail(i_, "A subtraction must be the last element in a character class.");
                 Emit(u"]", i_++);

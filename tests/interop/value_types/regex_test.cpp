@@ -228,6 +228,16 @@ TEST(Regex, PatternFailuresNameTheFaultAndOffset) {
         {"(?=a)", kNonBacktracking, "NonBacktracking", true},
         {"(?>a)", kNonBacktracking, "NonBacktracking", true},
     };
+    std::string deep;
+    for (int k = 0; k < 40; ++k) deep += "[a-z-";
+    deep += "[b]" + std::string(40, ']');
+    EXPECT_THROW(Regex::Create(U(deep.c_str())), ArgumentException);
+    // Deep group nesting fails cleanly beyond ICU's limit; a long input needs no deep stack.
+    const std::u16string nested = std::u16string(50, u'(') + u"a" + std::u16string(50, u')');
+    EXPECT_TRUE(Regex::Create(nested)->IsMatch(u"a"));
+    const std::u16string tooDeep = std::u16string(20000, u'(') + u"a" + std::u16string(20000, u')');
+    EXPECT_THROW(Regex::Create(tooDeep), ArgumentException);
+    EXPECT_EQ(Rx("(a|b)*c")->Match(std::u16string(200000, u'a') + u"c")->Length(), 200001);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pattern);
         try {
