@@ -51,15 +51,18 @@ std::vector<std::shared_ptr<Capture>> Group::Captures() const {
     return list;
 }
 
-Match::Match(std::shared_ptr<const Regex> regex, std::shared_ptr<const std::u16string> input, SearchBounds bounds,
+Match::Match(std::shared_ptr<const Regex> regex, std::shared_ptr<const std::u16string> input,
+             std::shared_ptr<const std::u16string> reversed, SearchBounds bounds,
              std::vector<std::pair<int32_t, int32_t>> spans)
     : Group(input, spans.at(0).first, spans.at(0).second, true, u"0"),
       regex_(std::move(regex)),
+      reversed_(std::move(reversed)),
       bounds_(bounds),
       spans_(std::move(spans)) {}
 
-Match::Match(std::shared_ptr<const Regex> regex, std::shared_ptr<const std::u16string> input, SearchBounds bounds)
-    : Group(input, 0, 0, false, u"0"), regex_(std::move(regex)), bounds_(bounds) {
+Match::Match(std::shared_ptr<const Regex> regex, std::shared_ptr<const std::u16string> input,
+             std::shared_ptr<const std::u16string> reversed, SearchBounds bounds)
+    : Group(input, 0, 0, false, u"0"), regex_(std::move(regex)), reversed_(std::move(reversed)), bounds_(bounds) {
     spans_.assign(regex_->Groups().groupNumbers.size(), {-1, 0});
 }
 
@@ -88,9 +91,9 @@ std::shared_ptr<Group> Match::GroupByName(const std::u16string& name) const {
 }
 
 std::shared_ptr<Match> Match::NextMatch() const {
-    if (!Success()) return std::make_shared<Match>(regex_, input_, bounds_);
+    if (!Success()) return std::make_shared<Match>(regex_, input_, reversed_, bounds_);
     const int32_t start = regex_->RightToLeft() ? index_ : index_ + length_;
-    return regex_->Run(input_, bounds_, start, length_ == 0);
+    return regex_->Run(input_, reversed_, bounds_, start, length_ == 0);
 }
 
 std::u16string Match::Result(const std::u16string& replacement) const {
@@ -105,7 +108,7 @@ void MatchCollection::Fill() const {
     if (filled_) return;
     const int32_t length = static_cast<int32_t>(input_->size());
     std::vector<std::shared_ptr<Match>> found;
-    auto m = regex_->Run(input_, {0, length, false}, start_, false);
+    auto m = regex_->Run(input_, regex_->ReversedOf(*input_), {0, length, false}, start_, false);
     while (m->Success()) {
         found.push_back(m);
         m = m->NextMatch();
@@ -159,7 +162,9 @@ std::shared_ptr<Regex> Regex::Create(const std::u16string& pattern, int32_t opti
     if (U_FAILURE(status)) {
         if (status == U_REGEX_LOOK_BEHIND_LIMIT)
             throw NotSupportedException("Invalid pattern '" + Utf16ToUtf8(pattern) +
-                                        "': a look-behind must have a bounded length with this engine.");
+                                        ((options & kRightToLeft)
+                                             ? "': under right to left a look-ahead must have a bounded length with this engine."
+                                             : "': a look-behind must have a bounded length with this engine."));
         int32_t offset = where.offset;
         if (offset >= 0 && static_cast<size_t>(offset) < t.outSource.size()) offset = t.outSource[static_cast<size_t>(offset)];
         else offset = static_cast<int32_t>(pattern.size());
@@ -202,90 +207,83 @@ std::shared_ptr<const std::u16string> Regex::Share(const std::u16string& input) 
     return std::make_shared<const std::u16string>(input);
 }
 
-std::shared_ptr<Match> Regex::Run(const std::shared_ptr<const std::u16string>& input, SearchBounds bounds,
+std::shared_ptr<const std::u16string> Regex::ReversedOf(const std::u16string& input) const {
+    if (!RightToLeft()) return nullptr;
+    // Code points in reverse order; a surrogate pair stays in order.
+    const size_t n = input.size();
+    std::u16string r(n, u'\0');
+    for (size_t i = 0; i < n;) {
+        const bool pair = input[i] >= 0xD800 && input[i] <= 0xDBFF && i + 1 < n && input[i + 1] >= 0xDC00 &&
+                          input[i + 1] <= 0xDFFF;
+        if (pair) {
+            r[n - i - 2] = input[i];
+            r[n - i - 1] = input[i + 1];
+            i += 2;
+        } else {
+            r[n - i - 1] = input[i];
+            ++i;
+        }
+    }
+    return std::make_shared<const std::u16string>(std::move(r));
+}
+
+std::shared_ptr<Match> Regex::Run(const std::shared_ptr<const std::u16string>& input,
+                                  const std::shared_ptr<const std::u16string>& reversed, SearchBounds bounds,
                                   int32_t start, bool bump) const {
     auto self = shared_from_this();
+    auto failed = [&] { return std::make_shared<zelkar::regex::Match>(self, input, reversed, bounds); };
+    // Right to left runs the reversed pattern forward over the reversed input.
     const bool rtl = RightToLeft();
+    const int32_t n = static_cast<int32_t>(input->size());
+    const std::u16string& subject = rtl ? *reversed : *input;
+    const SearchBounds b = rtl ? SearchBounds{n - bounds.end, n - bounds.begin, bounds.substring} : bounds;
+    int32_t at = rtl ? n - start : start;
     if (bump) {
-        if (rtl ? start <= bounds.begin : start >= bounds.end) return std::make_shared<zelkar::regex::Match>(self, input, bounds);
-        start += rtl ? -1 : 1;
+        if (at >= b.end) return failed();
+        ++at;
     }
 
     UErrorCode status = U_ZERO_ERROR;
-    const icu::UnicodeString text(false, reinterpret_cast<const UChar*>(input->data()),
-                                  static_cast<int32_t>(input->size()));
+    const icu::UnicodeString text(false, reinterpret_cast<const UChar*>(subject.data()),
+                                  static_cast<int32_t>(subject.size()));
     std::unique_ptr<icu::RegexMatcher> m(compiled_->matcher(text, status));
     CheckStatus(status);
     m->setStackLimit(kBacktrackMemoryLimit, status);
     CheckStatus(status);
     Clock::time_point deadline{};
-    const bool timed = timeoutTicks_ != kInfiniteTimeoutTicks;
-    if (timed) {
+    if (timeoutTicks_ != kInfiniteTimeoutTicks) {
         deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(timeoutTicks_ * 100));
         m->setMatchCallback(BeforeDeadline, &deadline, status);
         CheckStatus(status);
     }
-    // Lookarounds see the whole input and ^ $ \A \z only its real edges,
-    // except in a search of a part of the input, whose bounds are the edges.
-    auto setRegion = [&](int32_t from, int32_t to) {
-        m->region(from, to, status);
+    if (b.substring) {
+        // The part's bounds are the input's edges.
+        m->region(b.begin, b.end, at, status);
+    } else {
+        // Lookarounds see the whole input, ^ $ \A \z only its real edges, \G the start.
+        m->region(at, b.end, status);
         m->useTransparentBounds(true);
         m->useAnchoringBounds(false);
-        CheckStatus(status);
-    };
-
-    bool found = false;
-    if (!rtl) {
-        if (bounds.substring) {
-            m->region(bounds.begin, bounds.end, start, status);
-            CheckStatus(status);
-        } else {
-            setRegion(start, bounds.end);
-        }
-        found = m->find(status);
-        CheckStatus(status);
-    } else {
-        // Right to left: the match whose end lies furthest right, not beyond
-        // start; of those, the one that starts furthest left.
-        int32_t rounds = 0;
-        for (int32_t end = start; end >= bounds.begin && !found; --end) {
-            if (timed && (++rounds & 63) == 0 && Clock::now() >= deadline) throw RegexMatchTimeoutException();
-            int32_t lo = bounds.begin;
-            while (lo <= end) {
-                setRegion(lo, end);
-                const bool any = m->find(status);
-                CheckStatus(status);
-                if (!any) {
-                    if (lo == bounds.begin) return std::make_shared<zelkar::regex::Match>(self, input, bounds);
-                    break;
-                }
-                const int32_t s = static_cast<int32_t>(m->start(status));
-                if (m->end(status) == end) {
-                    found = true;
-                    break;
-                }
-                setRegion(s, end);
-                found = m->matches(status);
-                CheckStatus(status);
-                if (found) break;
-                lo = s + 1;
-            }
-        }
-    }
-    if (!found) return std::make_shared<zelkar::regex::Match>(self, input, bounds);
-
-    std::vector<std::pair<int32_t, int32_t>> spans(translated_.groupNumbers.size(), {-1, 0});
-    const int32_t s0 = static_cast<int32_t>(m->start(status));
-    spans[0] = {s0, static_cast<int32_t>(m->end(status)) - s0};
-    const int32_t groups = m->groupCount();
-    for (int32_t g = 1; g <= groups; ++g) {
-        const int32_t s = static_cast<int32_t>(m->start(g, status));
-        if (s < 0) continue;
-        const auto k = static_cast<size_t>(translated_.icuToGroup[static_cast<size_t>(g)]);
-        spans[k] = {s, static_cast<int32_t>(m->end(g, status)) - s};
     }
     CheckStatus(status);
-    return std::make_shared<zelkar::regex::Match>(self, input, bounds, std::move(spans));
+    const bool found = m->find(status);
+    CheckStatus(status);
+    if (!found) return failed();
+
+    std::vector<std::pair<int32_t, int32_t>> spans(translated_.groupNumbers.size(), {-1, 0});
+    auto span = [&](int64_t from, int64_t to) {
+        const auto len = static_cast<int32_t>(to - from);
+        return std::pair<int32_t, int32_t>{rtl ? n - static_cast<int32_t>(to) : static_cast<int32_t>(from), len};
+    };
+    spans[0] = span(m->start(status), m->end(status));
+    const int32_t groups = m->groupCount();
+    for (int32_t g = 1; g <= groups; ++g) {
+        const int64_t s = m->start64(g, status);
+        if (s < 0) continue;
+        spans[static_cast<size_t>(translated_.icuToGroup[static_cast<size_t>(g)])] = span(s, m->end64(g, status));
+    }
+    CheckStatus(status);
+    return std::make_shared<zelkar::regex::Match>(self, input, reversed, bounds, std::move(spans));
 }
 
 bool Regex::IsMatch(const std::u16string& input) const { return Match(input)->Success(); }
@@ -294,12 +292,12 @@ bool Regex::IsMatch(const std::u16string& input, int32_t start) const { return M
 
 std::shared_ptr<Match> Regex::Match(const std::u16string& input) const {
     const int32_t length = static_cast<int32_t>(input.size());
-    return Run(Share(input), {0, length, false}, RightToLeft() ? length : 0, false);
+    return Run(Share(input), ReversedOf(input), {0, length, false}, RightToLeft() ? length : 0, false);
 }
 
 std::shared_ptr<Match> Regex::Match(const std::u16string& input, int32_t start) const {
     CheckStart(start, input.size(), "startat");
-    return Run(Share(input), {0, static_cast<int32_t>(input.size()), false}, start, false);
+    return Run(Share(input), ReversedOf(input), {0, static_cast<int32_t>(input.size()), false}, start, false);
 }
 
 std::shared_ptr<Match> Regex::Match(const std::u16string& input, int32_t beginning, int32_t length) const {
@@ -308,7 +306,7 @@ std::shared_ptr<Match> Regex::Match(const std::u16string& input, int32_t beginni
     if (length < 0 || static_cast<size_t>(length) > input.size() - static_cast<size_t>(beginning))
         ThrowArgumentOutOfRange("length", "Length cannot be less than 0 or exceed input length.");
     const SearchBounds bounds{beginning, beginning + length, true};
-    return Run(Share(input), bounds, RightToLeft() ? beginning + length : beginning, false);
+    return Run(Share(input), ReversedOf(input), bounds, RightToLeft() ? beginning + length : beginning, false);
 }
 
 std::shared_ptr<MatchCollection> Regex::Matches(const std::u16string& input) const {

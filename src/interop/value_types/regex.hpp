@@ -120,10 +120,13 @@ struct SearchBounds {
 class Match : public Group {
 public:
     // spans: for each group of the expression, index and length, or index -1.
-    Match(std::shared_ptr<const Regex> regex, std::shared_ptr<const std::u16string> input, SearchBounds bounds,
+    // reversed: the input in reverse, for right-to-left expressions.
+    Match(std::shared_ptr<const Regex> regex, std::shared_ptr<const std::u16string> input,
+          std::shared_ptr<const std::u16string> reversed, SearchBounds bounds,
           std::vector<std::pair<int32_t, int32_t>> spans);
     // A failed match.
-    Match(std::shared_ptr<const Regex> regex, std::shared_ptr<const std::u16string> input, SearchBounds bounds);
+    Match(std::shared_ptr<const Regex> regex, std::shared_ptr<const std::u16string> input,
+          std::shared_ptr<const std::u16string> reversed, SearchBounds bounds);
 
     // Groups in group-number order, group 0 first.
     std::vector<std::shared_ptr<Group>> Groups() const;
@@ -140,6 +143,7 @@ public:
 
 private:
     std::shared_ptr<const Regex> regex_;
+    std::shared_ptr<const std::u16string> reversed_;
     SearchBounds bounds_;
     std::vector<std::pair<int32_t, int32_t>> spans_;
 };
@@ -221,8 +225,11 @@ public:
     // ---- Engine side, used by matches and collections --------------------
     // One search: start is where the scan begins (the right end under
     // right-to-left); bump moves one step first (after an empty match).
-    std::shared_ptr<zelkar::regex::Match> Run(const std::shared_ptr<const std::u16string>& input, SearchBounds bounds,
-                                              int32_t start, bool bump) const;
+    std::shared_ptr<zelkar::regex::Match> Run(const std::shared_ptr<const std::u16string>& input,
+                                              const std::shared_ptr<const std::u16string>& reversed,
+                                              SearchBounds bounds, int32_t start, bool bump) const;
+    // The input in reverse for a right-to-left expression, else none.
+    std::shared_ptr<const std::u16string> ReversedOf(const std::u16string& input) const;
     const TranslatedPattern& Groups() const { return translated_; }
     int32_t GroupIndexOfNumber(int32_t number) const;  // -1 when none
 

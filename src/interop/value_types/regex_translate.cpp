@@ -26,6 +26,17 @@ struct GroupDecl {
     std::u16string name;
 };
 
+// One piece of the translated pattern. Groups, alternatives and quantifiers
+// stay separate so that the pattern can also be written in reverse.
+struct Token {
+    enum Kind { kAtom, kQuant, kOpen, kAlt, kClose, kFlags, kBackref } kind;
+    std::u16string fwd;  // ICU form
+    std::u16string rev;  // ICU form in the reversed pattern
+    int32_t source;      // offset in the .NET pattern
+    int32_t value;       // kOpen: capture group (declaration index) or -1; kBackref: declaration index
+    bool i, s;           // ignore case and single-line in effect at the token
+};
+
 struct Numbering {
     std::vector<int32_t> declNumber;            // .NET number of each capture group, in pattern order
     std::map<int32_t, std::u16string> names;    // number -> name ("" when unnamed)
@@ -61,7 +72,8 @@ public:
 
     void Run() {
         frames_.push_back({(options_ & kIgnorePatternWhitespace) != 0, (options_ & kExplicitCapture) != 0,
-                           (options_ & kMultiline) != 0});
+                           (options_ & kMultiline) != 0, (options_ & kIgnoreCase) != 0,
+                           (options_ & kSingleline) != 0});
         Last last = Last::kNothing;
         while (i_ < p_.size()) {
             const char16_t c = p_[i_];
@@ -80,16 +92,18 @@ public:
                 case u')':
                     if (frames_.size() == 1) Fail(i_, "Too many )'s.");
                     frames_.pop_back();
-                    Emit(u")", i_++);
+                    Push(Token::kClose, u")", u")", i_++);
                     last = Last::kAtom;
                     break;
                 case u'|':
-                    Emit(u"|", i_++);
+                    Push(Token::kAlt, u"|", u"|", i_++);
                     last = Last::kNothing;
                     break;
-                case u'[':
-                    ScanClass();
+                case u'[': {
+                    const size_t at = i_;
+                    Atom(ScanClass(), at);
                     last = Last::kAtom;
+                }
                     break;
                 case u'\\':
                     ScanBackslash();
@@ -97,12 +111,16 @@ public:
                     break;
                 case u'^':
                     // Multi-line ^ also matches after a final line end, which ICU's does not.
-                    Emit(frames_.back().m ? u"(?:^|(?<=\n))" : u"^", i_++);
+                    if (frames_.back().m) Atom(u"(?:^|(?<=\n))", i_++, u"(?:\\z|(?=\n))");
+                    else Atom(u"^", i_++, u"\\z");
                     last = Last::kAtom;
                     break;
                 case u'$':
+                    Atom(u"$", i_++, frames_.back().m ? u"(?:\\A|(?<=\n))" : u"(?:\\A|(?<=\\A\n))");
+                    last = Last::kAtom;
+                    break;
                 case u'.':
-                    Emit(std::u16string(1, c), i_++);
+                    Atom(u".", i_++);
                     last = Last::kAtom;
                     break;
                 case u'*':
@@ -116,17 +134,23 @@ public:
                         ScanQuantifier(last);
                         last = Last::kQuantified;
                     } else {
-                        Emit(u"\\{", i_++);
+                        Atom(u"\\{", i_++);
                         last = Last::kAtom;
                     }
                     break;
                 case u'}':
                 case u']':
-                    Emit(Hex(c), i_++);
+                    Atom(Hex(c), i_++);
                     last = Last::kAtom;
                     break;
                 default:
-                    Emit(std::u16string(1, c), i_++);
+                    // A surrogate pair stays one atom, so that reversing keeps it whole.
+                    if (c >= 0xD800 && c <= 0xDBFF && i_ + 1 < p_.size() && p_[i_ + 1] >= 0xDC00 && p_[i_ + 1] <= 0xDFFF) {
+                        Atom(p_.substr(i_, 2), i_);
+                        i_ += 2;
+                    } else {
+                        Atom(std::u16string(1, c), i_++);
+                    }
                     last = Last::kAtom;
                     break;
             }
@@ -150,8 +174,7 @@ public:
     }
 
     std::vector<GroupDecl> decls;
-    std::u16string out;
-    std::vector<int32_t> outSource;  // pattern offset of each unit of out
+    std::vector<Token> tokens;
 
 private:
     enum class Last { kNothing, kAtom, kQuantified };
@@ -159,7 +182,19 @@ private:
         bool x;  // ignore pattern white space
         bool n;  // explicit capture
         bool m;  // multi-line
+        bool i;  // ignore case
+        bool s;  // single-line
     };
+
+    // An anchor's form in the reversed pattern, where the input runs backwards.
+    static std::u16string ReversedAnchor(char16_t c) {
+        switch (c) {
+            case u'A': return u"\\z";
+            case u'z': return u"\\A";
+            case u'Z': return u"(?:\\A|(?<=\\A\n))";
+            default: return std::u16string(u"\\") + c;  // \b \B \G
+        }
+    }
 
     [[noreturn]] void Fail(size_t offset, const std::string& description) const {
         throw ArgumentException("Invalid pattern '" + Utf16ToUtf8(p_) + "' at offset " + std::to_string(offset) +
@@ -174,9 +209,13 @@ private:
                                         construct + ".");
     }
 
-    void Emit(const std::u16string& text, size_t source) {
-        out += text;
-        outSource.insert(outSource.end(), text.size(), static_cast<int32_t>(source));
+    void Push(Token::Kind kind, std::u16string fwd, std::u16string rev, size_t source, int32_t value = -1) {
+        const Frame& f = frames_.back();
+        tokens.push_back({kind, std::move(fwd), std::move(rev), static_cast<int32_t>(source), value, f.i, f.s});
+    }
+    // An atom; rev is its form in the reversed pattern when it differs.
+    void Atom(const std::u16string& fwd, size_t source, const std::u16string& rev = {}) {
+        Push(Token::kAtom, fwd, rev.empty() ? fwd : rev, source);
     }
 
     int32_t ScanDecimal() {
@@ -229,13 +268,14 @@ private:
             if (last == Last::kNothing) Fail(start, "Quantifier '" + shown + "' following nothing.");
             if (last == Last::kQuantified) Fail(start, "Nested quantifier '" + shown + "'.");
         }
-        Emit(p_.substr(start, i_ - start), start);
-        if (i_ < p_.size() && p_[i_] == u'?') Emit(u"?", i_++);
+        std::u16string q = p_.substr(start, i_ - start);
+        if (i_ < p_.size() && p_[i_] == u'?') q += p_[i_++];
+        Push(Token::kQuant, q, q, start);
     }
 
     void EmitCapture(GroupDecl decl, size_t source) {
         decls.push_back(std::move(decl));
-        Emit(u"(", source);
+        Push(Token::kOpen, u"(", u"(", source, static_cast<int32_t>(decls.size() - 1));
     }
 
     // Returns true for a construct that leaves the quantifier state as it was (a comment).
@@ -244,7 +284,7 @@ private:
         const Frame frame = frames_.back();
         if (i_ >= p_.size() || p_[i_] != u'?') {
             if (frame.n) {
-                Emit(u"(?:", start);
+                Push(Token::kOpen, u"(?:", u"(?:", start);
             } else {
                 EmitCapture({GroupDecl::kAuto, 0, {}}, start);
             }
@@ -256,20 +296,21 @@ private:
         const char16_t c = p_[i_];
         switch (c) {
             case u':':
-                Emit(u"(?:", start);
+                Push(Token::kOpen, u"(?:", u"(?:", start);
                 ++i_;
                 frames_.push_back(frame);
                 return false;
             case u'=':
             case u'!':
                 NoNonBacktracking("lookaround");
-                Emit(std::u16string(u"(?") + c, start);
+                // Reversed, a look-ahead looks behind.
+                Push(Token::kOpen, std::u16string(u"(?") + c, std::u16string(u"(?<") + c, start);
                 ++i_;
                 frames_.push_back(frame);
                 return false;
             case u'>':
                 NoNonBacktracking("atomic group");
-                Emit(u"(?>", start);
+                Push(Token::kOpen, u"(?>", u"(?>", start);
                 ++i_;
                 frames_.push_back(frame);
                 return false;
@@ -287,7 +328,7 @@ private:
                 ++i_;
                 if (c == u'<' && i_ < p_.size() && (p_[i_] == u'=' || p_[i_] == u'!')) {
                     NoNonBacktracking("lookaround");
-                    Emit(std::u16string(u"(?<") + p_[i_], start);
+                    Push(Token::kOpen, std::u16string(u"(?<") + p_[i_], std::u16string(u"(?") + p_[i_], start);
                     ++i_;
                     frames_.push_back(frame);
                     return false;
@@ -327,6 +368,8 @@ private:
             } else if (o == u'i' || o == u'm' || o == u's') {
                 (negative ? off : on) += o;
                 if (o == u'm') changed.m = !negative;
+                if (o == u'i') changed.i = !negative;
+                if (o == u's') changed.s = !negative;
             } else if (o == u'x') {
                 changed.x = !negative;
             } else if (o == u'n') {
@@ -344,11 +387,12 @@ private:
         if (p_[i_] == u')') {
             ++i_;
             frames_.back() = changed;
-            if (!flags.empty()) Emit(u"(?" + flags + u")", start);
+            // Reversed patterns carry the flags on every atom instead.
+            if (!flags.empty()) Push(Token::kFlags, u"(?" + flags + u")", u"", start);
             return false;
         }
         ++i_;  // ':'
-        Emit(u"(?" + flags + u":", start);
+        Push(Token::kOpen, u"(?" + flags + u":", u"(?" + flags + u":", start);
         frames_.push_back(changed);
         return false;
     }
@@ -447,15 +491,15 @@ private:
 
     void EmitBackreference(int32_t number, size_t source) {
         NoNonBacktracking("backreference");
-        if (!numbering_) {
-            Emit(u"(?:)", source);
-            return;
+        if (!numbering_) return;
+        int32_t decl = -1;
+        for (size_t k = 0; k < numbering_->declNumber.size(); ++k) {
+            if (numbering_->declNumber[k] != number) continue;
+            if (decl >= 0) Unsupported("a backreference to a group number shared by several groups is not supported.");
+            decl = static_cast<int32_t>(k);
         }
-        std::vector<int32_t> icuGroups;
-        for (size_t k = 0; k < numbering_->declNumber.size(); ++k)
-            if (numbering_->declNumber[k] == number) icuGroups.push_back(static_cast<int32_t>(k + 1));
-        if (icuGroups.size() != 1) Unsupported("a backreference to a group number shared by several groups is not supported.");
-        Emit(u"(?:\\" + Number16(icuGroups[0]) + u")", source);
+        if (decl < 0) Unsupported("a backreference to group 0 is not supported.");
+        Push(Token::kBackref, u"", u"", source, decl);
     }
 
     void ScanBackslash() {
@@ -464,15 +508,15 @@ private:
         const char16_t c = p_[i_];
         switch (c) {
             case u'A': case u'z': case u'Z': case u'G': case u'b': case u'B':
-                Emit(std::u16string(u"\\") + c, start);
+                Atom(std::u16string(u"\\") + c, start, ReversedAnchor(c));
                 ++i_;
                 return;
             case u'w': case u'W': case u's': case u'S': case u'd': case u'D':
-                Emit((options_ & kECMAScript) ? EcmaClass(c) : std::u16string(u"\\") + c, start);
+                Atom((options_ & kECMAScript) ? EcmaClass(c) : std::u16string(u"\\") + c, start);
                 ++i_;
                 return;
             case u'p': case u'P':
-                Emit(ScanProperty(), start);
+                Atom(ScanProperty(), start);
                 return;
             case u'k':
             case u'<':
@@ -498,7 +542,7 @@ private:
                 if (!closed) {
                     if (c == u'k') Fail(start, "Malformed \\k<...> named back reference.");
                     i_ = back;  // \< and \' without a name are the characters themselves
-                    Emit(Hex(ScanCharEscape()), start);
+                    Atom(Hex(ScanCharEscape()), start);
                     return;
                 }
                 ++i_;
@@ -546,7 +590,7 @@ private:
             }
             i_ = digits;
         }
-        Emit(Hex(ScanCharEscape()), start);
+        Atom(Hex(ScanCharEscape()), start);
     }
 
     // One item of a class: a character (true) or a class escape written to text (false).
@@ -589,36 +633,37 @@ private:
     static bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
     static bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
-    void ScanClass(int depth = 0) {
+    // The class in ICU syntax.
+    std::u16string ScanClass(int depth = 0) {
         const size_t start = i_++;
         if (depth > limits::kMaxDataRecursion) Fail(start, "Character class subtractions are nested too deeply.");
-        Emit(u"[", start);
-        if (i_ < p_.size() && p_[i_] == u'^') Emit(u"^", i_++);
+        std::u16string out = u"[";
+        if (i_ < p_.size() && p_[i_] == u'^') out += p_[i_++];
         bool first = true;
         bool any = false;
         for (;;) {
             if (i_ >= p_.size()) Fail(start, "Unterminated [] set.");
             const size_t at = i_;
+            (void)at;
             const char16_t c = p_[i_];
             if (c == u']' && !first) {
-                Emit(u"]", i_++);
-                return;
+                ++i_;
+                return out + u"]";
             }
             first = false;
             if (c == u'-' && any && i_ + 1 < p_.size() && p_[i_ + 1] == u'[') {
                 ++i_;
-                Emit(u"--", at);
-                ScanClass(depth + 1);
+                out += u"--" + ScanClass(depth + 1);
                 if (i_ >= p_.size() || p_[i_] != u']')
                     Fail(i_, "A subtraction must be the last element in a character class.");
-                Emit(u"]", i_++);
-                return;
+                ++i_;
+                return out + u"]";
             }
             uint32_t lo = 0;
             std::u16string text;
             any = true;
             if (!ScanClassItem(lo, text)) {
-                Emit(text, at);  // a '-' after a class escape is a literal
+                out += text;  // a '-' after a class escape is a literal
                 continue;
             }
             if (i_ + 1 < p_.size() && p_[i_] == u'-' && p_[i_ + 1] != u']' && p_[i_ + 1] != u'[') {
@@ -627,9 +672,9 @@ private:
                 if (!ScanClassItem(hi, text))
                     Fail(at, "Cannot include class " + Utf16ToUtf8(text) + " in character range.");
                 if (lo > hi) Fail(at, "[x-y] range in reverse order.");
-                Emit(Hex(lo) + u"-" + Hex(hi), at);
+                out += Hex(lo) + u"-" + Hex(hi);
             } else {
-                Emit(Hex(lo), at);
+                out += Hex(lo);
             }
         }
     }
@@ -679,21 +724,151 @@ std::u16string UnescapeText(const std::u16string& text) {
     return scanner.UnescapeAll();
 }
 
+namespace {
+
+struct Emitted {
+    std::u16string pattern;
+    std::vector<int32_t> source;     // .NET pattern offset of each unit
+    std::vector<int32_t> icuToDecl;  // declaration of each ICU capture group, in ICU's order
+};
+
+class Emitter {
+public:
+    Emitter(const std::vector<Token>& tokens, int32_t options)
+        : t_(tokens), baseI_((options & kIgnoreCase) != 0), baseS_((options & kSingleline) != 0) {}
+
+    Emitted Forward() {
+        Emitted e;
+        for (const Token& tok : t_) {
+            if (tok.kind == Token::kOpen && tok.value >= 0) e.icuToDecl.push_back(tok.value);
+            // Capture groups come in declaration order, so declaration k is ICU group k + 1.
+            Add(e, tok.kind == Token::kBackref ? Backref(tok.value + 1) : tok.fwd, tok.source);
+        }
+        return e;
+    }
+
+    // The pattern that, run forward over the reversed input, finds what the
+    // .NET pattern finds right to left.
+    Emitted Reversed() {
+        size_t k = 0;
+        std::vector<std::vector<Node>> top;
+        for (;;) {
+            top.push_back(ParseSeq(k));
+            if (k < t_.size() && t_[k].kind == Token::kAlt) {
+                ++k;
+                continue;
+            }
+            break;
+        }
+        Emitted numbering;
+        WriteAlts(top, numbering, nullptr, 0);
+        std::vector<int32_t> declToIcu(t_.size() + 1, 0);
+        for (size_t j = 0; j < numbering.icuToDecl.size(); ++j)
+            declToIcu[static_cast<size_t>(numbering.icuToDecl[j])] = static_cast<int32_t>(j + 1);
+        Emitted e;
+        WriteAlts(top, e, &declToIcu, 0);
+        return e;
+    }
+
+private:
+    struct Node {
+        const Token* tok;
+        std::vector<std::vector<Node>> alts;
+        std::vector<const Token*> quants;
+    };
+
+    static std::u16string Backref(int32_t icuGroup) { return u"(?:\\" + Number16(icuGroup) + u")"; }
+
+    static void Add(Emitted& e, const std::u16string& text, int32_t source) {
+        e.pattern += text;
+        e.source.insert(e.source.end(), text.size(), source);
+    }
+
+    std::vector<Node> ParseSeq(size_t& k) {
+        std::vector<Node> seq;
+        while (k < t_.size()) {
+            const Token& tok = t_[k];
+            if (tok.kind == Token::kAlt || tok.kind == Token::kClose) return seq;
+            ++k;
+            if (tok.kind == Token::kQuant) {
+                if (!seq.empty()) seq.back().quants.push_back(&tok);
+            } else if (tok.kind == Token::kOpen) {
+                Node group{&tok, {}, {}};
+                for (;;) {
+                    group.alts.push_back(ParseSeq(k));
+                    if (k < t_.size() && t_[k].kind == Token::kAlt) {
+                        ++k;
+                        continue;
+                    }
+                    if (k < t_.size()) ++k;  // the close
+                    break;
+                }
+                seq.push_back(std::move(group));
+            } else if (tok.kind != Token::kFlags) {  // inline flags travel on every atom instead
+                seq.push_back(Node{&tok, {}, {}});
+            }
+        }
+        return seq;
+    }
+
+    // Atoms under options other than the expression's carry them along.
+    std::u16string Scoped(const Token& tok, const std::u16string& text) const {
+        if (tok.i == baseI_ && tok.s == baseS_) return text;
+        std::u16string on, off;
+        (tok.i ? on : off) += u'i';
+        (tok.s ? on : off) += u's';
+        return u"(?" + on + (off.empty() ? u"" : u"-" + off) + u":" + text + u")";
+    }
+
+    void WriteAlts(const std::vector<std::vector<Node>>& alts, Emitted& e, const std::vector<int32_t>* declToIcu,
+                   int32_t source) {
+        for (size_t a = 0; a < alts.size(); ++a) {
+            if (a > 0) Add(e, u"|", source);
+            for (auto it = alts[a].rbegin(); it != alts[a].rend(); ++it) WriteNode(*it, e, declToIcu);
+        }
+    }
+
+    void WriteNode(const Node& n, Emitted& e, const std::vector<int32_t>* declToIcu) {
+        const Token& tok = *n.tok;
+        if (tok.kind == Token::kOpen) {
+            Add(e, tok.rev, tok.source);
+            if (tok.value >= 0) e.icuToDecl.push_back(tok.value);
+            WriteAlts(n.alts, e, declToIcu, tok.source);
+            Add(e, u")", tok.source);
+        } else if (tok.kind == Token::kBackref) {
+            const int32_t icu = declToIcu ? (*declToIcu)[static_cast<size_t>(tok.value)] : 1;
+            Add(e, Scoped(tok, Backref(icu)), tok.source);
+        } else {
+            Add(e, Scoped(tok, tok.rev), tok.source);
+        }
+        for (const Token* q : n.quants) Add(e, q->rev, q->source);
+    }
+
+    const std::vector<Token>& t_;
+    bool baseI_, baseS_;
+};
+
+}  // namespace
+
 TranslatedPattern TranslatePattern(const std::u16string& pattern, int32_t options) {
     Scanner count(pattern, options, nullptr);
     count.Run();
     const Numbering numbering = Number(count.decls);
-    Scanner emit(pattern, options, &numbering);
-    emit.Run();
+    Scanner scan(pattern, options, &numbering);
+    scan.Run();
+    Emitter emitter(scan.tokens, options);
+    Emitted emitted = (options & kRightToLeft) ? emitter.Reversed() : emitter.Forward();
 
     TranslatedPattern t;
-    t.icuPattern = std::move(emit.out);
+    t.icuPattern = std::move(emitted.pattern);
+    t.outSource = std::move(emitted.source);
     for (const auto& [number, name] : numbering.names) {
         t.groupNumbers.push_back(number);
         t.groupNames.push_back(name.empty() ? Number16(number) : name);
     }
     t.icuToGroup.push_back(0);
-    for (int32_t number : numbering.declNumber) {
+    for (int32_t decl : emitted.icuToDecl) {
+        const int32_t number = numbering.declNumber[static_cast<size_t>(decl)];
         const auto it = std::lower_bound(t.groupNumbers.begin(), t.groupNumbers.end(), number);
         t.icuToGroup.push_back(static_cast<int32_t>(it - t.groupNumbers.begin()));
     }
@@ -701,8 +876,6 @@ TranslatedPattern TranslatePattern(const std::u16string& pattern, int32_t option
     if (options & kIgnoreCase) t.icuFlags |= UREGEX_CASE_INSENSITIVE;
     if (options & kMultiline) t.icuFlags |= UREGEX_MULTILINE;
     if (options & kSingleline) t.icuFlags |= UREGEX_DOTALL;
-    // Offsets of ICU's own parse failures are mapped back through this list.
-    t.outSource = std::move(emit.outSource);
     return t;
 }
 

@@ -341,6 +341,56 @@ TEST(Regex, RightToLeftSearchesFromTheEnd) {
     EXPECT_EQ(Values(*Rx("", kRightToLeft)->Matches(u"ab")).size(), 3u);
     EXPECT_FALSE(Rx("z", kRightToLeft)->IsMatch(u"abc"));
     EXPECT_EQ(U8(Rx("b+$", kRightToLeft)->Match(u"abbb")->Value()), "bbb");
+
+    // Matching runs right to left: laziness, alternative order, lookarounds,
+    // anchors, backreferences and inline options as the platform reads them.
+    struct Case {
+        const char* pattern;
+        const char* input;
+        int32_t index;  // -1: no match
+        const char* value;
+    };
+    const Case cases[] = {
+        {"\\d+?", "a123", 3, "3"},
+        {"\\d+", "a123", 1, "123"},
+        {"b|ab", "ab", 1, "b"},
+        {"ab|b", "ab", 0, "ab"},
+        {"x(?=y)", "xyxy", 2, "x"},
+        {"(?<=a)b", "abab", 3, "b"},
+        {"(?<=a+)b", "aab", 2, "b"},
+        {"(?<!a)b", "abcb", 3, "b"},
+        {"^a", "aa", 0, "a"},
+        {"a$", "aa\n", 1, "a"},
+        {"(?m)^b", "ab\nb\nc", 3, "b"},
+        {"(?m)b$", "b\nbc", 0, "b"},
+        {"\\Aa|b\\z", "ab", 1, "b"},
+        {"\\1(a)", "baa", 1, "aa"},
+        {"(a)\\1", "aa", -1, ""},
+        {"a(?i)b", "aB AB", 0, "aB"},
+        {"(?i:a)b", "Ab aB", 0, "Ab"},
+        {"\\bfoo\\b", "foo foox", 0, "foo"},
+        {".", "x\xF0\x9F\x98\x80", 1, "\xF0\x9F\x98\x80"},
+        {"[a-c]+", "xabcx", 1, "abc"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        auto m = Rx(c.pattern, kRightToLeft)->Match(U(c.input));
+        EXPECT_EQ(m->Success() ? m->Index() : -1, c.index);
+        if (m->Success()) {
+            EXPECT_EQ(U8(m->Value()), c.value);
+        }
+    }
+    auto digits = Rx("(\\d)(\\d)", kRightToLeft)->Match(u"x12");
+    EXPECT_EQ(U8(digits->GroupByNumber(1)->Value()), "1");
+    EXPECT_EQ(U8(digits->GroupByNumber(2)->Value()), "2");
+    // \G is the start position, at the right: the item next to it is the pattern's last.
+    EXPECT_EQ(Rx("\\d\\G", kRightToLeft)->Match(u"12a", 2)->Index(), 1);
+    EXPECT_FALSE(Rx("\\d\\G", kRightToLeft)->Match(u"12a")->Success());
+    EXPECT_FALSE(Rx("\\G\\d", kRightToLeft)->Match(u"12a", 2)->Success());
+    EXPECT_TRUE(Rx("^b", kRightToLeft)->Match(u"abc", 1, 2)->Success());
+    EXPECT_THROW(Regex::Create(u"a(?=b+)", kRightToLeft), NotSupportedException);
+    // Long inputs take linear time.
+    EXPECT_EQ(Rx("\\d", kRightToLeft)->Matches(std::u16string(20000, u'5'))->Count(), 20000);
 }
 
 // ---- Replace and split ----------------------------------------------------------------
@@ -441,9 +491,9 @@ TEST(Regex, MatchesThatRunTooLongTimeOut) {
     // The collection is made without searching; reading it times out.
     auto all = slow->Matches(kCatastrophicInput);
     EXPECT_THROW(all->Count(), RegexMatchTimeoutException);
-    // Right to left checks the clock between its searches too.
-    auto rtl = Regex::Create(u"(a+)+b", kRightToLeft, shortTimeout);
-    EXPECT_THROW(rtl->IsMatch(std::u16string(200, u'a') + u"c" + std::u16string(200, u'a')), RegexMatchTimeoutException);
+    // Right to left: its reversed form backtracks just as much.
+    auto rtl = Regex::Create(u"b(a+)+", kRightToLeft, shortTimeout);
+    EXPECT_THROW(rtl->IsMatch(u"!" + std::u16string(46, u'a')), RegexMatchTimeoutException);
     // A quick match finishes within the same timeout.
     EXPECT_TRUE(Regex::Create(U(kCatastrophic), 0, shortTimeout)->IsMatch(u"aaaa"));
 }
