@@ -644,7 +644,6 @@ private:
         for (;;) {
             if (i_ >= p_.size()) Fail(start, "Unterminated [] set.");
             const size_t at = i_;
-            (void)at;
             const char16_t c = p_[i_];
             if (c == u']' && !first) {
                 ++i_;
