@@ -151,7 +151,7 @@ std::shared_ptr<Regex> Regex::Create(const std::u16string& pattern, int32_t opti
     regex->options_ = options;
     regex->timeoutTicks_ = timeout.Ticks;
     regex->culture_ = (options & kCultureInvariant) ? std::u16string() : CurrentCultureName();
-    regex->translated_ = TranslatePattern(pattern, options);
+    regex->translated_ = TranslatePattern(pattern, options, regex->culture_);
 
     const auto& t = regex->translated_;
     UParseError where{};

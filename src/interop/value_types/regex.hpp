@@ -72,7 +72,9 @@ struct TranslatedPattern {
 // Translates a .NET pattern; a pattern that does not parse is an
 // ArgumentException naming the fault and its offset, a construct ICU cannot
 // serve a NotSupportedException.
-TranslatedPattern TranslatePattern(const std::u16string& pattern, int32_t options);
+// culture: the expression's culture name, which decides how letters compare
+// when case is ignored.
+TranslatedPattern TranslatePattern(const std::u16string& pattern, int32_t options, const std::u16string& culture = {});
 // Resolves the character escapes of a text; a malformed escape is a parse failure.
 std::u16string UnescapeText(const std::u16string& text);
 

@@ -67,8 +67,8 @@ std::u16string Number16(int64_t n) { return Latin1ToUtf16(std::to_string(n)); }
 
 class Scanner {
 public:
-    Scanner(const std::u16string& pattern, int32_t options, const Numbering* numbering)
-        : p_(pattern), options_(options), numbering_(numbering) {}
+    Scanner(const std::u16string& pattern, int32_t options, const Numbering* numbering, bool turkish = false)
+        : p_(pattern), options_(options), numbering_(numbering), turkish_(turkish) {}
 
     void Run() {
         frames_.push_back({(options_ & kIgnorePatternWhitespace) != 0, (options_ & kExplicitCapture) != 0,
@@ -149,7 +149,8 @@ public:
                         Atom(p_.substr(i_, 2), i_);
                         i_ += 2;
                     } else {
-                        Atom(std::u16string(1, c), i_++);
+                        Literal(c, i_);
+                        ++i_;
                     }
                     last = Last::kAtom;
                     break;
@@ -213,6 +214,18 @@ private:
         const Frame& f = frames_.back();
         tokens.push_back({kind, std::move(fwd), std::move(rev), static_cast<int32_t>(source), value, f.i, f.s});
     }
+    // One literal character outside a class. Under ignore case a Turkish or
+    // Azerbaijani culture pairs i with dotted capital I and I with dotless i.
+    void Literal(char16_t c, size_t source) {
+        if (turkish_ && frames_.back().i) {
+            if (c == u'i' || c == 0x0130) return Atom(u"(?-i:[i\\x{130}])", source);
+            if (c == u'I' || c == 0x0131) return Atom(u"(?-i:[I\\x{131}])", source);
+        }
+        Atom((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') ? std::u16string(1, c)
+                                                                                           : Hex(c),
+             source);
+    }
+
     // An atom; rev is its form in the reversed pattern when it differs.
     void Atom(const std::u16string& fwd, size_t source, const std::u16string& rev = {}) {
         Push(Token::kAtom, fwd, rev.empty() ? fwd : rev, source);
@@ -542,7 +555,7 @@ private:
                 if (!closed) {
                     if (c == u'k') Fail(start, "Malformed \\k<...> named back reference.");
                     i_ = back;  // \< and \' without a name are the characters themselves
-                    Atom(Hex(ScanCharEscape()), start);
+                    Literal(ScanCharEscape(), start);
                     return;
                 }
                 ++i_;
@@ -590,7 +603,7 @@ private:
             }
             i_ = digits;
         }
-        Atom(Hex(ScanCharEscape()), start);
+        Literal(ScanCharEscape(), start);
     }
 
     // One item of a class: a character (true) or a class escape written to text (false).
@@ -681,6 +694,7 @@ private:
     const std::u16string& p_;
     int32_t options_;
     const Numbering* numbering_;
+    bool turkish_;
     size_t i_ = 0;
     std::vector<Frame> frames_;
 };
@@ -849,11 +863,15 @@ private:
 
 }  // namespace
 
-TranslatedPattern TranslatePattern(const std::u16string& pattern, int32_t options) {
+TranslatedPattern TranslatePattern(const std::u16string& pattern, int32_t options, const std::u16string& culture) {
+    auto language = [&](const char16_t* code) {
+        return culture.size() >= 2 && culture.compare(0, 2, code) == 0 && (culture.size() == 2 || culture[2] == u'-');
+    };
+    const bool turkish = language(u"tr") || language(u"az");
     Scanner count(pattern, options, nullptr);
     count.Run();
     const Numbering numbering = Number(count.decls);
-    Scanner scan(pattern, options, &numbering);
+    Scanner scan(pattern, options, &numbering, turkish);
     scan.Run();
     Emitter emitter(scan.tokens, options);
     Emitted emitted = (options & kRightToLeft) ? emitter.Reversed() : emitter.Forward();

@@ -539,6 +539,27 @@ TEST_F(RegexCacheTest, DropsTheLeastRecentlyUsedEntry) {
     EXPECT_EQ(cache.Count(), 0);
 }
 
+TEST_F(RegexCacheTest, TheCultureDecidesHowLettersCompare) {
+    auto matches = [](const char16_t* pattern, int32_t options, const char16_t* input) {
+        return Regex::Create(pattern, options)->IsMatch(input);
+    };
+    SetCurrentCultureName(u"tr-TR");
+    EXPECT_TRUE(matches(u"i", kIgnoreCase, u"\u0130"));
+    EXPECT_FALSE(matches(u"i", kIgnoreCase, u"I"));
+    EXPECT_TRUE(matches(u"I", kIgnoreCase, u"\u0131"));
+    EXPECT_TRUE(matches(u"(?i)\\x49", 0, u"\u0131"));
+    EXPECT_TRUE(matches(u"i", kIgnoreCase | kRightToLeft, u"\u0130"));
+    EXPECT_TRUE(matches(u"i", 0, u"i"));
+    EXPECT_FALSE(matches(u"i", 0, u"\u0130"));
+    EXPECT_TRUE(matches(u"i", kIgnoreCase | kCultureInvariant, u"I"));
+    EXPECT_FALSE(matches(u"i", kIgnoreCase | kCultureInvariant, u"\u0130"));
+    SetCurrentCultureName(u"az-Latn-AZ");
+    EXPECT_FALSE(matches(u"i", kIgnoreCase, u"I"));
+    SetCurrentCultureName(u"en-US");
+    EXPECT_TRUE(matches(u"i", kIgnoreCase, u"I"));
+    EXPECT_TRUE(matches(u"\u00E9t\u00E9", kIgnoreCase, u"\u00C9T\u00C9"));
+}
+
 TEST_F(RegexCacheTest, TheCultureEntersTheKeyUnlessInvariant) {
     auto& cache = RegexCache::Instance();
     const TimeSpan inf{kInfiniteTimeoutTicks};
