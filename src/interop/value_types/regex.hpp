@@ -5,6 +5,8 @@
 // classes are done here), matches and collections are objects behind
 // handles, and a process-wide cache keeps recently built expressions.
 
+#include <unicode/uversion.h>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -16,8 +18,6 @@
 #include "util/errors.hpp"
 #include "util/object.hpp"
 #include "util/value_types.hpp"
-
-#include <unicode/uversion.h>
 
 U_NAMESPACE_BEGIN
 class RegexPattern;

@@ -1,7 +1,9 @@
 // Translation of .NET pattern syntax into ICU's. The scanner runs twice: the
 // first pass only collects the capture groups, so that numbers and names are
-// known (forward references included) when the second pass writes the ICU
-// pattern.
+// known (forward references included) when the second pass turns the pattern
+// into tokens in ICU syntax. The emitter writes the tokens in order, or, for
+// right-to-left expressions, in reverse: that pattern runs forward over the
+// reversed input.
 
 #include <unicode/regex.h>
 #include <unicode/uchar.h>
