@@ -1064,6 +1064,105 @@ ZELKAR_API ZelkarHandle TimeZone_ToLocalTime(ZelkarHandle zone, ZelkarHandle tim
 ZELKAR_API ZelkarBool TimeZone_IsDaylightSavingTime(ZelkarHandle zone, ZelkarHandle time, char** error);
 ZELKAR_API ZelkarBool TimeZone_IsDaylightSavingTimeTD(ZelkarHandle time, ZelkarHandle daylightTimes, char** error);
 ZELKAR_API ZelkarHandle TimeZone_GetDaylightChanges(ZelkarHandle zone, int32_t year, char** error);
+/* ---- Regular expressions --------------------------------------------
+ * .NET regular-expression syntax and semantics. Expressions, matches and
+ * match collections are objects behind handles. Options: 1 ignore case,
+ * 2 multi-line, 4 explicit capture, 8 compiled, 16 single-line, 32 ignore
+ * pattern white space, 64 right to left, 256 ECMAScript, 512 culture-
+ * invariant, 1024 non-backtracking. Timeouts are TimeSpan handles: a positive
+ * span up to 2147483646 ms, or -1 ms for none. "Cached" exports build or
+ * reuse an expression through the process-wide cache. Start positions lie
+ * in 0..input length. An expression handle of 0 fails (null object).
+ */
+/* A new expression of the pattern, options 0, infinite timeout. */
+ZELKAR_API ZelkarHandle Regex_CreateRegexP(const char* pattern, char** error);
+/* A new expression of the pattern and options; refused options fail. */
+ZELKAR_API ZelkarHandle Regex_CreateRegexPO(const char* pattern, int32_t options, char** error);
+/* The pattern text. */
+ZELKAR_API char* Regex_ToString(ZelkarHandle regex, char** error);
+/* The options number. */
+ZELKAR_API int32_t Regex_get_Options(ZelkarHandle regex, char** error);
+/* A new TimeSpan of the match timeout (-10000 ticks: infinite). */
+ZELKAR_API ZelkarHandle Regex_get_MatchTimeout(ZelkarHandle regex, char** error);
+/* 1 when option 64 (right to left) is set. */
+ZELKAR_API ZelkarBool Regex_get_RightToLeft(ZelkarHandle regex, char** error);
+/* Text list of the group names in group-number order ("0" first). */
+ZELKAR_API IntPtrArray Regex_GetGroupNames(ZelkarHandle regex, char** error);
+/* The group's name; the empty text when no group has the number. */
+ZELKAR_API char* Regex_GroupNameFromNumber(ZelkarHandle regex, int32_t number, char** error);
+/* The group's number; -1 when no group has the name. */
+ZELKAR_API int32_t Regex_GroupNumberFromName(ZelkarHandle regex, const char* name, char** error);
+/* The text with the pattern's special characters escaped. */
+ZELKAR_API char* Regex_Escape(const char* text, char** error);
+/* The text with its escapes resolved; a malformed escape fails. */
+ZELKAR_API char* Regex_Unescape(const char* text, char** error);
+/* The capacity of the process-wide expression cache (15 at start). */
+ZELKAR_API int32_t Regex_get_CacheSize(char** error);
+/* Sets the cache capacity; a negative one fails, 0 empties the cache. */
+ZELKAR_API void Regex_set_CacheSize(int32_t capacity, char** error);
+/* Cached: whether the pattern matches; the timeout handle 0 (zero span) fails. */
+ZELKAR_API ZelkarBool Regex_IsMatch(const char* input, const char* pattern, int32_t options, ZelkarHandle timeout, char** error);
+/* Cached, options 0. */
+ZELKAR_API ZelkarBool Regex_IsMatchIP(const char* input, const char* pattern, char** error);
+/* Cached. */
+ZELKAR_API ZelkarBool Regex_IsMatchIPO(const char* input, const char* pattern, int32_t options, char** error);
+/* Whether the expression matches the input. */
+ZELKAR_API ZelkarBool Regex_IsMatchI(ZelkarHandle regex, const char* input, char** error);
+/* Whether it matches, the search starting at start (0..length). */
+ZELKAR_API ZelkarBool Regex_IsMatchIS(ZelkarHandle regex, const char* input, int32_t start, char** error);
+/* Cached: a new match handle (a failed match when nothing is found). */
+ZELKAR_API ZelkarHandle Regex_Match(const char* input, const char* pattern, int32_t options, char** error);
+/* Cached, options 0; regex is a spare handle (0, or an expression). */
+ZELKAR_API ZelkarHandle Regex_MatchIP(ZelkarHandle regex, const char* input, const char* pattern, char** error);
+/* Cached; regex is a spare handle. */
+ZELKAR_API ZelkarHandle Regex_MatchIPOM(ZelkarHandle regex, const char* input, const char* pattern, int32_t options, ZelkarHandle timeout, char** error);
+/* The first match in the input. */
+ZELKAR_API ZelkarHandle Regex_MatchI(ZelkarHandle regex, const char* input, char** error);
+/* The first match from start. */
+ZELKAR_API ZelkarHandle Regex_MatchIS(ZelkarHandle regex, const char* input, int32_t start, char** error);
+/* The first match inside input[beginning, beginning + length). */
+ZELKAR_API ZelkarHandle Regex_MatchIBL(ZelkarHandle regex, const char* input, int32_t beginning, int32_t length, char** error);
+/* Cached: a new match-collection handle; regex is a spare handle. */
+ZELKAR_API ZelkarHandle Regex_Matches(ZelkarHandle regex, const char* input, const char* pattern, int32_t options, char** error);
+/* Cached, options 0; regex is a spare handle. */
+ZELKAR_API ZelkarHandle Regex_MatchesIP(ZelkarHandle regex, const char* input, const char* pattern, char** error);
+/* Cached; regex is a spare handle. */
+ZELKAR_API ZelkarHandle Regex_MatchesIPOM(ZelkarHandle regex, const char* input, const char* pattern, int32_t options, ZelkarHandle timeout, char** error);
+/* Every match in the input (found when the collection is first read). */
+ZELKAR_API ZelkarHandle Regex_MatchesI(ZelkarHandle regex, const char* input, char** error);
+/* Every match from start. */
+ZELKAR_API ZelkarHandle Regex_MatchesIS(ZelkarHandle regex, const char* input, int32_t start, char** error);
+/* Cached, options 0: every match replaced ($1 ${name} $$ $& $` $' $+ $_). */
+ZELKAR_API char* Regex_Replace(const char* input, const char* pattern, const char* replacement, char** error);
+/* Cached. */
+ZELKAR_API char* Regex_ReplaceIPRO(const char* input, const char* pattern, const char* replacement, int32_t options, char** error);
+/* Cached. */
+ZELKAR_API char* Regex_ReplaceIPROM(const char* input, const char* pattern, const char* replacement, int32_t options, ZelkarHandle timeout, char** error);
+/* Every match replaced. */
+ZELKAR_API char* Regex_ReplaceIR(ZelkarHandle regex, const char* input, const char* replacement, char** error);
+/* At most count matches replaced (-1 every match, 0 none; below -1 fails). */
+ZELKAR_API char* Regex_ReplaceIRC(ZelkarHandle regex, const char* input, const char* replacement, int32_t count, char** error);
+/* At most count matches replaced, the search starting at start. */
+ZELKAR_API char* Regex_ReplaceIRCS(ZelkarHandle regex, const char* input, const char* replacement, int32_t count, int32_t start, char** error);
+/* Replacing by a match evaluator; evaluator 0 fails (argument null). No export makes an evaluator. */
+ZELKAR_API char* Regex_ReplaceIPE(ZelkarHandle regex, const char* input, const char* pattern, ZelkarHandle evaluator, char** error);
+ZELKAR_API char* Regex_ReplaceIPEO(ZelkarHandle regex, const char* input, const char* pattern, ZelkarHandle evaluator, int32_t options, char** error);
+ZELKAR_API char* Regex_ReplaceIPEOM(ZelkarHandle regex, const char* input, const char* pattern, ZelkarHandle evaluator, int32_t options, ZelkarHandle timeout, char** error);
+ZELKAR_API char* Regex_ReplaceIE(ZelkarHandle regex, const char* input, ZelkarHandle evaluator, char** error);
+ZELKAR_API char* Regex_ReplaceIEC(ZelkarHandle regex, const char* input, ZelkarHandle evaluator, int32_t count, char** error);
+ZELKAR_API char* Regex_ReplaceIECS(ZelkarHandle regex, const char* input, ZelkarHandle evaluator, int32_t count, int32_t start, char** error);
+/* Cached, options 0: the pieces between matches, captured groups included. */
+ZELKAR_API IntPtrArray Regex_Split(const char* input, const char* pattern, char** error);
+/* Cached. */
+ZELKAR_API IntPtrArray Regex_SplitIPO(const char* input, const char* pattern, int32_t options, char** error);
+/* Cached. */
+ZELKAR_API IntPtrArray Regex_SplitIPOM(const char* input, const char* pattern, int32_t options, ZelkarHandle timeout, char** error);
+/* The pieces between matches. */
+ZELKAR_API IntPtrArray Regex_SplitI(ZelkarHandle regex, const char* input, char** error);
+/* At most count pieces (0 no limit, 1 the whole input; negative fails). */
+ZELKAR_API IntPtrArray Regex_SplitIC(ZelkarHandle regex, const char* input, int32_t count, char** error);
+/* At most count pieces, the search starting at start. */
+ZELKAR_API IntPtrArray Regex_SplitICS(ZelkarHandle regex, const char* input, int32_t count, int32_t start, char** error);
 
 #ifdef __cplusplus
 }
