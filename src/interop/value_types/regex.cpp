@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "interop/member_access.hpp"
 #include "util/current_culture.hpp"
 #include "util/text.hpp"
 
@@ -596,5 +597,72 @@ bool RegexCache::Contains(const std::u16string& pattern, int32_t options, TimeSp
         return e.options == options && e.timeout == timeout.Ticks && e.pattern == pattern && e.culture == culture;
     });
 }
+
+}  // namespace zelkar::regex
+
+// ---- Members by name ------------------------------------------------------------
+// Hosts read matches, groups, captures and collections through the
+// member-access exports.
+
+namespace zelkar::regex {
+
+namespace {
+
+using interop::MemberInfo;
+using interop::MemberKind;
+using interop::MemberValue;
+
+MemberValue ObjectValue(std::shared_ptr<Object> object) {
+    return object ? MemberValue(std::move(object)) : MemberValue(interop::Absent{});
+}
+
+const bool kMembersRegistered = [] {
+    auto& registry = interop::MemberRegistry::Instance();
+    registry.Add(typeid(Capture), nullptr,
+                 {interop::Method<Capture>(u"ToString", MemberKind::Text, {},
+                                           [](Capture& c, const std::vector<MemberValue>&) -> MemberValue {
+                                               return c.ToString();
+                                           }),
+                  interop::Property<Capture>(u"Index", MemberKind::Int32,
+                                             [](Capture& c) -> MemberValue { return c.Index(); }),
+                  interop::Property<Capture>(u"Length", MemberKind::Int32,
+                                             [](Capture& c) -> MemberValue { return c.Length(); }),
+                  interop::Property<Capture>(u"Value", MemberKind::Text,
+                                             [](Capture& c) -> MemberValue { return c.Value(); })});
+    registry.Add(typeid(Group), &typeid(Capture),
+                 {interop::Property<Group>(u"Success", MemberKind::Bool,
+                                           [](Group& g) -> MemberValue { return g.Success(); }),
+                  interop::Property<Group>(u"Name", MemberKind::Text,
+                                           [](Group& g) -> MemberValue { return g.Name(); })});
+    registry.Add(
+        typeid(Match), &typeid(Group),
+        {interop::Method<Match>(u"NextMatch", MemberKind::Object, {},
+                                [](Match& m, const std::vector<MemberValue>&) { return ObjectValue(m.NextMatch()); }),
+         interop::Method<Match>(u"Result", MemberKind::Text, {MemberKind::Text},
+                                [](Match& m, const std::vector<MemberValue>& a) -> MemberValue {
+                                    return m.Result(std::get<std::u16string>(a[0]));
+                                }),
+         interop::Method<Match>(u"Group", MemberKind::Object, {MemberKind::Int32},
+                                [](Match& m, const std::vector<MemberValue>& a) {
+                                    return ObjectValue(m.GroupByNumber(std::get<int32_t>(a[0])));
+                                }),
+         interop::Method<Match>(u"Group", MemberKind::Object, {MemberKind::Text},
+                                [](Match& m, const std::vector<MemberValue>& a) {
+                                    return ObjectValue(m.GroupByName(std::get<std::u16string>(a[0])));
+                                }),
+         interop::Property<Match>(u"GroupCount", MemberKind::Int32, [](Match& m) -> MemberValue {
+             return static_cast<int32_t>(m.Groups().size());
+         })});
+    registry.Add(typeid(MatchCollection), nullptr,
+                 {interop::Method<MatchCollection>(u"Item", MemberKind::Object, {MemberKind::Int32},
+                                                   [](MatchCollection& c, const std::vector<MemberValue>& a) {
+                                                       return ObjectValue(c.Item(std::get<int32_t>(a[0])));
+                                                   }),
+                  interop::Property<MatchCollection>(u"Count", MemberKind::Int32,
+                                                     [](MatchCollection& c) -> MemberValue { return c.Count(); })});
+    return true;
+}();
+
+}  // namespace
 
 }  // namespace zelkar::regex

@@ -725,3 +725,27 @@ TEST_F(RegexCacheTest, SharedByThreads) {
     EXPECT_EQ(wrong.load(), 0);
     EXPECT_LE(RegexCache::Instance().Count(), 3);
 }
+
+// Hosts read matches and groups through the member-access exports.
+TEST(Regex, MatchesAreReadByMemberName) {
+    char* error = nullptr;
+    const ZelkarHandle m = Regex_Match("on 2024-12-15 and 2025-01-02", "(\\d{4})-(?<month>\\d\\d)", 0, &error);
+    ASSERT_EQ(error, nullptr);
+    EXPECT_EQ(Zelkar_GetBoolValue(m, "Success", nullptr), 1);
+    EXPECT_EQ(Zelkar_GetIntValue(m, "Index", nullptr), 3);
+    char* value = Zelkar_GetStringValue(m, "Value", nullptr);
+    EXPECT_STREQ(value, "2024-12");
+    const ZelkarHandle year = Zelkar_GetIntPtr(m, "Group", "1");
+    char* yearText = Zelkar_GetStringValue(year, "Value", nullptr);
+    EXPECT_STREQ(yearText, "2024");
+    const ZelkarHandle month = Zelkar_GetIntPtr(m, "Group", "string : month");
+    char* monthName = Zelkar_GetStringValue(month, "Name", nullptr);
+    EXPECT_STREQ(monthName, "month");
+    EXPECT_EQ(Zelkar_GetIntValue(m, "GroupCount", nullptr), 3);
+    const ZelkarHandle next = Zelkar_GetIntPtr(m, "NextMatch", nullptr);
+    char* nextValue = Zelkar_GetStringValue(next, "Value", nullptr);
+    EXPECT_STREQ(nextValue, "2025-01");
+    char* result = Zelkar_GetStringValue(m, "Result", "string : [$1]");
+    EXPECT_STREQ(result, "[2024]");
+    Zelkar_FreeAllAllocated();
+}
