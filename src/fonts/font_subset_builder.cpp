@@ -7,19 +7,10 @@
 #include "fonts/sfnt_writer.hpp"
 #include "graphics/binary_helpers.hpp"
 #include "util/errors.hpp"
+#include "util/stream.hpp"
 
 namespace zelkar::fonts {
 
-namespace {
-
-struct StreamCloser {
-    std::shared_ptr<Stream> stream;
-    ~StreamCloser() {
-        if (stream) stream->Close();
-    }
-};
-
-}  // namespace
 
 FontSubsetBuilder::FontSubsetBuilder(std::shared_ptr<const FontFace> face) : face_(std::move(face)) {
     if (!face_) ThrowArgumentNull("face");

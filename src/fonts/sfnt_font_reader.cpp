@@ -13,13 +13,6 @@ namespace zelkar::fonts {
 
 namespace {
 
-// Closes a stream when leaving a scope, also on failure.
-struct StreamCloser {
-    std::shared_ptr<Stream> stream;
-    ~StreamCloser() {
-        if (stream) stream->Close();
-    }
-};
 
 std::u16string DecodeUtf16BE(std::span<const uint8_t> bytes) {
     std::u16string out;

@@ -16,12 +16,6 @@ namespace zelkar::fonts {
 
 namespace {
 
-struct StreamCloser {
-    std::shared_ptr<Stream> stream;
-    ~StreamCloser() {
-        if (stream) stream->Close();
-    }
-};
 
 // The tables of a TrueType subset whose content does not depend on glyph numbering.
 constexpr const char* kGlyphIndependentTables[] = {"cvt ", "fpgm", "prep"};

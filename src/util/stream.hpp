@@ -157,4 +157,12 @@ public:
 // Reads a whole file into memory.
 std::vector<uint8_t> ReadAllBytes(const std::string& utf8Path);
 
+// Closes a stream when leaving a scope, also on failure.
+struct StreamCloser {
+    std::shared_ptr<Stream> stream;
+    ~StreamCloser() {
+        if (stream) stream->Close();
+    }
+};
+
 }  // namespace zelkar

@@ -6,34 +6,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "host_check.h"
 #include "zelkar_barcode.h"
-
-static int failures = 0;
-static int checks = 0;
-
-#define CHECK(cond)                                                                  \
-    do {                                                                             \
-        ++checks;                                                                    \
-        if (!(cond)) {                                                               \
-            ++failures;                                                              \
-            fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond); \
-        }                                                                            \
-    } while (0)
-
-static int text_is(char* text, const char* expected) {
-    int same = text != NULL && strcmp(text, expected) == 0;
-    if (!same) fprintf(stderr, "  got \"%s\", expected \"%s\"\n", text ? text : "(null)", expected);
-    Zelkar_FreeHGlobal(text);
-    return same;
-}
-
-static int failed_naming(char** error, const char* export_name) {
-    int ok = *error != NULL && strstr(*error, export_name) != NULL && strchr(*error, ':') != NULL;
-    if (!ok) fprintf(stderr, "  error text \"%s\"\n", *error ? *error : "(null)");
-    Zelkar_FreeHGlobal(*error);
-    *error = NULL;
-    return ok;
-}
 
 static void test_dates(void) {
     char* err = NULL;
@@ -61,13 +35,13 @@ static void test_dates(void) {
 
     /* Failures come back in the slot with a zero result. */
     CHECK(DateTime_CreateDateTime(2023, 2, 29, 0, 0, 0, 0, &err) == 0);
-    CHECK(failed_naming(&err, "DateTime_CreateDateTime"));
+    CHECK(failed_with(&err, "", "DateTime_CreateDateTime"));
     CHECK(DateTime_ToStringF(d, "%", &err) == NULL);
-    CHECK(failed_naming(&err, "DateTime_ToStringF"));
+    CHECK(failed_with(&err, "", "DateTime_ToStringF"));
     CHECK(DateTime_Parse("31/31/2024", &err) == 0);
-    CHECK(failed_naming(&err, "DateTime_Parse"));
+    CHECK(failed_with(&err, "", "DateTime_Parse"));
     CHECK(DateTime_get_Year(en, &err) == 0); /* a culture is not a date */
-    CHECK(failed_naming(&err, "DateTime_get_Year"));
+    CHECK(failed_with(&err, "", "DateTime_get_Year"));
 
     ZelkarHandle parsed = DateTime_ParseExactSF("29.02.2024 18:30", "dd.MM.yyyy HH:mm", &err);
     CHECK(err == NULL && DateTime_op_Equality(parsed, d, &err) == 1);
@@ -97,13 +71,13 @@ static void test_cultures(void) {
     Zelkar_FreeHGlobal(handles);
 
     IntPtrArray none = CultureInfo_GetCultures(0, &err);
-    CHECK(failed_naming(&err, "CultureInfo_GetCultures"));
+    CHECK(failed_with(&err, "", "CultureInfo_GetCultures"));
     CHECK(none.count == 0 && none.data[0] == 0 && none.data[9] == 0);
 
     CultureInfo_set_NumberFormat(a, CultureInfo_get_NumberFormat(b, &err), &err);
-    CHECK(failed_naming(&err, "CultureInfo_set_NumberFormat")); /* read-only */
+    CHECK(failed_with(&err, "", "CultureInfo_set_NumberFormat")); /* read-only */
     CHECK(CultureInfo_GetCultureInfoByIetfLanguageTag("zh-CHT", &err) == 0);
-    CHECK(failed_naming(&err, "CultureInfo_GetCultureInfoByIetfLanguageTag"));
+    CHECK(failed_with(&err, "", "CultureInfo_GetCultureInfoByIetfLanguageTag"));
     CHECK(CultureInfo_get_DefaultThreadCurrentCulture(&err) == 0 && err == NULL);
     Zelkar_FreeHandle(parent);
     Zelkar_FreeHandle(a);
@@ -125,9 +99,9 @@ static void test_time_zone(void) {
     CHECK(TimeZone_IsDaylightSavingTimeTD(summer, changes, &err) == 1);
     CHECK(TimeZone_IsDaylightSavingTimeTD(summer, 0, &err) == 0 && err == NULL);
     CHECK(TimeZone_GetDaylightChanges(zone, 0, &err) == 0);
-    CHECK(failed_naming(&err, "TimeZone_GetDaylightChanges"));
+    CHECK(failed_with(&err, "", "TimeZone_GetDaylightChanges"));
     CHECK(TimeZone_get_DaylightName(0, &err) == NULL);
-    CHECK(failed_naming(&err, "TimeZone_get_DaylightName"));
+    CHECK(failed_with(&err, "", "TimeZone_get_DaylightName"));
     Zelkar_FreeHandle(changes);
     Zelkar_FreeHandle(utc);
     Zelkar_FreeHandle(offset);
@@ -141,6 +115,5 @@ int main(void) {
     test_cultures();
     test_time_zone();
     Zelkar_FreeAllAllocated();
-    printf("%d passed, %d failed\n", checks - failures, failures);
-    return failures == 0 ? 0 : 1;
+    return check_summary();
 }

@@ -5,36 +5,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "host_check.h"
 #include "zelkar_barcode.h"
-
-static int failures = 0;
-static int checks = 0;
-
-#define CHECK(cond)                                                                  \
-    do {                                                                             \
-        ++checks;                                                                    \
-        if (!(cond)) {                                                               \
-            ++failures;                                                              \
-            fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond); \
-        }                                                                            \
-    } while (0)
-
-static int text_is(char* text, const char* expected) {
-    int same = text != NULL && strcmp(text, expected) == 0;
-    if (!same) fprintf(stderr, "  got \"%s\", expected \"%s\"\n", text ? text : "(null)", expected);
-    Zelkar_FreeHGlobal(text);
-    return same;
-}
-
-/* The slot holds an error text containing part and naming the export; frees it. */
-static int failed_with(char** error, const char* part, const char* export_name) {
-    int ok = *error != NULL && strstr(*error, part) != NULL && strstr(*error, export_name) != NULL &&
-             strchr(*error, ':') != NULL;
-    if (!ok) fprintf(stderr, "  error text \"%s\"\n", *error ? *error : "(null)");
-    Zelkar_FreeHGlobal(*error);
-    *error = NULL;
-    return ok;
-}
 
 static void test_lookup(void) {
     char* err = NULL;
@@ -53,13 +25,13 @@ static void test_lookup(void) {
     CHECK(err == NULL);
 
     CHECK(Encoding_GetEncoding(65000, &err) == 0);
-    CHECK(failed_with(&err, "UTF-7", "Encoding_GetEncoding"));
+    CHECK(failed_containing(&err, "UTF-7", "Encoding_GetEncoding"));
     CHECK(Encoding_GetEncoding(70000, &err) == 0);
-    CHECK(failed_with(&err, "65535", "Encoding_GetEncoding"));
+    CHECK(failed_containing(&err, "65535", "Encoding_GetEncoding"));
     CHECK(Encoding_GetEncodingN("klingon", &err) == 0);
-    CHECK(failed_with(&err, "'klingon'", "Encoding_GetEncodingN"));
+    CHECK(failed_containing(&err, "'klingon'", "Encoding_GetEncodingN"));
     CHECK(Encoding_get_CodePage(0, &err) == 0);
-    CHECK(failed_with(&err, "Object reference", "Encoding_get_CodePage"));
+    CHECK(failed_containing(&err, "Object reference", "Encoding_get_CodePage"));
 
     ZelkarHandle handles[] = {utf8, shared, byName, deflt};
     for (size_t i = 0; i < sizeof handles / sizeof handles[0]; ++i) Zelkar_FreeHandle(handles[i]);
@@ -88,11 +60,11 @@ static void test_bytes(void) {
     Zelkar_FreeHGlobal(wide);
     CHECK(Encoding_Convert(w1252, unicode, b, 0, &err) == NULL && err == NULL);
     CHECK(Encoding_ConvertSDBIC(w1252, unicode, b, bytes.count, 5, 2, &err) == NULL);
-    CHECK(failed_with(&err, "'bytes'", "Encoding_ConvertSDBIC"));
+    CHECK(failed_containing(&err, "'bytes'", "Encoding_ConvertSDBIC"));
     CHECK(Encoding_Convert(0, unicode, b, bytes.count, &err) == NULL);
-    CHECK(failed_with(&err, "'srcEncoding'", "Encoding_Convert"));
+    CHECK(failed_containing(&err, "'srcEncoding'", "Encoding_Convert"));
     CHECK(Encoding_Convert(w1252, unicode, NULL, 0, &err) == NULL);
-    CHECK(failed_with(&err, "'bytes'", "Encoding_Convert"));
+    CHECK(failed_containing(&err, "'bytes'", "Encoding_Convert"));
     Zelkar_FreeHGlobal((void*)(intptr_t)bytes.data[0]);
 
     /* The empty text: count 0; a failed list is all zero. */
@@ -100,14 +72,14 @@ static void test_bytes(void) {
     CHECK(err == NULL && empty.count == 0 && empty.data[0] != 0);
     Zelkar_FreeHGlobal((void*)(intptr_t)empty.data[0]);
     IntPtrArray none = Encoding_GetBytesS(0, "x", &err);
-    CHECK(failed_with(&err, "Object reference", "Encoding_GetBytesS"));
+    CHECK(failed_containing(&err, "Object reference", "Encoding_GetBytesS"));
     int zero = none.count == 0;
     for (int i = 0; i < 10; ++i) zero = zero && none.data[i] == 0;
     CHECK(zero);
 
     CHECK(Encoding_GetMaxByteCount(unicode, 10, &err) == 22);
     CHECK(Encoding_GetMaxCharCount(unicode, -1, &err) == 0);
-    CHECK(failed_with(&err, "byteCount", "Encoding_GetMaxCharCount"));
+    CHECK(failed_containing(&err, "byteCount", "Encoding_GetMaxCharCount"));
 
     Zelkar_FreeHandle(unicode);
     Zelkar_FreeHandle(w1252);
@@ -120,7 +92,7 @@ static void test_fallbacks(void) {
     CHECK(err == NULL && fallback != 0);
 
     Encoding_set_EncoderFallback(utf8, fallback, &err);
-    CHECK(failed_with(&err, "read-only", "Encoding_set_EncoderFallback"));
+    CHECK(failed_containing(&err, "read-only", "Encoding_set_EncoderFallback"));
 
     ZelkarHandle clone = Encoding_Clone(utf8, &err);
     CHECK(Encoding_get_IsReadOnly(clone, &err) == 0);
@@ -128,7 +100,7 @@ static void test_fallbacks(void) {
     Encoding_set_EncoderFallback(clone, fallback, &err);
     CHECK(err == NULL);
     Encoding_set_DecoderFallback(clone, 0, &err);
-    CHECK(failed_with(&err, "null", "Encoding_set_DecoderFallback"));
+    CHECK(failed_containing(&err, "null", "Encoding_set_DecoderFallback"));
     CHECK(Encoding_Equals(clone, utf8, &err) == 1);
     CHECK(Encoding_GetHashCode(clone, &err) == Encoding_GetHashCode(utf8, &err));
 
@@ -146,6 +118,5 @@ int main(void) {
     test_bytes();
     test_fallbacks();
     Zelkar_FreeAllAllocated();
-    printf("%d passed, %d failed\n", checks - failures, failures);
-    return failures == 0 ? 0 : 1;
+    return check_summary();
 }

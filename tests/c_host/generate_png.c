@@ -6,20 +6,8 @@
 #include <string.h>
 #include <unistd.h>
 
+#include "host_check.h"
 #include "zelkar_barcode.h"
-
-static int passed = 0;
-static int failed = 0;
-
-#define CHECK(cond, what)                                                                 \
-    do {                                                                                  \
-        if (cond) {                                                                       \
-            ++passed;                                                                     \
-        } else {                                                                          \
-            ++failed;                                                                     \
-            fprintf(stderr, "%s:%d: check failed: %s (%s)\n", __FILE__, __LINE__, #cond, what); \
-        }                                                                                 \
-    } while (0)
 
 /* Writes the PNG of the settings to path; 0 on success. */
 static int WritePng(ZelkarHandle settings, const char* path) {
@@ -75,7 +63,7 @@ int main(void) {
         {"border, turned, 300 dpi", 90, 1, 300, 8, 0},
         {"captions", 0, 0, 96, 4, 1},       {"captions, turned, 300 dpi", 270, 1, 300, 8, 1},
     };
-    CHECK(system("zbarimg --version >/dev/null 2>&1") == 0, "zbarimg is installed");
+    CHECK_WHAT(system("zbarimg --version >/dev/null 2>&1") == 0, "zbarimg is installed");
 
     char path[256];
     snprintf(path, sizeof path, "/tmp/zelkar_generate_png_%ld.png", (long)getpid());
@@ -104,13 +92,13 @@ int main(void) {
                 /* An unknown family falls back to a face that exists. */
                 BarcodeSettings_SetTextFont(settings, "No Such Family", 0, 10, &error);
             }
-            CHECK(error == NULL, texts[t]);
+            CHECK_WHAT(error == NULL, texts[t]);
             char what[128];
             snprintf(what, sizeof what, "%s, \"%s\"", variants[v].name, texts[t]);
-            CHECK(WritePng(settings, path) == 0, what);
+            CHECK_WHAT(WritePng(settings, path) == 0, what);
             char decoded[256];
             ReadBack(path, decoded, sizeof decoded);
-            CHECK(strcmp(decoded, texts[t]) == 0, what);
+            CHECK_WHAT(strcmp(decoded, texts[t]) == 0, what);
             if (strcmp(decoded, texts[t]) != 0) fprintf(stderr, "  zbarimg read \"%s\"\n", decoded);
             Zelkar_FreeHandle(settings);
         }
@@ -122,21 +110,21 @@ int main(void) {
         static unsigned char logo[1 << 16];
         const size_t n = f ? fread(logo, 1, sizeof logo, f) : 0;
         if (f) fclose(f);
-        CHECK(n > 8, "logo bytes");
+        CHECK_WHAT(n > 8, "logo bytes");
         ZelkarHandle qr = BarcodeSettings_CreateBarcodeSettings(&error);
         BarcodeSettings_set_Type(qr, 24, &error);
         BarcodeSettings_set_Data(qr, "QR with a logo", &error);
         BarcodeSettings_set_QRCodeECL(qr, 3, &error);
         ZelkarHandle stream = Zelkar_CreateStream(logo, (int32_t)n);
         BarcodeSettings_SetQRCodeLogoImageI(qr, stream, &error);
-        CHECK(error == NULL, "logo from a stream");
-        CHECK(WritePng(qr, path) == 0, "QR Code with a logo");
+        CHECK_WHAT(error == NULL, "logo from a stream");
+        CHECK_WHAT(WritePng(qr, path) == 0, "QR Code with a logo");
         char decoded[256];
         ReadBack(path, decoded, sizeof decoded);
-        CHECK(strcmp(decoded, "QR with a logo") == 0, "QR Code with a logo reads back");
+        CHECK_WHAT(strcmp(decoded, "QR with a logo") == 0, "QR Code with a logo reads back");
         /* A missing logo file fails through the error slot. */
         BarcodeSettings_SetQRCodeLogoImage(qr, "/nonexistent/logo.png", &error);
-        CHECK(error != NULL, "missing logo file");
+        CHECK_WHAT(error != NULL, "missing logo file");
         Zelkar_FreeHGlobal(error);
         error = NULL;
         Zelkar_FreeHandle(stream);
@@ -148,14 +136,13 @@ int main(void) {
     BarcodeSettings_set_Data(settings, "", &error);
     ZelkarHandle generator = BarCodeGenerator_CreateBarCodeGeneratorS(settings, &error);
     IntPtrArray none = BarCodeGenerator_GenerateImageBytes(generator, &error);
-    CHECK(none.count == 0 && none.data[0] == 0, "empty data");
-    CHECK(error != NULL, "empty data gives a message");
+    CHECK_WHAT(none.count == 0 && none.data[0] == 0, "empty data");
+    CHECK_WHAT(error != NULL, "empty data gives a message");
     Zelkar_FreeHGlobal(error);
     Zelkar_FreeHandle(generator);
     Zelkar_FreeHandle(settings);
 
     remove(path);
     Zelkar_FreeAllAllocated();
-    printf("%d passed, %d failed\n", passed, failed);
-    return failed == 0 ? 0 : 1;
+    return check_summary();
 }

@@ -6,21 +6,9 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "host_check.h"
 #include "zelkar_barcode.h"
 #include "zelkar_test_exports.h"
-
-static int passed = 0;
-static int failed = 0;
-
-#define CHECK(cond)                                                                 \
-    do {                                                                            \
-        if (cond) {                                                                 \
-            ++passed;                                                               \
-        } else {                                                                    \
-            ++failed;                                                               \
-            fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond); \
-        }                                                                           \
-    } while (0)
 
 typedef float (*FloatGet)(ZelkarHandle, char**);
 typedef void (*FloatSet)(ZelkarHandle, float, char**);
@@ -245,6 +233,5 @@ int main(void) {
     test_failures();
     CHECK(ZelkarTest_HandleCount() == handles);
     CHECK(ZelkarTest_BlockCount() == blocks);
-    printf("%d passed, %d failed\n", passed, failed);
-    return failed == 0 ? 0 : 1;
+    return check_summary();
 }

@@ -5,37 +5,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "host_check.h"
 #include "zelkar_barcode.h"
-
-static int failures = 0;
-static int checks = 0;
-
-#define CHECK(cond)                                                                  \
-    do {                                                                             \
-        ++checks;                                                                    \
-        if (!(cond)) {                                                               \
-            ++failures;                                                              \
-            fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond); \
-        }                                                                            \
-    } while (0)
-
-/* Compares a returned text with the expected one and frees it. */
-static int text_is(char* text, const char* expected) {
-    int same = text != NULL && strcmp(text, expected) == 0;
-    if (!same) fprintf(stderr, "  got \"%s\", expected \"%s\"\n", text ? text : "(null)", expected);
-    Zelkar_FreeHGlobal(text);
-    return same;
-}
-
-/* Checks that the slot holds a cast failure naming the export; frees it. */
-static int cast_failure(char** error, const char* export_name) {
-    int ok = *error != NULL && strncmp(*error, "Unable to cast", 14) == 0 && strchr(*error, ':') != NULL &&
-             strstr(*error, export_name) != NULL;
-    if (!ok) fprintf(stderr, "  error text \"%s\"\n", *error ? *error : "(null)");
-    Zelkar_FreeHGlobal(*error);
-    *error = NULL;
-    return ok;
-}
 
 static void test_values(void) {
     char* err = NULL;
@@ -74,11 +45,11 @@ static void test_values(void) {
 
     /* Another kind fails; Equals takes any handle. */
     CHECK(Size_get_Width(p, &err) == 0);
-    CHECK(cast_failure(&err, "Size_get_Width"));
+    CHECK(failed_with(&err, "Unable to cast", "Size_get_Width"));
     CHECK(RectangleF_get_Width(r, &err) == 0.0f);
-    CHECK(cast_failure(&err, "RectangleF_get_Width"));
+    CHECK(failed_with(&err, "Unable to cast", "RectangleF_get_Width"));
     CHECK(Size_ToString(pf, &err) == NULL);
-    CHECK(cast_failure(&err, "Size_ToString"));
+    CHECK(failed_with(&err, "Unable to cast", "Size_ToString"));
     CHECK(Size_Equals(s, p, &err) == 0 && err == NULL);
     CHECK(Point_get_X(pf, NULL) == 0); /* a null slot is accepted */
 
@@ -121,7 +92,7 @@ static void test_generation_size(void) {
     ZelkarHandle point = Point_CreateXY(300, 120, &err);
     IntPtrArray none = BarCodeGenerator_GenerateImageBytesB(generator, point, &err);
     CHECK(none.count == 0 && none.data[0] == 0);
-    CHECK(cast_failure(&err, "BarCodeGenerator_GenerateImageBytesB"));
+    CHECK(failed_with(&err, "Unable to cast", "BarCodeGenerator_GenerateImageBytesB"));
 
     Zelkar_FreeHandle(point);
     Zelkar_FreeHandle(narrower);
@@ -134,6 +105,5 @@ int main(void) {
     test_values();
     test_generation_size();
     Zelkar_FreeAllAllocated();
-    printf("%d passed, %d failed\n", checks - failures, failures);
-    return failures == 0 ? 0 : 1;
+    return check_summary();
 }

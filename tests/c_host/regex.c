@@ -3,27 +3,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "host_check.h"
 #include "zelkar_barcode.h"
-
-static int failures = 0;
-static int checks = 0;
-
-#define CHECK(cond)                                                                  \
-    do {                                                                             \
-        ++checks;                                                                    \
-        if (!(cond)) {                                                               \
-            ++failures;                                                              \
-            fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond); \
-        }                                                                            \
-    } while (0)
-
-/* Compares a returned text with the expected one and frees it. */
-static int text_is(char* text, const char* expected) {
-    int same = text != NULL && strcmp(text, expected) == 0;
-    if (!same) fprintf(stderr, "  got \"%s\", expected \"%s\"\n", text ? text : "(null)", expected);
-    Zelkar_FreeHGlobal(text);
-    return same;
-}
 
 /* Compares a returned text list with the expected texts and frees it. */
 static int texts_are(IntPtrArray list, const char* const* expected, int count) {
@@ -41,15 +22,6 @@ static int texts_are(IntPtrArray list, const char* const* expected, int count) {
     Zelkar_FreeHGlobal(block);
     if (list.count != count) fprintf(stderr, "  got %d texts, expected %d\n", list.count, count);
     return same;
-}
-
-/* Checks that the slot holds an error text containing part and the colon; frees it. */
-static int failed_with(char** error, const char* part) {
-    int ok = *error != NULL && strstr(*error, part) != NULL && strchr(*error, ':') != NULL;
-    if (!ok) fprintf(stderr, "  error text \"%s\"\n", *error ? *error : "(null)");
-    Zelkar_FreeHGlobal(*error);
-    *error = NULL;
-    return ok;
 }
 
 static void test_expression(void) {
@@ -112,29 +84,29 @@ static void test_failures(void) {
     int i, zero = 1;
 
     CHECK(Regex_CreateRegexP("(a", &err) == 0);
-    CHECK(failed_with(&err, "Not enough )'s."));
+    CHECK(failed_with(&err, "", "Not enough )'s."));
     CHECK(Regex_CreateRegexPO("a", 256 + 64, &err) == 0);
-    CHECK(failed_with(&err, "options"));
+    CHECK(failed_with(&err, "", "options"));
     CHECK(Regex_IsMatch("a", "a", 0, 0, &err) == 0);
-    CHECK(failed_with(&err, "matchTimeout"));
+    CHECK(failed_with(&err, "", "matchTimeout"));
     CHECK(Regex_MatchIP(timeout, "a", "a", &err) == 0);
-    CHECK(failed_with(&err, "Regex_MatchIP"));
+    CHECK(failed_with(&err, "", "Regex_MatchIP"));
     CHECK(Regex_IsMatchI(0, "a", &err) == 0);
-    CHECK(failed_with(&err, "Regex_IsMatchI"));
+    CHECK(failed_with(&err, "", "Regex_IsMatchI"));
     CHECK(Regex_MatchIS(r, "abc", 4, &err) == 0);
-    CHECK(failed_with(&err, "startat"));
+    CHECK(failed_with(&err, "", "startat"));
     CHECK(Regex_ReplaceIE(r, "a", 0, &err) == NULL);
-    CHECK(failed_with(&err, "evaluator"));
+    CHECK(failed_with(&err, "", "evaluator"));
     list = Regex_SplitIC(r, "a", -1, &err);
     for (i = 0; i < 10; ++i) zero = zero && list.data[i] == 0;
     CHECK(list.count == 0 && zero);
-    CHECK(failed_with(&err, "count"));
+    CHECK(failed_with(&err, "", "count"));
 
     /* A successful call leaves an earlier error text in the slot. */
     Regex_set_CacheSize(-1, &err);
     CHECK(err != NULL);
     CHECK(Regex_get_CacheSize(&err) == 15);
-    CHECK(failed_with(&err, "Regex_set_CacheSize"));
+    CHECK(failed_with(&err, "", "Regex_set_CacheSize"));
     Regex_set_CacheSize(0, &err);
     CHECK(Regex_get_CacheSize(&err) == 0);
     Regex_set_CacheSize(15, &err);
@@ -148,6 +120,5 @@ int main(void) {
     test_expression();
     test_failures();
     Zelkar_FreeAllAllocated();
-    printf("%d passed, %d failed\n", checks - failures, failures);
-    return failures == 0 ? 0 : 1;
+    return check_summary();
 }

@@ -4,20 +4,9 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "host_check.h"
 #include "zelkar_barcode.h"
 #include "zelkar_test_exports.h"
-
-static int failures = 0;
-static int checks = 0;
-
-#define CHECK(cond)                                                         \
-    do {                                                                    \
-        ++checks;                                                           \
-        if (!(cond)) {                                                      \
-            ++failures;                                                     \
-            fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond); \
-        }                                                                   \
-    } while (0)
 
 static int starts_with(const char* s, const char* prefix) {
     return s && strncmp(s, prefix, strlen(prefix)) == 0;
@@ -287,6 +276,5 @@ int main(void) {
     test_free_all();
     test_concurrency();
     Zelkar_FreeAllAllocated();
-    printf("%d passed, %d failed\n", checks - failures, failures);
-    return failures == 0 ? 0 : 1;
+    return check_summary();
 }

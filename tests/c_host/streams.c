@@ -7,28 +7,8 @@
 #include <string.h>
 #include <unistd.h>
 
+#include "host_check.h"
 #include "zelkar_barcode.h"
-
-static int failures = 0;
-static int checks = 0;
-
-#define CHECK(cond)                                                                  \
-    do {                                                                             \
-        ++checks;                                                                    \
-        if (!(cond)) {                                                               \
-            ++failures;                                                              \
-            fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond); \
-        }                                                                            \
-    } while (0)
-
-/* True when the slot holds an error text naming the export; frees it. */
-static int failed_in(char** error, const char* export_name) {
-    int ok = *error != NULL && strchr(*error, ':') != NULL && strstr(*error, export_name) != NULL;
-    if (!ok) fprintf(stderr, "  error text \"%s\"\n", *error ? *error : "(null)");
-    Zelkar_FreeHGlobal(*error);
-    *error = NULL;
-    return ok;
-}
 
 static const unsigned char* block_of(IntPtrArray record) { return (const unsigned char*)(intptr_t)record.data[0]; }
 
@@ -114,7 +94,7 @@ static void test_round_trip(const char* dir) {
     CHECK(err == NULL);
     CHECK(Stream_get_CanRead(file, &err) == 0);
     Stream_get_Length(file, &err);
-    CHECK(failed_in(&err, "Stream_get_Length"));
+    CHECK(failed_with(&err, "", "Stream_get_Length"));
 
     Zelkar_FreeHGlobal((void*)(intptr_t)logo.data[0]);
     Zelkar_FreeHGlobal((void*)(intptr_t)plain.data[0]);
@@ -134,7 +114,7 @@ static void test_boundary(void) {
     /* Stream_ToArray without a stream fails; with an empty one it gives a block. */
     IntPtrArray fails = Stream_ToArray(0, &err);
     CHECK(fails.count == 0 && fails.data[0] == 0);
-    CHECK(failed_in(&err, "Stream_ToArray"));
+    CHECK(failed_with(&err, "", "Stream_ToArray"));
     ZelkarHandle empty = Stream_Create(&err);
     IntPtrArray nothing = Stream_ToArray(empty, &err);
     CHECK(nothing.count == 0 && nothing.data[0] != 0 && err == NULL);
@@ -142,7 +122,7 @@ static void test_boundary(void) {
 
     /* Bytes: a null pointer fails even with count 0. */
     CHECK(Stream_CreateByBytes(NULL, 0, &err) == 0);
-    CHECK(failed_in(&err, "Stream_CreateByBytes"));
+    CHECK(failed_with(&err, "", "Stream_CreateByBytes"));
 
     /* Only the low 8 bits of a byte count. */
     Stream_WriteByte(empty, 0x1FF, &err);
@@ -151,7 +131,7 @@ static void test_boundary(void) {
 
     /* Seeking before the start fails and leaves the position. */
     CHECK(Stream_Seek(empty, -2, 1, &err) == 0);
-    CHECK(failed_in(&err, "Stream_Seek"));
+    CHECK(failed_with(&err, "", "Stream_Seek"));
     CHECK(Stream_get_Position(empty, &err) == 1);
 
     /* Every null-stream handle is new; they all name one empty stream. */
@@ -164,7 +144,7 @@ static void test_boundary(void) {
 
     /* An empty path fails through the slot. */
     CHECK(Stream_CreateByFile("", &err) == 0);
-    CHECK(failed_in(&err, "Stream_CreateByFile"));
+    CHECK(failed_with(&err, "", "Stream_CreateByFile"));
 
     Zelkar_FreeHandle(null1);
     Zelkar_FreeHandle(null2);
@@ -182,6 +162,5 @@ int main(void) {
     test_boundary();
     rmdir(dir);
     Zelkar_FreeAllAllocated();
-    printf("%d checks, %d failed\n", checks, failures);
-    return failures == 0 ? 0 : 1;
+    return check_summary();
 }

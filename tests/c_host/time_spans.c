@@ -5,37 +5,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "host_check.h"
 #include "zelkar_barcode.h"
-
-static int failures = 0;
-static int checks = 0;
-
-#define CHECK(cond)                                                                  \
-    do {                                                                             \
-        ++checks;                                                                    \
-        if (!(cond)) {                                                               \
-            ++failures;                                                              \
-            fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond); \
-        }                                                                            \
-    } while (0)
-
-/* Compares a returned text with the expected one and frees it. */
-static int text_is(char* text, const char* expected) {
-    int same = text != NULL && strcmp(text, expected) == 0;
-    if (!same) fprintf(stderr, "  got \"%s\", expected \"%s\"\n", text ? text : "(null)", expected);
-    Zelkar_FreeHGlobal(text);
-    return same;
-}
-
-/* Checks that the slot holds an error text beginning with prefix and naming the export; frees it. */
-static int failed_with(char** error, const char* prefix, const char* export_name) {
-    int ok = *error != NULL && strncmp(*error, prefix, strlen(prefix)) == 0 && strstr(*error, export_name) != NULL &&
-             strchr(*error, ':') != NULL;
-    if (!ok) fprintf(stderr, "  error text \"%s\"\n", *error ? *error : "(null)");
-    Zelkar_FreeHGlobal(*error);
-    *error = NULL;
-    return ok;
-}
 
 static void test_spans(void) {
     char* err = NULL;
@@ -138,10 +109,5 @@ static void test_bit_arrays(void) {
 int main(void) {
     test_spans();
     test_bit_arrays();
-    if (failures) {
-        fprintf(stderr, "%d of %d checks failed\n", failures, checks);
-        return 1;
-    }
-    printf("%d checks passed\n", checks);
-    return 0;
+    return check_summary();
 }

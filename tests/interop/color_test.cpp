@@ -11,22 +11,18 @@
 #include "util/text.hpp"
 #include "util/value_types.hpp"
 #include "zelkar_barcode.h"
+#include "support/export_results.hpp"
 
 using namespace zelkar;
 using namespace zelkar::interop;
 
 namespace {
 
+using zelkar::testing::Take;
+
 std::string U8(const std::u16string& s) { return Utf16ToUtf8(s); }
 
 Color Known(KnownColor k) { return Color::FromKnownColor(k); }
-
-// Takes a text block handed out by an export, frees it and returns it.
-std::string Take(char* block) {
-    std::string s = block ? block : "<null>";
-    Zelkar_FreeHGlobal(block);
-    return s;
-}
 
 }  // namespace
 

@@ -11,19 +11,10 @@
 #include "interop/member_access.hpp"
 #include "util/current_culture.hpp"
 #include "zelkar_barcode.h"
+#include "support/scoped_locale.hpp"
 
 namespace zelkar::interop {
 namespace {
-
-// Sets the thread's current culture for one test and restores it.
-class CultureScope {
-public:
-    explicit CultureScope(std::u16string name) : saved_(CurrentCultureName()) { SetCurrentCultureName(std::move(name)); }
-    ~CultureScope() { SetCurrentCultureName(saved_); }
-
-private:
-    std::u16string saved_;
-};
 
 std::string Text(ZelkarHandle h, const char* name, const char* arguments = nullptr) {
     char* text = Zelkar_GetStringValue(h, name, arguments);
@@ -33,7 +24,7 @@ std::string Text(ZelkarHandle h, const char* name, const char* arguments = nullp
 }
 
 TEST(ParseParaValues, SeparatorsTypeWordsAndUntypedItems) {
-    CultureScope culture(u"en-US");
+    zelkar::testing::ScopedCultureName culture(u"en-US");
     EXPECT_FALSE(ParseParaValues(nullptr).has_value());
     EXPECT_FALSE(ParseParaValues("").has_value());
 
@@ -104,14 +95,14 @@ TEST(ParseParaValues, DatesAndHandles) {
 }
 
 TEST(IsNumber, FollowsTheCultureSeparators) {
-    CultureScope culture(u"en-US");
+    zelkar::testing::ScopedCultureName culture(u"en-US");
     for (const char* yes : {"1", "+1", "-1.5", "1.", ".5", "1e5", "1E+5", "1,000", "1,000,000", " 12 "})
         EXPECT_TRUE(IsNumber(PtrToString(yes))) << yes;
     for (const char* no : {"", " ", ".", "+", "-", "e5", "1e", "1e5e6", "1,00", "1.5,000", "1..2", "abc", "1-2", "e"})
         EXPECT_FALSE(IsNumber(PtrToString(no))) << no;
     // Digits taken with an exponent or a group separator do not count.
     EXPECT_FALSE(IsNumber(u".e5"));
-    CultureScope german(u"de-DE");
+    zelkar::testing::ScopedCultureName german(u"de-DE");
     EXPECT_TRUE(IsNumber(u"1.000"));
     EXPECT_TRUE(IsNumber(u"1,5"));
     EXPECT_FALSE(IsNumber(u"1,5.000"));

@@ -7,17 +7,14 @@
 
 #include "interop/value_types/value_export.hpp"
 #include "util/stream.hpp"
+#include "support/export_results.hpp"
 
 using namespace zelkar;
 using namespace zelkar::interop;
 
 namespace {
-std::string TakeError(char*& error) {
-    std::string s = error ? error : "";
-    AllocationList::Instance().Free(error);
-    error = nullptr;
-    return s;
-}
+
+using zelkar::testing::TakeError;
 }  // namespace
 
 TEST(ValueExportFrame, ResultsTakeTheirCForms) {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "interop/value_types/scoped_locale.hpp"
+#include "support/scoped_locale.hpp"
 #include "util/errors.hpp"
 #include "util/text.hpp"
 

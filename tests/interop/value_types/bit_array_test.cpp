@@ -9,18 +9,14 @@
 #include "interop/value_types/bit_array.hpp"
 #include "util/errors.hpp"
 #include "zelkar_barcode.h"
+#include "support/export_results.hpp"
 
 using namespace zelkar;
 using namespace zelkar::interop;
 
 namespace {
 
-std::string TakeError(char*& error) {
-    std::string s = error ? error : "";
-    Zelkar_FreeHGlobal(error);
-    error = nullptr;
-    return s;
-}
+using zelkar::testing::TakeError;
 
 std::string Bits(const BitArray& bits) {
     std::string s;

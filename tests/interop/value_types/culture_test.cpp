@@ -8,11 +8,12 @@
 
 #include "interop/handle_table.hpp"
 #include "interop/marshal.hpp"
-#include "interop/value_types/scoped_locale.hpp"
+#include "support/scoped_locale.hpp"
 #include "util/current_culture.hpp"
 #include "util/date_time.hpp"
 #include "util/text.hpp"
 #include "zelkar_barcode.h"
+#include "support/export_results.hpp"
 
 using namespace zelkar;
 using namespace zelkar::interop;
@@ -21,11 +22,7 @@ using zelkar::testing::ScopedTimeZone;
 
 namespace {
 
-std::string Take(char* block) {
-    std::string s = block ? block : "<null>";
-    Zelkar_FreeHGlobal(block);
-    return s;
-}
+using zelkar::testing::Take;
 
 struct Slot {
     char* text = nullptr;

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "interop/handle_table.hpp"
-#include "interop/value_types/scoped_locale.hpp"
+#include "support/scoped_locale.hpp"
 #include "util/value_types.hpp"
 #include "zelkar_barcode.h"
 

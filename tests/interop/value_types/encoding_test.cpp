@@ -12,27 +12,17 @@
 #include "util/text.hpp"
 #include "util/value_types.hpp"
 #include "zelkar_barcode.h"
+#include "support/export_results.hpp"
 
 using namespace zelkar;
 using namespace zelkar::interop;
 
 namespace {
 
+using zelkar::testing::Take;
+using zelkar::testing::TakeError;
+
 using Bytes = std::vector<uint8_t>;
-
-std::string Take(char* block) {
-    std::string s = block ? block : "<null>";
-    Zelkar_FreeHGlobal(block);
-    return s;
-}
-
-// The error text of the slot (freed), or "" when the call succeeded.
-std::string TakeError(char*& error) {
-    std::string s = error ? error : "";
-    Zelkar_FreeHGlobal(error);
-    error = nullptr;
-    return s;
-}
 
 Bytes TakeBytes(const IntPtrArray& list) {
     const auto* p = reinterpret_cast<const uint8_t*>(GetSlot(list, 0));
@@ -340,7 +330,7 @@ TEST(EncodingText, InvalidUtf8GivesOneReplacementPerMaximalSubpart) {
     };
     for (const auto& in : inputs) {
         const std::string s(in.begin(), in.end());
-        EXPECT_EQ(Encoding::UTF8()->GetString(in), Utf8ToUtf16(s)) << testing::PrintToString(in);
+        EXPECT_EQ(Encoding::UTF8()->GetString(in), Utf8ToUtf16(s)) << ::testing::PrintToString(in);
     }
     EXPECT_EQ(Encoding::UTF8()->GetString(inputs[0]), u"\uFFFDA");
     EXPECT_EQ(Encoding::UTF8()->GetString(inputs[2]), u"\uFFFD\uFFFD\uFFFD");

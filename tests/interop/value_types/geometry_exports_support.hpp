@@ -10,9 +10,13 @@
 #include "interop/handle_table.hpp"
 #include "util/current_culture.hpp"
 #include "util/value_types.hpp"
+#include "support/export_results.hpp"
 #include "zelkar_barcode.h"
 
 namespace geometry_exports_test {
+
+using zelkar::testing::Take;
+using zelkar::testing::TakeError;
 
 // Releases every handle it was given when the test ends.
 class Handles {
@@ -36,20 +40,6 @@ private:
 template <class T>
 T Read(ZelkarHandle h) {
     return zelkar::interop::PtrToValue<T>(h);
-}
-
-inline std::string Take(char* text) {
-    std::string s = text ? text : "<null>";
-    Zelkar_FreeHGlobal(text);
-    return s;
-}
-
-// The error text of the slot (empty when none); the slot is cleared.
-inline std::string TakeError(char*& error) {
-    std::string s = error ? error : "";
-    Zelkar_FreeHGlobal(error);
-    error = nullptr;
-    return s;
 }
 
 // A cast failure of the named export whose unexpected object was a value of the named kind.

@@ -13,6 +13,7 @@
 #include "util/current_culture.hpp"
 #include "util/text.hpp"
 #include "util/value_types.hpp"
+#include "support/scoped_locale.hpp"
 
 using namespace zelkar;
 
@@ -22,16 +23,6 @@ constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
 constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 const float kInf = std::numeric_limits<float>::infinity();
-
-// Sets the calling thread's culture for one test and restores it afterwards.
-class CultureScope {
-public:
-    explicit CultureScope(std::u16string name) : saved_(CurrentCultureName()) { SetCurrentCultureName(std::move(name)); }
-    ~CultureScope() { SetCurrentCultureName(saved_); }
-
-private:
-    std::u16string saved_;
-};
 
 std::string U8(const std::u16string& s) { return Utf16ToUtf8(s); }
 
@@ -241,7 +232,7 @@ TEST(GeometryValues, EqualityAndHashing) {
 }
 
 TEST(GeometryValues, TextFormsInTheInvariantCulture) {
-    CultureScope invariant(u"");
+    zelkar::testing::ScopedCultureName invariant(u"");
     EXPECT_EQ(U8(Point({1, -2}).ToString()), "{X=1,Y=-2}");
     EXPECT_EQ(U8(Point({kMin, kMax}).ToString()), "{X=-2147483648,Y=2147483647}");
     EXPECT_EQ(U8(PointF({1.5f, -2}).ToString()), "{X=1.5, Y=-2}");
@@ -290,17 +281,17 @@ TEST(GeometryValues, FloatsTakeTheShortestDigitsInTheGeneralFormat) {
 
 TEST(GeometryValues, TextFormsFollowTheCurrentCulture) {
     {
-        CultureScope german(u"de-DE");
+        zelkar::testing::ScopedCultureName german(u"de-DE");
         EXPECT_EQ(U8(PointF({1.5f, -2}).ToString()), "{X=1,5, Y=-2}");
         EXPECT_EQ(U8(RectangleF({0.25f, 1e-5f, kInf, -kInf}).ToString()),
                   "{X=0,25,Y=1E-05,Width=\xE2\x88\x9E,Height=-\xE2\x88\x9E}");
     }
     {
         // Swedish writes U+2212 as its minus sign, in integers and exponents too.
-        CultureScope swedish(u"sv-SE");
+        zelkar::testing::ScopedCultureName swedish(u"sv-SE");
         EXPECT_EQ(U8(Point({1, -2}).ToString()), "{X=1,Y=\xE2\x88\x92" "2}");
         EXPECT_EQ(U8(SizeF({-1.5f, 2e-9f}).ToString()), "{Width=\xE2\x88\x92" "1,5, Height=2E\xE2\x88\x92" "09}");
     }
-    CultureScope english(u"en-US");
+    zelkar::testing::ScopedCultureName english(u"en-US");
     EXPECT_EQ(U8(SizeF({1.5f, -kInf}).ToString()), "{Width=1.5, Height=-\xE2\x88\x9E}");
 }

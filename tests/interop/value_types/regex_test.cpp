@@ -14,6 +14,7 @@
 #include "util/text.hpp"
 #include "util/value_types.hpp"
 #include "zelkar_barcode.h"
+#include "support/export_results.hpp"
 
 using namespace zelkar;
 using namespace zelkar::interop;
@@ -21,23 +22,13 @@ using namespace zelkar::regex;
 
 namespace {
 
+using zelkar::testing::Take;
+using zelkar::testing::TakeError;
+
 std::u16string U(const char* s) { return Utf8ToUtf16(s); }
 std::string U8(const std::u16string& s) { return Utf16ToUtf8(s); }
 
 std::shared_ptr<Regex> Rx(const char* pattern, int32_t options = 0) { return Regex::Create(U(pattern), options); }
-
-std::string Take(char* block) {
-    std::string s = block ? block : "<null>";
-    Zelkar_FreeHGlobal(block);
-    return s;
-}
-
-std::string TakeError(char*& error) {
-    std::string s = error ? error : "";
-    Zelkar_FreeHGlobal(error);
-    error = nullptr;
-    return s;
-}
 
 std::vector<std::string> TakeTexts(const IntPtrArray& list) {
     std::vector<std::string> out;

@@ -9,28 +9,19 @@
 #include "util/current_culture.hpp"
 #include "util/value_types.hpp"
 #include "zelkar_barcode.h"
+#include "support/export_results.hpp"
+#include "support/scoped_locale.hpp"
 
 using namespace zelkar;
 using namespace zelkar::interop;
 
 namespace {
 
+using zelkar::testing::Take;
+using zelkar::testing::TakeError;
+
 constexpr int64_t kMinute = 600000000;
 constexpr int64_t kDay = 864000000000;
-
-std::string Take(char* block) {
-    std::string s = block ? block : "<null>";
-    Zelkar_FreeHGlobal(block);
-    return s;
-}
-
-// The error text of a failed call (freed), or "" when the slot stayed empty.
-std::string TakeError(char*& error) {
-    std::string s = error ? error : "";
-    Zelkar_FreeHGlobal(error);
-    error = nullptr;
-    return s;
-}
 
 int64_t Ticks(ZelkarHandle span) {
     char* error = nullptr;
@@ -43,16 +34,6 @@ ZelkarHandle Span(int64_t ticks) {
     char* error = nullptr;
     return TimeSpan_FromTicks(ticks, &error);
 }
-
-// Restores the thread's culture after a test that changes it.
-class CultureScope {
-public:
-    explicit CultureScope(std::u16string name) : saved_(CurrentCultureName()) { SetCurrentCultureName(std::move(name)); }
-    ~CultureScope() { SetCurrentCultureName(saved_); }
-
-private:
-    std::u16string saved_;
-};
 
 }  // namespace
 
@@ -245,7 +226,7 @@ TEST(TimeSpanExports, GeneralFormatsAndParsingFollowTheCurrentCulture) {
     char* error = nullptr;
     const ZelkarHandle t = Span(kDay + 2 * 36000000000LL + 3 * kMinute + 4 * 10000000LL + 5000000);
     {
-        CultureScope culture(u"de-DE");
+        zelkar::testing::ScopedCultureName culture(u"de-DE");
         EXPECT_EQ(Take(TimeSpan_ToStringF(t, "g", &error)), "1:2:03:04,5");
         EXPECT_EQ(Take(TimeSpan_ToStringF(t, "G", &error)), "1:02:03:04,5000000");
         EXPECT_EQ(Take(TimeSpan_ToString(t, &error)), "1.02:03:04.5000000");  // the same in every culture
@@ -253,7 +234,7 @@ TEST(TimeSpanExports, GeneralFormatsAndParsingFollowTheCurrentCulture) {
         EXPECT_EQ(error, nullptr);
     }
     {
-        CultureScope culture(u"");
+        zelkar::testing::ScopedCultureName culture(u"");
         EXPECT_EQ(Take(TimeSpan_ToStringF(t, "G", &error)), "1:02:03:04.5000000");
         EXPECT_EQ(TimeSpan_Parse("1:02:03:04,5", &error), 0);
         EXPECT_FALSE(TakeError(error).empty());

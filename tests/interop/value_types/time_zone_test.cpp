@@ -5,14 +5,17 @@
 #include <string>
 
 #include "interop/handle_table.hpp"
-#include "interop/value_types/scoped_locale.hpp"
+#include "support/scoped_locale.hpp"
 #include "util/date_time.hpp"
 #include "zelkar_barcode.h"
+#include "support/export_results.hpp"
 
 using namespace zelkar;
 using namespace zelkar::interop;
 
 namespace {
+
+using zelkar::testing::Take;
 
 constexpr int64_t kHour = 36000000000;
 
@@ -26,12 +29,6 @@ struct Slot {
         return failed;
     }
 };
-
-std::string Take(char* block) {
-    std::string s = block ? block : "<null>";
-    Zelkar_FreeHGlobal(block);
-    return s;
-}
 
 // A local zone for one test; the shared time zone is made again from it.
 class ZoneScope {
