@@ -109,7 +109,8 @@ uint32_t DivideBySmall(Words& words, int32_t& len, uint32_t d) {
 
 }  // namespace
 
-LargeInteger::LargeInteger(int32_t sign, std::vector<uint32_t> words) : sign_(sign), words_(std::move(words)) {
+LargeInteger::LargeInteger(int32_t sign, std::vector<uint32_t> words)
+    : sign_(static_cast<int16_t>(sign)), words_(std::move(words)) {
     if (sign < -1 || sign > 1) ThrowArgument("sign", "A sign is -1, 0 or +1.");
     if (EffectiveLength(words_) == 0) {
         sign_ = 0;

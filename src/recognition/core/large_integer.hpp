@@ -24,7 +24,7 @@ public:
     // skipped. Never negative; an empty text gives zero.
     static LargeInteger ParseDecimal(std::u16string_view text);
 
-    int32_t Sign() const { return sign_; }
+    int16_t Sign() const { return sign_; }
     const std::vector<uint32_t>& Magnitude() const { return words_; }
     int32_t EffectiveLength() const { return EffectiveLength(words_); }
 
@@ -56,7 +56,7 @@ public:
                                              std::vector<uint32_t>& remainder);
 
 private:
-    int32_t sign_;
+    int16_t sign_;
     std::vector<uint32_t> words_;
 };
 
