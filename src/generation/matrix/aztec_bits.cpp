@@ -1,5 +1,6 @@
 #include "generation/matrix/aztec_bits.hpp"
 
+#include "generation/matrix/field_tables.hpp"
 #include "util/errors.hpp"
 
 namespace zelkar::generation {
@@ -104,19 +105,11 @@ std::u16string AztecBitMatrix::Format(std::u16string_view setText, std::u16strin
 // ---- AztecGaloisField ---------------------------------------------------------
 
 AztecGaloisField::AztecGaloisField(int32_t primitive, int32_t size, int32_t generatorBase)
-    : exponents_(static_cast<size_t>(size)),
-      logarithms_(static_cast<size_t>(size)),
+    : exponents_(FieldTables::Binary(primitive, size).Exp),
+      logarithms_(FieldTables::Binary(primitive, size).Log),
       size_(size),
       primitive_(primitive),
-      generatorBase_(generatorBase) {
-    int32_t x = 1;
-    for (int32_t i = 0; i < size; ++i) {
-        exponents_[static_cast<size_t>(i)] = x;
-        x *= 2;
-        if (x >= size) x = (x ^ primitive) & (size - 1);
-    }
-    for (int32_t i = 0; i < size - 1; ++i) logarithms_[static_cast<size_t>(exponents_[static_cast<size_t>(i)])] = i;
-}
+      generatorBase_(generatorBase) {}
 
 const AztecGaloisField& AztecGaloisField::Gf4096() {
     static const AztecGaloisField f(4201, 4096, 1);

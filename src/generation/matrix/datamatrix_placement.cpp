@@ -3,6 +3,7 @@
 #include <string>
 
 #include "generation/core/generation_errors.hpp"
+#include "generation/matrix/field_tables.hpp"
 #include "util/errors.hpp"
 
 namespace zelkar::generation {
@@ -44,22 +45,11 @@ constexpr std::array<DataMatrixSize, DataMatrixSymbolSizes::kCount> kSizes = {{
 
 constexpr int32_t kLargest = DataMatrixSymbolSizes::kSquareCount - 1;  // 144 x 144
 
-struct Field301 {
-    std::array<int32_t, 256> exp{};
-    std::array<int32_t, 256> log{};
-    constexpr Field301() {
-        int32_t x = 1;
-        for (int32_t i = 0; i < 255; ++i) {
-            exp[static_cast<size_t>(i)] = x;
-            log[static_cast<size_t>(x)] = i;
-            x <<= 1;
-            if (x >= 256) x ^= 301;
-        }
-        exp[255] = 1;
-        log[1] = 255;
-    }
-};
-constexpr Field301 kField;
+// GF(256) with the primitive polynomial 301.
+const FieldTables& Field301() {
+    static const FieldTables& field = FieldTables::Binary(301, 256);
+    return field;
+}
 
 int32_t Randomise255(int32_t value, int32_t position) {
     const int32_t v = value + (149 * position) % 255 + 1;
@@ -169,14 +159,15 @@ void DataMatrixPlacement::AddPadding(std::vector<int32_t>& codewords, int32_t ca
 
 int32_t DataMatrixPlacement::GfMultiply(int32_t a, int32_t b) {
     if (a == 0 || b == 0) return 0;
-    return kField.exp[static_cast<size_t>((kField.log[static_cast<size_t>(a & 0xFF)] +
-                                           kField.log[static_cast<size_t>(b & 0xFF)]) % 255)];
+    const FieldTables& f = Field301();
+    return f.Exp[static_cast<size_t>((f.Log[static_cast<size_t>(a & 0xFF)] + f.Log[static_cast<size_t>(b & 0xFF)]) % 255)];
 }
 
 int32_t DataMatrixPlacement::GfMultiplyByPower(int32_t a, int32_t power) {
     if (a == 0) return 0;
     const int32_t p = ((power % 255) + 255) % 255;
-    return kField.exp[static_cast<size_t>((kField.log[static_cast<size_t>(a & 0xFF)] + p) % 255)];
+    const FieldTables& f = Field301();
+    return f.Exp[static_cast<size_t>((f.Log[static_cast<size_t>(a & 0xFF)] + p) % 255)];
 }
 
 std::vector<int32_t> DataMatrixPlacement::GeneratorPolynomial(int32_t degree) {

@@ -1,17 +1,16 @@
 #include "generation/matrix/qr_reed_solomon.hpp"
 
+#include <algorithm>
+
+#include "generation/matrix/field_tables.hpp"
 #include "util/errors.hpp"
 
 namespace zelkar::generation {
 
 QrGaloisField::QrGaloisField(int32_t primitive) {
-    int32_t x = 1;
-    for (int32_t i = 0; i < 256; ++i) {
-        exp_[static_cast<size_t>(i)] = x;
-        x <<= 1;
-        if (x >= 255) x = (x ^ primitive) & 0xFF;
-    }
-    for (int32_t i = 0; i < 255; ++i) log_[static_cast<size_t>(exp_[static_cast<size_t>(i)])] = i;
+    const FieldTables& tables = FieldTables::Binary(primitive, 256);
+    std::copy(tables.Exp.begin(), tables.Exp.end(), exp_.begin());
+    std::copy(tables.Log.begin(), tables.Log.end(), log_.begin());
 }
 
 const QrGaloisField& QrGaloisField::Qr() {
