@@ -1,6 +1,7 @@
 // Closed-form perspective transforms, point arrays and the clamping wrapper.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <random>
 #include <vector>
@@ -38,11 +39,12 @@ TEST(PerspectiveTransform, SquareToQuadrilateral) {
     ExpectMaps(parallelogram, 0.5f, 0.5f, 3.5f, 3.5f, 1e-6f);
     ExpectMaps(parallelogram, 0, 1, 2, 5, 1e-6f);
 
-    // Collinear corners give a transform whose points are not numbers or
-    // infinite, never a failure.
+    // Collinear corners (a zero denominator) give points that are not numbers,
+    // never a failure.
     const PerspectiveTransform line = PerspectiveTransform::SquareToQuadrilateral(0, 0, 1, 1, 2, 2, 4, 4);
     const PointF p = PointTransformHelper::TransformPoint(line, 0.5f, 0.5f);
-    EXPECT_FALSE(std::isfinite(p.X) && std::isfinite(p.Y) && std::fabs(p.X - p.Y) > 1e-3f);
+    EXPECT_TRUE(std::isnan(p.X));
+    EXPECT_TRUE(std::isnan(p.Y));
 }
 
 TEST(PerspectiveTransform, AdjointAndProductInvertAndCompose) {
