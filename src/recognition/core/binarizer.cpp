@@ -67,7 +67,7 @@ uint8_t Binarizer::OtsuThreshold(std::span<const int32_t> histogram) {
 int32_t Binarizer::OtsuThresholdOfCounts(std::span<const int32_t> histogram) { return OtsuLevel(histogram, false); }
 
 GrayImage Binarizer::ApplyThreshold(const GrayImage& image, int32_t t) {
-    const size_t n = CheckedPixelCount(image);
+    const size_t n = ImageOps::CheckedPixelCount(image);
     GrayImage out(image.Width, image.Height);
     for (size_t i = 0; i < n; ++i) out.Pixels[i] = image.Pixels[i] <= t ? 0 : 255;
     return out;
@@ -76,7 +76,7 @@ GrayImage Binarizer::ApplyThreshold(const GrayImage& image, int32_t t) {
 GrayImage Binarizer::BinarizeOtsu(const GrayImage& image) { return ApplyThreshold(image, OtsuThresholdOfImage(image)); }
 
 GrayImage Binarizer::BinarizeLocalContrast(const GrayImage& image, int32_t r) {
-    const size_t n = CheckedPixelCount(image);
+    const size_t n = ImageOps::CheckedPixelCount(image);
     const MinMaxFilter filter(image, WindowSide(r));
     std::vector<uint8_t> mid(n), contrast(n);
     GrayHistogram hm{}, hc{};
@@ -105,7 +105,7 @@ GrayImage Binarizer::BinarizeLocalContrast(const GrayImage& image, int32_t r) {
 }
 
 GrayImage Binarizer::BinarizeLocalMean(const GrayImage& image, int32_t r) {
-    const size_t n = CheckedPixelCount(image);
+    const size_t n = ImageOps::CheckedPixelCount(image);
     CheckRadius(r);
     const IntegralImage integral = IntegralImage::FromGray(image);
     std::vector<uint8_t> mean(n), deviation(n);
@@ -138,7 +138,7 @@ GrayImage Binarizer::BinarizeLocalMean(const GrayImage& image, int32_t r) {
 }
 
 GrayImage Binarizer::BinarizeAdaptive(const GrayImage& image, int32_t r, float k) {
-    CheckedPixelCount(image);
+    ImageOps::CheckedPixelCount(image);
     CheckRadius(r);
     const IntegralImage integral = IntegralImage::FromGray(image);
     GrayImage out(image.Width, image.Height, 0);
@@ -161,7 +161,7 @@ GrayImage Binarizer::BinarizeAdaptive(const GrayImage& image, int32_t r, float k
 }
 
 GrayImage Binarizer::BinarizeSauvola(const GrayImage& image, int32_t r, float k) {
-    CheckedPixelCount(image);
+    ImageOps::CheckedPixelCount(image);
     CheckRadius(r);
     const int32_t w = image.Width, h = image.Height;
     const IntegralImage integral = IntegralImage::FromGray(image);

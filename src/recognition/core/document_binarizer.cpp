@@ -27,7 +27,7 @@ inline size_t Index(int32_t width, int32_t x, int32_t y) {
 }  // namespace
 
 GrayImage DocumentBinarizer::ContrastMask(const GrayImage& image, int32_t r) {
-    const size_t n = CheckedPixelCount(image);
+    const size_t n = ImageOps::CheckedPixelCount(image);
     const MinMaxFilter filter(image, WindowSide(r));
     GrayImage contrast(image.Width, image.Height);
     for (size_t i = 0; i < n; ++i) {
@@ -42,7 +42,7 @@ GrayImage DocumentBinarizer::ContrastMask(const GrayImage& image, int32_t r) {
 
 GrayImage DocumentBinarizer::BinarizeLocalStatistics(const GrayImage& image, int32_t contrastRadius, int32_t radius,
                                                      GrayImage& thresholds, float n) {
-    CheckedPixelCount(image);
+    ImageOps::CheckedPixelCount(image);
     if (radius < 0) ThrowArgumentOutOfRange("radius", "The window radius must not be negative.");
     const int32_t w = image.Width, h = image.Height;
     const GrayImage mask = ContrastMask(image, contrastRadius);
@@ -92,7 +92,7 @@ GrayImage DocumentBinarizer::BinarizeLocalStatistics(const GrayImage& image, int
 }
 
 GrayImage DocumentBinarizer::DownscaleBlockMean(const GrayImage& image, int32_t f) {
-    CheckedPixelCount(image);
+    ImageOps::CheckedPixelCount(image);
     const int32_t ow = CheckedDiv(image.Width, f), oh = CheckedDiv(image.Height, f);
     GrayImage out(ow, oh);
     const int64_t area = static_cast<int64_t>(f) * f;
@@ -109,7 +109,7 @@ GrayImage DocumentBinarizer::DownscaleBlockMean(const GrayImage& image, int32_t 
 }
 
 GrayImage DocumentBinarizer::BinarizeMinMaxMean(const GrayImage& image, int32_t r, GrayImage& thresholds, float k) {
-    CheckedPixelCount(image);
+    ImageOps::CheckedPixelCount(image);
     const int32_t w = image.Width, h = image.Height;
     const MinMaxFilter filter(image, WindowSide(r));
     const IntegralImage integral = IntegralImage::FromGray(image);
@@ -130,7 +130,7 @@ GrayImage DocumentBinarizer::BinarizeMinMaxMean(const GrayImage& image, int32_t 
 }
 
 int32_t DocumentBinarizer::FloodFill(GrayImage& image, Point start, std::vector<Point>& points) {
-    CheckedPixelCount(image);
+    ImageOps::CheckedPixelCount(image);
     if (start.X < 0 || start.Y < 0 || start.X >= image.Width || start.Y >= image.Height) {
         ThrowArgumentOutOfRange("start", "The start point lies outside the image.");
     }
@@ -159,7 +159,7 @@ int32_t DocumentBinarizer::FloodFill(GrayImage& image, Point start, std::vector<
 }
 
 void DocumentBinarizer::RemoveComponentsBySize(GrayImage& image, int32_t min, int32_t max) {
-    CheckedPixelCount(image);
+    ImageOps::CheckedPixelCount(image);
     GrayImage work = image;
     std::vector<Point> points;
     for (int32_t y = 0; y < image.Height; ++y) {
@@ -176,9 +176,9 @@ void DocumentBinarizer::RemoveComponentsBySize(GrayImage& image, int32_t min, in
 
 GrayImage& DocumentBinarizer::SpreadThresholds(GrayImage& full, const GrayImage& level,
                                                const GrayImage& levelThresholds, int32_t scale) {
-    CheckedPixelCount(full);
-    CheckedPixelCount(level);
-    CheckedPixelCount(levelThresholds);
+    ImageOps::CheckedPixelCount(full);
+    ImageOps::CheckedPixelCount(level);
+    ImageOps::CheckedPixelCount(levelThresholds);
     if (levelThresholds.Width != level.Width || levelThresholds.Height != level.Height) {
         ThrowArgument("levelThresholds", "The threshold image does not match the level image.");
     }
@@ -201,8 +201,8 @@ GrayImage& DocumentBinarizer::SpreadThresholds(GrayImage& full, const GrayImage&
 }
 
 GrayImage DocumentBinarizer::ApplyThresholdImage(const GrayImage& image, const GrayImage& thresholds) {
-    const size_t n = CheckedPixelCount(image);
-    CheckedPixelCount(thresholds);
+    const size_t n = ImageOps::CheckedPixelCount(image);
+    ImageOps::CheckedPixelCount(thresholds);
     if (thresholds.Width != image.Width || thresholds.Height != image.Height) {
         ThrowArgument("thresholds", "The threshold image does not match the image.");
     }

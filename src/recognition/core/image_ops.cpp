@@ -12,7 +12,7 @@
 
 namespace zelkar::recognition {
 
-size_t CheckedPixelCount(const GrayImage& image) {
+size_t ImageOps::CheckedPixelCount(const GrayImage& image) {
     if (image.Width < 0 || image.Height < 0) ThrowArgumentOutOfRange("image", "Negative image size.");
     const uint64_t n = CheckedSize(image.Width, image.Height, 2147483647u);
     if (image.Pixels.size() != n) ThrowArgument("image", "The pixel array does not match the image size.");
@@ -212,8 +212,7 @@ GrayImage ImageOps::Crop(const GrayImage& image, const Rectangle& rect) {
 
 GrayImage ImageOps::DilateDark(const GrayImage& image, int32_t n) {
     CheckedPixelCount(image);
-    GrayImage out = image;
-    out.CachedThreshold = -1;
+    GrayImage out(image.Width, image.Height, image.Pixels);
     for (int32_t y = 0; y < image.Height; ++y) {
         for (int32_t x = 0; x < image.Width; ++x) {
             int32_t count = 0;

@@ -14,11 +14,11 @@
 
 namespace zelkar::recognition {
 
-// Pixel count of an image, after checking that its array holds exactly
-// width x height bytes (an image built from a mismatched array is refused).
-size_t CheckedPixelCount(const GrayImage& image);
-
 struct ImageOps {
+    // Pixel count of an image, after checking that its array holds exactly
+    // width x height bytes (an image built from a mismatched array is refused).
+    static size_t CheckedPixelCount(const GrayImage& image);
+
     // Conversions.
     static GrayImage FloatToGray(const FloatGrid& grid);
     static ShortGrid ToShortGrid(const GrayImage& image);

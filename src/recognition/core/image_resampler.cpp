@@ -10,7 +10,7 @@ namespace zelkar::recognition {
 
 namespace {
 void CheckSource(const GrayImage& image, int32_t w, int32_t h) {
-    CheckedPixelCount(image);
+    ImageOps::CheckedPixelCount(image);
     if (w < 0 || h < 0) ThrowArgumentOutOfRange(w < 0 ? "w" : "h", "Negative target size.");
     if ((image.Width == 0 || image.Height == 0) && w > 0 && h > 0) {
         ThrowArgument("image", "An empty image cannot be resized to a non-empty one.");

@@ -25,7 +25,7 @@ IntegralImage IntegralImage::Build(int32_t width, int32_t height, const Source& 
 }
 
 IntegralImage IntegralImage::FromGray(const GrayImage& image) {
-    CheckedPixelCount(image);
+    ImageOps::CheckedPixelCount(image);
     const uint8_t* p = image.Pixels.data();
     const size_t w = static_cast<size_t>(image.Width);
     return Build(image.Width, image.Height, [p, w](int32_t x, int32_t y) {

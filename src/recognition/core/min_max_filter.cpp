@@ -34,7 +34,7 @@ MinMaxFilter::MinMaxFilter(const GrayImage& image, int32_t side) : Width(image.W
 }
 
 std::vector<uint16_t> MinMaxFilter::MinMax3x3(const GrayImage& image) {
-    const size_t n = CheckedPixelCount(image);
+    const size_t n = ImageOps::CheckedPixelCount(image);
     std::vector<uint16_t> out(n);
     const int32_t w = image.Width, h = image.Height;
     for (int32_t y = 0; y < h; ++y) {
@@ -89,7 +89,7 @@ void MinMaxFilter::RunBlocks(const std::vector<uint16_t>& padded, int32_t n, int
 }
 
 std::vector<uint16_t> MinMaxFilter::Filter(const GrayImage& image, int32_t side) {
-    const size_t count = CheckedPixelCount(image);
+    const size_t count = ImageOps::CheckedPixelCount(image);
     if (side < 1) ThrowArgumentOutOfRange("side", "The window side must be at least 1.");
     const int32_t w = image.Width, h = image.Height;
     std::vector<uint16_t> rows(count), out(count);
@@ -111,7 +111,7 @@ std::vector<uint16_t> MinMaxFilter::Filter(const GrayImage& image, int32_t side)
 }
 
 GrayHistogram MinMaxFilter::Histogram(const GrayImage& image) {
-    CheckedPixelCount(image);
+    ImageOps::CheckedPixelCount(image);
     GrayHistogram h{};
     for (const uint8_t p : image.Pixels) ++h[p];
     return h;
@@ -119,7 +119,7 @@ GrayHistogram MinMaxFilter::Histogram(const GrayImage& image) {
 
 GrayHistogram MinMaxFilter::HistogramOfRectangle(const GrayImage* image, int32_t x, int32_t y, int32_t w, int32_t h) {
     if (image == nullptr) throw InvalidOperationException("There is no image to count.");
-    CheckedPixelCount(*image);
+    ImageOps::CheckedPixelCount(*image);
     int64_t x0 = x, y0 = y, x1 = static_cast<int64_t>(x) + w, y1 = static_cast<int64_t>(y) + h;
     if (x < 0 || y < 0 || x1 > image->Width || y1 > image->Height) {
         x0 = std::max(x, 0);
@@ -159,8 +159,7 @@ GrayImage MinMaxFilter::PercentileStretch(const GrayImage& image, float fraction
         }
     }
     const int32_t range = static_cast<uint8_t>(high - low);
-    GrayImage out = image;
-    out.CachedThreshold = -1;
+    GrayImage out(image.Width, image.Height, image.Pixels);
     if (range == 0) return out;
     for (uint8_t& p : out.Pixels) p = static_cast<uint8_t>(std::clamp((p - low) * 255 / range, 0, 255));
     return out;
