@@ -229,6 +229,7 @@ TEST(ImageOpsTest, EmptyPictures) {
 TEST(PolygonOverlapTest, OutlineTable) {
     struct Case { std::vector<Point> a, b; bool overlap; const char* what; };
     const std::vector<Case> cases = {
+        {{{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, true, "identical"},
         {{{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {{0, 10}, {10, 10}, {0, 0}, {10, 0}}, true, "same corners"},
         {{{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {{2, 2}, {5, 2}, {5, 5}, {2, 5}}, true, "inside"},
         {{{2, 2}, {5, 2}, {5, 5}, {2, 5}}, {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, true, "contains"},

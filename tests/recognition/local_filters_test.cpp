@@ -49,6 +49,16 @@ TEST(MinMaxFilterTest, MatchesBruteForceOnRandomPictures) {
     }
 }
 
+TEST(MinMaxFilterTest, DirectAndBlockPathsAgree) {
+    std::mt19937 rng(21);
+    for (const int32_t w : {1, 2, 5, 19}) {
+        const GrayImage image = RandomPicture(rng, w, 7);
+        EXPECT_EQ(MinMaxFilter::MinMax3x3(image), MinMaxFilter::Filter(image, 3)) << w;
+        // An even side works as the next odd one.
+        EXPECT_EQ(MinMaxFilter::Filter(image, 4), MinMaxFilter::Filter(image, 5)) << w;
+    }
+}
+
 TEST(MinMaxFilterTest, SingleDarkPixelSpreadsOverItsWindow) {
     GrayImage image(20, 20, 200);
     image.Pixels[10 + 10 * 20] = 7;
