@@ -1,0 +1,201 @@
+#include "recognition/core/binarizer.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "recognition/core/image_ops.hpp"
+#include "recognition/core/integral_image.hpp"
+#include "recognition/core/min_max_filter.hpp"
+#include "util/errors.hpp"
+#include "util/grids.hpp"
+#include "util/numeric.hpp"
+
+namespace zelkar::recognition {
+
+namespace {
+
+// Shared Otsu loop; `countsFirst` selects the product order of the
+// between-class term.
+int32_t OtsuLevel(std::span<const int32_t> histogram, bool countsFirst) {
+    int64_t n = 0;
+    float total = 0.0f;
+    for (size_t i = 0; i < histogram.size(); ++i) {
+        n += histogram[i];
+        total += static_cast<float>(static_cast<int64_t>(histogram[i]) * static_cast<int64_t>(i));
+    }
+    int64_t w = 0;
+    float sum = 0.0f, best = 0.0f;
+    int32_t level = 0;
+    for (size_t i = 0; i < histogram.size(); ++i) {
+        w += histogram[i];
+        if (w == 0) continue;
+        if (w == n) break;
+        sum += static_cast<float>(static_cast<int64_t>(histogram[i]) * static_cast<int64_t>(i));
+        const float fw = static_cast<float>(w), rest = static_cast<float>(n - w);
+        const float diff = sum / fw - (total - sum) / rest;
+        const float between = countsFirst ? fw * rest * (diff * diff) : (diff * diff) * fw * rest;
+        if (between > best) {
+            best = between;
+            level = static_cast<int32_t>(i);
+        }
+    }
+    return level;
+}
+
+void CheckRadius(int32_t r) {
+    if (r < 0) ThrowArgumentOutOfRange("r", "The window radius must not be negative.");
+}
+
+// Side 2r + 1 of the min/max window, kept within int32.
+int32_t WindowSide(int32_t r) {
+    CheckRadius(r);
+    return r >= 1073741823 ? 2147483647 : 2 * r + 1;
+}
+
+}  // namespace
+
+uint8_t Binarizer::OtsuThresholdOfImage(const GrayImage& image) {
+    const GrayHistogram h = MinMaxFilter::Histogram(image);
+    return OtsuThreshold(h);
+}
+
+uint8_t Binarizer::OtsuThreshold(std::span<const int32_t> histogram) {
+    return static_cast<uint8_t>(OtsuLevel(histogram, true));
+}
+
+int32_t Binarizer::OtsuThresholdOfCounts(std::span<const int32_t> histogram) { return OtsuLevel(histogram, false); }
+
+GrayImage Binarizer::ApplyThreshold(const GrayImage& image, int32_t t) {
+    const size_t n = ImageOps::CheckedPixelCount(image);
+    GrayImage out(image.Width, image.Height);
+    for (size_t i = 0; i < n; ++i) out.Pixels[i] = image.Pixels[i] <= t ? 0 : 255;
+    return out;
+}
+
+GrayImage Binarizer::BinarizeOtsu(const GrayImage& image) { return ApplyThreshold(image, OtsuThresholdOfImage(image)); }
+
+GrayImage Binarizer::BinarizeLocalContrast(const GrayImage& image, int32_t r) {
+    const size_t n = ImageOps::CheckedPixelCount(image);
+    const MinMaxFilter filter(image, WindowSide(r));
+    std::vector<uint8_t> mid(n), contrast(n);
+    GrayHistogram hm{}, hc{};
+    for (size_t i = 0; i < n; ++i) {
+        const int32_t lo = filter.Values[i] & 0xFF, hi = filter.Values[i] >> 8;
+        mid[i] = static_cast<uint8_t>((lo + hi) / 2);
+        contrast[i] = static_cast<uint8_t>(hi - lo);
+        ++hm[mid[i]];
+        ++hc[contrast[i]];
+    }
+    const int32_t tMid = OtsuThreshold(hm), tCon = OtsuThreshold(hc);
+    GrayImage out(image.Width, image.Height, 255);
+    for (size_t i = 0; i < n; ++i) {
+        const int32_t p = image.Pixels[i];
+        bool dark;
+        if (p == 0) {
+            dark = true;
+        } else if (contrast[i] > tCon) {
+            dark = mid[i] >= p;
+        } else {
+            dark = mid[i] < tMid && p < tMid;
+        }
+        if (dark) out.Pixels[i] = 0;
+    }
+    return out;
+}
+
+GrayImage Binarizer::BinarizeLocalMean(const GrayImage& image, int32_t r) {
+    const size_t n = ImageOps::CheckedPixelCount(image);
+    CheckRadius(r);
+    const IntegralImage integral = IntegralImage::FromGray(image);
+    std::vector<uint8_t> mean(n), deviation(n);
+    GrayHistogram hm{}, hd{};
+    for (int32_t y = 0; y < image.Height; ++y) {
+        for (int32_t x = 0; x < image.Width; ++x) {
+            const size_t i = static_cast<size_t>(x) + static_cast<size_t>(y) * static_cast<size_t>(image.Width);
+            const int32_t m = std::clamp(SaturatingCast<int32_t>(integral.WindowMean(x, y, r) + 0.5f), 0, 255);
+            mean[i] = static_cast<uint8_t>(m);
+            deviation[i] = static_cast<uint8_t>(std::abs(image.Pixels[i] - m));
+            ++hm[mean[i]];
+            ++hd[deviation[i]];
+        }
+    }
+    const int32_t tMean = OtsuThreshold(hm), tDev = OtsuThreshold(hd);
+    GrayImage out(image.Width, image.Height, 255);
+    for (size_t i = 0; i < n; ++i) {
+        const int32_t p = image.Pixels[i];
+        bool dark;
+        if (p == 0) {
+            dark = true;
+        } else if (deviation[i] > tDev) {
+            dark = mean[i] >= p;
+        } else {
+            dark = mean[i] < tMean && p < tMean;
+        }
+        if (dark) out.Pixels[i] = 0;
+    }
+    return out;
+}
+
+GrayImage Binarizer::BinarizeAdaptive(const GrayImage& image, int32_t r, float k) {
+    ImageOps::CheckedPixelCount(image);
+    CheckRadius(r);
+    const IntegralImage integral = IntegralImage::FromGray(image);
+    GrayImage out(image.Width, image.Height, 0);
+    for (int32_t y = 0; y < image.Height; ++y) {
+        for (int32_t x = 0; x < image.Width; ++x) {
+            const size_t i = static_cast<size_t>(x) + static_cast<size_t>(y) * static_cast<size_t>(image.Width);
+            const uint8_t pixel = image.Pixels[i];
+            if (pixel == 0) continue;
+            if (pixel == 255) {
+                out.Pixels[i] = 255;
+                continue;
+            }
+            const float p = pixel;
+            const float m = integral.WindowMean(x, y, r);
+            const float t = std::min(255.0f, m * std::fabs(((p - m) / (255.0f - (p - m)) - 1.0f) * k + 1.0f) + 0.5f);
+            if (p > t) out.Pixels[i] = 255;
+        }
+    }
+    return out;
+}
+
+GrayImage Binarizer::BinarizeSauvola(const GrayImage& image, int32_t r, float k) {
+    ImageOps::CheckedPixelCount(image);
+    CheckRadius(r);
+    const int32_t w = image.Width, h = image.Height;
+    const IntegralImage integral = IntegralImage::FromGray(image);
+    FloatGrid mean(w, h), spread(w, h);
+    for (int32_t y = 0; y < h; ++y) {
+        for (int32_t x = 0; x < w; ++x) {
+            const float p = image.Pixels[static_cast<size_t>(x) + static_cast<size_t>(y) * static_cast<size_t>(w)];
+            const float m = integral.WindowMean(x, y, r);
+            mean.At(x, y) = m;
+            spread.At(x, y) = std::fabs(p * p - m * m);
+        }
+    }
+    const IntegralImage spreadSums = IntegralImage::FromFloat(spread);
+    GrayImage out(w, h, 255);
+    for (int32_t y = 0; y < h; ++y) {
+        for (int32_t x = 0; x < w; ++x) {
+            const size_t i = static_cast<size_t>(x) + static_cast<size_t>(y) * static_cast<size_t>(w);
+            const float s = std::sqrt(spreadSums.WindowMean(x, y, r));
+            const float m = mean.At(x, y);
+            if (m * std::fabs((s / 128.0f - 1.0f) * k + 1.0f) >= static_cast<float>(image.Pixels[i])) out.Pixels[i] = 0;
+        }
+    }
+    return out;
+}
+
+GrayImage Binarizer::BinarizeOtsuAndSauvola(const GrayImage& image) {
+    const GrayImage a = BinarizeOtsu(image);
+    const GrayImage b = BinarizeSauvola(image, 7, 0.5f);
+    GrayImage out(image.Width, image.Height, 255);
+    for (size_t i = 0; i < out.Pixels.size(); ++i) {
+        if (image.Pixels[i] > 249) continue;
+        out.Pixels[i] = a.Pixels[i] == 0 ? 0 : b.Pixels[i];
+    }
+    return out;
+}
+
+}  // namespace zelkar::recognition

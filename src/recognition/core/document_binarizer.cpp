@@ -1,0 +1,239 @@
+#include "recognition/core/document_binarizer.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "recognition/core/binarizer.hpp"
+#include "recognition/core/image_ops.hpp"
+#include "recognition/core/integral_image.hpp"
+#include "recognition/core/min_max_filter.hpp"
+#include "util/errors.hpp"
+#include "util/grids.hpp"
+#include "util/numeric.hpp"
+
+namespace zelkar::recognition {
+
+namespace {
+
+int32_t WindowSide(int32_t r) {
+    if (r < 0) ThrowArgumentOutOfRange("r", "The window radius must not be negative.");
+    return r >= 1073741823 ? 2147483647 : 2 * r + 1;
+}
+
+inline size_t Index(int32_t width, int32_t x, int32_t y) {
+    return static_cast<size_t>(x) + static_cast<size_t>(y) * static_cast<size_t>(width);
+}
+
+}  // namespace
+
+GrayImage DocumentBinarizer::ContrastMask(const GrayImage& image, int32_t r) {
+    const size_t n = ImageOps::CheckedPixelCount(image);
+    const MinMaxFilter filter(image, WindowSide(r));
+    GrayImage contrast(image.Width, image.Height);
+    for (size_t i = 0; i < n; ++i) {
+        const float lo = static_cast<float>(filter.Values[i] & 0xFF), hi = static_cast<float>(filter.Values[i] >> 8);
+        const float c = std::min(255.0f, (hi - lo) / (hi + lo + 0.001f) * 255.0f + 0.5f);
+        contrast.Pixels[i] = static_cast<uint8_t>(static_cast<int32_t>(c));
+    }
+    GrayImage mask = Binarizer::BinarizeOtsu(contrast);
+    for (uint8_t& p : mask.Pixels) p = static_cast<uint8_t>(255 - p);
+    return mask;
+}
+
+GrayImage DocumentBinarizer::BinarizeLocalStatistics(const GrayImage& image, int32_t contrastRadius, int32_t radius,
+                                                     GrayImage& thresholds, float n) {
+    ImageOps::CheckedPixelCount(image);
+    if (radius < 0) ThrowArgumentOutOfRange("radius", "The window radius must not be negative.");
+    const int32_t w = image.Width, h = image.Height;
+    const GrayImage mask = ContrastMask(image, contrastRadius);
+    const IntegralImage maskSums = IntegralImage::FromGray(mask);
+    // Counts of high-contrast pixels per window (kept in 32 bits: a window of
+    // any radius fits).
+    IntGrid ne(w, h);
+    FloatGrid f(w, h, 0.0f);
+    for (int32_t y = 0; y < h; ++y) {
+        for (int32_t x = 0; x < w; ++x) {
+            const WindowTotal t = maskSums.WindowSum(x, y, radius);
+            int32_t count = SaturatingCast<int32_t>(t.Count - t.Sum / 255.0f + 0.5f);
+            if (count <= 0) count = 1;
+            ne.At(x, y) = count;
+            if (mask.Pixels[Index(w, x, y)] == 0) f.At(x, y) = static_cast<float>(image.Pixels[Index(w, x, y)]) / 255.0f;
+        }
+    }
+    const IntegralImage fSums = IntegralImage::FromFloat(f);
+    FloatGrid emean(w, h), g(w, h, 0.0f);
+    for (int32_t y = 0; y < h; ++y) {
+        for (int32_t x = 0; x < w; ++x) {
+            const float e = fSums.WindowSum(x, y, radius).Sum / static_cast<float>(ne.At(x, y));
+            emean.At(x, y) = e;
+            if (mask.Pixels[Index(w, x, y)] == 0) {
+                const float d = static_cast<float>(image.Pixels[Index(w, x, y)]) / 255.0f - e;
+                g.At(x, y) = d * d;
+            }
+        }
+    }
+    const IntegralImage gSums = IntegralImage::FromFloat(g);
+    float nMin = static_cast<float>(radius) * static_cast<float>(radius) * n;
+    if (nMin < 3.0f) nMin = 3.0f;
+    GrayImage out(w, h, 255);
+    thresholds = GrayImage(w, h, 0);
+    for (int32_t y = 0; y < h; ++y) {
+        for (int32_t x = 0; x < w; ++x) {
+            const float t = emean.At(x, y) + std::sqrt(gSums.WindowMean(x, y, radius)) * 0.5f;
+            const float p = static_cast<float>(image.Pixels[Index(w, x, y)]) / 255.0f;
+            if (static_cast<float>(ne.At(x, y)) >= nMin && p <= t) {
+                out.Pixels[Index(w, x, y)] = 0;
+                const int32_t level = std::clamp(SaturatingCast<int32_t>(t * 255.0f + 0.5f), 0, 255);
+                thresholds.Pixels[Index(w, x, y)] = static_cast<uint8_t>(level);
+            }
+        }
+    }
+    return out;
+}
+
+GrayImage DocumentBinarizer::DownscaleBlockMean(const GrayImage& image, int32_t f) {
+    ImageOps::CheckedPixelCount(image);
+    const int32_t ow = CheckedDiv(image.Width, f), oh = CheckedDiv(image.Height, f);
+    GrayImage out(ow, oh);
+    const int64_t area = static_cast<int64_t>(f) * f;
+    for (int32_t oy = 0; oy < oh; ++oy) {
+        for (int32_t ox = 0; ox < ow; ++ox) {
+            int64_t sum = 0;
+            for (int32_t y = oy * f; y < (oy + 1) * f; ++y) {
+                for (int32_t x = ox * f; x < (ox + 1) * f; ++x) sum += image.Pixels[Index(image.Width, x, y)];
+            }
+            out.Pixels[Index(ow, ox, oy)] = static_cast<uint8_t>(sum / area);
+        }
+    }
+    return out;
+}
+
+GrayImage DocumentBinarizer::BinarizeMinMaxMean(const GrayImage& image, int32_t r, GrayImage& thresholds, float k) {
+    ImageOps::CheckedPixelCount(image);
+    const int32_t w = image.Width, h = image.Height;
+    const MinMaxFilter filter(image, WindowSide(r));
+    const IntegralImage integral = IntegralImage::FromGray(image);
+    GrayImage out(w, h, 0);
+    thresholds = GrayImage(w, h, 0);
+    for (int32_t y = 0; y < h; ++y) {
+        for (int32_t x = 0; x < w; ++x) {
+            const size_t i = Index(w, x, y);
+            const float lo = static_cast<float>(filter.Values[i] & 0xFF), hi = static_cast<float>(filter.Values[i] >> 8);
+            const float p = image.Pixels[i];
+            const float m = integral.WindowMean(x, y, r);
+            const float t = std::min(255.0f, ((hi - lo) * (255.0f - p) / 255.0f + m) * k + 0.5f);
+            thresholds.Pixels[i] = static_cast<uint8_t>(std::clamp(SaturatingCast<int32_t>(t), 0, 255));
+            if (t < p) out.Pixels[i] = 255;
+        }
+    }
+    return out;
+}
+
+int32_t DocumentBinarizer::FloodFill(GrayImage& image, Point start, std::vector<Point>& points) {
+    ImageOps::CheckedPixelCount(image);
+    if (start.X < 0 || start.Y < 0 || start.X >= image.Width || start.Y >= image.Height) {
+        ThrowArgumentOutOfRange("start", "The start point lies outside the image.");
+    }
+    const int32_t w = image.Width, h = image.Height;
+    image.Pixels[Index(w, start.X, start.Y)] = 255;
+    std::vector<Point> layer{start}, next;
+    int32_t count = 0;
+    while (!layer.empty()) {
+        points.insert(points.end(), layer.begin(), layer.end());
+        count += static_cast<int32_t>(layer.size());
+        next.clear();
+        for (const Point& p : layer) {
+            for (int32_t y = std::max(0, p.Y - 1); y <= std::min(h - 1, p.Y + 1); ++y) {
+                for (int32_t x = std::max(0, p.X - 1); x <= std::min(w - 1, p.X + 1); ++x) {
+                    uint8_t& v = image.Pixels[Index(w, x, y)];
+                    if (v == 0) {
+                        v = 255;
+                        next.push_back(Point{x, y});
+                    }
+                }
+            }
+        }
+        std::swap(layer, next);
+    }
+    return count;
+}
+
+void DocumentBinarizer::RemoveComponentsBySize(GrayImage& image, int32_t min, int32_t max) {
+    ImageOps::CheckedPixelCount(image);
+    GrayImage work = image;
+    std::vector<Point> points;
+    for (int32_t y = 0; y < image.Height; ++y) {
+        for (int32_t x = 0; x < image.Width; ++x) {
+            if (work.Pixels[Index(work.Width, x, y)] != 0) continue;
+            points.clear();
+            const int32_t size = FloodFill(work, Point{x, y}, points);
+            if (size < min || size > max) {
+                for (const Point& p : points) image.Pixels[Index(image.Width, p.X, p.Y)] = 255;
+            }
+        }
+    }
+}
+
+GrayImage& DocumentBinarizer::SpreadThresholds(GrayImage& full, const GrayImage& level,
+                                               const GrayImage& levelThresholds, int32_t scale) {
+    ImageOps::CheckedPixelCount(full);
+    ImageOps::CheckedPixelCount(level);
+    ImageOps::CheckedPixelCount(levelThresholds);
+    if (levelThresholds.Width != level.Width || levelThresholds.Height != level.Height) {
+        ThrowArgument("levelThresholds", "The threshold image does not match the level image.");
+    }
+    if (scale < 0) ThrowArgumentOutOfRange("scale", "The scale must not be negative.");
+    for (int32_t y = 0; y < level.Height; ++y) {
+        for (int32_t x = 0; x < level.Width; ++x) {
+            if (level.Pixels[Index(level.Width, x, y)] != 0) continue;
+            const uint8_t t = levelThresholds.Pixels[Index(level.Width, x, y)];
+            // Blocks are clipped to the full image.
+            const int64_t y0 = static_cast<int64_t>(scale) * y, x0 = static_cast<int64_t>(scale) * x;
+            const int64_t y1 = std::min<int64_t>(full.Height, y0 + scale), x1 = std::min<int64_t>(full.Width, x0 + scale);
+            for (int64_t v = y0; v < y1; ++v) {
+                for (int64_t u = x0; u < x1; ++u) {
+                    full.Pixels[static_cast<size_t>(u) + static_cast<size_t>(v) * static_cast<size_t>(full.Width)] = t;
+                }
+            }
+        }
+    }
+    return full;
+}
+
+GrayImage DocumentBinarizer::ApplyThresholdImage(const GrayImage& image, const GrayImage& thresholds) {
+    const size_t n = ImageOps::CheckedPixelCount(image);
+    ImageOps::CheckedPixelCount(thresholds);
+    if (thresholds.Width != image.Width || thresholds.Height != image.Height) {
+        ThrowArgument("thresholds", "The threshold image does not match the image.");
+    }
+    GrayImage out(image.Width, image.Height, 0);
+    for (size_t i = 0; i < n; ++i) {
+        if (thresholds.Pixels[i] < image.Pixels[i]) out.Pixels[i] = 255;
+    }
+    return out;
+}
+
+GrayImage DocumentBinarizer::BinarizeMultiScale(const GrayImage& image, int32_t r, int32_t /*spare*/, int32_t f,
+                                                int32_t levels, float k, float n) {
+    GrayImage thresholds;
+    BinarizeLocalStatistics(image, 1, r, thresholds, n);
+    const float side = static_cast<float>(WindowSide(r));
+    float area = side * 0.7f * side;
+    GrayImage level = image;
+    int32_t scale = 1;
+    const float fullSize = static_cast<float>(image.Width) * static_cast<float>(image.Height);
+    for (int32_t i = 0; i <= levels - 2; ++i) {
+        level = DownscaleBlockMean(level, f);
+        const float ff = static_cast<float>(f) * static_cast<float>(f);
+        const float maxSize = i == levels - 2 ? fullSize : area * static_cast<float>(f) * static_cast<float>(f);
+        GrayImage levelThresholds;
+        GrayImage binary = BinarizeMinMaxMean(level, r, levelThresholds, k);
+        RemoveComponentsBySize(binary, SaturatingCast<int32_t>(area * 0.9f / ff), SaturatingCast<int32_t>(maxSize));
+        scale = static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(scale) * f, -2147483647, 2147483647));
+        SpreadThresholds(thresholds, binary, levelThresholds, scale);
+        area = maxSize;
+    }
+    return ApplyThresholdImage(image, thresholds);
+}
+
+}  // namespace zelkar::recognition

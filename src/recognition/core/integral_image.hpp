@@ -1,0 +1,40 @@
+#pragma once
+// Summed-area table of a picture or float grid: any window sum in four
+// lookups. The table has one more row and column than the source; row 0 and
+// column 0 are 0. Sums are single floats.
+
+#include <cstdint>
+
+#include "recognition/core/gray_image.hpp"
+#include "util/grids.hpp"
+
+namespace zelkar::recognition {
+
+struct WindowTotal {
+    float Sum = 0.0f;
+    float Count = 0.0f;
+};
+
+class IntegralImage {
+public:
+    static IntegralImage FromGray(const GrayImage& image);
+    static IntegralImage FromFloat(const FloatGrid& grid);
+
+    int32_t Width() const { return table_.Width - 1; }
+    int32_t Height() const { return table_.Height - 1; }
+    const FloatGrid& Table() const { return table_; }
+
+    // Sum and pixel count of [x - r, x + r] x [y - r, y + r] clipped to the
+    // source. A negative radius or a window without any pixel fails.
+    WindowTotal WindowSum(int32_t x, int32_t y, int32_t r) const;
+    float WindowMean(int32_t x, int32_t y, int32_t r) const;
+
+private:
+    explicit IntegralImage(FloatGrid table) : table_(std::move(table)) {}
+    template <class Source>
+    static IntegralImage Build(int32_t width, int32_t height, const Source& value);
+
+    FloatGrid table_;
+};
+
+}  // namespace zelkar::recognition

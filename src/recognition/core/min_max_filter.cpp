@@ -1,0 +1,233 @@
+#include "recognition/core/min_max_filter.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "recognition/core/image_ops.hpp"
+#include "util/errors.hpp"
+#include "util/numeric.hpp"
+
+namespace zelkar::recognition {
+
+namespace {
+
+inline uint16_t Combine(uint16_t a, uint16_t b) {
+    const uint16_t hi = std::max<uint16_t>(a & 0xFF00, b & 0xFF00);
+    const uint16_t lo = std::min<uint16_t>(a & 0x00FF, b & 0x00FF);
+    return static_cast<uint16_t>(hi | lo);
+}
+
+inline size_t Index(int32_t width, int32_t x, int32_t y) {
+    return static_cast<size_t>(x) + static_cast<size_t>(y) * static_cast<size_t>(width);
+}
+
+size_t PaddedLength(int32_t n, int32_t r, int32_t block) {
+    const int64_t raw = static_cast<int64_t>(n) + 2 * static_cast<int64_t>(r);
+    return static_cast<size_t>((raw + block - 1) / block * block);
+}
+
+}  // namespace
+
+MinMaxFilter::MinMaxFilter(const GrayImage& image, int32_t side) : Width(image.Width), Height(image.Height) {
+    if (side < 1) ThrowArgumentOutOfRange("side", "The window side must be at least 1.");
+    Values = side == 3 ? MinMax3x3(image) : Filter(image, side);
+}
+
+std::vector<uint16_t> MinMaxFilter::MinMax3x3(const GrayImage& image) {
+    const size_t n = ImageOps::CheckedPixelCount(image);
+    std::vector<uint16_t> out(n);
+    const int32_t w = image.Width, h = image.Height;
+    for (int32_t y = 0; y < h; ++y) {
+        for (int32_t x = 0; x < w; ++x) {
+            uint8_t lo = 255, hi = 0;
+            for (int32_t v = std::max(0, y - 1); v <= std::min(h - 1, y + 1); ++v) {
+                for (int32_t u = std::max(0, x - 1); u <= std::min(w - 1, x + 1); ++u) {
+                    const uint8_t p = image.Pixels[Index(w, u, v)];
+                    lo = std::min(lo, p);
+                    hi = std::max(hi, p);
+                }
+            }
+            out[Index(w, x, y)] = static_cast<uint16_t>(hi * 256 + lo);
+        }
+    }
+    return out;
+}
+
+void MinMaxFilter::PadRow(const uint8_t* row, int32_t n, int32_t r, int32_t block, std::vector<uint16_t>& padded) {
+    padded.assign(PaddedLength(n, r, block), static_cast<uint16_t>(row[n - 1] * 257));
+    std::fill_n(padded.begin(), r, static_cast<uint16_t>(row[0] * 257));
+    for (int32_t i = 0; i < n; ++i) padded[static_cast<size_t>(r + i)] = static_cast<uint16_t>(row[i] * 257);
+}
+
+void MinMaxFilter::GetColumn(const std::vector<uint16_t>& values, int32_t width, int32_t x, int32_t n, int32_t r,
+                             int32_t block, std::vector<uint16_t>& padded) {
+    padded.assign(PaddedLength(n, r, block), values[Index(width, x, n - 1)]);
+    std::fill_n(padded.begin(), r, values[Index(width, x, 0)]);
+    for (int32_t i = 0; i < n; ++i) padded[static_cast<size_t>(r + i)] = values[Index(width, x, i)];
+}
+
+void MinMaxFilter::RunBlocks(const std::vector<uint16_t>& padded, int32_t n, int32_t block,
+                             std::vector<uint16_t>& prefix, std::vector<uint16_t>& suffix, uint16_t* out,
+                             size_t stride) {
+    const size_t len = padded.size();
+    prefix.resize(len);
+    suffix.resize(len);
+    const size_t b = static_cast<size_t>(block);
+    for (size_t start = 0; start < len; start += b) {
+        const size_t end = start + b;
+        prefix[start] = padded[start];
+        for (size_t i = start + 1; i < end; ++i) prefix[i] = Combine(prefix[i - 1], padded[i]);
+        suffix[end - 1] = padded[end - 1];
+        for (size_t i = end - 1; i > start; --i) suffix[i - 1] = Combine(suffix[i], padded[i - 1]);
+    }
+    // Output i covers padded positions [i, i + block - 1]: at most two blocks,
+    // the end of one and the start of the next (or exactly one whole block).
+    for (int32_t i = 0; i < n; ++i) {
+        const size_t j = static_cast<size_t>(i);
+        out[j * stride] = Combine(suffix[j], prefix[j + b - 1]);
+    }
+}
+
+std::vector<uint16_t> MinMaxFilter::Filter(const GrayImage& image, int32_t side) {
+    const size_t count = ImageOps::CheckedPixelCount(image);
+    if (side < 1) ThrowArgumentOutOfRange("side", "The window side must be at least 1.");
+    const int32_t w = image.Width, h = image.Height;
+    std::vector<uint16_t> rows(count), out(count);
+    if (count == 0) return out;
+    // A window reaching past both ends of a line is the whole line, so the
+    // radius is capped at the line length in each direction.
+    const int32_t rx = std::min(side / 2, w - 1), ry = std::min(side / 2, h - 1);
+    const int32_t bx = 2 * rx + 1, by = 2 * ry + 1;
+    std::vector<uint16_t> padded, prefix, suffix;
+    for (int32_t y = 0; y < h; ++y) {
+        PadRow(image.Pixels.data() + Index(w, 0, y), w, rx, bx, padded);
+        RunBlocks(padded, w, bx, prefix, suffix, rows.data() + Index(w, 0, y), 1);
+    }
+    for (int32_t x = 0; x < w; ++x) {
+        GetColumn(rows, w, x, h, ry, by, padded);
+        RunBlocks(padded, h, by, prefix, suffix, out.data() + x, static_cast<size_t>(w));
+    }
+    return out;
+}
+
+GrayHistogram MinMaxFilter::Histogram(const GrayImage& image) {
+    ImageOps::CheckedPixelCount(image);
+    GrayHistogram h{};
+    for (const uint8_t p : image.Pixels) ++h[p];
+    return h;
+}
+
+GrayHistogram MinMaxFilter::HistogramOfRectangle(const GrayImage* image, int32_t x, int32_t y, int32_t w, int32_t h) {
+    if (image == nullptr) throw InvalidOperationException("There is no image to count.");
+    ImageOps::CheckedPixelCount(*image);
+    int64_t x0 = x, y0 = y, x1 = static_cast<int64_t>(x) + w, y1 = static_cast<int64_t>(y) + h;
+    if (x < 0 || y < 0 || x1 > image->Width || y1 > image->Height) {
+        x0 = std::max(x, 0);
+        y0 = std::max(y, 0);
+        x1 = image->Width;
+        y1 = image->Height;
+    }
+    GrayHistogram hist{};
+    for (int64_t v = y0; v < y1; ++v) {
+        for (int64_t u = x0; u < x1; ++u) {
+            ++hist[image->Pixels[static_cast<size_t>(u) + static_cast<size_t>(v) * static_cast<size_t>(image->Width)]];
+        }
+    }
+    return hist;
+}
+
+GrayImage MinMaxFilter::PercentileStretch(const GrayImage& image, float fraction) {
+    const GrayHistogram hist = Histogram(image);
+    float nf = static_cast<float>(image.Width) * static_cast<float>(image.Height) * fraction;
+    if (!(nf >= 1.0f)) nf = 1.0f;
+    const int64_t n = SaturatingCast<int64_t>(nf);
+    int32_t low = 255, high = 0;
+    int64_t cumulative = 0;
+    for (int32_t i = 0; i < 256; ++i) {
+        cumulative += hist[static_cast<size_t>(i)];
+        if (cumulative >= n) {
+            low = i;
+            break;
+        }
+    }
+    cumulative = 0;
+    for (int32_t i = 255; i >= 0; --i) {
+        cumulative += hist[static_cast<size_t>(i)];
+        if (cumulative >= n) {
+            high = i;
+            break;
+        }
+    }
+    const int32_t range = static_cast<uint8_t>(high - low);
+    GrayImage out(image.Width, image.Height, image.Pixels);
+    if (range == 0) return out;
+    for (uint8_t& p : out.Pixels) p = static_cast<uint8_t>(std::clamp((p - low) * 255 / range, 0, 255));
+    return out;
+}
+
+GrayImage MinMaxFilter::StretchFloatToGray(const FloatGrid& grid, int32_t levels, float fraction) {
+    if (levels < 1) ThrowArgumentOutOfRange("levels", "At least one level is needed.");
+    if (grid.Cells.empty()) return ImageOps::FloatToGray(grid);
+    const auto [mi, ma] = std::minmax_element(grid.Cells.begin(), grid.Cells.end());
+    const float m = *mi, top = *ma;
+    if (!(top - m > 0.0f)) return ImageOps::FloatToGray(grid);
+    const float lf = static_cast<float>(levels);
+    ShortGrid q(grid.Width, grid.Height);
+    std::vector<int64_t> hist(static_cast<size_t>(levels), 0);
+    for (size_t i = 0; i < grid.Cells.size() && i < q.Cells.size(); ++i) {
+        const float v = std::min(lf - 1.0f, std::max(0.0f, (grid.Cells[i] - m) * lf / (top - m)));
+        const int32_t level = std::clamp(SaturatingCast<int32_t>(v), 0, levels - 1);
+        q.Cells[i] = static_cast<int16_t>(level);
+        ++hist[static_cast<size_t>(level)];
+    }
+    float nf = static_cast<float>(grid.Width) * static_cast<float>(grid.Height) * fraction;
+    if (!(nf >= 1.0f)) nf = 1.0f;
+    const int64_t n = SaturatingCast<int64_t>(nf);
+    int32_t low = levels - 1, high = 0;
+    int64_t cumulative = 0;
+    for (int32_t i = 0; i < levels; ++i) {
+        cumulative += hist[static_cast<size_t>(i)];
+        if (cumulative >= n) {
+            low = i;
+            break;
+        }
+    }
+    cumulative = 0;
+    for (int32_t i = levels - 1; i >= 0; --i) {
+        cumulative += hist[static_cast<size_t>(i)];
+        if (cumulative >= n) {
+            high = i;
+            break;
+        }
+    }
+    const int32_t range = high - low;
+    if (range <= 0) return ImageOps::FloatToGray(grid);
+    GrayImage out(grid.Width, grid.Height);
+    for (size_t i = 0; i < out.Pixels.size(); ++i) {
+        out.Pixels[i] = static_cast<uint8_t>(std::clamp<int64_t>((static_cast<int64_t>(q.Cells[i]) - low) * 255 / range, 0, 255));
+    }
+    return out;
+}
+
+FloatGrid MinMaxFilter::NormalizeFloat(const FloatGrid& grid) {
+    FloatGrid out = grid;
+    if (grid.Cells.empty()) return out;
+    const auto [mi, ma] = std::minmax_element(grid.Cells.begin(), grid.Cells.end());
+    const float m = *mi, d = *ma - *mi;
+    if (!(d > 0.0f)) return out;
+    for (float& v : out.Cells) v = (v - m) * 255.0f / d;
+    return out;
+}
+
+ShortGrid MinMaxFilter::NormalizeShort(const ShortGrid& grid) {
+    ShortGrid out = grid;
+    if (grid.Cells.empty()) return out;
+    const auto [mi, ma] = std::minmax_element(grid.Cells.begin(), grid.Cells.end());
+    const int32_t m = *mi;
+    const int16_t diff = static_cast<int16_t>(*ma - *mi);
+    if (diff <= 0) return out;
+    for (int16_t& v : out.Cells) v = static_cast<int16_t>((v - m) * 255 / diff);
+    return out;
+}
+
+}  // namespace zelkar::recognition

@@ -1,0 +1,58 @@
+#pragma once
+// Local minimum and maximum of a picture over a square window, packed per
+// pixel as max * 256 + min, in a constant number of comparisons per pixel
+// (van Herk / Gil-Werman). Also the histogram tools and stretches that go
+// with it.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "recognition/core/gray_image.hpp"
+#include "util/grids.hpp"
+
+namespace zelkar::recognition {
+
+using GrayHistogram = std::array<int32_t, 256>;
+
+class MinMaxFilter {
+public:
+    // Window [x - side / 2, x + side / 2] in both directions, clipped to the
+    // image. A side below 1 fails.
+    MinMaxFilter(const GrayImage& image, int32_t side);
+
+    int32_t Width = 0;
+    int32_t Height = 0;
+    std::vector<uint16_t> Values;
+
+    uint16_t At(int32_t x, int32_t y) const {
+        return Values[static_cast<size_t>(x) + static_cast<size_t>(y) * static_cast<size_t>(Width)];
+    }
+    uint8_t MinAt(int32_t x, int32_t y) const { return static_cast<uint8_t>(At(x, y) & 0xFF); }
+    uint8_t MaxAt(int32_t x, int32_t y) const { return static_cast<uint8_t>(At(x, y) >> 8); }
+
+    static std::vector<uint16_t> MinMax3x3(const GrayImage& image);
+    static std::vector<uint16_t> Filter(const GrayImage& image, int32_t side);
+
+    // Steps of the filter. PadRow packs a line of pixels and replicates its
+    // ends: r copies of the first value before it, the last value after it up
+    // to a multiple of the block length. GetColumn does the same for a
+    // column of packed pairs. RunBlocks writes the window pairs of the
+    // unpadded line.
+    static void PadRow(const uint8_t* row, int32_t n, int32_t r, int32_t block, std::vector<uint16_t>& padded);
+    static void GetColumn(const std::vector<uint16_t>& values, int32_t width, int32_t x, int32_t n, int32_t r,
+                          int32_t block, std::vector<uint16_t>& padded);
+    static void RunBlocks(const std::vector<uint16_t>& padded, int32_t n, int32_t block, std::vector<uint16_t>& prefix,
+                          std::vector<uint16_t>& suffix, uint16_t* out, size_t stride);
+
+    static GrayHistogram Histogram(const GrayImage& image);
+    // A missing image fails.
+    static GrayHistogram HistogramOfRectangle(const GrayImage* image, int32_t x, int32_t y, int32_t w, int32_t h);
+
+    static GrayImage PercentileStretch(const GrayImage& image, float fraction);
+    static GrayImage StretchFloatToGray(const FloatGrid& grid, int32_t levels, float fraction);
+    static FloatGrid NormalizeFloat(const FloatGrid& grid);
+    static ShortGrid NormalizeShort(const ShortGrid& grid);
+};
+
+}  // namespace zelkar::recognition

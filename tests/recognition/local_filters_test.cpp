@@ -1,0 +1,279 @@
+// Min/max filter, integral image, resampling, kernel convolution, stretches
+// and the histogram tests.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+#include "recognition/core/histogram_analysis.hpp"
+#include "recognition/core/image_ops.hpp"
+#include "recognition/core/image_resampler.hpp"
+#include "recognition/core/integral_image.hpp"
+#include "recognition/core/kernel_convolution.hpp"
+#include "recognition/core/min_max_filter.hpp"
+#include "util/errors.hpp"
+
+namespace zelkar::recognition {
+namespace {
+
+GrayImage RandomPicture(std::mt19937& rng, int32_t w, int32_t h, int lo = 0, int hi = 255) {
+    GrayImage image(w, h);
+    std::uniform_int_distribution<int> d(lo, hi);
+    for (uint8_t& p : image.Pixels) p = static_cast<uint8_t>(d(rng));
+    return image;
+}
+
+TEST(MinMaxFilterTest, MatchesBruteForceOnRandomPictures) {
+    std::mt19937 rng(11);
+    struct Size2 { int32_t w, h; };
+    for (const Size2 size : {Size2{1, 1}, Size2{1, 9}, Size2{9, 1}, Size2{17, 11}, Size2{40, 23}}) {
+        for (const int32_t side : {1, 3, 5, 7, 9, 13, 31, 101}) {
+            const GrayImage image = RandomPicture(rng, size.w, size.h);
+            const MinMaxFilter filter(image, side);
+            const int32_t r = side / 2;
+            for (int32_t y = 0; y < size.h; ++y) {
+                for (int32_t x = 0; x < size.w; ++x) {
+                    uint8_t lo = 255, hi = 0;
+                    for (int32_t v = std::max(0, y - r); v <= std::min(size.h - 1, y + r); ++v) {
+                        for (int32_t u = std::max(0, x - r); u <= std::min(size.w - 1, x + r); ++u) {
+                            lo = std::min(lo, image.Pixels[static_cast<size_t>(u + v * size.w)]);
+                            hi = std::max(hi, image.Pixels[static_cast<size_t>(u + v * size.w)]);
+                        }
+                    }
+                    ASSERT_EQ(filter.At(x, y), hi * 256 + lo)
+                        << size.w << "x" << size.h << " side " << side << " at " << x << "," << y;
+                }
+            }
+        }
+    }
+}
+
+TEST(MinMaxFilterTest, DirectAndBlockPathsAgree) {
+    std::mt19937 rng(21);
+    for (const int32_t w : {1, 2, 5, 19}) {
+        const GrayImage image = RandomPicture(rng, w, 7);
+        EXPECT_EQ(MinMaxFilter::MinMax3x3(image), MinMaxFilter::Filter(image, 3)) << w;
+        // An even side works as the next odd one.
+        EXPECT_EQ(MinMaxFilter::Filter(image, 4), MinMaxFilter::Filter(image, 5)) << w;
+    }
+}
+
+TEST(MinMaxFilterTest, SingleDarkPixelSpreadsOverItsWindow) {
+    GrayImage image(20, 20, 200);
+    image.Pixels[10 + 10 * 20] = 7;
+    const MinMaxFilter filter(image, 5);
+    for (int32_t y = 0; y < 20; ++y) {
+        for (int32_t x = 0; x < 20; ++x) {
+            const bool near = x >= 8 && x <= 12 && y >= 8 && y <= 12;
+            EXPECT_EQ(filter.MinAt(x, y), near ? 7 : 200) << x << "," << y;
+            EXPECT_EQ(filter.MaxAt(x, y), 200);
+        }
+    }
+    // The corner's window is clipped to (r + 1) x (r + 1): the dark pixel at
+    // (2, 2) reaches the corner with side 5 but not (3, 3) away with side 3.
+    GrayImage corner(6, 6, 100);
+    corner.Pixels[2 + 2 * 6] = 0;
+    EXPECT_EQ(MinMaxFilter(corner, 5).MinAt(0, 0), 0);
+    EXPECT_EQ(MinMaxFilter(corner, 3).MinAt(0, 0), 100);
+    EXPECT_THROW(MinMaxFilter(corner, 0), ArgumentOutOfRangeException);
+    EXPECT_TRUE(MinMaxFilter(GrayImage(0, 0), 5).Values.empty());
+}
+
+TEST(MinMaxFilterTest, Histograms) {
+    GrayImage image(4, 3);
+    for (int i = 0; i < 12; ++i) image.Pixels[static_cast<size_t>(i)] = static_cast<uint8_t>(i % 3);
+    const GrayHistogram all = MinMaxFilter::Histogram(image);
+    EXPECT_EQ(all[0], 4);
+    EXPECT_EQ(all[1], 4);
+    EXPECT_EQ(all[2], 4);
+    // Row 1 columns 1..2 hold 2 and 0.
+    const GrayHistogram inside = MinMaxFilter::HistogramOfRectangle(&image, 1, 1, 2, 1);
+    EXPECT_EQ(inside[2], 1);
+    EXPECT_EQ(inside[0], 1);
+    EXPECT_EQ(inside[1], 0);
+    // Not wholly inside: from (max(x, 0), max(y, 0)) to the right and bottom edges.
+    const GrayHistogram replaced = MinMaxFilter::HistogramOfRectangle(&image, -1, 2, 2, 5);
+    EXPECT_EQ(replaced[0] + replaced[1] + replaced[2], 4);
+    EXPECT_THROW(MinMaxFilter::HistogramOfRectangle(nullptr, 0, 0, 1, 1), InvalidOperationException);
+}
+
+TEST(MinMaxFilterTest, PercentileStretch) {
+    const GrayImage flat(5, 5, 90);
+    EXPECT_EQ(MinMaxFilter::PercentileStretch(flat, 0.03f).Pixels, flat.Pixels);
+    GrayImage ramp(100, 1);
+    for (int i = 0; i < 100; ++i) ramp.Pixels[static_cast<size_t>(i)] = static_cast<uint8_t>(50 + i);
+    // n = 3: low 52, high 147.
+    const GrayImage stretched = MinMaxFilter::PercentileStretch(ramp, 0.03f);
+    EXPECT_EQ(stretched.Pixels[0], 0);
+    EXPECT_EQ(stretched.Pixels[2], 0);
+    EXPECT_EQ(stretched.Pixels[50], (100 - 52) * 255 / 95);
+    EXPECT_EQ(stretched.Pixels[97], 255);
+    EXPECT_EQ(stretched.Pixels[99], 255);
+}
+
+TEST(MinMaxFilterTest, NormalizeAndFloatStretch) {
+    ShortGrid s(3, 1);
+    s.Cells = {10, 20, 30};
+    EXPECT_EQ(MinMaxFilter::NormalizeShort(s).Cells, (std::vector<int16_t>{0, 127, 255}));
+    ShortGrid same(2, 1, 4);
+    EXPECT_EQ(MinMaxFilter::NormalizeShort(same).Cells, same.Cells);
+    FloatGrid f(3, 1);
+    f.Cells = {1.0f, 2.0f, 3.0f};
+    EXPECT_EQ(MinMaxFilter::NormalizeFloat(f).Cells, (std::vector<float>{0.0f, 127.5f, 255.0f}));
+
+    FloatGrid flat(2, 2, 3.6f);
+    EXPECT_EQ(MinMaxFilter::StretchFloatToGray(flat, 256, 0.01f).Pixels, std::vector<uint8_t>(4, 4));
+    FloatGrid ramp(4, 1);
+    ramp.Cells = {0.0f, 1.0f, 2.0f, 3.0f};
+    // Levels 4: q = 0, 1, 2, 3 (the top clamped to L - 1); n = 1: low 0, high 3.
+    EXPECT_EQ(MinMaxFilter::StretchFloatToGray(ramp, 4, 0.01f).Pixels, (std::vector<uint8_t>{0, 85, 170, 255}));
+    EXPECT_THROW(MinMaxFilter::StretchFloatToGray(ramp, 0, 0.01f), ArgumentOutOfRangeException);
+}
+
+TEST(IntegralImageTest, WindowSumsMatchBruteForce) {
+    std::mt19937 rng(5);
+    const GrayImage image = RandomPicture(rng, 23, 17);
+    const IntegralImage integral = IntegralImage::FromGray(image);
+    const IntegralImage fromFloat = IntegralImage::FromFloat(FloatGrid(image));
+    std::uniform_int_distribution<int> dx(0, 22), dy(0, 16), dr(0, 30);
+    for (int trial = 0; trial < 400; ++trial) {
+        const int32_t x = dx(rng), y = dy(rng), r = dr(rng);
+        int64_t sum = 0, count = 0;
+        for (int32_t v = std::max(0, y - r); v <= std::min(16, y + r); ++v) {
+            for (int32_t u = std::max(0, x - r); u <= std::min(22, x + r); ++u) {
+                sum += image.Pixels[static_cast<size_t>(u + v * 23)];
+                ++count;
+            }
+        }
+        const WindowTotal t = integral.WindowSum(x, y, r);
+        ASSERT_EQ(t.Sum, static_cast<float>(sum));
+        ASSERT_EQ(t.Count, static_cast<float>(count));
+        ASSERT_EQ(fromFloat.WindowSum(x, y, r).Sum, t.Sum);
+        ASSERT_FLOAT_EQ(integral.WindowMean(x, y, r), static_cast<float>(sum) / static_cast<float>(count));
+    }
+}
+
+TEST(IntegralImageTest, ClippedCountsAndBadQueries) {
+    const IntegralImage integral = IntegralImage::FromGray(GrayImage(5, 5, 8));
+    EXPECT_EQ(integral.WindowSum(0, 0, 1).Count, 4.0f);
+    EXPECT_EQ(integral.WindowSum(2, 2, 1).Count, 9.0f);
+    EXPECT_EQ(integral.WindowSum(2, 2, 100).Count, 25.0f);
+    EXPECT_EQ(integral.WindowMean(0, 0, 1), 8.0f);
+    EXPECT_THROW(integral.WindowSum(2, 2, -1), ArgumentOutOfRangeException);
+    EXPECT_THROW(integral.WindowSum(9, 2, 1), ArgumentOutOfRangeException);
+    EXPECT_THROW(integral.WindowSum(2, -3, 1), ArgumentOutOfRangeException);
+    const IntegralImage empty = IntegralImage::FromGray(GrayImage(0, 0));
+    EXPECT_EQ(empty.Width(), 0);
+    EXPECT_THROW(empty.WindowSum(0, 0, 1), ArgumentOutOfRangeException);
+}
+
+TEST(ImageResamplerTest, BilinearSamplePositions) {
+    // Each column holds 10 x its index, so the output shows where it sampled.
+    GrayImage image(10, 10);
+    for (int32_t y = 0; y < 10; ++y) {
+        for (int32_t x = 0; x < 10; ++x) image.Pixels[static_cast<size_t>(x + y * 10)] = static_cast<uint8_t>(10 * x);
+    }
+    const GrayImage small = ImageResampler::ResizeBilinear(image, 5, 5);
+    // x = 0, 1.8, 3.6, 5.4, 7.2 -> 0, 18, 36, 54, 72 (truncated; float may land just below).
+    const std::vector<int> expected = {0, 18, 36, 54, 72};
+    for (int32_t j = 0; j < 5; ++j) EXPECT_NEAR(small.Pixels[static_cast<size_t>(j)], expected[static_cast<size_t>(j)], 1) << j;
+    // One-pixel sides stay inside the picture.
+    EXPECT_EQ(ImageResampler::ResizeBilinear(GrayImage(1, 1, 77), 4, 3).Pixels, std::vector<uint8_t>(12, 77));
+    EXPECT_EQ(ImageResampler::ResizeBilinear(image, 0, 5).Pixels.size(), 0u);
+    EXPECT_THROW(ImageResampler::ResizeBilinear(GrayImage(0, 0), 2, 2), ArgumentException);
+}
+
+TEST(ImageResamplerTest, Nearest) {
+    GrayImage image(4, 2);
+    for (int i = 0; i < 8; ++i) image.Pixels[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
+    EXPECT_EQ(ImageResampler::ResizeNearest(image, 2, 1).Pixels, (std::vector<uint8_t>{0, 2}));
+    EXPECT_EQ(ImageResampler::ResizeNearest(image, 8, 2).Pixels,
+              (std::vector<uint8_t>{0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7}));
+    EXPECT_EQ(ImageResampler::ResizeNearest(GrayImage(1, 1, 5), 3, 3).Pixels, std::vector<uint8_t>(9, 5));
+}
+
+TEST(KernelConvolutionTest, FlatPictureWithMatchingBorderGivesZero) {
+    ShortGrid flat(6, 4, 255);
+    const ShortGrid out = KernelConvolution::Convolve(flat, KernelConvolution::Second(), 1, 255);
+    EXPECT_EQ(out.Cells, std::vector<int16_t>(24, 0));
+    // No passes: a copy.
+    EXPECT_EQ(KernelConvolution::Convolve(flat, KernelConvolution::Second(), 0, 0).Cells, flat.Cells);
+}
+
+TEST(KernelConvolutionTest, MatchesDirectSumAndChainsPassesInPlace) {
+    std::mt19937 rng(3);
+    std::uniform_int_distribution<int> d(0, 255);
+    ShortGrid g(7, 5);
+    for (int16_t& v : g.Cells) v = static_cast<int16_t>(d(rng));
+    const ConvolutionKernel& k = KernelConvolution::First();
+    const auto at = [&](const ShortGrid& s, int32_t x, int32_t y) -> int32_t {
+        return x < 0 || y < 0 || x >= s.Width || y >= s.Height ? 9 : s.At(x, y);
+    };
+    const auto convolve = [&](const ShortGrid& src, int32_t x, int32_t y) {
+        int32_t b = 0;
+        for (int32_t o = 0; o < 3; ++o) {
+            for (int32_t t = 0; t < 3; ++t) b += at(src, x + t - 1, y + o - 1) * k.Weights[static_cast<size_t>(o * 3 + t)];
+        }
+        return static_cast<int16_t>(static_cast<int32_t>(static_cast<float>(b) * k.Scale + 0.5f));
+    };
+    ShortGrid once(7, 5);
+    for (int32_t y = 0; y < 5; ++y) {
+        for (int32_t x = 0; x < 7; ++x) once.At(x, y) = convolve(g, x, y);
+    }
+    EXPECT_EQ(KernelConvolution::Convolve(g, k, 1, 9).Cells, once.Cells);
+    // The second pass reads cells it has already rewritten.
+    ShortGrid twice = once;
+    for (int32_t y = 0; y < 5; ++y) {
+        for (int32_t x = 0; x < 7; ++x) twice.At(x, y) = convolve(twice, x, y);
+    }
+    EXPECT_EQ(KernelConvolution::Convolve(g, k, 2, 9).Cells, twice.Cells);
+}
+
+TEST(HistogramAnalysisTest, MergeBinsAndDominantShare) {
+    std::vector<int32_t> h(8, 0);
+    h[0] = 1;
+    h[1] = 2;
+    h[6] = 5;
+    EXPECT_EQ(HistogramAnalysis::MergeBins(h, 1), (std::vector<int32_t>{3, 0, 0, 5}));
+    EXPECT_EQ(HistogramAnalysis::MergeBins(h, 2), (std::vector<int32_t>{3, 5}));
+    EXPECT_EQ(HistogramAnalysis::MergeBins(h, 0), h);
+    EXPECT_THROW(HistogramAnalysis::MergeBins(std::vector<int32_t>(6, 1), 2), ArgumentOutOfRangeException);
+    // Pairs of at least 0.1 x 8 pixels: 3 and 5.
+    EXPECT_FLOAT_EQ(HistogramAnalysis::DominantBinShare(h, 1, 0.05f), 1.0f);
+    // Pairs of at least 0.5 x 8: only 5.
+    EXPECT_FLOAT_EQ(HistogramAnalysis::DominantBinShare(h, 1, 0.25f), 5.0f / 8.0f);
+}
+
+TEST(HistogramAnalysisTest, DominantLevels) {
+    GrayImage bw(16, 16);
+    for (size_t i = 0; i < bw.Pixels.size(); ++i) bw.Pixels[i] = i % 2 ? 255 : 0;
+    EXPECT_FALSE(HistogramAnalysis::HasNoDominantLevels(bw));
+    GrayImage spread(16, 16);
+    for (size_t i = 0; i < spread.Pixels.size(); ++i) spread.Pixels[i] = static_cast<uint8_t>(i);
+    EXPECT_TRUE(HistogramAnalysis::HasNoDominantLevels(spread));
+}
+
+TEST(HistogramAnalysisTest, FlattenBackgroundKeepsSizeAndStretches) {
+    std::mt19937 rng(9);
+    // A bright gradient with dark bars.
+    GrayImage image(40, 20);
+    for (int32_t y = 0; y < 20; ++y) {
+        for (int32_t x = 0; x < 40; ++x) {
+            const bool bar = (x / 4) % 2 == 1 && x > 8 && x < 32;
+            image.Pixels[static_cast<size_t>(x + y * 40)] = static_cast<uint8_t>(bar ? 30 + x : 120 + 3 * x);
+        }
+    }
+    const GrayImage flat = HistogramAnalysis::FlattenBackground(image);
+    ASSERT_EQ(flat.Width, 40);
+    ASSERT_EQ(flat.Height, 20);
+    EXPECT_EQ(*std::min_element(flat.Pixels.begin(), flat.Pixels.end()), 0);
+    EXPECT_EQ(*std::max_element(flat.Pixels.begin(), flat.Pixels.end()), 255);
+    EXPECT_EQ(HistogramAnalysis::FlattenBackground(GrayImage(0, 0)).Pixels.size(), 0u);
+    const GrayImage one = HistogramAnalysis::FlattenBackground(GrayImage(1, 1, 40));
+    EXPECT_EQ(one.Pixels.size(), 1u);
+    (void)rng;
+}
+
+}  // namespace
+}  // namespace zelkar::recognition
