@@ -81,6 +81,19 @@ TEST(ColorClustering, ReductionKeepsAtMostKLeaves) {
     EXPECT_EQ(total, 155);
     EXPECT_EQ(largest, 55);
 
+    // A colour arriving below a folded node is gathered by it: no pixel is lost.
+    auto small = OctreeNode::CreateRoot(2);
+    const std::vector<ChannelTriple> sequence{{0, 0, 0}, {0, 0, 32}, {255, 255, 255}, {0, 0, 64}, {0, 0, 96}};
+    for (const ChannelTriple& c : sequence) {
+        small->Insert(OctreeQuantizer::ChildPath(ArgbColor(255, c[0], c[1], c[2])), c);
+        ASSERT_LE(small->Leaves().size(), 2u);
+    }
+    int32_t gathered = 0;
+    for (const OctreeNode* leaf : small->Leaves()) gathered += leaf->Count();
+    EXPECT_EQ(gathered, 5);
+    const ChannelTriple nearest = small->NearestLeafColor({0, 0, 40}).value();
+    EXPECT_EQ(nearest, (ChannelTriple{0, 0, 48}));  // (0 + 32 + 64 + 96) / 4
+
     // Through the quantiser on a picture, with random counts of six colours.
     std::mt19937 random(21);
     for (int trial = 0; trial < 20; ++trial) {
