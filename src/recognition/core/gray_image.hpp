@@ -1,19 +1,30 @@
 #pragma once
 // The 8-bit luminance image of the readers: width, height, row-major pixel
 // bytes (pixel (x, y) at x + y * width; 0 black, 255 white) and a cached
-// whole-image threshold.
+// whole-image threshold; lines through it, their thresholds and run lengths.
 
+#include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
+#include "util/value_types.hpp"
+
+namespace zelkar::graphics {
+class ImageBase;
+}
+
 namespace zelkar::recognition {
+
+struct Quadrilateral;
 
 struct GrayImage {
     int32_t Width = 0;
     int32_t Height = 0;
     std::vector<uint8_t> Pixels;
-    // Whole-image threshold once computed; -1 while none is cached.
-    int32_t CachedThreshold = -1;
+    // Whole-image threshold once computed; 0 while none is cached. It is
+    // never invalidated when pixels change afterwards.
+    uint8_t CachedThreshold = 0;
 
     GrayImage() = default;
     // All pixels the fill value; the size is checked before allocation.
@@ -21,6 +32,58 @@ struct GrayImage {
     // Takes the pixel bytes as they are: an array that does not match the
     // size is tolerated by the bounds-safe accessors.
     GrayImage(int32_t width, int32_t height, std::vector<uint8_t> pixels);
+
+    static GrayImage GrayImageFilled(int32_t width, int32_t height, uint8_t value);
+    // Same size and pixels, threshold cache cleared.
+    static GrayImage GrayImageCopy(const GrayImage& other);
+    // Height = byte count / width. Width 0 is a division failure; a count
+    // that is not a multiple of the width an out-of-range failure.
+    static GrayImage GrayImageFromBytes(std::span<const uint8_t> bytes, int32_t width);
+    // The picture drawn over a transparent 32-bit bitmap; each pixel
+    // (R + G + B) / 3. A missing picture is an argument-null failure.
+    static GrayImage FromImage(const graphics::ImageBase* picture);
+
+    // Pixels[x + y * Width]; only the array bound is checked (index failure).
+    uint8_t GetPixel(int32_t x, int32_t y) const;
+    bool Contains(const Point& p) const { return p.X >= 0 && p.X < Width && p.Y >= 0 && p.Y < Height; }
+    // Both points clamped into the image, in place.
+    void ClampPoints(Point& p1, Point& p2) const;
+
+    // Bresenham points from p1 to p2 (both clamped first), ends included.
+    std::vector<Point> LinePoints(Point p1, Point p2) const;
+    // Points as given: a vertical pair gives its whole column, a horizontal
+    // pair its whole row, any other pair the pixels of the line.
+    std::vector<uint8_t> SampleAlongLine(const Point& p1, const Point& p2) const;
+    // Alternating runs of dark (value below the threshold) and light pixels
+    // along the line; the first run has the first pixel's class.
+    std::vector<int32_t> RunLengthsAlongLine(Point p1, Point p2, int32_t threshold) const;
+
+    // Otsu's level of the sampled line, plus 1 (2 for a single gray value).
+    uint8_t OtsuThresholdAlongLine(Point p1, Point p2) const;
+    uint8_t OtsuThresholdBetween(int32_t x1, int32_t y1, int32_t x2, int32_t y2) const {
+        return OtsuThresholdAlongLine({x1, y1}, {x2, y2});
+    }
+    // Otsu's level of the rectangle (not clipped) moved halfway up to the
+    // next occupied gray level; a scan failure when no pixel lies above the
+    // level. A zero-width or zero-height rectangle is taken as a line.
+    uint8_t OtsuThresholdInRectangle(int32_t x, int32_t y, int32_t width, int32_t height) const;
+    // The rectangle from the first corner, as wide as the second corner lies
+    // right of it and as high as the third lies below it.
+    uint8_t OtsuThresholdOfRegion(const Quadrilateral& region) const;
+    // The whole image's rectangle threshold, computed once.
+    uint8_t GetOtsuThreshold();
+};
+
+// A gray image cut from a larger picture: the region's angle (radians) and
+// its corners in the source picture.
+struct GrayImageRegion : GrayImage {
+    double Angle = 0;
+    std::array<Point, 4> Corners{};
+
+    GrayImageRegion() = default;
+    GrayImageRegion(int32_t width, int32_t height) : GrayImage(width, height) {}
+    // Pixels copied (cache cleared), then angle and corners.
+    static GrayImageRegion CloneFrom(const GrayImageRegion& other);
 };
 
 }  // namespace zelkar::recognition

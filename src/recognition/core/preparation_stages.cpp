@@ -4,6 +4,7 @@
 #include <array>
 
 #include "graphics/image.hpp"
+#include "recognition/core/color_cluster_binarizer.hpp"
 #include "recognition/core/scan_session.hpp"
 #include "util/errors.hpp"
 #include "util/numeric.hpp"
@@ -14,12 +15,21 @@ namespace zelkar::recognition {
 
 std::shared_ptr<PipelineStage> CreateStage(StageKind kind) {
     switch (kind) {
+        case StageKind::ColorCluster: return std::make_shared<ColorClusterStage>();
         case StageKind::GrayConversion: return std::make_shared<GrayConversionStage>();
         case StageKind::MedianFilter: return std::make_shared<MedianFilterStage>();
-        // The colour clustering, the read stages and the final stage come
+        // The read stages and the final stage come
         // with their readers.
         default: return nullptr;
     }
+}
+
+// ---- Colour clustering ----------------------------------------------------------
+
+void ColorClusterStage::Run(ScanContext& context) {
+    if (!context.Picture || !context.Picture->Bitmap()) return;
+    // The replaced bitmap is left to its other owners.
+    context.Picture->SetBitmap(ColorClusterBinarizer::Binarize(context.Picture->Bitmap(), kPaletteColors));
 }
 
 // ---- Gray conversion ----------------------------------------------------------
