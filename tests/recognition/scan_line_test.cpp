@@ -15,6 +15,7 @@
 #include "recognition/linear/scan_line.hpp"
 #include "recognition/linear/scan_sources.hpp"
 #include "util/errors.hpp"
+#include "util/grids.hpp"
 
 namespace zelkar::recognition {
 namespace {
@@ -136,6 +137,57 @@ TEST(ScanLine, BarRowsAtSeveralAngles) {
     EXPECT_EQ(wide.GetRunLengths(128), expected);
     EXPECT_EQ(wide.GetSamples().Kind(), LineSamples::Form::Array);
     EXPECT_EQ(wide.GetSamples().Length(), 60);
+}
+
+TEST(ScanLine, RunsMatchAPixelByPixelWalk) {
+    // Random pictures and lines, some leaving the picture: the runs equal
+    // those of a plain walk over the line's pixels, and
+    // the threshold is that of the whole row, column or sample array.
+    std::mt19937 random(5);
+    for (int trial = 0; trial < 300; ++trial) {
+        const int32_t w = 1 + static_cast<int32_t>(random() % 20), h = 1 + static_cast<int32_t>(random() % 20);
+        GrayImage image(w, h, 255);
+        for (auto& p : image.Pixels) p = static_cast<uint8_t>(random() % 3 == 0 ? 30 : 220);
+        GrayScene scene(std::move(image));
+        auto coord = [&](int32_t size) { return static_cast<int32_t>(random() % static_cast<uint32_t>(size + 6)) - 3; };
+        int32_t x1 = coord(w), y1 = coord(h), x2 = coord(w), y2 = coord(h);
+        if (trial % 3 == 0) y2 = y1;
+        if (trial % 3 == 1) x2 = x1;
+        ScanLine line(x1, y1, x2, y2, scene.context);
+        const int32_t t = 1 + static_cast<int32_t>(random() % 254);
+
+        std::vector<uint8_t> along;  // values of the positions inside the picture
+        bool firstInside = true;
+        LineWalker walker(x1, y1, x2, y2);
+        for (bool first = true; walker.MoveNext(); first = false) {
+            const Point p = walker.Current();
+            // Axis lines skip positions past the ends of their row or
+            // column; a row or column beside the picture reads light.
+            const bool inside = x1 == x2 ? p.Y >= 0 && p.Y < h : p.X >= 0 && p.X < w;
+            const bool axis = x1 == x2 || y1 == y2;
+            if (first) firstInside = inside || !axis;
+            if (inside || !axis) along.push_back(GrayPixelAccess::GetValueAtPoint(scene.Image(), p));
+        }
+        R expected{0};
+        bool light = !firstInside || along.empty() || along[0] >= t;
+        for (uint8_t v : along) {
+            if ((v >= t) != light) {
+                expected.push_back(0);
+                light = !light;
+            }
+            ++expected.back();
+        }
+        EXPECT_EQ(line.GetRunLengths(t), expected) << x1 << "," << y1 << " " << x2 << "," << y2;
+
+        std::vector<uint8_t> all;
+        if (x1 == x2)
+            for (int32_t y = 0; y < h; ++y) all.push_back(GrayPixelAccess::GetPixel(scene.Image(), x1, y));
+        else if (y1 == y2)
+            for (int32_t x = 0; x < w; ++x) all.push_back(GrayPixelAccess::GetPixel(scene.Image(), x, y1));
+        else
+            all = line.GetSamples().Array();
+        EXPECT_EQ(line.GetThreshold(), ScanContext::ScanLineThreshold(all));
+    }
 }
 
 TEST(ScanLine, ThresholdAndCachesPerThreshold) {
