@@ -1,0 +1,136 @@
+#include "recognition/linear/symbology_definition.hpp"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "util/errors.hpp"
+
+namespace zelkar::recognition {
+
+namespace {
+
+bool SameWidths(const std::vector<int32_t>& a, std::span<const int32_t> b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+}
+
+}  // namespace
+
+// ---- ElementPatternList ---------------------------------------------------------
+
+const ElementPattern& ElementPatternList::At(size_t index) const {
+    if (index >= patterns_.size()) ThrowArgumentOutOfRange("index", "No pattern at this index.");
+    return patterns_[index];
+}
+
+bool ElementPatternList::Contains(std::span<const int32_t> widths) const {
+    if (widths.empty()) return false;
+    return std::any_of(patterns_.begin(), patterns_.end(), [&](const ElementPattern& p) { return SameWidths(p.Widths, widths); });
+}
+
+bool ElementPatternList::Match(std::span<const int32_t> widths, int16_t& value) const {
+    for (const ElementPattern& p : patterns_) {
+        if (SameWidths(p.Widths, widths)) {
+            value = p.Value;
+            return true;
+        }
+    }
+    value = 0;
+    return false;
+}
+
+bool ElementPatternList::FindByValue(int16_t value, std::vector<int32_t>& widths) const {
+    for (const ElementPattern& p : patterns_) {
+        if (p.Value == value) {
+            widths = p.Widths;
+            return true;
+        }
+    }
+    widths.clear();
+    return false;
+}
+
+// ---- LinearSymbologyDefinition --------------------------------------------------
+
+int32_t LinearSymbologyDefinition::GetGapElements(int32_t) const { return 0; }
+
+int32_t LinearSymbologyDefinition::GetGapBeforeStop() const { return 0; }
+
+const ElementPatternList* LinearSymbologyDefinition::ListOfKind(int32_t kind) const {
+    switch (kind) {
+        case PatternKind::Start: return &start_;
+        case PatternKind::Character: return &characters_;
+        case PatternKind::Stop: return &stop_;
+        default: return nullptr;
+    }
+}
+
+bool LinearSymbologyDefinition::MatchCharacter(std::span<const int32_t> widths, int32_t kind, int16_t& value) const {
+    value = 0;
+    const ElementPatternList* list = ListOfKind(kind);
+    if (!list) return false;
+    if (list->Empty()) ThrowArgumentOutOfRange("kind", "The definition has no pattern of this kind.");
+    if (widths.size() != list->At(0).Widths.size()) return false;
+    return list->Match(widths, value);
+}
+
+bool LinearSymbologyDefinition::GetPattern(int16_t value, int32_t kind, std::vector<int32_t>& widths) const {
+    const ElementPatternList* list = ListOfKind(kind);
+    if (!list) {
+        widths.clear();
+        return false;
+    }
+    return list->FindByValue(value, widths);
+}
+
+int32_t LinearSymbologyDefinition::GetPatternLength(int16_t value) const {
+    int32_t length = -1;
+    std::vector<int32_t> widths;
+    for (int32_t kind : {PatternKind::Start, PatternKind::Stop, PatternKind::Character}) {
+        if (!GetPattern(value, kind, widths)) continue;
+        const auto count = static_cast<int32_t>(widths.size());
+        if (length >= 0 && count != length) {
+            char type[24];
+            std::snprintf(type, sizeof type, "0x%llX", static_cast<unsigned long long>(GetReadType()));
+            throw InvalidOperationException("The patterns of value " + std::to_string(value) +
+                                            " differ in length in the definition of read type " + type + ".");
+        }
+        length = count;
+    }
+    return length;
+}
+
+// ---- TwoWidthDefinition ---------------------------------------------------------
+
+bool TwoWidthDefinition::MatchCharacter(std::span<const int32_t> widths, int32_t kind, int16_t& value) const {
+    if (LinearSymbologyDefinition::MatchCharacter(widths, kind, value)) return true;
+    const std::vector<int32_t> other = ClassifyWidths(widths);
+    return LinearSymbologyDefinition::MatchCharacter(other, kind, value);
+}
+
+std::vector<int32_t> TwoWidthDefinition::ClassifyWidths(std::span<const int32_t> widths) {
+    const bool hasThree = std::find(widths.begin(), widths.end(), 3) != widths.end();
+    std::vector<int32_t> result;
+    result.reserve(widths.size());
+    for (int32_t w : widths) result.push_back(w == 1 ? 1 : (hasThree ? 2 : 3));
+    return result;
+}
+
+std::optional<std::u16string> TwoWidthDefinition::ToNarrowWideString(std::span<const int32_t> widths, int32_t narrow) {
+    if (narrow <= 0) return std::nullopt;
+    std::u16string text;
+    const double limit = narrow * 1.5;
+    for (int32_t w : widths) text.push_back(limit >= w ? NarrowSymbol : WideSymbol);
+    return text;
+}
+
+void TwoWidthDefinition::FillStrings() {
+    auto fill = [](const ElementPatternList& list, std::vector<std::u16string>& strings) {
+        strings.clear();
+        for (const ElementPattern& p : list) strings.push_back(*ToNarrowWideString(p.Widths, 1));
+    };
+    fill(start_, startStrings_);
+    fill(stop_, stopStrings_);
+    fill(characters_, characterStrings_);
+}
+
+}  // namespace zelkar::recognition

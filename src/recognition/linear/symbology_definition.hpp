@@ -1,0 +1,142 @@
+#pragma once
+// Symbology definitions as the width matcher and the decoding engines see
+// them: the constants that bound a valid row and the start, stop and
+// character pattern tables, each pattern the element widths of one pattern
+// in modules with the character value it stands for.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace zelkar::recognition {
+
+struct ElementPattern {
+    std::vector<int32_t> Widths;  // element widths in modules
+    int16_t Value = 0;
+
+    ElementPattern(std::span<const int32_t> widths, int16_t value) : Widths(widths.begin(), widths.end()), Value(value) {}
+};
+
+// Patterns in insertion order, which is the order of every search.
+class ElementPatternList {
+public:
+    void Add(std::span<const int32_t> widths, int16_t value) { patterns_.emplace_back(widths, value); }
+    void Add(std::initializer_list<int32_t> widths, int16_t value) {
+        patterns_.emplace_back(std::span<const int32_t>(widths.begin(), widths.size()), value);
+    }
+    void Clear() { patterns_.clear(); }
+    size_t Count() const { return patterns_.size(); }
+    bool Empty() const { return patterns_.empty(); }
+    // Out-of-range failure for an index past the end.
+    const ElementPattern& At(size_t index) const;
+    auto begin() const { return patterns_.begin(); }
+    auto end() const { return patterns_.end(); }
+
+    // False for an empty query.
+    bool Contains(std::span<const int32_t> widths) const;
+    // The value of the first pattern with equal widths; else value 0, false.
+    bool Match(std::span<const int32_t> widths, int16_t& value) const;
+    // The widths of the first pattern of that value; else cleared, false.
+    bool FindByValue(int16_t value, std::vector<int32_t>& widths) const;
+
+private:
+    std::vector<ElementPattern> patterns_;
+};
+
+// Pattern kinds of the lookups.
+namespace PatternKind {
+constexpr int32_t Start = 0;
+constexpr int32_t Character = 1;
+constexpr int32_t CentreGuard = 2;
+constexpr int32_t LeftHalf = 3;
+constexpr int32_t RightHalf = 4;
+constexpr int32_t Stop = 5;
+}  // namespace PatternKind
+
+class LinearSymbologyDefinition {
+public:
+    virtual ~LinearSymbologyDefinition() = default;
+    LinearSymbologyDefinition(const LinearSymbologyDefinition&) = delete;
+    LinearSymbologyDefinition& operator=(const LinearSymbologyDefinition&) = delete;
+
+    virtual uint64_t GetReadType() const = 0;
+    virtual int32_t GetMinElementCount() const = 0;
+    virtual float GetQuietZone() const = 0;
+    virtual float GetMinWideRatio() const = 0;
+    virtual float GetMaxWideRatio() const = 0;
+    virtual int32_t GetCharacterKeyMin() const = 0;
+    virtual int32_t GetCharacterKeyMax() const = 0;
+    virtual int32_t GetStartKeyMin() const = 0;
+    virtual int32_t GetStartKeyMax() const = 0;
+    virtual int32_t GetStopKeyMin() const = 0;
+    virtual int32_t GetStopKeyMax() const = 0;
+    virtual int32_t GetStartElementCount() const = 0;
+    virtual int32_t GetStopElementCount() const = 0;
+    virtual int32_t GetCharacterElementCount() const = 0;
+    virtual int32_t GetMaxModules() const = 0;
+    virtual int32_t GetGapElements(int32_t characterValue) const;
+    virtual int32_t GetGapBeforeStop() const;
+    // The value of the first pattern of the kind with equal widths. Only a
+    // query with as many widths as the kind's first pattern is searched; a
+    // kind whose list is empty is an out-of-range failure.
+    virtual bool MatchCharacter(std::span<const int32_t> widths, int32_t kind, int16_t& value) const;
+    virtual bool GetPattern(int16_t value, int32_t kind, std::vector<int32_t>& widths) const;
+    // Element count of the value's start, stop or character pattern; -1 when
+    // it has none; an invalid-operation failure when they differ in length.
+    virtual int32_t GetPatternLength(int16_t value) const;
+
+    const ElementPatternList& GetStartPatterns() const { return start_; }
+    const ElementPatternList& GetStopPatterns() const { return stop_; }
+    const ElementPatternList& GetCharacterPatterns() const { return characters_; }
+
+protected:
+    LinearSymbologyDefinition() = default;
+    // The list of kind 0, 1 or 5; none for another kind.
+    const ElementPatternList* ListOfKind(int32_t kind) const;
+
+    ElementPatternList start_;
+    ElementPatternList stop_;
+    ElementPatternList characters_;
+};
+
+// Base of the Code 128, Code 16K, Code 93, UPC-E and EAN/UPC definitions.
+class MultiWidthDefinition : public LinearSymbologyDefinition {
+protected:
+    MultiWidthDefinition() = default;
+};
+
+// Base of the narrow/wide symbologies.
+class TwoWidthDefinition : public LinearSymbologyDefinition {
+public:
+    static constexpr char16_t NarrowSymbol = u'n';
+    static constexpr char16_t WideSymbol = u'w';
+
+    int32_t GetMaxModules() const override { return -1; }
+    // The widths as measured, then as ClassifyWidths reads them.
+    bool MatchCharacter(std::span<const int32_t> widths, int32_t kind, int16_t& value) const override;
+
+    // The other reading of the wide elements: 1 stays 1, every other width
+    // becomes 2 when some width is 3, else 3.
+    static std::vector<int32_t> ClassifyWidths(std::span<const int32_t> widths);
+    // Narrow symbol where narrow * 1.5 >= width, else the wide symbol; none
+    // when narrow is 0 or less.
+    static std::optional<std::u16string> ToNarrowWideString(std::span<const int32_t> widths, int32_t narrow);
+
+    const std::vector<std::u16string>& GetStartStrings() const { return startStrings_; }
+    const std::vector<std::u16string>& GetStopStrings() const { return stopStrings_; }
+    const std::vector<std::u16string>& GetCharacterStrings() const { return characterStrings_; }
+
+protected:
+    TwoWidthDefinition() = default;
+    // Rebuilds the three string lists from the pattern lists (narrow 1); a
+    // concrete definition calls it after filling its tables.
+    void FillStrings();
+
+    std::vector<std::u16string> startStrings_;
+    std::vector<std::u16string> stopStrings_;
+    std::vector<std::u16string> characterStrings_;
+};
+
+}  // namespace zelkar::recognition
