@@ -318,6 +318,10 @@ TEST(RegionData, RectanglesScaleAndUnite) {
         EXPECT_EQ(region.Polygons().size(), c.polygons);
         if (c.area >= 0) {
             EXPECT_DOUBLE_EQ(RegionArea(region), c.area);
+            // Drawn even-odd, the geometry shows the same area (holes stay holes).
+            const auto geometry = RegionDataConverter::ToPathGeometry(region);
+            EXPECT_EQ(geometry->FigureCount(), c.polygons);
+            EXPECT_NEAR(GeometryArea(*geometry), c.area, 1e-6);
         }
     }
     const auto bytes = RegionData({{1, 2, 4, 6}});
