@@ -69,7 +69,8 @@ TEST(EmfRecordLoop, StopRules) {
         {"size 4 ends", EmfBuilder().Record(17, {8}).RawRecord(18, 4, {0, 0, 0, 0}).Record(9, {1, 2}).Finish(), {17}},
         {"size 0 ends", EmfBuilder().Record(17, {8}).RawRecord(18, 0).Record(9, {1, 2}).Finish(), {17}},
         {"type 0 ends", EmfBuilder().Record(17, {8}).Record(0, {1}).Record(9, {1, 2}).Finish(), {17}},
-        {"size beyond the data", EmfBuilder().Record(17, {8}).RawRecord(18, 4000, {1, 0, 0, 0}).Finish(false), {17, 18}},
+        {"size beyond the data", EmfBuilder().Record(17, {8}).RawRecord(18, 4000, {1, 0, 0, 0}).Finish(false),
+         {17, 18}},
         {"a short tail is no record", [] {
              EmfBuilder b;
              b.Record(17, {8});

@@ -48,6 +48,8 @@ std::unique_ptr<MetafileConverterBackend> MetafilePlaybackService::CreateConvert
     return std::make_unique<ConverterBackend>(MetafileConverter::Create(backend->Document(), std::move(conversion)));
 }
 
-void MetafilePlaybackService::Install() { graphics::MetafilePlayer::Install(std::make_shared<MetafilePlaybackService>()); }
+void MetafilePlaybackService::Install() {
+    graphics::MetafilePlayer::Install(std::make_shared<MetafilePlaybackService>());
+}
 
 }  // namespace zelkar::graphics::metafile

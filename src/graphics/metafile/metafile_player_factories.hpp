@@ -19,8 +19,8 @@ class MetafileDocument;
 class MetafilePlayer;
 
 struct MetafilePlayerFactories {
-    using PlayerFactory =
-        std::function<std::unique_ptr<MetafilePlayer>(std::shared_ptr<ConversionContext>, std::shared_ptr<MetafileDocument>)>;
+    using PlayerFactory = std::function<std::unique_ptr<MetafilePlayer>(std::shared_ptr<ConversionContext>,
+                                                                        std::shared_ptr<MetafileDocument>)>;
 
     // Float bounds, in logical units, of a WMF without placeable header.
     std::function<RectangleF(MetafileDocument&, ConversionContext&)> measureWmfBounds;
