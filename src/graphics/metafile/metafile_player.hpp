@@ -35,17 +35,22 @@ struct MetafileConversionContext {
 
 struct MetafilePlaybackOptions {
     std::shared_ptr<FontSystem> fontSystem;
+    // EMF+ mode of EMF+ dual pictures: 0 EMF+ with EMF fallback, 1 EMF+
+    // only, anything else EMF only.
     int32_t reserved = 0;
     // 0 vector with raster fallback at the first unsupported record,
     // 1 vector always, anything else raster.
     int32_t renderMode = 0;
-    bool firstFlag = false;
-    bool secondFlag = false;
+    bool firstFlag = false;   // WMF: play the EMF it carries instead
+    bool secondFlag = false;  // emulate raster operations
 };
 
 struct MetafileRenderMode {
     static bool IsVectorPlayback(const MetafilePlaybackOptions& options) {
         return options.renderMode == 0 || options.renderMode == 1;
+    }
+    static bool IsEmfPlusPlayback(const MetafilePlaybackOptions& options) {
+        return options.reserved == 0 || options.reserved == 1;
     }
 };
 

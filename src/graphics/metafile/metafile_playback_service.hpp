@@ -1,0 +1,23 @@
+#pragma once
+// The metafile player behind the graphics layer's picture loading: opens
+// documents and converts them with the converters of their kinds. Picture
+// loading uses it once installed (MetafilePlaybackService::Install).
+
+#include <memory>
+
+#include "graphics/metafile/metafile_player.hpp"
+
+namespace zelkar::graphics::metafile {
+
+class MetafilePlaybackService final : public graphics::MetafilePlayer {
+public:
+    std::unique_ptr<MetafileDocumentBackend> Open(std::shared_ptr<Stream> stream, int32_t kind,
+                                                  Size defaultSize) override;
+    std::unique_ptr<MetafileConverterBackend> CreateConverter(MetafileDocumentBackend& document, int32_t kind,
+                                                              const MetafileConversionContext& context) override;
+
+    // Makes a new service the installed player.
+    static void Install();
+};
+
+}  // namespace zelkar::graphics::metafile
