@@ -15,7 +15,7 @@
 #include "util/errors.hpp"
 #include "util/stream.hpp"
 
-namespace zelkar::metafile {
+namespace zelkar::graphics::metafile {
 namespace {
 
 using graphics::PathGeometry;
@@ -399,4 +399,4 @@ TEST(RegionData, ManyRectanglesReadQuickly) {
 }
 
 }  // namespace
-}  // namespace zelkar::metafile
+}  // namespace zelkar::graphics::metafile

@@ -9,7 +9,7 @@
 
 #include "graphics/metafile/polygon_region.hpp"
 
-namespace zelkar::metafile {
+namespace zelkar::graphics::metafile {
 namespace {
 
 using P = RegionPoint;
@@ -358,4 +358,4 @@ TEST(PolygonRegion, ExtremeCoordinatesDoNotFail) {
 }
 
 }  // namespace
-}  // namespace zelkar::metafile
+}  // namespace zelkar::graphics::metafile

@@ -5,7 +5,7 @@
 
 #include "graphics/metafile/region_data_converter.hpp"
 
-namespace zelkar::metafile {
+namespace zelkar::graphics::metafile {
 
 namespace {
 
@@ -116,4 +116,4 @@ void GdiClipState::Restore(const ClipSnapshot& snapshot) {
     NotifyClipChanged();
 }
 
-}  // namespace zelkar::metafile
+}  // namespace zelkar::graphics::metafile

@@ -12,7 +12,7 @@
 #include "graphics/path_geometry.hpp"
 #include "util/value_types.hpp"
 
-namespace zelkar::metafile {
+namespace zelkar::graphics::metafile {
 
 // Something that follows a clip state (an output target): on a change it
 // drops its clip group so that the next item opens one with the new clip.
@@ -108,4 +108,4 @@ private:
     std::unique_ptr<PolygonRegion> meta_;
 };
 
-}  // namespace zelkar::metafile
+}  // namespace zelkar::graphics::metafile

@@ -7,7 +7,7 @@
 
 #include "util/numeric.hpp"
 
-namespace zelkar::metafile {
+namespace zelkar::graphics::metafile {
 
 namespace {
 
@@ -211,4 +211,4 @@ std::vector<std::vector<PointF>> PolygonRegion::ToPointArrays() const {
     return arrays;
 }
 
-}  // namespace zelkar::metafile
+}  // namespace zelkar::graphics::metafile

@@ -14,7 +14,7 @@
 #include "platform/raster/path.hpp"
 #include "util/value_types.hpp"
 
-namespace zelkar::metafile {
+namespace zelkar::graphics::metafile {
 
 // One vertex: a device coordinate times 10000.
 struct RegionPoint {
@@ -125,4 +125,4 @@ private:
     std::vector<std::shared_ptr<const RegionLogEntry>> log_;
 };
 
-}  // namespace zelkar::metafile
+}  // namespace zelkar::graphics::metafile

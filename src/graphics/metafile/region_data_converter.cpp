@@ -5,7 +5,7 @@
 
 #include "util/errors.hpp"
 
-namespace zelkar::metafile {
+namespace zelkar::graphics::metafile {
 
 namespace {
 
@@ -94,4 +94,4 @@ std::shared_ptr<graphics::PathGeometry> RegionDataConverter::ToPathGeometry(cons
     return geometry;
 }
 
-}  // namespace zelkar::metafile
+}  // namespace zelkar::graphics::metafile

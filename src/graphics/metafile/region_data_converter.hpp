@@ -10,7 +10,7 @@
 #include "graphics/path_geometry.hpp"
 #include "util/binary_io.hpp"
 
-namespace zelkar::metafile {
+namespace zelkar::graphics::metafile {
 
 struct RegionDataConverter {
     static constexpr size_t kHeaderSize = 32;
@@ -28,4 +28,4 @@ struct RegionDataConverter {
     static std::shared_ptr<graphics::PathGeometry> ToPathGeometry(const PolygonRegion& region);
 };
 
-}  // namespace zelkar::metafile
+}  // namespace zelkar::graphics::metafile
