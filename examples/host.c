@@ -1,4 +1,5 @@
-/* A small host program of the barcode library: writes a barcode PNG.
+/* A small host program of the barcode library: writes a barcode PNG and
+   reads it back.
    Usage: zelkar_example [symbology data output.png]
    Without arguments it writes a Code 128 "Hello123" to a temporary file and
    checks that the file is a PNG. */
@@ -46,6 +47,11 @@ int main(int argc, char** argv) {
     Zelkar_FreeHGlobal((void*)(intptr_t)png.data[0]);
     if (written != (size_t)png.count) return Fail("could not write the output file", NULL);
 
+    /* Read the picture back: the first text found in it. */
+    char* read = BarcodeScanner_ScanOne(path, &error);
+    if (error != NULL) return Fail("could not read the picture back", error);
+    const int found = read != NULL && read[0] != '\0';
+
     if (argc == 1) {
         unsigned char signature[8] = {0};
         FILE* in = fopen(path, "rb");
@@ -57,6 +63,12 @@ int main(int argc, char** argv) {
     } else {
         printf("wrote %s (%d bytes)\n", path, (int)png.count);
     }
+    if (found) {
+        printf("read back: \"%s\"\n", read);
+    } else {
+        printf("read back: no symbol found (the readers of this symbology are not built yet)\n");
+    }
+    Zelkar_FreeHGlobal(read);
     Zelkar_FreeHandle(generator);
     Zelkar_FreeHandle(settings);
     Zelkar_FreeAllAllocated();
