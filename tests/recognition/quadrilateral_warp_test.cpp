@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "recognition/core/perspective_transform.hpp"
+#include "recognition/core/projective_transform.hpp"
 #include "recognition/core/quadrilateral_warp.hpp"
 #include "recognition/core/scan_session.hpp"
 #include "util/errors.hpp"

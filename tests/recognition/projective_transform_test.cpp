@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "recognition/core/perspective_transform.hpp"
+#include "recognition/core/projective_transform.hpp"
 #include "util/errors.hpp"
 
 namespace zelkar::recognition {

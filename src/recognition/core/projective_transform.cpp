@@ -1,4 +1,4 @@
-#include "recognition/core/perspective_transform.hpp"
+#include "recognition/core/projective_transform.hpp"
 
 #include "util/errors.hpp"
 #include "util/numeric.hpp"
