@@ -75,6 +75,31 @@ GrayImage Binarizer::ApplyThreshold(const GrayImage& image, int32_t t) {
 
 GrayImage Binarizer::BinarizeOtsu(const GrayImage& image) { return ApplyThreshold(image, OtsuThresholdOfImage(image)); }
 
+namespace {
+
+// Black where a pixel is 0; where the local spread is above its threshold,
+// where the local level is at or above the pixel; elsewhere where both the
+// level and the pixel are below the level threshold.
+GrayImage ClassifyByLevelAndSpread(const GrayImage& image, const std::vector<uint8_t>& level,
+                                   const std::vector<uint8_t>& spread, int32_t tLevel, int32_t tSpread) {
+    GrayImage out(image.Width, image.Height, 255);
+    for (size_t i = 0; i < level.size(); ++i) {
+        const int32_t p = image.Pixels[i];
+        bool dark;
+        if (p == 0) {
+            dark = true;
+        } else if (spread[i] > tSpread) {
+            dark = level[i] >= p;
+        } else {
+            dark = level[i] < tLevel && p < tLevel;
+        }
+        if (dark) out.Pixels[i] = 0;
+    }
+    return out;
+}
+
+}  // namespace
+
 GrayImage Binarizer::BinarizeLocalContrast(const GrayImage& image, int32_t r) {
     const size_t n = ImageOps::CheckedPixelCount(image);
     const MinMaxFilter filter(image, WindowSide(r));
@@ -87,21 +112,7 @@ GrayImage Binarizer::BinarizeLocalContrast(const GrayImage& image, int32_t r) {
         ++hm[mid[i]];
         ++hc[contrast[i]];
     }
-    const int32_t tMid = OtsuThreshold(hm), tCon = OtsuThreshold(hc);
-    GrayImage out(image.Width, image.Height, 255);
-    for (size_t i = 0; i < n; ++i) {
-        const int32_t p = image.Pixels[i];
-        bool dark;
-        if (p == 0) {
-            dark = true;
-        } else if (contrast[i] > tCon) {
-            dark = mid[i] >= p;
-        } else {
-            dark = mid[i] < tMid && p < tMid;
-        }
-        if (dark) out.Pixels[i] = 0;
-    }
-    return out;
+    return ClassifyByLevelAndSpread(image, mid, contrast, OtsuThreshold(hm), OtsuThreshold(hc));
 }
 
 GrayImage Binarizer::BinarizeLocalMean(const GrayImage& image, int32_t r) {
@@ -120,21 +131,7 @@ GrayImage Binarizer::BinarizeLocalMean(const GrayImage& image, int32_t r) {
             ++hd[deviation[i]];
         }
     }
-    const int32_t tMean = OtsuThreshold(hm), tDev = OtsuThreshold(hd);
-    GrayImage out(image.Width, image.Height, 255);
-    for (size_t i = 0; i < n; ++i) {
-        const int32_t p = image.Pixels[i];
-        bool dark;
-        if (p == 0) {
-            dark = true;
-        } else if (deviation[i] > tDev) {
-            dark = mean[i] >= p;
-        } else {
-            dark = mean[i] < tMean && p < tMean;
-        }
-        if (dark) out.Pixels[i] = 0;
-    }
-    return out;
+    return ClassifyByLevelAndSpread(image, mean, deviation, OtsuThreshold(hm), OtsuThreshold(hd));
 }
 
 GrayImage Binarizer::BinarizeAdaptive(const GrayImage& image, int32_t r, float k) {
