@@ -146,16 +146,19 @@ TEST(FinalResultStage, EqualBoxes) {
 }
 
 TEST(FinalResultStage, OverlappingResults) {
-    const std::vector<Point> widened = {{20, 10}, {120, 10}, {120, 70}, {20, 70}};
+    // Slightly tilted, so that an order by y differs from the corner order.
+    const std::vector<Point> ean13Corners = {{20, 22}, {120, 20}, {120, 60}, {20, 62}};
+    const std::vector<Point> ean8Corners = {{30, 12}, {80, 10}, {80, 70}, {30, 68}};
+    const std::vector<Point> widened = {{20, 12}, {120, 10}, {120, 70}, {20, 68}};
     for (bool eanFirst : {true, false}) {  // EAN-13 over EAN-8: the EAN-13 widens over it
         StageScene scene;
-        auto ean13 = Make(u"4006381333931", R::EAN13, Box(20, 20, 120, 60));
-        auto ean8 = Make(u"96385074", R::EAN8, Box(30, 10, 80, 70));
+        auto ean13 = Make(u"4006381333931", R::EAN13, ean13Corners);
+        auto ean8 = Make(u"96385074", R::EAN8, ean8Corners);
         scene.log = eanFirst ? ResultLog{ean13, ean8} : ResultLog{ean8, ean13};
         scene.stage.MergeOverlapping(scene.context);
         ASSERT_EQ(scene.log, ResultLog{ean13}) << eanFirst;
         EXPECT_EQ(ean13->Points(), widened) << eanFirst;
-        EXPECT_EQ(ean8->Points(), Box(30, 10, 80, 70)) << "the dropped result keeps its corner order";
+        EXPECT_EQ(ean8->Points(), ean8Corners) << "the dropped result keeps its corner order";
     }
     {  // EAN-13 and UPC-A may overlap.
         StageScene scene;
