@@ -5,6 +5,7 @@
 
 #include "graphics/image.hpp"
 #include "recognition/core/color_cluster_binarizer.hpp"
+#include "recognition/core/result_post_process_stage.hpp"
 #include "recognition/core/scan_session.hpp"
 #include "util/errors.hpp"
 #include "util/numeric.hpp"
@@ -18,8 +19,8 @@ std::shared_ptr<PipelineStage> CreateStage(StageKind kind) {
         case StageKind::ColorCluster: return std::make_shared<ColorClusterStage>();
         case StageKind::GrayConversion: return std::make_shared<GrayConversionStage>();
         case StageKind::MedianFilter: return std::make_shared<MedianFilterStage>();
-        // The read stages and the final stage come
-        // with their readers.
+        case StageKind::ResultPostProcess: return std::make_shared<ResultPostProcessStage>();
+        // The read stages come with their readers.
         default: return nullptr;
     }
 }
