@@ -34,10 +34,11 @@ case "$config" in
         ;;
     test)
         # One configuration for the suite: AddressSanitizer and UBSan, test exports on.
-        # Line tables only (-g1) and the gold linker keep a cold build on two
-        # cores well inside the CI budget; sanitizer reports keep file:line.
+        # No optimisation, line tables only (-g1) and the gold linker halve a
+        # cold build (about 13 minutes on two cores); the suite still runs in
+        # about a minute, and sanitizer reports keep file:line.
         cmake -S "$root" -B "$root/build/test" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-            -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" \
+            -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" -DCMAKE_C_FLAGS_DEBUG="-O0 -g1" \
             -DCMAKE_EXE_LINKER_FLAGS="-fuse-ld=gold" -DCMAKE_SHARED_LINKER_FLAGS="-fuse-ld=gold" \
             -DZELKAR_SANITIZE=ON -DZELKAR_TEST_EXPORTS=ON -DZELKAR_BUILD_BENCH=OFF >/dev/null
         cmake --build "$root/build/test" -j "$jobs"
