@@ -406,55 +406,12 @@ TEST(CffFontFilesTest, NameKeyedFontsMatchFontTools) {
     if (checked == 0) GTEST_SKIP() << "fonts-urw-base35 is not installed";
 }
 
-constexpr const char* kMakeCidScript = R"PY(
-import sys
-from fontTools.fontBuilder import FontBuilder
-from fontTools.pens.t2CharStringPen import T2CharStringPen
-from fontTools.cffLib import FDArrayIndex, FontDict, FDSelect, PrivateDict
-names = ['.notdef'] + ['cid%05d' % c for c in (1, 2, 3, 7, 8, 9, 500, 65000)]
-fb = FontBuilder(1000, isTTF=False)
-fb.setupGlyphOrder(names)
-fb.setupCharacterMap({0x41 + i: n for i, n in enumerate(names[1:])})
-cs = {}
-for n in names:
-    pen = T2CharStringPen(500, None)
-    pen.moveTo((0, 0)); pen.lineTo((100, 0)); pen.lineTo((100, 100)); pen.closePath()
-    cs[n] = pen.getCharString()
-fb.setupCFF('TestCID', {'FullName': 'Test CID', 'ItalicAngle': -12.5}, cs,
-            {'BlueValues': [-10, 0, 500, 510], 'BlueScale': 0.0375, 'StdHW': 50})
-fb.setupHorizontalMetrics({n: (500, 0) for n in names})
-fb.setupHorizontalHeader(ascent=800, descent=-200)
-fb.setupNameTable({'familyName': 'TestCID', 'styleName': 'Regular'})
-fb.setupOS2()
-fb.setupPost()
-cff = fb.font['CFF '].cff
-td = cff.topDictIndex[0]
-td.ROS = ('Adobe', 'Identity', 0)
-td.CIDCount = 65001
-fdarray = FDArrayIndex()
-for i in range(3):
-    fd = FontDict()
-    fd.Private = td.Private if i == 0 else PrivateDict()
-    if i > 0:
-        fd.Private.BlueValues = [-20, 0]
-        fd.Private.defaultWidthX = 250 * i
-        fd.Private.ExpansionFactor = 0.07
-    fd.FontName = 'TestCID-%d' % i
-    fdarray.append(fd)
-td.FDArray = fdarray
-fdsel = FDSelect()
-fdsel.format = int(sys.argv[2])
-fdsel.gidArray = [0, 0, 1, 1, 2, 0, 1, 1, 2]
-td.FDSelect = fdsel
-td.rawDict.pop('Private', None)
-if hasattr(td, 'Private'): del td.Private
-fb.font.save(sys.argv[1])
-)PY";
+
 
 TEST(CffFontFilesTest, CidKeyedFontMatchesFontTools) {
     for (const char* format : {"0", "3"}) {
         const std::string path = testing::TempPath(std::string("cid") + format + ".otf");
-        if (!testing::RunPython(kMakeCidScript, path + " " + format)) GTEST_SKIP() << "fontTools cannot build the font";
+        if (!testing::RunPython(testing::kMakeCidFontScript, path + " " + format)) GTEST_SKIP() << "fontTools cannot build the font";
         ExpectMatchesFontTools(path);
         const auto font = ReadFontFile(path);
         ASSERT_TRUE(font && font->IsCidKeyed());

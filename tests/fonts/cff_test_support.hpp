@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "fonts/big_endian_reader.hpp"
+#include "fonts/sfnt_builder.hpp"
 #include "util/stream.hpp"
 
 namespace zelkar::fonts::testing {
@@ -91,21 +92,6 @@ inline std::optional<std::string> RunPython(const std::string& script, const std
     WriteText(path, script);
     return RunCommand("/usr/bin/python3 " + path + " " + args + " 2>/dev/null");
 }
-
-// Big-endian byte builder for hand-made tables.
-class Bytes {
-public:
-    Bytes& U8(uint32_t v) { data.push_back(static_cast<uint8_t>(v)); return *this; }
-    Bytes& U16(uint32_t v) { U8(v >> 8); return U8(v); }
-    Bytes& U32(uint32_t v) { U16(v >> 16); return U16(v); }
-    Bytes& Tag(const char* t) { for (int i = 0; i < 4; ++i) U8(static_cast<uint8_t>(t[i])); return *this; }
-    Bytes& Append(const std::vector<uint8_t>& b) { data.insert(data.end(), b.begin(), b.end()); return *this; }
-    Bytes& Append(const Bytes& b) { return Append(b.data); }
-    size_t Size() const { return data.size(); }
-    // Overwrites a 16-bit value at a position.
-    void PutU16(size_t at, uint32_t v) { data.at(at) = static_cast<uint8_t>(v >> 8); data.at(at + 1) = static_cast<uint8_t>(v); }
-    std::vector<uint8_t> data;
-};
 
 // A table with 16-bit (or 32-bit) offsets to child tables, each offset
 // relative to the start of its parent; children are laid out after the parent
@@ -234,5 +220,53 @@ void LoadFromBytes(Table& table, const std::vector<uint8_t>& tableBytes, size_t 
     BigEndianReader reader(std::make_shared<MemoryStream>(file, false, false));
     table.Load(reader, static_cast<uint32_t>(lead), static_cast<uint32_t>(tableBytes.size()));
 }
+
+// A CID-keyed OpenType CFF font built with fontTools: nine glyphs of
+// distinct shapes, three font dicts, FDSelect in the format of argument 2,
+// saved to argument 1.
+inline constexpr const char* kMakeCidFontScript = R"PY(
+import sys
+from fontTools.fontBuilder import FontBuilder
+from fontTools.pens.t2CharStringPen import T2CharStringPen
+from fontTools.cffLib import FDArrayIndex, FontDict, FDSelect, PrivateDict
+names = ['.notdef'] + ['cid%05d' % c for c in (1, 2, 3, 7, 8, 9, 500, 65000)]
+fb = FontBuilder(1000, isTTF=False)
+fb.setupGlyphOrder(names)
+fb.setupCharacterMap({0x41 + i: n for i, n in enumerate(names[1:])})
+cs = {}
+for i, n in enumerate(names):
+    pen = T2CharStringPen(500, None)
+    pen.moveTo((0, 0)); pen.lineTo((100 + 10 * i, 0)); pen.lineTo((100, 100 + i)); pen.closePath()
+    cs[n] = pen.getCharString()
+fb.setupCFF('TestCID', {'FullName': 'Test CID', 'ItalicAngle': -12.5}, cs,
+            {'BlueValues': [-10, 0, 500, 510], 'BlueScale': 0.0375, 'StdHW': 50})
+fb.setupHorizontalMetrics({n: (500, 0) for n in names})
+fb.setupHorizontalHeader(ascent=800, descent=-200)
+fb.setupNameTable({'familyName': 'TestCID', 'styleName': 'Regular', 'fullName': 'TestCID Regular'})
+fb.setupOS2(usWinAscent=800, usWinDescent=200)
+fb.setupPost()
+cff = fb.font['CFF '].cff
+td = cff.topDictIndex[0]
+td.ROS = ('Adobe', 'Identity', 0)
+td.CIDCount = 65001
+fdarray = FDArrayIndex()
+for i in range(3):
+    fd = FontDict()
+    fd.Private = td.Private if i == 0 else PrivateDict()
+    if i > 0:
+        fd.Private.BlueValues = [-20, 0]
+        fd.Private.defaultWidthX = 250 * i
+        fd.Private.ExpansionFactor = 0.07
+    fd.FontName = 'TestCID-%d' % i
+    fdarray.append(fd)
+td.FDArray = fdarray
+fdsel = FDSelect()
+fdsel.format = int(sys.argv[2])
+fdsel.gidArray = [0, 0, 1, 1, 2, 0, 1, 1, 2]
+td.FDSelect = fdsel
+td.rawDict.pop('Private', None)
+if hasattr(td, 'Private'): del td.Private
+fb.font.save(sys.argv[1])
+)PY";
 
 }  // namespace zelkar::fonts::testing

@@ -40,7 +40,7 @@ inline std::vector<uint8_t> SimpleGlyph(const std::vector<Contour>& contours, st
     g.U16(static_cast<uint16_t>(xMax)).U16(static_cast<uint16_t>(yMax));
     int32_t end = -1;
     for (const auto& c : contours) g.U16(static_cast<uint32_t>(end += static_cast<int32_t>(c.size())));
-    g.U16(static_cast<uint32_t>(instructions.size())).Raw(instructions);
+    g.U16(static_cast<uint32_t>(instructions.size())).Append(instructions);
     std::vector<uint8_t> flags;
     Bytes xs, ys;
     int32_t px = 0, py = 0;
@@ -73,7 +73,7 @@ inline std::vector<uint8_t> SimpleGlyph(const std::vector<Contour>& contours, st
         }
         i += run;
     }
-    return g.Raw(xs.data).Raw(ys.data).data;
+    return g.Append(xs.data).Append(ys.data).data;
 }
 
 struct Component {
@@ -108,7 +108,7 @@ inline std::vector<uint8_t> CompositeGlyph(const std::vector<Component>& compone
         }
         for (int16_t v : c.transform) g.U16(static_cast<uint16_t>(v));
     }
-    if (!instructions.empty()) g.U16(static_cast<uint32_t>(instructions.size())).Raw(instructions);
+    if (!instructions.empty()) g.U16(static_cast<uint32_t>(instructions.size())).Append(instructions);
     return g.data;
 }
 
@@ -122,7 +122,7 @@ inline std::pair<std::vector<uint8_t>, std::vector<uint8_t>> GlyfAndLoca(const s
     };
     for (const auto& g : glyphs) {
         offset(glyf.data.size());
-        glyf.Raw(g);
+        glyf.Append(g);
         if (glyf.data.size() % 2) glyf.U8(0);
     }
     offset(glyf.data.size());

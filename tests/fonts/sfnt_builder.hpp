@@ -13,6 +13,7 @@
 
 namespace zelkar::fonts::testing {
 
+// Big-endian byte builder for hand-made fonts and tables.
 class Bytes {
 public:
     Bytes& U8(uint32_t v) {
@@ -25,13 +26,20 @@ public:
         for (int i = 0; i < 4; ++i) U8(static_cast<uint8_t>(t[i]));
         return *this;
     }
-    Bytes& Raw(const std::vector<uint8_t>& b) {
+    Bytes& Append(const std::vector<uint8_t>& b) {
         data.insert(data.end(), b.begin(), b.end());
         return *this;
     }
+    Bytes& Append(const Bytes& b) { return Append(b.data); }
     Bytes& Zeros(size_t n) {
         data.insert(data.end(), n, 0);
         return *this;
+    }
+    size_t Size() const { return data.size(); }
+    // Overwrites a 16-bit value at a position.
+    void PutU16(size_t at, uint32_t v) {
+        data.at(at) = static_cast<uint8_t>(v >> 8);
+        data.at(at + 1) = static_cast<uint8_t>(v);
     }
     std::vector<uint8_t> data;
 };
@@ -55,7 +63,7 @@ inline std::vector<uint8_t> NameTableBytes(const std::vector<NameRecord>& record
         t.U16(r.platform).U16(r.encoding).U16(r.language).U16(r.nameId);
         t.U16(static_cast<uint32_t>(strings.data.size() - offset)).U16(static_cast<uint32_t>(offset));
     }
-    return t.Raw(strings.data).data;
+    return t.Append(strings.data).data;
 }
 
 struct Os2Fields {
@@ -112,7 +120,7 @@ inline std::vector<uint8_t> CmapTableBytes(const std::vector<CmapSubtableRecipe>
         t.U16(s.platform).U16(s.encoding).U32(offset);
         offset += static_cast<uint32_t>(s.bytes.size());
     }
-    for (const auto& s : subtables) t.Raw(s.bytes);
+    for (const auto& s : subtables) t.Append(s.bytes);
     return t.data;
 }
 
@@ -194,7 +202,7 @@ inline std::vector<uint8_t> SfntBytes(const std::map<std::string, std::vector<ui
         bodies.push_back(&it->second);
     }
     for (const auto* b : bodies) {
-        out.Raw(*b);
+        out.Append(*b);
         while (out.data.size() % 4) out.U8(0);
     }
     return out.data;
@@ -213,7 +221,7 @@ inline std::vector<uint8_t> BuildCollection(const std::vector<FontRecipe>& membe
         bodies.push_back(SfntBytes(FontTables(m), m.version, offset));
         offset += static_cast<uint32_t>(bodies.back().size());
     }
-    for (const auto& b : bodies) out.Raw(b);
+    for (const auto& b : bodies) out.Append(b);
     return out.data;
 }
 

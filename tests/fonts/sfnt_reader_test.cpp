@@ -392,7 +392,7 @@ TEST(SfntReader, PostVersion2NamesAndSubset) {
     Bytes post;
     post.U32(0x00020000).U32(0).U16(0).U16(0).Zeros(20);
     post.U16(4).U16(0).U16(258).U16(40000).U16(259);
-    post.U8(3).Raw({'o', 'n', 'e'}).U8(200).Raw({'t', 'w'});  // second name cut to the bytes left
+    post.U8(3).Append({'o', 'n', 'e'}).U8(200).Append({'t', 'w'});  // second name cut to the bytes left
     auto t = ReadPost(post.data);
     ASSERT_EQ(t.names.size(), 2u);
     EXPECT_EQ(t.names[0], "one");
