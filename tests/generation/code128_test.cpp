@@ -18,6 +18,7 @@
 #include "generation/core/generator_engine.hpp"
 #include "generation/linear_gs1_postal/code128_encoder.hpp"
 #include "util/errors.hpp"
+#include "support/command_output.hpp"
 #include "util/text.hpp"
 
 namespace zelkar::generation {
@@ -159,19 +160,8 @@ TEST(Code128Zint, ModulesEqualZintWhereItPicksTheSameSets) {
 // The zint program's hex dump: one row, 4 modules a digit, the last digit
 // left-aligned and padded with 0.
 std::u16string ZintDump(const std::string& data) {
-    const std::string command = "zint -b 20 --dump -d '" + data + "' 2>/dev/null";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    if (!pipe) return u"no zint";
-    std::string hex;
-    for (int ch; (ch = fgetc(pipe.get())) != EOF;) {
-        if (std::isxdigit(ch)) hex.push_back(static_cast<char>(ch));
-    }
-    std::u16string bits;
-    for (char h : hex) {
-        const int v = std::isdigit(static_cast<unsigned char>(h)) ? h - '0' : std::toupper(h) - 'A' + 10;
-        for (int b = 3; b >= 0; --b) bits.push_back(((v >> b) & 1) ? u'1' : u'0');
-    }
-    return bits;
+    const auto rows = zelkar::testing::ZintRows(20, data);
+    return rows.empty() ? u"no zint" : std::u16string(rows[0].begin(), rows[0].end());
 }
 
 TEST(Code128Zint, ModulesEqualTheZintDump) {

@@ -17,6 +17,7 @@
 #include "generation/linear_gs1_postal/databar_encoders.hpp"
 #include "generation/linear_gs1_postal/databar_expanded_encoder.hpp"
 #include "linear_oracles.hpp"
+#include "support/command_output.hpp"
 
 namespace zelkar::generation {
 namespace {
@@ -58,13 +59,7 @@ std::string ZbarText(const std::string& row, const std::string& name) {
     const std::string convert = "convert " + base + ".pgm " + base + ".png 2>/dev/null";
     if (std::system(convert.c_str()) != 0) return "<convert failed>";
     const std::string cmd = "zbarimg --raw -q " + base + ".png 2>/dev/null";
-    FILE* pipe = popen(cmd.c_str(), "r");
-    if (pipe == nullptr) return "<popen failed>";
-    std::string out;
-    char buffer[512];
-    size_t n = 0;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    pclose(pipe);
+    std::string out = zelkar::testing::CommandOutput(cmd);
     while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
     return out;
 }

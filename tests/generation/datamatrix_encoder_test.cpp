@@ -15,6 +15,7 @@
 #include "generation/core/generator_engine.hpp"
 #include "generation/matrix/datamatrix_encoder.hpp"
 #include "generation/matrix/datamatrix_placement.hpp"
+#include "support/command_output.hpp"
 #include "support/pattern_raster.hpp"
 #include "util/errors.hpp"
 #include "util/text.hpp"
@@ -227,11 +228,7 @@ std::string ReadDmtx(const std::u16string& pattern, const std::string& name) {
     const std::string base = std::string(ZELKAR_TEST_BINARY_DIR) + "/dm_" + name;
     testing::WritePgm(testing::RasterizeMatrix(pattern, 4, 4), base + ".pgm");
     const std::string command = "convert " + base + ".pgm " + base + ".png && dmtxread -N1 " + base + ".png 2>/dev/null";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    std::string out;
-    char buffer[4096];
-    size_t n;
-    while (pipe && (n = fread(buffer, 1, sizeof buffer, pipe.get())) > 0) out.append(buffer, n);
+    const std::string out = zelkar::testing::CommandOutput(command);
     std::remove((base + ".pgm").c_str());
     std::remove((base + ".png").c_str());
     return out;

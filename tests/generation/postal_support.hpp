@@ -8,28 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "support/command_output.hpp"
+
 namespace zelkar::generation::testing {
 
-// The rows of `zint -b <type> --dump`, one '0'/'1' text per row, 4 modules a
-// hex digit (the last digit padded with 0).
-inline std::vector<std::string> ZintRows(int type, const std::string& data) {
-    const std::string command = "zint -b " + std::to_string(type) + " --dump -d '" + data + "' 2>/dev/null";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    std::vector<std::string> rows;
-    if (!pipe) return rows;
-    std::string row;
-    for (int ch; (ch = fgetc(pipe.get())) != EOF;) {
-        if (ch == '\n') {
-            if (!row.empty()) rows.push_back(row);
-            row.clear();
-        } else if (std::isxdigit(ch)) {
-            const int v = std::isdigit(ch) ? ch - '0' : std::toupper(ch) - 'A' + 10;
-            for (int b = 3; b >= 0; --b) row.push_back(((v >> b) & 1) ? '1' : '0');
-        }
-    }
-    if (!row.empty()) rows.push_back(row);
-    return rows;
-}
+using zelkar::testing::ZintRows;
 
 // Rows of a postal pattern as zint draws them: for height-modulated codes
 // the tall band and the full height; for 4-state codes the ascender band,

@@ -13,32 +13,20 @@
 #include <string>
 
 #include "graphics/graphics_context.hpp"
+#include "support/command_output.hpp"
 #include "platform/raster/codec.hpp"
 #include "support/pattern_raster.hpp"
 
 namespace zelkar::graphics {
 namespace {
 
-std::string RunCommand(const std::string& command) {
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return out;
-    char buffer[256];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    pclose(pipe);
-    return out;
-}
+using zelkar::testing::CommandOutput;
 
 // zint's dump is the module row as hexadecimal digits, four modules each;
 // the symbol ends with a bar, so trailing zeros are padding.
 std::string ModuleRow(const std::string& dump) {
-    std::string bits;
-    for (char c : dump) {
-        if (!std::isxdigit(static_cast<unsigned char>(c))) continue;
-        const int v = std::stoi(std::string(1, c), nullptr, 16);
-        for (int k = 3; k >= 0; --k) bits.push_back(((v >> k) & 1) ? '1' : '0');
-    }
+    const auto rows = zelkar::testing::DumpRows(dump);
+    std::string bits = rows.empty() ? std::string() : rows[0];
     while (!bits.empty() && bits.back() == '0') bits.pop_back();
     return bits;
 }
@@ -108,7 +96,7 @@ zelkar::testing::GrayPicture ReadBack(const std::vector<uint8_t>& png) {
 }
 
 TEST(BarcodeRoundTrip, Code128DrawnSavedAndReadBack) {
-    const std::string row = ModuleRow(RunCommand("zint -b 20 --dump -d \"Hello123\""));
+    const std::string row = ModuleRow(CommandOutput("zint -b 20 --dump -d \"Hello123\""));
     ASSERT_EQ(row.size() % 11, 2u) << row;  // symbols of 11 modules and a 13-module stop
     ASSERT_EQ(row.substr(0, 11), "11010010000");  // start B
 
@@ -130,7 +118,7 @@ TEST(BarcodeRoundTrip, Code128DrawnSavedAndReadBack) {
         const std::vector<uint8_t> png = SavePng(*image, path);
         ASSERT_EQ(raster::DetectFormat(png), raster::EncodedFormat::Png);
 
-        const std::string zbar = RunCommand("zbarimg --quiet --raw \"" + path.string() + "\" 2>/dev/null");
+        const std::string zbar = CommandOutput("zbarimg --quiet --raw \"" + path.string() + "\" 2>/dev/null");
         EXPECT_EQ(zbar, "Hello123\n");
 
         const auto picture = ReadBack(png);
