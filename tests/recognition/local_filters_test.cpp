@@ -147,11 +147,23 @@ TEST(IntegralImageTest, WindowSumsMatchBruteForce) {
             }
         }
         const WindowTotal t = integral.WindowSum(x, y, r);
-        ASSERT_EQ(t.Sum, static_cast<float>(sum));
-        ASSERT_EQ(t.Count, static_cast<float>(count));
+        ASSERT_EQ(t.Sum, static_cast<double>(sum));
+        ASSERT_EQ(t.Count, static_cast<double>(count));
         ASSERT_EQ(fromFloat.WindowSum(x, y, r).Sum, t.Sum);
         ASSERT_FLOAT_EQ(integral.WindowMean(x, y, r), static_cast<float>(sum) / static_cast<float>(count));
     }
+}
+
+// Single-float sums drifted by over a hundred grey levels across a
+// 12-megapixel picture; the window means of a flat picture stay exact.
+TEST(IntegralImageTest, FlatLargePictureKeepsExactMeans) {
+    const GrayImage flat(4000, 3000, 200);
+    const IntegralImage integral = IntegralImage::FromGray(flat);
+    for (const auto& [x, y] : {std::pair{0, 0}, {3999, 2999}, {2000, 1500}, {3990, 10}, {10, 2990}}) {
+        EXPECT_EQ(integral.WindowMean(x, y, 7), 200.0f) << x << "," << y;
+        EXPECT_EQ(integral.WindowMean(x, y, 2500), 200.0f) << x << "," << y;
+    }
+    EXPECT_EQ(integral.WindowSum(3999, 2999, 5000).Sum, 200.0 * 12000000.0);
 }
 
 TEST(IntegralImageTest, ClippedCountsAndBadQueries) {

@@ -236,29 +236,34 @@ TEST(ReedSolomonDecoder, CorrectionStaysInsideThePrimeField) {
     for (int32_t v : decoded) EXPECT_TRUE(v >= 0 && v <= 928);
 }
 
-TEST(ReedSolomonDecoder, BeyondCapacityNeverReportsTheOriginal) {
+// Beyond capacity a block is reported as uncorrectable, or (rarely) decodes
+// to another true codeword; it never comes back as a non-codeword.
+TEST(ReedSolomonDecoder, BeyondCapacityIsReportedNotMiscorrected) {
     std::mt19937 rng(77);
-    int failures = 0, miscorrections = 0;
     for (const Code& code : Codes()) {
         SCOPED_TRACE(code.name);
-        for (int trial = 0; trial < 30; ++trial) {
+        int failures = 0, trials = 0;
+        for (int trial = 0; trial < 60; ++trial) {
             const int32_t k = code.field->IsPrimeField() ? 8 : 6 + static_cast<int32_t>(rng() % 10);
             const int32_t n = std::min(code.maxLength, 30 + static_cast<int32_t>(rng() % 40));
             const Block block = RandomBlock(rng, code, n, k);
-            const int32_t e = k / 2 + 1 + static_cast<int32_t>(rng() % static_cast<uint32_t>(k / 2));
+            // One error too many half the time, up to k errors otherwise.
+            const int32_t e = trial % 2 ? k / 2 + 1 : k / 2 + 1 + static_cast<int32_t>(rng() % static_cast<uint32_t>(k / 2));
             const Block received = Corrupt(rng, block, e, code.field->Size());
-            try {
-                const Block out = Decode(*code.field, received, k);
-                EXPECT_NE(out, block);
-                ASSERT_EQ(out.size(), received.size());
-                for (int32_t v : out) ASSERT_TRUE(v >= 0 && v < code.field->Size());
-                ++miscorrections;
-            } catch (const IndexOutOfRangeException&) {
+            const auto tried = code.field->IsPrimeField()
+                                   ? ReedSolomonDecoderOneBased(static_cast<const PrimeField&>(*code.field)).TryDecode(received, k)
+                                   : ReedSolomonDecoder(*code.field).TryDecode(received, k);
+            ++trials;
+            if (!tried) {
                 ++failures;
+                EXPECT_THROW((void)Decode(*code.field, received, k), ScanException);
+                continue;
             }
+            EXPECT_NE(*tried, block);
+            EXPECT_TRUE(Clean(*code.field, *tried, k)) << "a non-codeword came back as corrected";
         }
+        EXPECT_GT(failures, trials * 3 / 4);
     }
-    EXPECT_GT(failures + miscorrections, 0);
 }
 
 TEST(ReedSolomonDecoder, ArgumentChecks) {
@@ -326,10 +331,7 @@ TEST(ReedSolomonDecoder, EuclidEndsOnDegenerateSyndromes) {
         // The same syndromes from a received block: Decode comes back.
         const Block received = BlockWithSyndromes(*d, 20, {0, 0, 0, 0, 3, 1, 0, 0});
         ASSERT_EQ(d->ComputeSyndromes(received, 8), (std::vector<int32_t>{0, 0, 0, 0, 3, 1, 0, 0}));
-        try {
-            (void)d->Decode(received, 8);
-        } catch (const IndexOutOfRangeException&) {
-        }
+        EXPECT_FALSE(d->TryDecode(received, 8).has_value());
     }
 }
 

@@ -64,7 +64,7 @@ GrayImage DocumentBinarizer::BinarizeLocalStatistics(const GrayImage& image, int
     FloatGrid emean(w, h), g(w, h, 0.0f);
     for (int32_t y = 0; y < h; ++y) {
         for (int32_t x = 0; x < w; ++x) {
-            const float e = fSums.WindowSum(x, y, radius).Sum / static_cast<float>(ne.At(x, y));
+            const float e = static_cast<float>(fSums.WindowSum(x, y, radius).Sum) / static_cast<float>(ne.At(x, y));
             emean.At(x, y) = e;
             if (mask.Pixels[Index(w, x, y)] == 0) {
                 const float d = static_cast<float>(image.Pixels[Index(w, x, y)]) / 255.0f - e;

@@ -11,12 +11,12 @@ namespace zelkar::recognition {
 template <class Source>
 IntegralImage IntegralImage::Build(int32_t width, int32_t height, const Source& value) {
     if (width < 0 || height < 0) ThrowArgumentOutOfRange("width", "Negative grid size.");
-    FloatGrid table(width + 1, height + 1, 0.0f);
+    Grid<double> table(width + 1, height + 1, 0.0);
     const size_t stride = static_cast<size_t>(width) + 1;
-    float* s = table.Cells.data();
+    double* s = table.Cells.data();
     for (int32_t y = 0; y < height; ++y) {
-        const float* above = s + static_cast<size_t>(y) * stride;
-        float* row = s + static_cast<size_t>(y + 1) * stride;
+        const double* above = s + static_cast<size_t>(y) * stride;
+        double* row = s + static_cast<size_t>(y + 1) * stride;
         for (int32_t x = 0; x < width; ++x) {
             row[x + 1] = value(x, y) + row[x] + above[x + 1] - above[x];
         }
@@ -29,7 +29,7 @@ IntegralImage IntegralImage::FromGray(const GrayImage& image) {
     const uint8_t* p = image.Pixels.data();
     const size_t w = static_cast<size_t>(image.Width);
     return Build(image.Width, image.Height, [p, w](int32_t x, int32_t y) {
-        return static_cast<float>(p[static_cast<size_t>(x) + static_cast<size_t>(y) * w]);
+        return static_cast<double>(p[static_cast<size_t>(x) + static_cast<size_t>(y) * w]);
     });
 }
 
@@ -40,7 +40,7 @@ IntegralImage IntegralImage::FromFloat(const FloatGrid& grid) {
     const float* p = grid.Cells.data();
     const size_t w = static_cast<size_t>(grid.Width);
     return Build(grid.Width, grid.Height, [p, w](int32_t x, int32_t y) {
-        return p[static_cast<size_t>(x) + static_cast<size_t>(y) * w];
+        return static_cast<double>(p[static_cast<size_t>(x) + static_cast<size_t>(y) * w]);
     });
 }
 
@@ -59,13 +59,13 @@ WindowTotal IntegralImage::WindowSum(int32_t x, int32_t y, int32_t r) const {
     };
     WindowTotal total;
     total.Sum = at(x2, y2) + at(x1, y1) - at(x2, y1) - at(x1, y2);
-    total.Count = static_cast<float>((x2 - x1) * (y2 - y1));
+    total.Count = static_cast<double>((x2 - x1) * (y2 - y1));
     return total;
 }
 
 float IntegralImage::WindowMean(int32_t x, int32_t y, int32_t r) const {
     const WindowTotal t = WindowSum(x, y, r);
-    return t.Sum / t.Count;
+    return static_cast<float>(t.Sum) / static_cast<float>(t.Count);
 }
 
 }  // namespace zelkar::recognition

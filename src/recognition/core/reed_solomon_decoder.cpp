@@ -20,32 +20,51 @@ std::vector<int32_t> ReedSolomonDecoder::ComputeSyndromes(const std::vector<int3
 }
 
 std::vector<int32_t> ReedSolomonDecoder::Decode(const std::vector<int32_t>& received, int32_t k) const {
+    std::vector<int32_t> c(received);
+    if (!Correct(c, k)) throw ScanException("The block holds more errors than its check codewords can correct.");
+    return c;
+}
+
+std::optional<std::vector<int32_t>> ReedSolomonDecoder::TryDecode(const std::vector<int32_t>& received,
+                                                                  int32_t k) const {
+    std::vector<int32_t> c(received);
+    if (!Correct(c, k)) return std::nullopt;
+    return c;
+}
+
+bool ReedSolomonDecoder::Correct(std::vector<int32_t>& c, int32_t k) const {
     const GaloisField& f = *field_;
-    const int64_t n = static_cast<int64_t>(received.size());
+    const int64_t n = static_cast<int64_t>(c.size());
     if (k < 0 || k > n) ThrowArgumentOutOfRange("k", "The check codewords must lie within the block.");
-    for (int32_t v : received) {
+    for (int32_t v : c) {
         if (v < 0 || v >= f.Size()) ThrowArgumentOutOfRange("received", "A codeword lies outside the field.");
     }
-    std::vector<int32_t> c(received);
-    if (k == 0) return c;
+    if (k == 0) return true;
 
+    const auto allZero = [](const std::vector<int32_t>& s) {
+        for (int32_t v : s) {
+            if (v != 0) return false;
+        }
+        return true;
+    };
     const std::vector<int32_t> s = ComputeSyndromes(c, k);
-    bool clean = true;
-    for (int32_t v : s) clean = clean && v == 0;
-    if (clean) return c;
+    if (allZero(s)) return true;
 
     // S_i is the coefficient of x^i: highest first means reversed.
     std::vector<int32_t> sc(s.rbegin(), s.rend());
     const FieldPolynomial syndromes(f, std::move(sc));
     const auto [sigma, omega] = RunEuclid(syndromes, k);
-    const std::vector<int32_t> locations = FindErrorLocations(sigma);
-    if (locations.empty()) return c;
-    const std::vector<int32_t> magnitudes = FindErrorMagnitudes(omega, sigma, locations);
+    // More errors than k / 2, or a locator without the roots of its degree,
+    // are beyond the code's capacity.
+    if (sigma.IsZero() || sigma.Degree() == 0 || sigma.Degree() > k / 2) return false;
+    const std::optional<std::vector<int32_t>> locations = TryFindErrorLocations(sigma);
+    if (!locations) return false;
+    const std::vector<int32_t> magnitudes = FindErrorMagnitudes(omega, sigma, *locations);
 
     const int32_t p = f.Size();
-    for (size_t j = 0; j < locations.size(); ++j) {
-        const int64_t position = n - 1 - f.Log(locations[j]);
-        if (position < 0) throw IndexOutOfRangeException("An error location lies before the block.");
+    for (size_t j = 0; j < locations->size(); ++j) {
+        const int64_t position = n - 1 - f.Log((*locations)[j]);
+        if (position < 0) return false;
         int32_t& word = c[static_cast<size_t>(position)];
         if (f.IsPrimeField()) {
             word = static_cast<int32_t>(((static_cast<int64_t>(p) + word - magnitudes[j]) % p + p) % p);
@@ -53,7 +72,8 @@ std::vector<int32_t> ReedSolomonDecoder::Decode(const std::vector<int32_t>& rece
             word ^= magnitudes[j];
         }
     }
-    return c;
+    // A block moved to the wrong codeword still shows non-zero syndromes.
+    return allZero(ComputeSyndromes(c, k));
 }
 
 std::pair<FieldPolynomial, FieldPolynomial> ReedSolomonDecoder::Euclid(const FieldPolynomial& syndromes, int32_t r,
@@ -105,6 +125,19 @@ std::vector<int32_t> ReedSolomonDecoder::FindErrorLocations(const FieldPolynomia
         if (found == locations.size()) throw IndexOutOfRangeException("The error locator has more roots than its degree.");
         locations[found++] = f.Inverse(e);
     }
+    return locations;
+}
+
+std::optional<std::vector<int32_t>> ReedSolomonDecoder::TryFindErrorLocations(const FieldPolynomial& sigma) const {
+    const GaloisField& f = *field_;
+    std::vector<int32_t> locations;
+    locations.reserve(static_cast<size_t>(sigma.Degree()));
+    for (int32_t e = 1; e < f.Size(); ++e) {
+        if (sigma.EvaluateAt(e) != 0) continue;
+        if (locations.size() == static_cast<size_t>(sigma.Degree())) return std::nullopt;
+        locations.push_back(f.Inverse(e));
+    }
+    if (locations.size() != static_cast<size_t>(sigma.Degree())) return std::nullopt;
     return locations;
 }
 

@@ -263,10 +263,7 @@ std::optional<std::vector<int32_t>> MicroPdf417SymbolDecoder::CorrectErrors(cons
                                                                             int32_t ecCount) {
     if (ecCount < 0 || codewords.size() < static_cast<size_t>(ecCount)) return std::nullopt;
     const ReedSolomonDecoderOneBased decoder(PrimeField::Pdf417());
-    std::vector<int32_t> copy = codewords;
-    std::vector<int32_t> corrected = decoder.Decode(copy, ecCount);
-    corrected.resize(codewords.size());
-    return corrected;
+    return decoder.TryDecode(codewords, ecCount);
 }
 
 std::optional<std::u16string> MicroPdf417SymbolDecoder::Decode() const {
