@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "recognition/core/scan_session.hpp"
+#include "recognition/api/image_scanner.hpp"
 #include "util/errors.hpp"
 #include "util/text.hpp"
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace zelkar::recognition {
+namespace zelkar {
 
 enum class BarCodeReadType : int64_t {
     Codabar = int64_t{1} << 0,
@@ -73,4 +73,4 @@ constexpr BarCodeReadType operator&(BarCodeReadType a, BarCodeReadType b) {
     return static_cast<BarCodeReadType>(ToBits(a) & ToBits(b));
 }
 
-}  // namespace zelkar::recognition
+}  // namespace zelkar
