@@ -104,20 +104,7 @@ bool BarcodeRenderer::AppendsCheckText() const {
     return ShowCheckSumChar && (Symbology == SymbologyType::Code128 || Symbology == SymbologyType::GS1Code128);
 }
 
-bool BarcodeRenderer::TakesSupplement(SymbologyType flag) {
-    switch (flag) {
-        case SymbologyType::EAN8:
-        case SymbologyType::EAN13:
-        case SymbologyType::UPCA:
-        case SymbologyType::UPCE:
-        case SymbologyType::ISBN:
-        case SymbologyType::Standard2of5:
-        case SymbologyType::Interleaved2of5:
-            return true;
-        default:
-            return false;
-    }
-}
+bool BarcodeRenderer::TakesSupplement(SymbologyType flag) { return GeneratorTypeGroups::TakesSupplement(flag); }
 
 bool BarcodeRenderer::DrawsSupplement() const { return TakesSupplement(Symbology) && SupplementText.size() >= 2; }
 

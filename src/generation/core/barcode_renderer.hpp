@@ -23,7 +23,7 @@
 #include "generation/core/generator_engine.hpp"
 #include "generation/core/graphics_fwd.hpp"
 #include "generation/core/symbol_layout.hpp"
-#include "generation/core/symbology_type.hpp"
+#include "symbology/symbology_type.hpp"
 #include "generation/core/text_encoding.hpp"
 #include "util/value_types.hpp"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "generation/core/symbology_type.hpp"
+#include "symbology/symbology_type.hpp"
 #include "symbology/bar_code_read_type.hpp"
 
 namespace zelkar::generation {

@@ -36,23 +36,36 @@ bool ScanEngine::RunNext(ScanContext& context) {
     return true;
 }
 
+namespace {
+
+struct StageOfFamily {
+    ReadStage Family;
+    StageKind Kind;
+};
+
+// The read stages in the order a mask adds them.
+constexpr StageOfFamily kReadStages[] = {
+    {ReadStage::Linear, StageKind::LinearRead},
+    {ReadStage::Postal, StageKind::PostalRead},
+    {ReadStage::DataMatrix, StageKind::DataMatrixRead},
+    {ReadStage::Gs1DataMatrix, StageKind::Gs1DataMatrixRead},
+    {ReadStage::Qr, StageKind::QrRead},
+    {ReadStage::Pdf417, StageKind::Pdf417Read},
+    {ReadStage::MicroPdf417, StageKind::MicroPdf417Read},
+    {ReadStage::Aztec, StageKind::AztecRead},
+};
+
+}  // namespace
+
 std::vector<StageKind> DefaultScanEngine::SelectedKinds(uint64_t mask) {
-    using G = ReadTypeGroups;
-    using R = BarCodeReadType;
-    // The full list has no GS1 Data Matrix stage.
+    // The full list, in its own order and without the GS1 Data Matrix stage.
     const std::vector<StageKind> all = {StageKind::LinearRead,  StageKind::DataMatrixRead,  StageKind::PostalRead,
                                         StageKind::Pdf417Read,  StageKind::QrRead,          StageKind::MicroPdf417Read,
                                         StageKind::AztecRead};
-    if (mask == static_cast<uint64_t>(ToBits(R::AllSupportedTypes))) return all;
+    if (mask == static_cast<uint64_t>(ToBits(BarCodeReadType::AllSupportedTypes))) return all;
     std::vector<StageKind> kinds;
-    if (G::HasLinear(mask)) kinds.push_back(StageKind::LinearRead);
-    if (G::HasPostal(mask)) kinds.push_back(StageKind::PostalRead);
-    if (G::HasDataMatrix(mask)) kinds.push_back(StageKind::DataMatrixRead);
-    if (G::HasGs1DataMatrix(mask)) kinds.push_back(StageKind::Gs1DataMatrixRead);
-    if (G::Has(mask, R::QR)) kinds.push_back(StageKind::QrRead);
-    if (G::HasPdf417(mask)) kinds.push_back(StageKind::Pdf417Read);
-    if (G::Has(mask, R::MicroPdf417)) kinds.push_back(StageKind::MicroPdf417Read);
-    if (G::Has(mask, R::Aztec)) kinds.push_back(StageKind::AztecRead);
+    for (const StageOfFamily& stage : kReadStages)
+        if (ReadTypeGroups::Selects(mask, stage.Family)) kinds.push_back(stage.Kind);
     return kinds.empty() ? all : kinds;
 }
 

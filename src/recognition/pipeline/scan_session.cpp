@@ -12,8 +12,6 @@ namespace {
 
 constexpr uint64_t kAllSupported = static_cast<uint64_t>(ToBits(BarCodeReadType::AllSupportedTypes));
 constexpr uint64_t kQr = static_cast<uint64_t>(ToBits(BarCodeReadType::QR));
-// Bits 0 to 53 are each a defined read type.
-constexpr int kReadTypeBits = 54;
 
 }  // namespace
 
@@ -44,7 +42,10 @@ ScanSession::~ScanSession() {
     if (picture_) picture_->Dispose();
 }
 
-bool ScanSession::IsValidReadTypeMask(uint64_t mask) { return mask >= 1 && (mask >> kReadTypeBits) == 0; }
+bool ScanSession::IsValidReadTypeMask(uint64_t mask) {
+    // Every bit below the reader bit count is a defined read type.
+    return mask >= 1 && (mask >> symbology::kReaderBits) == 0;
+}
 
 bool ScanSession::SetReadTypes(uint64_t mask) {
     if (!IsValidReadTypeMask(mask)) return false;
