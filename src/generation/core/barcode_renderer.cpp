@@ -45,33 +45,7 @@ float Clamp999(float v) { return v >= 1000.0f ? 999.0f : v; }
 
 BarcodeRenderer::BarcodeRenderer(GeneratorEngine& engine)
     : Engine(engine),
-      Symbology(engine.SymbologyFlag),
-      Data2DText(engine.Data2D()),
-      Encoding(engine.Encoding),
-      BarHeightUnits(SaturatingCast<int32_t>(engine.BarHeight())),
-      Code128SetMode(engine.Code128SetMode),
-      UseChecksum(engine.UseChecksum),
-      ShowCheckSumChar(engine.ShowCheckSumChar),
-      ShowStartCharAndStopChar(engine.ShowStartCharAndStopChar),
-      CodabarStartChar(engine.CodabarStartChar),
-      CodabarStopChar(engine.CodabarStopChar),
-      RowCount(engine.RowCount),
-      ColumnCount(engine.ColumnCount),
-      DataMatrixSymbolShape(engine.DataMatrixSymbolShape),
-      Pdf417ECL(engine.Pdf417ECL),
-      Pdf417DataMode(engine.Pdf417DataMode),
-      Pdf417Truncated(engine.Pdf417Truncated),
-      MacroFileIndex(engine.MacroFileIndex),
-      MacroSegmentIndex(engine.MacroSegmentIndex),
-      MacroSegmentCount(engine.MacroSegmentCount),
-      QRCodeECL(engine.QRCodeECL),
-      QRCodeDataMode(engine.QRCodeDataMode),
-      AztecErrorCorrection(engine.AztecErrorCorrection()),
-      AztecLayers(engine.AztecLayers),
-      XYRatio(engine.XYRatio),
-      Ean128InputMode(engine.Ean128InputMode),
-      AustraliaPostFormat(engine.PostalFormatCode),
-      DataMatrixMode(engine.DataMatrixMode) {
+      Symbology(engine.SymbologyFlag) {
     DataText = GeneratorTypeGroups::IsTwoDimensional(Symbology) ? engine.Data()
                                                                 : ByteCharSplitter::Instance().Split(engine.Data());
     SupplementText = NormaliseSupplement(engine.SupData);
@@ -101,7 +75,7 @@ std::u16string BarcodeRenderer::GetDisplayText() const {
 }
 
 bool BarcodeRenderer::AppendsCheckText() const {
-    return ShowCheckSumChar && (Symbology == SymbologyType::Code128 || Symbology == SymbologyType::GS1Code128);
+    return Engine.ShowCheckSumChar && (Symbology == SymbologyType::Code128 || Symbology == SymbologyType::GS1Code128);
 }
 
 bool BarcodeRenderer::TakesSupplement(SymbologyType flag) { return GeneratorTypeGroups::TakesSupplement(flag); }
@@ -113,8 +87,8 @@ std::string BarcodeRenderer::DescribeType() const {
 }
 
 std::u16string BarcodeRenderer::HumanReadableText() const {
-    if (GeneratorTypeGroups::IsTwoDimensional(Symbology) && !EncoderTextHelper::IsBlank(Data2DText)) {
-        return Data2DText;
+    if (GeneratorTypeGroups::IsTwoDimensional(Symbology) && !EncoderTextHelper::IsBlank(Engine.Data2D())) {
+        return Engine.Data2D();
     }
     return GetDisplayText();
 }
