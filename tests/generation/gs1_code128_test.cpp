@@ -12,7 +12,7 @@
 #include "support/pattern_raster.hpp"
 #include "generation/linear_gs1_postal/ean128_encoder.hpp"
 #include "util/errors.hpp"
-#include "util/gs1_ai_table.hpp"
+#include "symbology/gs1_ai_table.hpp"
 #include "util/text.hpp"
 
 namespace zelkar::generation {

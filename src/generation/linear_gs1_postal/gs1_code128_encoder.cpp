@@ -3,7 +3,7 @@
 #include "generation/core/encoder_text_helper.hpp"
 #include "generation/linear/check_digit.hpp"
 #include "util/errors.hpp"
-#include "util/gs1_ai_table.hpp"
+#include "symbology/gs1_ai_table.hpp"
 #include "util/series.hpp"
 
 namespace zelkar::generation {

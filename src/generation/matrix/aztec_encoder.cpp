@@ -5,6 +5,7 @@
 
 #include "generation/core/generation_errors.hpp"
 #include "generation/matrix/aztec_high_level_encoder.hpp"
+#include "generation/matrix/reed_solomon_encoder.hpp"
 #include "util/errors.hpp"
 #include "util/text.hpp"
 
@@ -39,13 +40,13 @@ int32_t AztecSymbolBuilder::MatrixSize(bool compact, int32_t layers) {
     return compact ? base : base + 1 + 2 * ((base / 2 - 1) / 15);
 }
 
-const AztecGaloisField& AztecSymbolBuilder::FieldForWordSize(int32_t wordSize) {
+const GaloisField& AztecSymbolBuilder::FieldForWordSize(int32_t wordSize) {
     switch (wordSize) {
-        case 4: return AztecGaloisField::Gf16();
-        case 6: return AztecGaloisField::Gf64();
-        case 8: return AztecGaloisField::DataMatrix256();
-        case 10: return AztecGaloisField::Gf1024();
-        case 12: return AztecGaloisField::Gf4096();
+        case 4: return GaloisField::Aztec4();
+        case 6: return GaloisField::Aztec6();
+        case 8: return GaloisField::Aztec8();
+        case 10: return GaloisField::Aztec10();
+        case 12: return GaloisField::Aztec12();
         default: throw ArgumentException("No Aztec field has the word size " + std::to_string(wordSize) + ".");
     }
 }
@@ -88,7 +89,7 @@ AztecBitArray AztecSymbolBuilder::AppendCheckWords(const AztecBitArray& bits, in
     if (bits.Size() % w != 0) throw InvalidOperationException("The stuffed bits do not fill whole code words.");
     const int32_t totalWords = totalBits / w;
     std::vector<int32_t> words = PackWords(bits, w, totalWords);
-    AztecReedSolomonEncoder rs(FieldForWordSize(w));
+    ReedSolomonEncoder rs(FieldForWordSize(w), 1);
     rs.Encode(words, totalWords - bits.Size() / w);
     AztecBitArray out;
     out.AppendBits(0, totalBits % w);

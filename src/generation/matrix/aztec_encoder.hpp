@@ -10,6 +10,7 @@
 
 #include "generation/core/barcode_renderer.hpp"
 #include "generation/matrix/aztec_bits.hpp"
+#include "symbology/galois_field.hpp"
 
 namespace zelkar::generation {
 
@@ -30,7 +31,7 @@ struct AztecSymbolBuilder {
     static AztecBitArray StuffDataWords(const AztecBitArray& bits, int32_t wordSize);
     static AztecBitArray AppendCheckWords(const AztecBitArray& bits, int32_t totalBits, int32_t wordSize);
     static std::vector<int32_t> PackWords(const AztecBitArray& bits, int32_t wordSize, int32_t totalWords);
-    static const AztecGaloisField& FieldForWordSize(int32_t wordSize);
+    static const GaloisField& FieldForWordSize(int32_t wordSize);
     static AztecBitArray BuildModeMessage(bool compact, int32_t layers, int32_t dataWords);
     static void PlaceModeMessage(AztecBitMatrix& matrix, bool compact, int32_t size, const AztecBitArray& mode);
     static void DrawFinder(AztecBitMatrix& matrix, int32_t centre, int32_t size);

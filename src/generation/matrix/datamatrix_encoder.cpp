@@ -6,7 +6,7 @@
 
 #include "generation/core/generation_errors.hpp"
 #include "util/errors.hpp"
-#include "util/gs1_ai_table.hpp"
+#include "symbology/gs1_ai_table.hpp"
 #include "util/text.hpp"
 
 namespace zelkar::generation {

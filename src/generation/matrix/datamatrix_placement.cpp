@@ -3,7 +3,7 @@
 #include <string>
 
 #include "generation/core/generation_errors.hpp"
-#include "generation/matrix/field_tables.hpp"
+#include "symbology/galois_field.hpp"
 #include "util/errors.hpp"
 
 namespace zelkar::generation {
@@ -44,12 +44,6 @@ constexpr std::array<DataMatrixSize, DataMatrixSymbolSizes::kCount> kSizes = {{
 }};
 
 constexpr int32_t kLargest = DataMatrixSymbolSizes::kSquareCount - 1;  // 144 x 144
-
-// GF(256) with the primitive polynomial 301.
-const FieldTables& Field301() {
-    static const FieldTables& field = FieldTables::Binary(301, 256);
-    return field;
-}
 
 int32_t Randomise255(int32_t value, int32_t position) {
     const int32_t v = value + (149 * position) % 255 + 1;
@@ -159,15 +153,16 @@ void DataMatrixPlacement::AddPadding(std::vector<int32_t>& codewords, int32_t ca
 
 int32_t DataMatrixPlacement::GfMultiply(int32_t a, int32_t b) {
     if (a == 0 || b == 0) return 0;
-    const FieldTables& f = Field301();
-    return f.Exp[static_cast<size_t>((f.Log[static_cast<size_t>(a & 0xFF)] + f.Log[static_cast<size_t>(b & 0xFF)]) % 255)];
+    // GF(256) with the primitive polynomial 301.
+    const GaloisField& f = GaloisField::DataMatrix();
+    return f.Exp((f.Log(a & 0xFF) + f.Log(b & 0xFF)) % 255);
 }
 
 int32_t DataMatrixPlacement::GfMultiplyByPower(int32_t a, int32_t power) {
     if (a == 0) return 0;
     const int32_t p = ((power % 255) + 255) % 255;
-    const FieldTables& f = Field301();
-    return f.Exp[static_cast<size_t>((f.Log[static_cast<size_t>(a & 0xFF)] + p) % 255)];
+    const GaloisField& f = GaloisField::DataMatrix();
+    return f.Exp((f.Log(a & 0xFF) + p) % 255);
 }
 
 std::vector<int32_t> DataMatrixPlacement::GeneratorPolynomial(int32_t degree) {

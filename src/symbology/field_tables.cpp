@@ -1,4 +1,4 @@
-#include "generation/matrix/field_tables.hpp"
+#include "symbology/field_tables.hpp"
 
 #include <map>
 #include <memory>
@@ -7,7 +7,7 @@
 
 #include "util/errors.hpp"
 
-namespace zelkar::generation {
+namespace zelkar {
 namespace {
 
 using Key = std::tuple<bool, int32_t, int32_t>;
@@ -60,4 +60,4 @@ const FieldTables& FieldTables::PrimeField(int32_t modulus, int32_t generator) {
     return Lookup(true, generator, modulus);
 }
 
-}  // namespace zelkar::generation
+}  // namespace zelkar

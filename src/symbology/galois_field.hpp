@@ -1,13 +1,17 @@
 #pragma once
-// The finite fields of the Reed-Solomon decoder: GF(2^m) (addition is XOR)
-// and the prime fields GF(p). Multiplication and inversion are table
-// look-ups; the tables are the process-wide ones the encoders use as well.
+// The finite fields of the Reed-Solomon encoders and decoders: GF(2^m)
+// (addition is XOR) and the prime fields GF(p). Multiplication and inversion
+// are look-ups in the process-wide tables of each field.
+//
+// Two rules for 0: Inverse and Log answer 1 and 0 for it, as the decoders'
+// arithmetic expects; InverseOfNonZero and LogOfNonZero fail for it, as the
+// encoders' arithmetic does.
 
 #include <cstdint>
 
-#include "generation/matrix/field_tables.hpp"
+#include "symbology/field_tables.hpp"
 
-namespace zelkar::recognition {
+namespace zelkar {
 
 class GaloisField {
 public:
@@ -17,9 +21,10 @@ public:
     GaloisField(const GaloisField&) = delete;
     GaloisField& operator=(const GaloisField&) = delete;
 
-    // The fields of the readers, built once.
+    // The fields of the symbologies, built once.
     static const GaloisField& QrCode();      // GF(256), 0x11D
     static const GaloisField& DataMatrix();  // GF(256), 0x12D (also Aztec 8-bit words)
+    static const GaloisField& Aztec4();      // GF(16), 0x13 (the Aztec mode message)
     static const GaloisField& Aztec6();      // GF(64), 0x43
     static const GaloisField& Aztec8() { return DataMatrix(); }
     static const GaloisField& Aztec10();  // GF(1024), 0x409
@@ -34,18 +39,22 @@ public:
     // Checked look-ups: IndexOutOfRangeException outside 0 .. Size - 1.
     int32_t Exp(int32_t i) const;
     int32_t Log(int32_t a) const;
+    // ArgumentException for 0.
+    int32_t LogOfNonZero(int32_t a) const;
     // 0 when a or b is 0, else exp[log a + log b] (reduced once by q - 1).
     int32_t Multiply(int32_t a, int32_t b) const;
     // exp[q - 1 - log a]; the inverse of 0 comes out as 1.
     int32_t Inverse(int32_t a) const;
+    // InvalidOperationException for 0.
+    int32_t InverseOfNonZero(int32_t a) const;
     virtual int32_t Add(int32_t a, int32_t b) const { return a ^ b; }
     virtual int32_t Negate(int32_t a) const { return a; }
 
 protected:
-    explicit GaloisField(const generation::FieldTables& tables) : tables_(&tables) {}
+    explicit GaloisField(const FieldTables& tables) : tables_(&tables) {}
 
 private:
-    const generation::FieldTables* tables_;
+    const FieldTables* tables_;
 };
 
 class PrimeField final : public GaloisField {
@@ -61,4 +70,4 @@ public:
     int32_t Negate(int32_t a) const override;
 };
 
-}  // namespace zelkar::recognition
+}  // namespace zelkar

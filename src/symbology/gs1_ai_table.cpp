@@ -1,4 +1,4 @@
-#include "util/gs1_ai_table.hpp"
+#include "symbology/gs1_ai_table.hpp"
 
 #include <array>
 

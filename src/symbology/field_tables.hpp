@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace zelkar::generation {
+namespace zelkar {
 
 struct FieldTables {
     int32_t Size = 0;       // q for GF(2^m), p for a prime field
@@ -26,4 +26,4 @@ struct FieldTables {
     static const FieldTables& PrimeField(int32_t modulus, int32_t generator);
 };
 
-}  // namespace zelkar::generation
+}  // namespace zelkar

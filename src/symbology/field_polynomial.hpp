@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "recognition/core/galois_field.hpp"
+#include <utility>
 
-namespace zelkar::recognition {
+#include "symbology/galois_field.hpp"
+
+namespace zelkar {
 
 class FieldPolynomial {
 public:
@@ -24,6 +26,8 @@ public:
     int32_t Leading() const { return coefficients_.front(); }
     // The constant term.
     int32_t Constant() const { return coefficients_.back(); }
+    // The coefficient of x^degree; 0 beyond the coefficients.
+    int32_t Coefficient(int32_t degree) const;
     bool IsZero() const;
     // Horner's rule in the field.
     int32_t EvaluateAt(int32_t x) const;
@@ -34,6 +38,8 @@ public:
     FieldPolynomial MultiplyScalar(int32_t scalar) const;
     // this times coefficient x^degree.
     FieldPolynomial MultiplyByMonomial(int32_t degree, int32_t coefficient) const;
+    // (quotient, remainder); ArgumentException for a zero divisor.
+    std::pair<FieldPolynomial, FieldPolynomial> Divide(const FieldPolynomial& divisor) const;
 
 private:
     void CheckField(const FieldPolynomial& other) const;
@@ -41,4 +47,4 @@ private:
     std::vector<int32_t> coefficients_;
 };
 
-}  // namespace zelkar::recognition
+}  // namespace zelkar

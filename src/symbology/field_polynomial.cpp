@@ -1,10 +1,10 @@
-#include "recognition/core/field_polynomial.hpp"
+#include "symbology/field_polynomial.hpp"
 
 #include <algorithm>
 
 #include "util/errors.hpp"
 
-namespace zelkar::recognition {
+namespace zelkar {
 
 FieldPolynomial::FieldPolynomial(const GaloisField& field, std::vector<int32_t> coefficients) : field_(&field) {
     if (coefficients.empty()) ThrowArgument("coefficients", "A polynomial needs at least one coefficient.");
@@ -18,6 +18,12 @@ FieldPolynomial FieldPolynomial::Monomial(const GaloisField& field, int32_t degr
     std::vector<int32_t> c(static_cast<size_t>(degree) + 1, 0);
     c[0] = coefficient;
     return FieldPolynomial(field, std::move(c));
+}
+
+int32_t FieldPolynomial::Coefficient(int32_t degree) const {
+    const int64_t i = static_cast<int64_t>(coefficients_.size()) - 1 - degree;
+    if (degree < 0 || i < 0) return 0;
+    return coefficients_[static_cast<size_t>(i)];
 }
 
 bool FieldPolynomial::IsZero() const {
@@ -73,4 +79,19 @@ FieldPolynomial FieldPolynomial::MultiplyByMonomial(int32_t degree, int32_t coef
     return Multiply(Monomial(*field_, degree, coefficient));
 }
 
-}  // namespace zelkar::recognition
+std::pair<FieldPolynomial, FieldPolynomial> FieldPolynomial::Divide(const FieldPolynomial& divisor) const {
+    CheckField(divisor);
+    if (divisor.IsZero()) ThrowArgument("divisor", "Division by the zero polynomial.");
+    FieldPolynomial quotient(*field_, {0});
+    FieldPolynomial remainder = *this;
+    const int32_t inverseLead = field_->InverseOfNonZero(divisor.Leading());
+    while (remainder.Degree() >= divisor.Degree() && !remainder.IsZero()) {
+        const int32_t d = remainder.Degree() - divisor.Degree();
+        const int32_t scale = field_->Multiply(remainder.Leading(), inverseLead);
+        remainder = remainder.Add(divisor.MultiplyByMonomial(d, scale).Negate());
+        quotient = quotient.Add(Monomial(*field_, d, scale));
+    }
+    return {quotient, remainder};
+}
+
+}  // namespace zelkar
