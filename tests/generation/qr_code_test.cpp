@@ -14,10 +14,10 @@
 #include "generation/core/generator_engine.hpp"
 #include "generation/matrix/qr_code_encoder.hpp"
 #include "generation/matrix/qr_module_matrix.hpp"
-#include "generation/matrix/reed_solomon_encoder.hpp"
 #include "generation/matrix/qr_symbol_builder.hpp"
-#include "generation/matrix/qr_tables.hpp"
+#include "generation/matrix/reed_solomon_encoder.hpp"
 #include "support/pattern_raster.hpp"
+#include "symbology/qr_tables.hpp"
 #include "util/errors.hpp"
 #include "util/text.hpp"
 

@@ -6,7 +6,7 @@
 
 #include "generation/core/generation_errors.hpp"
 #include "generation/matrix/reed_solomon_encoder.hpp"
-#include "generation/matrix/qr_tables.hpp"
+#include "symbology/qr_tables.hpp"
 
 namespace zelkar::generation {
 

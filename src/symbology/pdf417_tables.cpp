@@ -1,8 +1,8 @@
-#include "generation/matrix/pdf417_tables.hpp"
+#include "symbology/pdf417_tables.hpp"
 
 #include <cstddef>
 
-namespace zelkar::generation {
+namespace zelkar {
 
 namespace {
 
@@ -327,4 +327,4 @@ const std::vector<int32_t>& Pdf417Tables::ErrorCorrectionCoefficients(int32_t le
     return tables[static_cast<size_t>(level)];
 }
 
-}  // namespace zelkar::generation
+}  // namespace zelkar

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace zelkar::generation {
+namespace zelkar {
 
 // One version and level of ISO/IEC 18004 Table 9.
 struct QrVersionBlocks {
@@ -66,4 +66,4 @@ struct QrEncoderTables {
     static const Pattern& AlignmentPattern();
 };
 
-}  // namespace zelkar::generation
+}  // namespace zelkar

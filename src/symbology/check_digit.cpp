@@ -1,12 +1,12 @@
-#include "generation/linear/check_digit.hpp"
+#include "symbology/check_digit.hpp"
 
 #include <array>
 #include <string>
 
-#include "generation/core/encoder_text_helper.hpp"
 #include "util/errors.hpp"
+#include "util/text.hpp"
 
-namespace zelkar::generation {
+namespace zelkar {
 
 namespace {
 
@@ -114,7 +114,7 @@ std::unique_ptr<CheckDigitCalculator> Make(std::u16string_view data) {
 // ---- Calculators ------------------------------------------------------------
 
 std::optional<std::u16string> CheckDigitCalculator::GetCheckText() const {
-    if (EncoderTextHelper::IsBlank(data_)) return std::nullopt;
+    if (IsBlankText(data_)) return std::nullopt;
     return Compute(data_);
 }
 
@@ -305,7 +305,7 @@ std::unique_ptr<CheckDigitCalculator> CheckDigitFactory::ForSymbology(SymbologyT
 }
 
 std::unique_ptr<CheckDigitCalculator> CheckDigitFactory::ForSymbology(SymbologyType flag, std::u16string_view data) {
-    if (EncoderTextHelper::IsBlank(data)) return nullptr;
+    if (IsBlankText(data)) return nullptr;
     using S = SymbologyType;
     switch (flag) {
         case S::Codabar:
@@ -375,7 +375,7 @@ std::unique_ptr<CheckDigitCalculator> CheckDigitFactory::ForReadType(BarCodeRead
 }
 
 std::unique_ptr<CheckDigitCalculator> CheckDigitFactory::ForReadType(BarCodeReadType flag, std::u16string_view data) {
-    if (EncoderTextHelper::IsBlank(data)) return nullptr;
+    if (IsBlankText(data)) return nullptr;
     using R = BarCodeReadType;
     switch (flag) {
         case R::Codabar:
@@ -470,4 +470,4 @@ void CheckDigitFactory::ThrowCheckRequired(SymbologyType flag) {
     throw BarcodeException("The symbology " + SymbologyTypeName(flag) + " cannot be drawn without its check character.");
 }
 
-}  // namespace zelkar::generation
+}  // namespace zelkar

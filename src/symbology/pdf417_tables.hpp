@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace zelkar::generation {
+namespace zelkar {
 
 struct Pdf417Tables {
     // Entry [c][v]: the 17 modules of codeword v in cluster 3c (0, 3, 6),
@@ -17,4 +17,4 @@ struct Pdf417Tables {
     static const std::vector<int32_t>& ErrorCorrectionCoefficients(int32_t level);
 };
 
-}  // namespace zelkar::generation
+}  // namespace zelkar

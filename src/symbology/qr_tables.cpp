@@ -1,11 +1,10 @@
-#include "generation/matrix/qr_tables.hpp"
+#include "symbology/qr_tables.hpp"
 
 #include <string>
 
-#include "generation/core/generation_errors.hpp"
 #include "util/errors.hpp"
 
-namespace zelkar::generation {
+namespace zelkar {
 
 namespace {
 
@@ -183,4 +182,4 @@ const QrEncoderTables::Pattern& QrEncoderTables::AlignmentPattern() {
     return p;
 }
 
-}  // namespace zelkar::generation
+}  // namespace zelkar

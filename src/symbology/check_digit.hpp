@@ -9,10 +9,10 @@
 #include <string>
 #include <string_view>
 
-#include "symbology/symbology_type.hpp"
 #include "symbology/bar_code_read_type.hpp"
+#include "symbology/symbology_type.hpp"
 
-namespace zelkar::generation {
+namespace zelkar {
 
 // Holds one data text and computes its check text.
 class CheckDigitCalculator {
@@ -116,4 +116,4 @@ struct CheckDigitFactory {
     [[noreturn]] static void ThrowCheckRequired(SymbologyType flag);
 };
 
-}  // namespace zelkar::generation
+}  // namespace zelkar

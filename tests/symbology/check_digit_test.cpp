@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "generation/linear/check_digit.hpp"
+#include "symbology/check_digit.hpp"
 #include "util/errors.hpp"
 #include "util/text.hpp"
 
-namespace zelkar::generation {
+namespace zelkar {
 namespace {
 
 template <class Calculator>
@@ -177,4 +177,4 @@ TEST(BarCodeReadTypeFlags, BitsAndAllSupported) {
 }
 
 }  // namespace
-}  // namespace zelkar::generation
+}  // namespace zelkar
