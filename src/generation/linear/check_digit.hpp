@@ -21,8 +21,8 @@ public:
     virtual ~CheckDigitCalculator() = default;
 
     const std::u16string& Data() const { return data_; }
-    // The check text, or none for blank data (for empty data only where
-    // ChecksBlankData holds); computed on the data as given.
+    // The check text computed on the data as given; none for empty data, and
+    // for blank data unless ChecksBlankData holds.
     std::optional<std::u16string> GetCheckText() const;
     // True for symbologies whose every symbol carries its check characters,
     // one of only spaces too (Code 93).
