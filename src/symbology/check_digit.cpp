@@ -109,12 +109,18 @@ std::unique_ptr<CheckDigitCalculator> Make(std::u16string_view data) {
     return std::make_unique<Calculator>(std::u16string(data));
 }
 
+// Blank data gets no calculator, except where the symbology's check
+// characters are part of every symbol (Code 93: data of only spaces).
+bool SkipsBlank(std::u16string_view data, bool checksBlank) {
+    return data.empty() || (!checksBlank && IsBlankText(data));
+}
+
 }  // namespace
 
 // ---- Calculators ------------------------------------------------------------
 
 std::optional<std::u16string> CheckDigitCalculator::GetCheckText() const {
-    if (IsBlankText(data_)) return std::nullopt;
+    if (data_.empty() || (!ChecksBlankData() && IsBlankText(data_))) return std::nullopt;
     return Compute(data_);
 }
 
@@ -305,8 +311,8 @@ std::unique_ptr<CheckDigitCalculator> CheckDigitFactory::ForSymbology(SymbologyT
 }
 
 std::unique_ptr<CheckDigitCalculator> CheckDigitFactory::ForSymbology(SymbologyType flag, std::u16string_view data) {
-    if (IsBlankText(data)) return nullptr;
     using S = SymbologyType;
+    if (SkipsBlank(data, flag == S::Code93Standard || flag == S::Code93Extended)) return nullptr;
     switch (flag) {
         case S::Codabar:
             return nullptr;
@@ -375,8 +381,8 @@ std::unique_ptr<CheckDigitCalculator> CheckDigitFactory::ForReadType(BarCodeRead
 }
 
 std::unique_ptr<CheckDigitCalculator> CheckDigitFactory::ForReadType(BarCodeReadType flag, std::u16string_view data) {
-    if (IsBlankText(data)) return nullptr;
     using R = BarCodeReadType;
+    if (SkipsBlank(data, flag == R::Code93Standard || flag == R::Code93Extended)) return nullptr;
     switch (flag) {
         case R::Codabar:
         case R::ITF6:

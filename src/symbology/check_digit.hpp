@@ -21,8 +21,12 @@ public:
     virtual ~CheckDigitCalculator() = default;
 
     const std::u16string& Data() const { return data_; }
-    // The check text, or none for blank data; computed on the data as given.
+    // The check text computed on the data as given; none for empty data, and
+    // for blank data unless ChecksBlankData holds.
     std::optional<std::u16string> GetCheckText() const;
+    // True for symbologies whose every symbol carries its check characters,
+    // one of only spaces too (Code 93).
+    virtual bool ChecksBlankData() const { return false; }
 
 protected:
     virtual std::optional<std::u16string> Compute(std::u16string_view data) const = 0;
@@ -60,10 +64,20 @@ ZELKAR_CHECK_DIGIT(Code11CheckDigit)
 ZELKAR_CHECK_DIGIT(Code39CheckDigit)
 // Mod 43 over full-ASCII data (lower case counts as upper case).
 ZELKAR_CHECK_DIGIT(Code39ExtendedCheckDigit)
+#define ZELKAR_MANDATORY_CHECK_DIGIT(Name)                                                 \
+    class Name : public CheckDigitCalculator {                                             \
+    public:                                                                                \
+        using CheckDigitCalculator::CheckDigitCalculator;                                  \
+        bool ChecksBlankData() const override { return true; }                             \
+                                                                                           \
+    protected:                                                                             \
+        std::optional<std::u16string> Compute(std::u16string_view data) const override;    \
+    };
+
 // C and K mod 47.
-ZELKAR_CHECK_DIGIT(Code93CheckDigit)
+ZELKAR_MANDATORY_CHECK_DIGIT(Code93CheckDigit)
 // C and K mod 47 over text with shift tokens.
-ZELKAR_CHECK_DIGIT(Code93ExtendedCheckDigit)
+ZELKAR_MANDATORY_CHECK_DIGIT(Code93ExtendedCheckDigit)
 // RM4SCC row and column sums mod 6.
 ZELKAR_CHECK_DIGIT(RoyalMailCheckDigit)
 // UPU S10 mod 11 over the first eight characters.
@@ -74,6 +88,7 @@ ZELKAR_CHECK_DIGIT(VinCheckDigit)
 ZELKAR_CHECK_DIGIT(Code16KCheckDigit)
 
 #undef ZELKAR_CHECK_DIGIT
+#undef ZELKAR_MANDATORY_CHECK_DIGIT
 
 // Texts and tables the Code 93 encoders share with their calculators.
 struct Code93Characters {

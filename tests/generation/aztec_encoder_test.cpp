@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <zint.h>
 
+#include <pthread.h>
+
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -140,6 +143,49 @@ TEST(AztecSymbolTest, Sizes) {
     EXPECT_THROW(EncodeWithEngine(u"HELLO", 23, 33), ArgumentException);
     EXPECT_THROW(EncodeWithEngine(std::u16string(300, u'a'), 23, -1), ArgumentException);
     EXPECT_THROW(EncodeWithEngine(std::u16string(5000, u'\x80'), 95, 0), ArgumentException);
+}
+
+// Runs work on a thread with a 256 KiB stack and returns what it threw.
+std::string OnSmallStack(const std::function<void()>& work) {
+    struct Job {
+        const std::function<void()>* work;
+        std::string failure;
+    } job{&work, ""};
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, 256 * 1024);
+    pthread_t thread;
+    const int made = pthread_create(
+        &thread, &attr,
+        [](void* p) -> void* {
+            auto* j = static_cast<Job*>(p);
+            try {
+                (*j->work)();
+            } catch (const Error& e) {
+                j->failure = std::string(e.Kind()) + ": " + e.what();
+            }
+            return nullptr;
+        },
+        &job);
+    pthread_attr_destroy(&attr);
+    if (made != 0) return "no thread";
+    pthread_join(thread, nullptr);
+    return job.failure;
+}
+
+TEST(AztecSymbolTest, LongDataFailsOrEncodesOnASmallStack) {
+    // Far too long for any symbol: refused before the search.
+    EXPECT_EQ(OnSmallStack([] { EncodeWithEngine(std::u16string(1000000, u'7'), 23, 0); }),
+              "ArgumentException: The data is too large for an Aztec symbol.");
+    // Given layers: the whole search runs and its token chain is released.
+    EXPECT_EQ(OnSmallStack([] { EncodeWithEngine(std::u16string(20000, u'7'), 23, 32); }),
+              "ArgumentException: The data is too large for the requested Aztec layers.");
+    int32_t bits = 0;
+    EXPECT_EQ(OnSmallStack([&] { bits = AztecHighLevelEncoder::Encode(std::vector<uint8_t>(200000, '7')).Size(); }), "");
+    EXPECT_EQ(bits, 5 + 4 * 200000);  // latch to Digit, then 4 bits a digit
+    // The longest data that fits still encodes.
+    const std::u16string most(3832, u'7');
+    EXPECT_EQ(PatternSide(EncodeWithEngine(most, 23, 0)), AztecSymbolBuilder::MatrixSize(false, 32));
 }
 
 TEST(AztecSymbolTest, RendererMeasuresSquareModules) {

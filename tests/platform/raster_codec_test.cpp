@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/raster/raster.hpp"
+#include "util/limits.hpp"
 
 namespace zelkar::raster {
 namespace {
@@ -523,6 +524,22 @@ TEST_F(RasterCodec, OversizedPicturesAreRefused) {
     const uint8_t chunk[] = {0x60, 0xF8, 0x00, 0x25, 't', 'E', 'X', 't', 'a', 'b'};
     text.insert(text.begin() + 33, std::begin(chunk), std::end(chunk));
     EXPECT_FALSE(DecodeBitmap(text));
+}
+
+TEST_F(RasterCodec, ALoweredPixelLimitRefusesLargerPictures) {
+    // Every decoder keeps to the process's decode limit; raising it back restores decoding.
+    struct Restore {
+        ~Restore() { limits::SetDecodePixelLimit(limits::kMaxPicturePixels); }
+    } restore;
+    for (const int64_t limit : {int64_t{kW} * kH - 1, int64_t{kW} * kH}) {
+        limits::SetDecodePixelLimit(limit);
+        for (const Entry& e : *corpus_) {
+            if (e.name.ends_with(".ico")) continue;  // entries smaller than the corpus size
+            EXPECT_EQ(DecodeBitmap(ReadFile(*dir_ / e.name)) != nullptr, limit == int64_t{kW} * kH) << e.name;
+        }
+    }
+    limits::SetDecodePixelLimit(0);
+    EXPECT_EQ(limits::DecodePixelLimit(), 1);
 }
 
 TEST_F(RasterCodec, CodecDescriptionAndDecodeIntoADescription) {

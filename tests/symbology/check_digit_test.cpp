@@ -95,9 +95,14 @@ TEST(CheckDigit, FailuresAndBlankData) {
     EXPECT_THROW(Check<SwissPostParcelCheckDigit>(u"1234567"), ArgumentOutOfRangeException);
     for (const std::u16string blank : {u"", u"   ", u"\t\n"}) {
         EXPECT_EQ(Check<GtinCheckDigit>(blank), std::nullopt);
-        EXPECT_EQ(Check<Code93CheckDigit>(blank), std::nullopt);
         EXPECT_EQ(Check<SwissPostParcelCheckDigit>(blank), std::nullopt);
     }
+    // Code 93's check characters are mandatory: only empty data goes without.
+    EXPECT_EQ(Check<Code93CheckDigit>(u""), std::nullopt);
+    EXPECT_EQ(Check<Code93CheckDigit>(u"   ")->size(), 2u);
+    EXPECT_NE(CheckDigitFactory::ForSymbology(SymbologyType::Code93Extended, u" "), nullptr);
+    EXPECT_NE(CheckDigitFactory::ForReadType(BarCodeReadType::Code93Standard, u" "), nullptr);
+    EXPECT_EQ(CheckDigitFactory::ForSymbology(SymbologyType::Code93Standard, u""), nullptr);
     // Untrimmed: leading white space is data.
     EXPECT_THROW(Check<GtinCheckDigit>(u" 123"), FormatException);
 }

@@ -98,6 +98,8 @@ public:
     static bool TakesSupplement(SymbologyType flag);
     // A failure-message prefix naming the public symbology.
     std::string DescribeType() const;
+    // BarcodeException for data of which the symbology keeps no character.
+    [[noreturn]] void ThrowNothingToEncode() const;
 
     // ---- Layout ----------------------------------------------------------
     // ComputeMetrics, PrepareText, LayoutCaptions, ComputeBounds.

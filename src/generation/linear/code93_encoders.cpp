@@ -140,6 +140,7 @@ std::u16string Code93ExtendedEncoder::Encode(const std::u16string& text) {
         for (char16_t a : FullAsciiTable()[c]) pattern += kPatterns[Alphabet().find(a)];
         checkInput += CheckInputTable()[c];
     }
+    if (checkInput.empty() && !text.empty()) ThrowNothingToEncode();
     ApplyCheck(*this, pattern, SymbologyType::Code93Extended, checkInput);
     pattern += kPatterns[47];
     pattern += Code93Encoder::Termination;

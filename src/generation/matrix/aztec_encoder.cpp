@@ -120,6 +120,12 @@ void AztecSymbolBuilder::DrawFinder(AztecBitMatrix& m, int32_t c, int32_t s) {
 }
 
 AztecSymbol AztecSymbolBuilder::Encode(const std::vector<uint8_t>& data, int32_t percent, int32_t userLayers) {
+    // No byte costs less than 2.5 bits (two punctuation characters in one
+    // 5-bit code): longer data cannot fit the largest symbol, which the search
+    // below would find only after encoding all of it.
+    if (userLayers == 0 && static_cast<int64_t>(data.size()) * 5 > int64_t{2} * Capacity(false, 32)) {
+        throw ArgumentException("The data is too large for an Aztec symbol.");
+    }
     const AztecBitArray bits = AztecHighLevelEncoder::Encode(data);
     const int32_t eccBits = static_cast<int32_t>(static_cast<int64_t>(bits.Size()) * percent / 100 + 11);
     const int64_t needed = static_cast<int64_t>(bits.Size()) + eccBits;

@@ -57,7 +57,7 @@ bool ReadPng(PngReadState& s) {
     const png_uint_32 w = png_get_image_width(s.png, s.info), h = png_get_image_height(s.png, s.info);
     const int colorType = png_get_color_type(s.png, s.info);
     const bool hasAlpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(s.png, s.info, PNG_INFO_tRNS);
-    if (!limits::PictureSizeAllowed(w, h)) return false;
+    if (!limits::DecodeSizeAllowed(w, h)) return false;
     // The bitmap is made here, but by a non-jumping helper: the state owns it.
     s.bitmap = detail::NewDecodeTarget(w, h, hasAlpha);
     if (!s.bitmap) return false;
