@@ -171,10 +171,14 @@ void BarcodeRenderer::DrawBars(GraphicsContext& graphics, SymbolLayout& layout) 
     const graphics::SolidBrush textBrush(ArgbColor::FromArgb(Engine.TextColor));
     const graphics::SolidBrush backBrush(ArgbColor::FromArgb(Engine.BackColor));
     const std::u16string text = HumanReadableText();
-    TextBox measureBox;
-    measureBox.Width = std::trunc(layout.Width - 2 * layout.BorderX);
-    measureBox.Wrap = true;
-    const SizeF textSize = CurrentTextDrawing()->Measure(text, Engine.TextFont, Engine.Resolution, measureBox);
+    // The text is measured only when it is shown (its size places it).
+    SizeF textSize;
+    if (Engine.TextPosition != 2) {
+        TextBox measureBox;
+        measureBox.Width = std::trunc(layout.Width - 2 * layout.BorderX);
+        measureBox.Wrap = true;
+        textSize = CurrentTextDrawing()->Measure(text, Engine.TextFont, Engine.Resolution, measureBox);
+    }
     const float xText = ComputeTextOffset(layout, textSize.Width);
 
     int32_t rowTop = 0;
