@@ -139,49 +139,145 @@ void WriteToStream(png_structp png, png_bytep data, size_t count) {
 }
 void NoFlush(png_structp) {}
 
+// The smallest PNG colour type that holds every pixel exactly: a palette of
+// 1, 2, 4 or 8 bits a pixel for up to 16 colours (and up to 256 colours that
+// are not all gray), 1-bit gray for black and white, else gray when red,
+// green and blue are equal everywhere, no alpha when all are opaque.
+struct PngLayout {
+    bool gray = true;
+    bool alpha = false;
+    std::vector<uint32_t> palette;  // unpremultiplied ARGB; empty: no palette
+    int depth = 8;
+    bool blackWhite = false;  // 1-bit gray
+    int ColorType() const {
+        if (blackWhite) return PNG_COLOR_TYPE_GRAY;
+        if (!palette.empty()) return PNG_COLOR_TYPE_PALETTE;
+        if (gray) return alpha ? PNG_COLOR_TYPE_GRAY_ALPHA : PNG_COLOR_TYPE_GRAY;
+        return alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB;
+    }
+    int Channels() const { return (gray ? 1 : 3) + (alpha ? 1 : 0); }
+};
+
+// The distinct stored words of a picture, up to 256 (then it stops counting).
+// Pictures are mostly long runs of one stored word, so the last one is
+// checked first.
+class ColourSet {
+public:
+    static constexpr size_t kLimit = 256;
+    // False once more than kLimit colours were seen.
+    bool Add(uint32_t stored) {
+        if (!words_.empty() && stored == last_) return true;
+        last_ = stored;
+        return Find(stored) >= 0 || Insert(stored);
+    }
+    int Find(uint32_t stored) const {
+        for (size_t i = 0; i < words_.size(); ++i) {
+            if (words_[i] == stored) return static_cast<int>(i);
+        }
+        return -1;
+    }
+    const std::vector<uint32_t>& Words() const { return words_; }
+
+private:
+    bool Insert(uint32_t stored) {
+        if (words_.size() == kLimit) return false;
+        words_.push_back(stored);
+        return true;
+    }
+    std::vector<uint32_t> words_;
+    uint32_t last_ = 0;
+};
+
 struct PngWriteState {
     png_structp png = nullptr;
     png_infop info = nullptr;
     std::vector<uint8_t> row;
+    // Everything with a destructor lives here, outside the jump region.
+    ColourSet colours;
+    PngLayout layout;
+    std::vector<png_color> plte;
+    std::vector<png_byte> trns;
     ~PngWriteState() { png_destroy_write_struct(&png, info ? &info : nullptr); }
 };
 
-// The smallest PNG colour type that holds every pixel exactly: gray when
-// red, green and blue are equal everywhere, no alpha when all are opaque.
-struct PngLayout {
-    bool gray = true;
-    bool alpha = false;
-    int Channels() const { return (gray ? 1 : 3) + (alpha ? 1 : 0); }
-    int ColorType() const {
-        if (gray) return alpha ? PNG_COLOR_TYPE_GRAY_ALPHA : PNG_COLOR_TYPE_GRAY;
-        return alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB;
-    }
-};
-
-PngLayout LayoutOf(const Bitmap& bitmap) {
+PngLayout LayoutOf(const Bitmap& bitmap, ColourSet& colours) {
     PngLayout layout;
-    layout.alpha = !bitmap.IsOpaque();
-    bool anyTranslucent = false;
-    for (int32_t y = 0; y < bitmap.Height() && (layout.gray || !anyTranslucent); ++y) {
+    bool few = true;
+    for (int32_t y = 0; y < bitmap.Height() && few; ++y) {
         const uint32_t* in = bitmap.Row(y);
-        for (int32_t x = 0; x < bitmap.Width(); ++x) {
-            const uint32_t v = bitmap.FromStored(in[x]);
-            const uint32_t r = (v >> 16) & 0xFF, g = (v >> 8) & 0xFF, b = v & 0xFF;
-            if (r != g || g != b) layout.gray = false;
-            if ((v >> 24) != 0xFF) anyTranslucent = true;
+        for (int32_t x = 0; x < bitmap.Width() && few; ++x) few = colours.Add(in[x]);
+    }
+    bool anyTranslucent = false;
+    auto note = [&](uint32_t v) {
+        const uint32_t r = (v >> 16) & 0xFF, g = (v >> 8) & 0xFF, b = v & 0xFF;
+        if (r != g || g != b) layout.gray = false;
+        if ((v >> 24) != 0xFF) anyTranslucent = true;
+    };
+    if (few) {
+        for (const uint32_t w : colours.Words()) note(bitmap.FromStored(w));
+    } else {
+        for (int32_t y = 0; y < bitmap.Height() && (layout.gray || !anyTranslucent); ++y) {
+            const uint32_t* in = bitmap.Row(y);
+            for (int32_t x = 0; x < bitmap.Width(); ++x) note(bitmap.FromStored(in[x]));
         }
     }
-    layout.alpha = layout.alpha && anyTranslucent;
+    layout.alpha = !bitmap.IsOpaque() && anyTranslucent;
+    if (!few) return layout;
+    const size_t n = colours.Words().size();
+    bool blackWhite = layout.gray && !layout.alpha;
+    for (const uint32_t w : colours.Words()) {
+        const uint32_t v = bitmap.FromStored(w) & 0xFFFFFF;
+        if (v != 0 && v != 0xFFFFFF) blackWhite = false;
+    }
+    if (blackWhite) {
+        layout.blackWhite = true;
+        layout.depth = 1;
+        return layout;
+    }
+    if (n > 16 && layout.gray) return layout;  // 8-bit gray is as small and needs no palette
+    layout.depth = n <= 2 ? 1 : n <= 4 ? 2 : n <= 16 ? 4 : 8;
+    for (const uint32_t w : colours.Words()) layout.palette.push_back(bitmap.FromStored(w));
     return layout;
+}
+
+// Packs palette indices (or 1-bit gray levels) of depth bits, most significant first.
+void PackIndices(const uint32_t* in, int32_t width, const ColourSet& colours, const PngLayout& layout,
+                 const Bitmap& bitmap, uint8_t* out) {
+    const int depth = layout.depth;
+    const int perByte = 8 / depth;
+    std::fill_n(out, (size_t(width) * depth + 7) / 8, uint8_t{0});
+    uint32_t lastWord = 0;
+    int lastIndex = -1;
+    for (int32_t x = 0; x < width; ++x) {
+        const uint32_t w = in[x];
+        if (lastIndex < 0 || w != lastWord) {
+            lastWord = w;
+            lastIndex = layout.blackWhite ? ((bitmap.FromStored(w) & 0xFF) != 0 ? 1 : 0) : colours.Find(w);
+        }
+        const int shift = 8 - depth * (x % perByte + 1);
+        out[x / perByte] |= static_cast<uint8_t>(lastIndex << shift);
+    }
 }
 
 bool WritePng(PngWriteState& s, const Bitmap& bitmap, MemoryStream& out) {
     if (setjmp(png_jmpbuf(s.png))) return false;
-    const PngLayout layout = LayoutOf(bitmap);
+    ColourSet& colours = s.colours;
+    const PngLayout& layout = s.layout = LayoutOf(bitmap, colours);
     const int channels = layout.Channels();
     png_set_write_fn(s.png, &out, WriteToStream, NoFlush);
-    png_set_IHDR(s.png, s.info, static_cast<png_uint_32>(bitmap.Width()), static_cast<png_uint_32>(bitmap.Height()), 8,
-                 layout.ColorType(), PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(s.png, s.info, static_cast<png_uint_32>(bitmap.Width()), static_cast<png_uint_32>(bitmap.Height()),
+                 layout.depth, layout.ColorType(), PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (!layout.palette.empty()) {
+        s.plte.clear();
+        s.trns.clear();
+        for (const uint32_t v : layout.palette) {
+            s.plte.push_back({static_cast<png_byte>(v >> 16), static_cast<png_byte>(v >> 8), static_cast<png_byte>(v)});
+            s.trns.push_back(static_cast<png_byte>(v >> 24));
+        }
+        png_set_PLTE(s.png, s.info, s.plte.data(), static_cast<int>(s.plte.size()));
+        if (layout.alpha) png_set_tRNS(s.png, s.info, s.trns.data(), static_cast<int>(s.trns.size()), nullptr);
+    }
     // Barcode pictures are runs of equal pixels and rows: the Up filter and
     // run-length matching in a small window compress them fast and well.
     png_set_compression_level(s.png, 6);
@@ -191,8 +287,14 @@ bool WritePng(PngWriteState& s, const Bitmap& bitmap, MemoryStream& out) {
     png_set_compression_window_bits(s.png, 10);
     png_write_info(s.png, s.info);
     uint8_t* row = s.row.data();
+    const bool packed = layout.blackWhite || !layout.palette.empty();
     for (int32_t y = 0; y < bitmap.Height(); ++y) {
         const uint32_t* in = bitmap.Row(y);
+        if (packed) {
+            PackIndices(in, bitmap.Width(), colours, layout, bitmap, row);
+            png_write_row(s.png, row);
+            continue;
+        }
         for (int32_t x = 0; x < bitmap.Width(); ++x) {
             const uint32_t v = bitmap.FromStored(in[x]);
             uint8_t* o = row + size_t(x) * channels;
