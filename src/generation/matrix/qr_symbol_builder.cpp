@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "generation/core/encoder_text_helper.hpp"
 #include "generation/core/generation_errors.hpp"
@@ -324,14 +325,32 @@ void QrSymbolBuilder::BuildMatrix(std::u16string_view bits, int32_t level, int32
     PlaceData(modules, assigned, bits, mask);
 }
 
-int32_t QrSymbolBuilder::PenaltyRuns(const QrMatrix& m, bool columns) {
-    const int32_t size = Size(m);
+namespace {
+
+// The modules unpacked one byte each, so that the penalty rules, which read
+// every module several times for each of the eight masks, index plain memory.
+struct Cells {
+    explicit Cells(const QrMatrix& m) : size(Size(m)), dark(static_cast<size_t>(size) * static_cast<size_t>(size)) {
+        for (int32_t r = 0; r < size; ++r) {
+            for (int32_t c = 0; c < size; ++c) dark[Index(r, c)] = Get(m, r, c) ? 1 : 0;
+        }
+    }
+    size_t Index(int32_t r, int32_t c) const {
+        return static_cast<size_t>(r) * static_cast<size_t>(size) + static_cast<size_t>(c);
+    }
+    bool At(int32_t r, int32_t c) const { return dark[Index(r, c)] != 0; }
+    int32_t size;
+    std::vector<uint8_t> dark;
+};
+
+int32_t RunsPenalty(const Cells& m, bool columns) {
+    const int32_t size = m.size;
     int32_t penalty = 0;
     for (int32_t line = 0; line < size; ++line) {
         int32_t run = 0;
         bool colour = false;
         for (int32_t k = 0; k < size; ++k) {
-            const bool dark = columns ? Get(m, k, line) : Get(m, line, k);
+            const bool dark = columns ? m.At(k, line) : m.At(line, k);
             if (k > 0 && dark == colour) {
                 ++run;
             } else {
@@ -348,24 +367,24 @@ int32_t QrSymbolBuilder::PenaltyRuns(const QrMatrix& m, bool columns) {
     return penalty;
 }
 
-int32_t QrSymbolBuilder::PenaltyBlocks(const QrMatrix& m) {
-    const int32_t size = Size(m);
+int32_t BlocksPenalty(const Cells& m) {
+    const int32_t size = m.size;
     int32_t penalty = 0;
     for (int32_t r = 0; r + 1 < size; ++r) {
         for (int32_t c = 0; c + 1 < size; ++c) {
-            const bool v = Get(m, r, c);
-            if (Get(m, r, c + 1) == v && Get(m, r + 1, c) == v && Get(m, r + 1, c + 1) == v) penalty += 3;
+            const bool v = m.At(r, c);
+            if (m.At(r, c + 1) == v && m.At(r + 1, c) == v && m.At(r + 1, c + 1) == v) penalty += 3;
         }
     }
     return penalty;
 }
 
-int32_t QrSymbolBuilder::PenaltyFinderLike(const QrMatrix& m) {
-    const int32_t size = Size(m);
+int32_t FinderLikePenalty(const Cells& m) {
+    const int32_t size = m.size;
     static constexpr bool kPattern[7] = {true, false, true, true, true, false, true};
     int32_t penalty = 0;
     for (int32_t dir = 0; dir < 2; ++dir) {
-        auto at = [&](int32_t line, int32_t k) { return dir == 0 ? Get(m, line, k) : Get(m, k, line); };
+        auto at = [&](int32_t line, int32_t k) { return dir == 0 ? m.At(line, k) : m.At(k, line); };
         auto light = [&](int32_t line, int32_t from, int32_t to) {
             for (int32_t k = from; k <= to; ++k) {
                 if (at(line, k)) return false;
@@ -386,19 +405,28 @@ int32_t QrSymbolBuilder::PenaltyFinderLike(const QrMatrix& m) {
     return penalty;
 }
 
-int32_t QrSymbolBuilder::PenaltyBalance(const QrMatrix& m) {
-    const int32_t size = Size(m);
+int32_t BalancePenalty(const Cells& m) {
+    const int32_t size = m.size;
     int64_t dark = 0;
     for (int32_t r = 0; r < size; ++r) {
-        for (int32_t c = 0; c < size; ++c) dark += Get(m, r, c) ? 1 : 0;
+        for (int32_t c = 0; c < size; ++c) dark += m.At(r, c) ? 1 : 0;
     }
     const double p = static_cast<double>(dark) / (static_cast<double>(size) * size) * 100.0 - 50.0;
     const int32_t k = static_cast<int32_t>(std::trunc(p));
     return (std::abs(k) / 5) * 10;
 }
 
+}  // namespace
+
+int32_t QrSymbolBuilder::PenaltyRuns(const QrMatrix& m, bool columns) { return RunsPenalty(Cells(m), columns); }
+int32_t QrSymbolBuilder::PenaltyBlocks(const QrMatrix& m) { return BlocksPenalty(Cells(m)); }
+int32_t QrSymbolBuilder::PenaltyFinderLike(const QrMatrix& m) { return FinderLikePenalty(Cells(m)); }
+int32_t QrSymbolBuilder::PenaltyBalance(const QrMatrix& m) { return BalancePenalty(Cells(m)); }
+
 int32_t QrSymbolBuilder::Penalty(const QrMatrix& m) {
-    return PenaltyRuns(m, false) + PenaltyRuns(m, true) + PenaltyBlocks(m) + PenaltyFinderLike(m) + PenaltyBalance(m);
+    const Cells cells(m);
+    return RunsPenalty(cells, false) + RunsPenalty(cells, true) + BlocksPenalty(cells) + FinderLikePenalty(cells) +
+           BalancePenalty(cells);
 }
 
 std::u16string QrSymbolBuilder::ToPattern(const QrMatrix& m) {

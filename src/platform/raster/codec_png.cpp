@@ -5,6 +5,7 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <array>
 #include <csetjmp>
 #include <cstring>
 #include <vector>
@@ -158,9 +159,9 @@ struct PngLayout {
     int Channels() const { return (gray ? 1 : 3) + (alpha ? 1 : 0); }
 };
 
-// The distinct stored words of a picture, up to 256 (then it stops counting).
-// Pictures are mostly long runs of one stored word, so the last one is
-// checked first.
+// The distinct stored words of a picture, up to 256 (then it stops counting),
+// with their order of first appearance as palette index. Pictures are mostly
+// long runs of one word, so the last one is checked first.
 class ColourSet {
 public:
     static constexpr size_t kLimit = 256;
@@ -168,23 +169,30 @@ public:
     bool Add(uint32_t stored) {
         if (!words_.empty() && stored == last_) return true;
         last_ = stored;
-        return Find(stored) >= 0 || Insert(stored);
+        size_t slot = Slot(stored);
+        while (index_[slot] != 0) {
+            if (words_[index_[slot] - 1] == stored) return true;
+            slot = (slot + 1) % kSlots;
+        }
+        if (words_.size() == kLimit) return false;
+        words_.push_back(stored);
+        index_[slot] = static_cast<uint16_t>(words_.size());
+        return true;
     }
+    // The index of a word that was added.
     int Find(uint32_t stored) const {
-        for (size_t i = 0; i < words_.size(); ++i) {
-            if (words_[i] == stored) return static_cast<int>(i);
+        for (size_t slot = Slot(stored); index_[slot] != 0; slot = (slot + 1) % kSlots) {
+            if (words_[index_[slot] - 1] == stored) return index_[slot] - 1;
         }
         return -1;
     }
     const std::vector<uint32_t>& Words() const { return words_; }
 
 private:
-    bool Insert(uint32_t stored) {
-        if (words_.size() == kLimit) return false;
-        words_.push_back(stored);
-        return true;
-    }
+    static constexpr size_t kSlots = 1024;  // at most a quarter full
+    static size_t Slot(uint32_t w) { return ((w * 2654435761u) >> 22) % kSlots; }
     std::vector<uint32_t> words_;
+    std::array<uint16_t, kSlots> index_{};  // word index + 1, 0 for a free slot
     uint32_t last_ = 0;
 };
 
@@ -252,7 +260,7 @@ void PackIndices(const uint32_t* in, int32_t width, const ColourSet& colours, co
         const uint32_t w = in[x];
         if (lastIndex < 0 || w != lastWord) {
             lastWord = w;
-            lastIndex = layout.blackWhite ? ((bitmap.FromStored(w) & 0xFF) != 0 ? 1 : 0) : colours.Find(w);
+            lastIndex = layout.blackWhite ? ((bitmap.FromStored(w) & 0xFF) != 0 ? 1 : 0) : std::max(0, colours.Find(w));
         }
         const int shift = 8 - depth * (x % perByte + 1);
         out[x / perByte] |= static_cast<uint8_t>(lastIndex << shift);
