@@ -184,8 +184,9 @@ void BarcodeRenderer::DrawBars(GraphicsContext& graphics, SymbolLayout& layout) 
     int32_t rowTop = 0;
     if (Engine.TextPosition == 0) rowTop = SaturatingCast<int32_t>(textSize.Height + 2 * layout.TextMargin);
     layout.BarsTop = static_cast<float>(rowTop);
-    const BarRectangles bars = LayoutBars(rowTop);
-    for (const Rectangle& r : bars.Bars) FillBar(graphics, Engine.BarColor, r.X, r.Y, r.Width, r.Height);
+    const BarRectangles bars = LayoutBars(rowTop, [&](const Rectangle& r) {
+        FillBar(graphics, Engine.BarColor, r.X, r.Y, r.Width, r.Height);
+    });
     const float y = static_cast<float>(bars.Bottom);
     layout.BarsBottom = y;
 
