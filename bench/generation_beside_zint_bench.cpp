@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 #include <zint.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -273,5 +274,36 @@ const int kRegistered = [] {
     }
     return 0;
 }();
+
+}  // namespace
+
+namespace {
+
+// Peak memory over 3,000 large QR Codes (1,000 bytes, 4-pixel modules): the
+// maximum resident size after the first 1,000 and after all 3,000, in MiB.
+// Flat when the two agree.
+void BM_PeakMemoryOverLargeQrCodes(benchmark::State& state) {
+    auto maxRss = [] {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return static_cast<double>(usage.ru_maxrss) / 1024.0;
+    };
+    const Case& qr = kCases[7];
+    double afterFirst = 0, afterAll = 0;
+    for (auto _ : state) {
+        Ours ours(qr, false);
+        BarcodeSettings_set_X(ours.settings, 4, &ours.error);
+        for (int i = 0; i < 3000 && ours.error == nullptr; ++i) {
+            ours.SetData(Text(qr, i).first);
+            FreeBlocks(ours.Png());
+            if (i == 999) afterFirst = maxRss();
+        }
+        afterAll = maxRss();
+        if (ours.error != nullptr) state.SkipWithError(ours.error);
+    }
+    state.counters["rss_mib_after_1000"] = afterFirst;
+    state.counters["rss_mib_after_3000"] = afterAll;
+}
+BENCHMARK(BM_PeakMemoryOverLargeQrCodes)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
