@@ -331,9 +331,24 @@ namespace {
 // every module several times for each of the eight masks, index plain memory.
 struct Cells {
     explicit Cells(const QrMatrix& m) : size(Size(m)), dark(static_cast<size_t>(size) * static_cast<size_t>(size)) {
+        std::vector<int32_t> words;
         for (int32_t r = 0; r < size; ++r) {
-            for (int32_t c = 0; c < size; ++c) dark[Index(r, c)] = Get(m, r, c) ? 1 : 0;
+            const ModuleMatrix& row = m[static_cast<size_t>(r)];
+            words.assign((static_cast<size_t>(row.get_Count()) + 31) / 32, 0);
+            row.CopyTo(words, 0);
+            for (int32_t c = 0; c < size && c < row.get_Count(); ++c) {
+                const uint32_t word = static_cast<uint32_t>(words[static_cast<size_t>(c) / 32]);
+                dark[Index(r, c)] = static_cast<uint8_t>((word >> (c % 32)) & 1u);
+            }
         }
+        columns.resize(dark.size());
+        for (int32_t r = 0; r < size; ++r) {
+            for (int32_t c = 0; c < size; ++c) columns[Index(c, r)] = dark[Index(r, c)];
+        }
+    }
+    // Line `line` of the rows (columns: of the columns), one byte a module.
+    const uint8_t* Line(bool ofColumns, int32_t line) const {
+        return (ofColumns ? columns : dark).data() + Index(line, 0);
     }
     size_t Index(int32_t r, int32_t c) const {
         return static_cast<size_t>(r) * static_cast<size_t>(size) + static_cast<size_t>(c);
@@ -341,6 +356,7 @@ struct Cells {
     bool At(int32_t r, int32_t c) const { return dark[Index(r, c)] != 0; }
     int32_t size;
     std::vector<uint8_t> dark;
+    std::vector<uint8_t> columns;  // transposed
 };
 
 int32_t RunsPenalty(const Cells& m, bool columns) {
@@ -350,7 +366,7 @@ int32_t RunsPenalty(const Cells& m, bool columns) {
         int32_t run = 0;
         bool colour = false;
         for (int32_t k = 0; k < size; ++k) {
-            const bool dark = columns ? m.At(k, line) : m.At(line, k);
+            const bool dark = m.Line(columns, line)[k] != 0;
             if (k > 0 && dark == colour) {
                 ++run;
             } else {
@@ -384,7 +400,7 @@ int32_t FinderLikePenalty(const Cells& m) {
     static constexpr bool kPattern[7] = {true, false, true, true, true, false, true};
     int32_t penalty = 0;
     for (int32_t dir = 0; dir < 2; ++dir) {
-        auto at = [&](int32_t line, int32_t k) { return dir == 0 ? m.At(line, k) : m.At(k, line); };
+        auto at = [&](int32_t line, int32_t k) { return m.Line(dir == 1, line)[k] != 0; };
         auto light = [&](int32_t line, int32_t from, int32_t to) {
             for (int32_t k = from; k <= to; ++k) {
                 if (at(line, k)) return false;
