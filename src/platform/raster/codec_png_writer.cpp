@@ -166,17 +166,20 @@ void PutBigEndian(std::vector<uint8_t>& out, uint32_t v) {
 
 // One chunk: length, type, data, CRC of type and data.
 void WriteChunk(MemoryStream& out, const char type[4], const uint8_t* data, size_t size) {
-    std::vector<uint8_t> head;
-    PutBigEndian(head, static_cast<uint32_t>(size));
-    head.insert(head.end(), type, type + 4);
+    std::array<uint8_t, 8> head{};
+    const auto n = static_cast<uint32_t>(size);
+    head = {static_cast<uint8_t>(n >> 24), static_cast<uint8_t>(n >> 16), static_cast<uint8_t>(n >> 8),
+            static_cast<uint8_t>(n), static_cast<uint8_t>(type[0]), static_cast<uint8_t>(type[1]),
+            static_cast<uint8_t>(type[2]), static_cast<uint8_t>(type[3])};
     out.Write(head);
-    uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type), 4);
+    uLong crc = crc32(0, head.data() + 4, 4);
     if (size > 0) {
         out.Write(std::span<const uint8_t>(data, size));
         crc = crc32(crc, data, static_cast<uInt>(size));
     }
-    std::vector<uint8_t> tail;
-    PutBigEndian(tail, static_cast<uint32_t>(crc));
+    const auto c = static_cast<uint32_t>(crc);
+    const std::array<uint8_t, 4> tail{static_cast<uint8_t>(c >> 24), static_cast<uint8_t>(c >> 16),
+                                      static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c)};
     out.Write(tail);
 }
 
@@ -225,43 +228,37 @@ bool WritePng(const Bitmap& bitmap, MemoryStream& out) {
     if (deflateInit2(&d.z, 6, Z_DEFLATED, 10, 5, Z_RLE) != Z_OK) return false;
     d.open = true;
     std::vector<uint8_t> previous(rowBytes, 0), current(rowBytes, 0);
-    // Filtered rows are deflated in strips of about 64 KiB.
-    const size_t stripRows = std::max<size_t>(1, (size_t{64} << 10) / (rowBytes + 1));
-    std::vector<uint8_t> strip;
-    std::vector<uint8_t> idat(deflateBound(&d.z, static_cast<uLong>(stripRows * (rowBytes + 1))) + 64);
+    // Filtered rows are deflated in strips of about 16 KiB; each output
+    // buffer's worth becomes one IDAT chunk.
+    const size_t stripRows = std::max<size_t>(1, (size_t{16} << 10) / (rowBytes + 1));
+    std::vector<uint8_t> strip(stripRows * (rowBytes + 1));
+    std::vector<uint8_t> idat(size_t{16} << 10);
+    size_t filled = 0;
     auto pump = [&](int flush) {
         d.z.next_in = strip.data();
-        d.z.avail_in = static_cast<uInt>(strip.size());
-        do {
+        d.z.avail_in = static_cast<uInt>(filled);
+        for (;;) {
             d.z.next_out = idat.data();
             d.z.avail_out = static_cast<uInt>(idat.size());
             const int rc = deflate(&d.z, flush);
-            if (rc == Z_STREAM_ERROR) return false;
+            if (rc == Z_STREAM_ERROR || (rc == Z_BUF_ERROR && flush == Z_FINISH)) return false;
             const size_t produced = idat.size() - d.z.avail_out;
             if (produced > 0) WriteChunk(out, "IDAT", idat.data(), produced);
-        } while (d.z.avail_out == 0 || (flush == Z_FINISH && d.z.avail_in > 0));
-        strip.clear();
+            if (flush == Z_FINISH ? rc == Z_STREAM_END : (d.z.avail_in == 0 && d.z.avail_out > 0)) break;
+        }
+        filled = 0;
         return true;
     };
     for (int32_t y = 0; y < height; ++y) {
         PackRow(bitmap, y, colours, layout, current.data());
-        strip.push_back(2);  // Up
-        for (size_t i = 0; i < rowBytes; ++i) strip.push_back(static_cast<uint8_t>(current[i] - previous[i]));
+        uint8_t* o = strip.data() + filled;
+        o[0] = 2;  // Up
+        for (size_t i = 0; i < rowBytes; ++i) o[i + 1] = static_cast<uint8_t>(current[i] - previous[i]);
+        filled += rowBytes + 1;
         std::swap(previous, current);
-        if (strip.size() >= stripRows * (rowBytes + 1) && !pump(Z_NO_FLUSH)) return false;
+        if (filled == strip.size() && !pump(Z_NO_FLUSH)) return false;
     }
-    // Z_FINISH until the stream ends.
-    d.z.next_in = strip.data();
-    d.z.avail_in = static_cast<uInt>(strip.size());
-    for (;;) {
-        d.z.next_out = idat.data();
-        d.z.avail_out = static_cast<uInt>(idat.size());
-        const int rc = deflate(&d.z, Z_FINISH);
-        if (rc == Z_STREAM_ERROR || rc == Z_BUF_ERROR) return false;
-        const size_t produced = idat.size() - d.z.avail_out;
-        if (produced > 0) WriteChunk(out, "IDAT", idat.data(), produced);
-        if (rc == Z_STREAM_END) break;
-    }
+    if (!pump(Z_FINISH)) return false;
     WriteChunk(out, "IEND", nullptr, 0);
     return true;
 }
