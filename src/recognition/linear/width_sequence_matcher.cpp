@@ -215,6 +215,7 @@ std::optional<std::vector<CandidateSegment>> WidthSequenceMatcher::MatchWithSpre
     Append(all, Match(runs, definition));
     if (auto narrower = ShiftBarWidths(runs, 1)) Append(all, Match(*narrower, definition));
     if (auto wider = ShiftBarWidths(runs, -1)) Append(all, Match(*wider, definition));
+    if (all.empty()) return std::nullopt;
     return all;
 }
 

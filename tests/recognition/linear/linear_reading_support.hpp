@@ -56,3 +56,29 @@ inline ResultLog ReadLinear(GrayImage image, uint64_t mask) {
 }
 
 }  // namespace zelkar::recognition::testing
+
+#include "recognition/linear/linear_reader.hpp"
+#include "recognition/linear/result_collector.hpp"
+#include "recognition/linear/scan_line.hpp"
+
+namespace zelkar::recognition::testing {
+
+// What one reader adds on the middle row of the picture, left to right.
+inline ResultLog ReadRow(const GrayImage& image, LinearReaderEntry reader, const LinearReaderSettings& settings = {},
+                         uint64_t mask = (uint64_t{1} << 53) - 1) {
+    GrayScene scene{GrayImage(image)};
+    scene.context.ReadTypes = mask;
+    auto collector = std::make_shared<ResultCollector>(std::make_shared<ResultsByType>());
+    const int32_t y = image.Height / 2;
+    ScanLine line(0, y, image.Width - 1, y, scene.context, collector);
+    reader(line, settings);
+    return line.Results();
+}
+
+// The same for a zint symbol at 2 pixels a module.
+inline ResultLog ReadZint(int type, const std::string& data, LinearReaderEntry reader,
+                          const LinearReaderSettings& settings = {}, uint64_t mask = (uint64_t{1} << 53) - 1) {
+    return ReadRow(FromModules(ZintModules(type, data), 2, 20), reader, settings, mask);
+}
+
+}  // namespace zelkar::recognition::testing
