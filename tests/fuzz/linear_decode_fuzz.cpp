@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "recognition/core/scan_pipeline.hpp"
-#include "recognition/core/scan_session.hpp"
+#include "recognition/pipeline/read_stage.hpp"
+#include "recognition/pipeline/scan_session.hpp"
 #include "recognition/linear/candidate_extractor.hpp"
 #include "recognition/linear/code128_definition.hpp"
 #include "recognition/linear/code128_reader.hpp"
@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     ScanSession session;
     ResultLog log;
-    ScanContext context(session, log);
+    ScanContext context(session.Request(), log);
     context.ReadTypes = (uint64_t{1} << 53) - 1;
     switch (path % 5) {
         case 0: {

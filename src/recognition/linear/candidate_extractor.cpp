@@ -4,7 +4,7 @@
 #include <climits>
 #include <cmath>
 
-#include "recognition/api/bar_code_read_type.hpp"
+#include "symbology/bar_code_read_type.hpp"
 
 namespace zelkar::recognition {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <vector>
 
-#include "recognition/api/bar_code_read_type.hpp"
+#include "symbology/bar_code_read_type.hpp"
 #include "util/errors.hpp"
 
 namespace zelkar::recognition {

@@ -1,7 +1,7 @@
 // The Code 128 candidate decoding and the Code 128 reader.
 #include "recognition/linear/code128_reader.hpp"
 
-#include "recognition/api/bar_code_read_type.hpp"
+#include "symbology/bar_code_read_type.hpp"
 #include "recognition/linear/code128_definition.hpp"
 #include "recognition/linear/decoding_engine.hpp"
 #include "recognition/linear/row_decoder.hpp"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "recognition/api/bar_code_read_type.hpp"
+#include "symbology/bar_code_read_type.hpp"
 
 namespace zelkar::recognition {
 

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "recognition/api/bar_code_read_type.hpp"
+#include "symbology/bar_code_read_type.hpp"
 #include "recognition/linear/decoding_engine.hpp"
 #include "recognition/linear/ean_upc_definitions.hpp"
 #include "recognition/linear/row_decoder.hpp"

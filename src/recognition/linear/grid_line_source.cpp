@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "recognition/api/bar_code_read_type.hpp"
-#include "recognition/core/scan_pipeline.hpp"
+#include "symbology/bar_code_read_type.hpp"
+#include "recognition/pipeline/read_stage.hpp"
 #include "recognition/linear/scan_sources.hpp"
 
 namespace zelkar::recognition {

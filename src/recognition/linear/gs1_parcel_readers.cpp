@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 
-#include "recognition/api/bar_code_read_type.hpp"
+#include "symbology/bar_code_read_type.hpp"
 #include "recognition/core/gs1_element_formatter.hpp"
-#include "recognition/core/scan_pipeline.hpp"
+#include "recognition/pipeline/read_stage.hpp"
 #include "recognition/linear/code128_definition.hpp"
 #include "recognition/linear/code128_reader.hpp"
 #include "recognition/linear/scan_line.hpp"

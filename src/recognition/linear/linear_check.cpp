@@ -1,5 +1,5 @@
 #include "generation/linear/check_digit.hpp"
-#include "recognition/api/bar_code_read_type.hpp"
+#include "symbology/bar_code_read_type.hpp"
 #include "recognition/linear/linear_reader.hpp"
 
 namespace zelkar::recognition {

@@ -5,7 +5,7 @@
 #include <map>
 #include <set>
 
-#include "recognition/api/bar_code_read_type.hpp"
+#include "symbology/bar_code_read_type.hpp"
 #include "util/numeric.hpp"
 
 namespace zelkar::recognition {

@@ -2,7 +2,7 @@
 
 #include <typeinfo>
 
-#include "recognition/api/bar_code_read_type.hpp"
+#include "symbology/bar_code_read_type.hpp"
 #include "recognition/linear/grid_line_source.hpp"
 #include "recognition/linear/linear_merge_passes.hpp"
 #include "recognition/linear/reader_registry.hpp"

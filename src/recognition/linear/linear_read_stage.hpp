@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "recognition/core/decoded_result.hpp"
-#include "recognition/core/scan_pipeline.hpp"
+#include "recognition/pipeline/read_stage.hpp"
 
 namespace zelkar::recognition {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <typeinfo>
 
-#include "recognition/api/bar_code_read_type.hpp"
+#include "symbology/bar_code_read_type.hpp"
 #include "recognition/linear/decoding_engine.hpp"
 #include "recognition/linear/ean_upc_definitions.hpp"
 #include "recognition/linear/scan_line.hpp"

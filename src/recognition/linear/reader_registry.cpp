@@ -4,7 +4,7 @@
 #include <new>
 #include <unordered_map>
 
-#include "recognition/api/bar_code_read_type.hpp"
+#include "symbology/bar_code_read_type.hpp"
 #include "recognition/linear/code128_reader.hpp"
 #include "recognition/linear/ean_upc_readers.hpp"
 #include "util/errors.hpp"

@@ -5,7 +5,7 @@
 #include <climits>
 #include <cmath>
 
-#include "recognition/api/bar_code_read_type.hpp"
+#include "symbology/bar_code_read_type.hpp"
 #include "recognition/linear/decoding_engine.hpp"
 #include "util/errors.hpp"
 

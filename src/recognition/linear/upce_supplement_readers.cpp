@@ -2,7 +2,7 @@
 #include <array>
 #include <cmath>
 
-#include "recognition/api/bar_code_read_type.hpp"
+#include "symbology/bar_code_read_type.hpp"
 #include "recognition/linear/decoding_engine.hpp"
 #include "recognition/linear/ean_upc_definitions.hpp"
 #include "recognition/linear/ean_upc_readers.hpp"

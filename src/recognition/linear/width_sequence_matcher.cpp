@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "recognition/api/bar_code_read_type.hpp"
+#include "symbology/bar_code_read_type.hpp"
 #include "recognition/linear/candidate_extractor.hpp"
 #include "recognition/linear/code128_definition.hpp"
 #include "recognition/linear/ean_upc_definitions.hpp"

@@ -2,7 +2,7 @@
 // scores and the combination limits.
 #include <gtest/gtest.h>
 
-#include "recognition/api/bar_code_read_type.hpp"
+#include "symbology/bar_code_read_type.hpp"
 #include "recognition/linear/candidate_extractor.hpp"
 #include "recognition/linear/code128_definition.hpp"
 #include "recognition/linear/ean_upc_definitions.hpp"

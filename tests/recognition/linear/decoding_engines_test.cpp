@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "linear_reading_support.hpp"
-#include "recognition/api/bar_code_read_type.hpp"
+#include "symbology/bar_code_read_type.hpp"
 #include "recognition/linear/decoding_engine.hpp"
 #include "recognition/linear/ean_upc_readers.hpp"
 #include "recognition/linear/scan_line.hpp"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "linear_reading_support.hpp"
-#include "recognition/api/bar_code_read_type.hpp"
+#include "symbology/bar_code_read_type.hpp"
 #include "recognition/linear/ean_upc_definitions.hpp"
 #include "recognition/linear/ean_upc_readers.hpp"
 #include "run_builders.hpp"

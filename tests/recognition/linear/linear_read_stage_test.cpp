@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "linear_reading_support.hpp"
-#include "recognition/api/bar_code_read_type.hpp"
+#include "symbology/bar_code_read_type.hpp"
 #include "recognition/linear/linear_merge_passes.hpp"
 #include "recognition/linear/linear_read_stage.hpp"
 #include "recognition/linear/reader_registry.hpp"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "recognition/api/bar_code_read_type.hpp"
+#include "symbology/bar_code_read_type.hpp"
 #include "linear_reading_support.hpp"
 #include "util/text.hpp"
 
