@@ -1,5 +1,6 @@
 #include "recognition/pipeline/stage_factory.hpp"
 
+#include "recognition/linear/linear_read_stage.hpp"
 #include "recognition/pipeline/preparation_stages.hpp"
 #include "recognition/pipeline/result_post_process_stage.hpp"
 
@@ -20,7 +21,7 @@ std::shared_ptr<PipelineStage> CreateStage(StageKind kind) {
         //   Pdf417Read        CreatePdf417ReadStage()        recognition/pdf417/
         //   MicroPdf417Read   CreateMicroPdf417ReadStage()   recognition/pdf417/
         //   AztecRead         CreateAztecReadStage()         recognition/aztec/
-        case StageKind::LinearRead: return nullptr;
+        case StageKind::LinearRead: return CreateLinearReadStage();
         case StageKind::PostalRead: return nullptr;
         case StageKind::DataMatrixRead: return nullptr;
         case StageKind::Gs1DataMatrixRead: return nullptr;
