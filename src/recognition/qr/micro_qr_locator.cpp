@@ -1,7 +1,9 @@
 #include "recognition/qr/micro_qr_locator.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 
 #include "recognition/core/binarizer.hpp"
 #include "recognition/core/geometry_2d.hpp"
@@ -94,11 +96,13 @@ std::optional<MicroQrGeometry> MicroQrLocator::BuildGeometry(const QrFinderPatte
     const MicroQrCornerCandidate o = OrderCorners(points, corner);
     const int32_t nA = CountTimingModules(*finder, image, o.Near, o.SideA);
     const int32_t nB = CountTimingModules(*finder, image, o.Near, o.SideB);
-    if (nA != nB || nA <= 0) return std::nullopt;
+    // Both sides hold timing modules; where one fades out early (a tilt, a
+    // worn edge), the longer count is the symbol's, one size step apart at most.
+    if (nA <= 0 || nB <= 0 || std::abs(nA - nB) > 2) return std::nullopt;
     MicroQrGeometry g;
     g.Finder = finder;
-    g.Count = nA;
-    g.Version = NearestSideIndex(nA, 1.1);
+    g.Count = std::max(nA, nB);
+    g.Version = NearestSideIndex(g.Count, 1.1);
     const std::vector<PointF> outer = FinderCornerPoints(*finder, 3.5);
     const MicroQrCornerCandidate q = OrderCorners(outer, outer[Extreme(outer, o.Near, false)]);
     const LineEquation sideA = G::LineBetween(q.Near, q.SideA), sideB = G::LineBetween(q.Near, q.SideB);
@@ -130,11 +134,27 @@ int32_t MicroQrLocator::CountTimingModules(const QrFinderPattern& finder, const 
 
 int32_t MicroQrLocator::CountTimingRuns(const PixelRunList& runs, double m, double tolerance) {
     if (runs.size() < 2 || !(m > 0)) return -1;
-    size_t i = runs[0]->Colour != 0 ? 0 : 1;
-    if (runs[i]->Colour == 0) return -1;
+    size_t start = runs[0]->Colour != 0 ? 0 : 1;
+    if (runs[start]->Colour == 0) return -1;
+    // Blur widens every dark run by as much as it narrows the light ones:
+    // take the spread of the runs shorter than 1.75 modules off again.
+    double dark = 0, light = 0;
+    int32_t darkCount = 0, lightCount = 0;
+    for (size_t i = start; i < runs.size() && runs[i]->Length < 1.75 * m; ++i) {
+        if (runs[i]->Colour == 0) {
+            dark += runs[i]->Length;
+            ++darkCount;
+        } else {
+            light += runs[i]->Length;
+            ++lightCount;
+        }
+    }
+    const double spread =
+        darkCount > 0 && lightCount > 0 ? std::clamp((dark / darkCount - light / lightCount) / 2, -m / 2, m / 2) : 0.0;
     int32_t count = 0;
-    for (; i < runs.size(); ++i) {
-        const double d = std::fabs(runs[i]->Length - m);
+    for (size_t i = start; i < runs.size(); ++i) {
+        const double length = runs[i]->Length + (runs[i]->Colour == 0 ? -spread : spread);
+        const double d = std::fabs(length - m);
         if (!(d <= 1.5 || d / m < tolerance)) break;
         ++count;
     }

@@ -250,7 +250,9 @@ bool QrFinderPatternFinder::PassesAxisCheck(const QrFinderPattern& c) {
     const FinderAxisPair pair = QrFinderGeometry::AxisPairFor(c, QrFinderGeometry::LineBetween({0, 0}, {100, 0}));
     const float dx = std::fabs(static_cast<float>(pair.Along.CentreX) - c.CentreX);
     const float dy = std::fabs(static_cast<float>(pair.Across.CentreY) - c.CentreY);
-    return std::max(dx, dy) <= 3 && c.Coverage >= 0.2;
+    // 3 pixels; a quarter module for modules above 12 pixels.
+    const float tolerance = std::max(3.0f, std::min(pair.Along.Width, pair.Across.Width) / 28.0f);
+    return std::max(dx, dy) <= tolerance && c.Coverage >= 0.2;
 }
 
 std::vector<QrFinderPatternPtr> QrFinderPatternFinder::KeepAxisConsistent(const std::vector<QrFinderPatternPtr>& list) {

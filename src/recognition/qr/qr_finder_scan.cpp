@@ -1,5 +1,6 @@
 // Strip scans of the finder search: rows, columns, boxes and oblique cuts
 // matched against the 1:1:3:1:1 template.
+#include <algorithm>
 #include <array>
 
 #include "recognition/core/binarizer.hpp"
@@ -127,9 +128,12 @@ std::optional<QrFinderRowHit> QrFinderPatternFinder::FinderNear(const GrayImage&
     const PointPair ends = Geometry2D::PointsAlongLine(line, L, x, y);
     const std::vector<Point> points = ImageOps::LinePoints(Geometry2D::RoundPoint(ends.First.X, ends.First.Y),
                                                            Geometry2D::RoundPoint(ends.Second.X, ends.Second.Y));
+    // Within 2 pixels of the point; a quarter module for modules above 8
+    // pixels, whose blur and tilt move the centre by more.
+    const double tolerance = std::max(2.0, 0.25 * (static_cast<double>(L) - 2) / 4.9);
     for (const QrFinderRowHit& hit : ScanPoints(image, points, 0, 0)) {
         const PointF c = hit.Centre();
-        if (Geometry2D::DistanceF(c.X, c.Y, x, y) < 2.0) return hit;
+        if (Geometry2D::DistanceF(c.X, c.Y, x, y) < tolerance) return hit;
     }
     return std::nullopt;
 }

@@ -3,6 +3,10 @@
 #include <exception>
 
 #include "recognition/core/geometry_2d.hpp"
+#include "recognition/core/image_ops.hpp"
+#include "recognition/core/image_resampler.hpp"
+#include "recognition/qr/qr_finder_geometry.hpp"
+#include "util/numeric.hpp"
 #include "recognition/qr/qr_bit_stream_decoder.hpp"
 #include "recognition/qr/qr_finder_grouper.hpp"
 #include "recognition/qr/qr_finder_pattern_finder.hpp"
@@ -75,8 +79,11 @@ std::vector<QrDecodedSymbol> QrReader::ReadOnce(const GrayImage& image, bool wan
             symbols.push_back(std::move(*symbol));
         }
     }
-    for (const QrFinderPatternPtr& candidate : candidates)
-        if (auto symbol = DecodeMicroQr(candidate, image)) symbols.push_back(std::move(*symbol));
+    for (const QrFinderPatternPtr& candidate : candidates) {
+        std::optional<QrDecodedSymbol> symbol = DecodeMicroQr(candidate, image);
+        if (!symbol) symbol = DecodeMicroQrRescaled(candidate, image);
+        if (symbol) symbols.push_back(std::move(*symbol));
+    }
     return symbols;
 }
 
@@ -114,6 +121,16 @@ std::optional<QrDecodedSymbol> QrReader::DecodeMicroQr(const QrFinderPatternPtr&
         if (!codewords)
             codewords = MicroQrDecoder::ExtractCodewords(MicroQrDecoder::SampleGrid(*geometry, *format, image),
                                                          format->Version, format->Level, 2);
+        if (!codewords) {
+            // Tilted or skewed symbols: the sides measured again at the timing ends.
+            if (const auto realigned = MicroQrLocator::RealignFromTiming(*geometry, format->Version, image)) {
+                codewords = MicroQrDecoder::ExtractCodewords(
+                    MicroQrDecoder::SampleGridBySize(*realigned, *format, image), format->Version, format->Level, 2);
+                if (!codewords)
+                    codewords = MicroQrDecoder::ExtractCodewords(MicroQrDecoder::SampleGrid(*realigned, *format, image),
+                                                                 format->Version, format->Level, 2);
+            }
+        }
         if (!codewords) return std::nullopt;
         auto symbol = DecodeMicroQrSegments(*codewords, format->Version);
         if (!symbol) return std::nullopt;
@@ -128,6 +145,34 @@ std::optional<QrDecodedSymbol> QrReader::DecodeMicroQr(const QrFinderPatternPtr&
     } catch (const std::exception&) {
         return std::nullopt;
     }
+}
+
+std::optional<QrDecodedSymbol> QrReader::DecodeMicroQrRescaled(const QrFinderPatternPtr& pattern,
+                                                               const GrayImage& image) {
+    constexpr int32_t kScale = 4;
+    try {
+        const double m = QrFinderGeometry::PatternModuleSize(*pattern);
+        if (!(m <= 2.5)) return std::nullopt;
+        // The finder and up to a whole M4 symbol with its quiet zone on every side.
+        const int32_t reach = SaturatingCast<int32_t>(21 * m + 2);
+        const Point c = Geometry2D::RoundPoint(pattern->CentreX, pattern->CentreY);
+        const Rectangle box = ImageOps::ClipToImage(image, {c.X - reach, c.Y - reach, 2 * reach + 1, 2 * reach + 1});
+        if (box.Width <= 0 || box.Height <= 0) return std::nullopt;
+        const GrayImage crop = ImageOps::Crop(image, box);
+        const GrayImage enlarged = ImageResampler::ResizeNearest(crop, crop.Width * kScale, crop.Height * kScale);
+        const PointF centre{(pattern->CentreX - static_cast<float>(box.X)) * kScale,
+                            (pattern->CentreY - static_cast<float>(box.Y)) * kScale};
+        for (const QrFinderPatternPtr& p : QrFinderPatternFinder::FindFinderPatterns(enlarged)) {
+            if (Geometry2D::DistanceF(p->CentreX, p->CentreY, centre.X, centre.Y) > 3.0 * kScale * m) continue;
+            std::optional<QrDecodedSymbol> symbol = DecodeMicroQr(p, enlarged);
+            if (!symbol) continue;
+            for (Point* q : {&symbol->TopLeft, &symbol->TopRight, &symbol->BottomRight, &symbol->BottomLeft})
+                *q = {q->X / kScale + box.X, q->Y / kScale + box.Y};
+            return symbol;
+        }
+    } catch (const std::exception&) {
+    }
+    return std::nullopt;
 }
 
 std::optional<QrDecodedSymbol> QrReader::DecodeQrSegments(const std::vector<uint8_t>& codewords, int32_t version) {

@@ -43,6 +43,10 @@ struct QrReader {
     static std::optional<QrDecodedSymbol> DecodeRealigned(const QrFinderTriple& triple, const GrayImage& image);
     static std::optional<QrDecodedSymbol> DecodeUncorrected(const QrFinderTriple& triple, const GrayImage& image);
     static std::optional<QrDecodedSymbol> DecodeMicroQr(const QrFinderPatternPtr& pattern, const GrayImage& image);
+    // Finders of modules up to 2.5 pixels read again in a crop enlarged four
+    // times; corners in the picture's coordinates.
+    static std::optional<QrDecodedSymbol> DecodeMicroQrRescaled(const QrFinderPatternPtr& pattern,
+                                                                const GrayImage& image);
     static std::optional<QrDecodedSymbol> DecodeQrSegments(const std::vector<uint8_t>& codewords, int32_t version);
     static std::optional<QrDecodedSymbol> DecodeMicroQrSegments(const MicroQrCodewords& codewords, int32_t version);
     static double SymbolAngle(float x1, float y1, float x2, float y2);

@@ -323,3 +323,165 @@ TEST(QrSamplesDev, Alignment) {
 }
 }  // namespace
 }  // namespace zelkar::recognition
+
+#include "qr_test_support.hpp"
+#include "recognition/qr/micro_qr_decoder.hpp"
+#include "recognition/qr/micro_qr_locator.hpp"
+
+namespace zelkar::recognition {
+namespace {
+TEST(QrSamplesDev, MicroTrace) {
+    const char* path = std::getenv("QR_TRACE");
+    if (!path) GTEST_SKIP();
+    const auto picture = graphics::ImageBase::FromFile(path);
+    const GrayImage gray = GrayImage::FromImage(picture.get());
+    const auto patterns = QrFinderPatternFinder::FindFinderPatterns(gray);
+    std::printf("%zu patterns\n", patterns.size());
+    for (const auto& p0 : patterns) {
+        auto p = p0->CopyFrom();
+        std::printf("  centre %.1f %.1f cuts %.1f %.1f coverage %.2f square %d\n", p->CentreX, p->CentreY,
+                    p->Primary().Width, p->Secondary().Width, p->Coverage, MicroQrLocator::IsSquareFinder(*p));
+        const auto pts = MicroQrLocator::FinderCornerPoints(*p, 3);
+        for (const auto& c : pts) {
+            const auto o = MicroQrLocator::OrderCorners(pts, c);
+            const int32_t nA = MicroQrLocator::CountTimingModules(*p, gray, o.Near, o.SideA);
+            const int32_t nB = MicroQrLocator::CountTimingModules(*p, gray, o.Near, o.SideB);
+            std::printf("    corner %.1f %.1f counts %d %d", c.X, c.Y, nA, nB);
+            if (std::getenv("QR_RUNS")) for (PointF side : {o.SideA, o.SideB}) {
+                const LineEquation line = QrFinderGeometry::LineBetween(o.Near, side);
+                const auto pair = QrFinderGeometry::AxisPairFor(*p, line);
+                const double m = pair.Along.Width / 7.0;
+                const PointF e = QrFinderGeometry::PointAlongLine(line, false, 13 * m, side.X, side.Y, o.Near.X, o.Near.Y);
+                for (const auto& runs : QrFinderGeometry::RunListsAlong(gray, side, e, pair.Across.Width / 7.0)) {
+                    std::printf("\n      m %.1f runs:", m);
+                    for (auto& r : runs) std::printf(" %c%d", r->Colour ? 'L' : 'D', r->Length);
+                }
+            }
+            if (auto g = MicroQrLocator::BuildGeometry(p, pts, c, gray)) {
+                const int32_t thr = MicroQrLocator::SymbolThreshold(*g, gray);
+                const double s1 = MicroQrLocator::QuietZoneLightness(*g, g->FinderCorner, g->SideAEnd, g->SideBEnd, g->FarCorner, gray, thr);
+                const double s2 = MicroQrLocator::QuietZoneLightness(*g, g->FinderCorner, g->SideBEnd, g->SideAEnd, g->FarCorner, gray, thr);
+                std::printf(" version %d quiet %.2f %.2f", g->Version, s1, s2);
+            }
+            std::printf("\n");
+        }
+        auto g = MicroQrLocator::Locate(p, gray);
+        if (!g) continue;
+        std::printf("  geometry version %d TL %.1f,%.1f TR %.1f,%.1f BR %.1f,%.1f BL %.1f,%.1f\n", g->Version,
+                    g->FinderCorner.X, g->FinderCorner.Y, g->SideAEnd.X, g->SideAEnd.Y, g->FarCorner.X, g->FarCorner.Y,
+                    g->SideBEnd.X, g->SideBEnd.Y);
+        const auto bits = MicroQrDecoder::SampleFormatBits(*g, gray);
+        std::printf("  format bits ");
+        for (auto b : bits) std::printf("%d", b);
+        const auto f = MicroQrDecoder::ReadFormat(*g, gray);
+        if (!f) {
+            std::printf(" no format\n");
+            continue;
+        }
+        std::printf(" version %d level %d mask %d\n", f->Version, f->Level, f->Mask);
+        const auto a = MicroQrDecoder::ExtractCodewords(MicroQrDecoder::SampleGridBySize(*g, *f, gray), f->Version, f->Level, 2);
+        const auto b = MicroQrDecoder::ExtractCodewords(MicroQrDecoder::SampleGrid(*g, *f, gray), f->Version, f->Level, 2);
+        std::printf("  by size %d grid %d\n", a.has_value(), b.has_value());
+        if (auto r = MicroQrLocator::RealignFromTiming(*g, f->Version, gray)) {
+            std::printf("  realigned TL %.1f,%.1f TR %.1f,%.1f BR %.1f,%.1f BL %.1f,%.1f\n", r->FinderCorner.X, r->FinderCorner.Y,
+                        r->SideAEnd.X, r->SideAEnd.Y, r->FarCorner.X, r->FarCorner.Y, r->SideBEnd.X, r->SideBEnd.Y);
+            const auto a2 = MicroQrDecoder::ExtractCodewords(MicroQrDecoder::SampleGridBySize(*r, *f, gray), f->Version, f->Level, 2);
+            const auto b2 = MicroQrDecoder::ExtractCodewords(MicroQrDecoder::SampleGrid(*r, *f, gray), f->Version, f->Level, 2);
+            std::printf("  realigned by size %d grid %d\n", a2.has_value(), b2.has_value());
+        } else {
+            std::printf("  no realignment\n");
+        }
+    }
+}
+}  // namespace
+}  // namespace zelkar::recognition
+
+namespace zelkar::recognition {
+namespace {
+TEST(QrSamplesDev, MicroGrid) {
+    const char* path = std::getenv("QR_TRACE");
+    const char* zint = std::getenv("QR_ZINT");
+    if (!path || !zint) GTEST_SKIP();
+    const auto picture = graphics::ImageBase::FromFile(path);
+    const GrayImage gray = GrayImage::FromImage(picture.get());
+    const GrayImage truth = qrtest::ZintGrid(97, zint, std::getenv("QR_DATA"));
+    for (const auto& p0 : QrFinderPatternFinder::FindFinderPatterns(gray)) {
+        auto p = p0->CopyFrom();
+        auto g = MicroQrLocator::Locate(p, gray);
+        if (!g) continue;
+        const int32_t side = truth.Width;
+        const QuadrilateralF q{g->FinderCorner, g->SideAEnd, g->FarCorner, g->SideBEnd};
+        const GrayImage grids[3] = {
+            QrGridSampler::SampleMicroQrData(q, gray, side, side, 5, QrFinderGeometry::FinderModulesLargeEnough(*g)),
+            QrGridSampler::VoteModules(Binarizer::BinarizeAdaptive(QrGridSampler::WarpRegion(q, gray, side, side, 5, QrFinderGeometry::FinderModulesLargeEnough(*g)), 15, 0.05f), side, side, 5, 1),
+            QrGridSampler::SampleModules(q, gray, side, side)};
+        {
+            const GrayImage w = QrGridSampler::WarpRegion(q, gray, side, side, 5, true);
+            testing::GrayPicture pic{w.Width, w.Height, w.Pixels};
+            testing::WritePgm(pic, "/tmp/mqr_warp.pgm");
+        }
+        for (const GrayImage& grid : grids) {
+            int n = 0;
+            std::string map;
+            for (int32_t y = 0; y < side; ++y) {
+                for (int32_t x = 0; x < side; ++x) {
+                    const bool bad = grid.Pixels[x + y * side] != truth.Pixels[x + y * side];
+                    n += bad;
+                    map += bad ? 'X' : '.';
+                }
+                map += '\n';
+            }
+            std::printf("%d wrong\n%s", n, map.c_str());
+            for (int32_t y = 0; y < side; ++y) {
+                for (int32_t x = 0; x < side; ++x) std::putchar(grid.Pixels[x + y * side] ? '#' : '.');
+                std::putchar('\n');
+            }
+        }
+    }
+}
+}  // namespace
+}  // namespace zelkar::recognition
+
+namespace zelkar::recognition {
+namespace {
+TEST(QrSamplesDev, FinderStages) {
+    const char* path = std::getenv("QR_TRACE");
+    if (!path) GTEST_SKIP();
+    const auto picture = graphics::ImageBase::FromFile(path);
+    const GrayImage image = GrayImage::FromImage(picture.get());
+    using F = QrFinderPatternFinder;
+    const auto hits = F::ScanRows(image, 1, 0, 0);
+    auto c = F::BuildCandidates(hits, HitClusterParams{});
+    std::printf("hits %zu candidates %zu\n", hits.size(), c.size());
+    for (auto& p : c) {
+        auto r = p->BoundsRectangle();
+        if (p->RowHits.size() > 3) std::printf("  cand %d,%d %dx%d hits %zu shape %d\n", r.X, r.Y, r.Width, r.Height, p->RowHits.size(), F::PassesShapeCheck(*p));
+    }
+    c = F::KeepShapeChecked(c);
+    F::RescanRowsAll(c, image, HitClusterParams{});
+    for (auto& p : c) {
+        auto r = p->BoundsRectangle();
+        std::printf("  rescanned %d,%d %dx%d hits %zu row %d\n", r.X, r.Y, r.Width, r.Height, p->RowHits.size(), F::PassesRowCheck(*p));
+    }
+    c = F::KeepRowCheckedAndMerge(c);
+    F::AddColumnHitsAll(c, image, HitClusterParams{});
+    for (auto& p : c) {
+        auto r = p->BoundsRectangle();
+        std::printf("  columns %d,%d %dx%d colhits %zu cross %d\n", r.X, r.Y, r.Width, r.Height, p->ColumnHits.size(), F::PassesCrossCheck(*p));
+    }
+    c = F::KeepCrossChecked(c);
+    F::FinalizePatterns(c, image);
+    for (auto& p : c) {
+        std::printf("  final %.1f %.1f coverage %.2f axis %d\n", p->CentreX, p->CentreY, p->Coverage, F::PassesAxisCheck(*p));
+        for (const auto* h : {&*p->PrimaryCut, &*p->SecondaryCut})
+            std::printf("   cut (%d,%d)-(%d,%d) width %.1f q %.2f\n", h->StartX, h->StartY, h->EndX, h->EndY, h->Width, h->Quality);
+        for (int dx = -30; dx <= 30; dx += 10) {
+            const auto pts = ImageOps::LinePoints({(int)p->CentreX + dx, 171 - 127}, {(int)p->CentreX + dx, 171 + 127});
+            for (const auto& h : F::ScanPoints(image, pts, 0, 0)) std::printf("   dx %d hit centre %d,%d width %.0f\n", dx, h.CentreX, h.CentreY, h.Width);
+        }
+        std::printf("   coverage %.2f %.2f\n", F::CoverageAlong(*p->PrimaryCut, *p->SecondaryCut, image, p->CentreX, p->CentreY),
+                    F::CoverageAlong(*p->SecondaryCut, *p->PrimaryCut, image, p->CentreX, p->CentreY));
+    }
+}
+}  // namespace
+}  // namespace zelkar::recognition
