@@ -13,6 +13,9 @@ namespace zelkar::recognition {
 
 namespace {
 
+// Row segments of the second scan: finders up to half this wide lie whole in one.
+constexpr int32_t kRowSegment = 512;
+
 float Elongation(const Rectangle& r) {
     return std::fabs(static_cast<float>(r.Height - r.Width)) / static_cast<float>(std::max(r.Width, r.Height));
 }
@@ -248,7 +251,14 @@ std::vector<QrFinderPatternPtr> QrFinderPatternFinder::KeepCrossChecked(const st
 }
 
 std::vector<QrFinderPatternPtr> QrFinderPatternFinder::FindFinderPatterns(const GrayImage& image) {
-    std::vector<QrFinderPatternPtr> candidates = BuildCandidates(ScanRows(image, 1, 0, 0), HitClusterParams{});
+    QrHitList hits = ScanRows(image, 1, 0, 0);
+    for (const QrFinderRowHit& h : ScanRowSegments(image, kRowSegment)) {
+        const bool seen = std::any_of(hits.begin(), hits.end(), [&](const QrFinderRowHit& o) {
+            return o.StartY == h.StartY && o.StartX == h.StartX && o.EndX == h.EndX;
+        });
+        if (!seen) hits.push_back(h);
+    }
+    std::vector<QrFinderPatternPtr> candidates = BuildCandidates(hits, HitClusterParams{});
     candidates = KeepShapeChecked(candidates);
     RescanRowsAll(candidates, image, HitClusterParams{});
     candidates = KeepRowCheckedAndMerge(candidates);

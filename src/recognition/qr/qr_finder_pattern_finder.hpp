@@ -34,6 +34,11 @@ struct QrFinderPatternFinder {
     static QrHitList ScanPoints(const GrayImage& image, const std::vector<Point>& points, int32_t offsetX,
                                 int32_t offsetY);
     static QrHitList ScanRows(const GrayImage& image, int32_t step, int32_t offsetX, int32_t offsetY);
+    // Rows cut into segments of the length overlapping by half, each at its
+    // own threshold: a row whose brightest and darkest parts lie outside the
+    // symbol (a white page, a dark surround) keeps the symbol's contrast.
+    // Nothing for pictures no wider than a segment.
+    static QrHitList ScanRowSegments(const GrayImage& image, int32_t length);
     static QrHitList ScanRowsInBox(const GrayImage& image, const Rectangle& box);
     static QrHitList ScanColumnsInBox(const GrayImage& image, const Rectangle& box);
     // The strip at its own Otsu threshold when its grey range reaches the limit.

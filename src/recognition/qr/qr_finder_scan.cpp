@@ -68,6 +68,28 @@ QrHitList QrFinderPatternFinder::ScanRows(const GrayImage& image, int32_t step, 
     return hits;
 }
 
+QrHitList QrFinderPatternFinder::ScanRowSegments(const GrayImage& image, int32_t length) {
+    QrHitList hits;
+    if (image.Width <= length) return hits;
+    const int32_t step = length / 2;
+    for (int32_t y = 0; y < image.Height; ++y) {
+        const size_t rowStart = hits.size();
+        for (int32_t x0 = 0; x0 < image.Width - step; x0 += step) {
+            const int32_t x1 = std::min(x0 + length, image.Width) - 1;
+            const auto bin = BinarizeIfContrast(ScanRunAnalysis::ExtractRowBand(image, y, x0, x1, 0, 255), kSmallestRange);
+            if (!bin) continue;
+            for (const RunPatternMatch& m : MatchFinderRuns(*bin, 0.8f, 0.55f)) {
+                // A finder inside two overlapping segments is one hit.
+                const Point start{x0 + m.Start, y}, end{x0 + m.End, y};
+                const bool seen = std::any_of(hits.begin() + static_cast<ptrdiff_t>(rowStart), hits.end(),
+                                              [&](const QrFinderRowHit& h) { return h.Start() == start && h.End() == end; });
+                if (!seen) hits.push_back(QrFinderRowHit::Make(m.Score, start, end));
+            }
+        }
+    }
+    return hits;
+}
+
 QrHitList QrFinderPatternFinder::ScanRowsInBox(const GrayImage& image, const Rectangle& box) {
     QrHitList hits;
     if (box.Width <= 0 || box.Height <= 0) return hits;

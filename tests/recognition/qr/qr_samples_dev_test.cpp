@@ -485,3 +485,59 @@ TEST(QrSamplesDev, FinderStages) {
 }
 }  // namespace
 }  // namespace zelkar::recognition
+
+#include "zelkar_barcode.h"
+#include "interop/marshal.hpp"
+
+namespace zelkar::recognition {
+namespace {
+TEST(QrSamplesDev, Exports) {
+    const char* path = std::getenv("QR_FILE");
+    if (!path) GTEST_SKIP();
+    char* error = nullptr;
+    const int32_t type = std::getenv("QR_TYPE") ? std::atoi(std::getenv("QR_TYPE")) : 24;
+    IntPtrArray texts = BarcodeScanner_Scan(path, type, &error);
+    std::printf("count %d error %s\n", texts.count, error ? error : "-");
+    if (texts.count > 0) {
+        char** block = reinterpret_cast<char**>(texts.data[0]);
+        for (int i = 0; i < texts.count; ++i) std::printf("  [%s]\n", block[i]);
+    }
+    IntPtrArray infos = BarcodeScanner_ScanInfoFB(path, type, &error);
+    for (int i = 0; i < infos.count && i < 10; ++i) {
+        const ZelkarHandle h = infos.data[i];
+        const IntPtrArray v = BarcodeInfo_get_Vertexes(h, &error);
+        char* t = BarcodeInfo_get_DataString(h, &error);
+        std::printf("  info [%s] type %llx corners", t, (unsigned long long)BarcodeInfo_get_BarCodeReadType(h, &error));
+        for (int k = 0; k < v.count; ++k) {
+            const Point p = interop::PtrToValue<Point>(interop::GetSlot(v, k));
+            std::printf(" (%d,%d)", p.X, p.Y);
+        }
+        std::printf("\n");
+    }
+    Zelkar_FreeAllAllocated();
+}
+}  // namespace
+}  // namespace zelkar::recognition
+
+namespace zelkar::recognition {
+namespace {
+TEST(QrSamplesDev, Row) {
+    const char* path = std::getenv("QR_TRACE");
+    if (!path) GTEST_SKIP();
+    const auto picture = graphics::ImageBase::FromFile(path);
+    const GrayImage image = GrayImage::FromImage(picture.get());
+    const int y = std::atoi(std::getenv("QR_ROW"));
+    const int x0 = std::atoi(std::getenv("QR_X0")), x1 = std::atoi(std::getenv("QR_X1"));
+    const GrayImage strip = ScanRunAnalysis::ExtractRowBand(image, y, 0, image.Width - 1, 0, 255);
+    for (int x = x0; x < x1; x += 2) std::printf("%d ", strip.Pixels[x]);
+    std::printf("\n");
+    const auto bin = QrFinderPatternFinder::BinarizeIfContrast(strip, 25);
+    const auto runs = ScanRunAnalysis::RunsOfRow(bin->Pixels);
+    for (const auto& r : runs)
+        if (r->Start + r->Length > x0 && r->Start < x1) std::printf(" %c%d@%d", r->Colour ? 'L' : 'D', r->Length, r->Start);
+    std::printf("\n");
+    for (const auto& m : QrFinderPatternFinder::MatchFinderRuns(*bin, 0.8f, 0.55f))
+        if (m.Start > x0 - 200 && m.End < x1 + 200) std::printf(" match %d-%d q %.2f\n", m.Start, m.End, m.Score);
+}
+}  // namespace
+}  // namespace zelkar::recognition
