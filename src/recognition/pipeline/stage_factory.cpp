@@ -3,6 +3,7 @@
 #include "recognition/linear/linear_read_stage.hpp"
 #include "recognition/pipeline/preparation_stages.hpp"
 #include "recognition/pipeline/result_post_process_stage.hpp"
+#include "recognition/qr/qr_read_stage.hpp"
 
 namespace zelkar::recognition {
 
@@ -25,7 +26,7 @@ std::shared_ptr<PipelineStage> CreateStage(StageKind kind) {
         case StageKind::PostalRead: return nullptr;
         case StageKind::DataMatrixRead: return nullptr;
         case StageKind::Gs1DataMatrixRead: return nullptr;
-        case StageKind::QrRead: return nullptr;
+        case StageKind::QrRead: return CreateQrReadStage();
         case StageKind::Pdf417Read: return nullptr;
         case StageKind::MicroPdf417Read: return nullptr;
         case StageKind::AztecRead: return nullptr;
