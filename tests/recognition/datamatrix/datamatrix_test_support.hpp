@@ -95,3 +95,30 @@ inline std::vector<uint8_t> DmtxCodewords(const std::string& data, const std::st
 }
 
 }  // namespace zelkar::testing
+
+#include <unistd.h>
+
+#include "graphics/image.hpp"
+#include "recognition/core/gray_image.hpp"
+
+namespace zelkar::testing {
+
+// The gray image of a picture file.
+inline recognition::GrayImage LoadGray(const std::string& path) {
+    const auto picture = graphics::ImageBase::FromFile(path);
+    return recognition::GrayImage::FromImage(picture.get());
+}
+
+// A temporary file name of this process.
+inline std::string TempPath(const std::string& name) {
+    return "/tmp/zelkar_dm_" + std::to_string(::getpid()) + "_" + name;
+}
+
+// A PNG drawn by zint for Data Matrix (--quietzones so that readers take it).
+inline std::string ZintPng(const std::string& name, const std::string& data, const std::string& options) {
+    const std::string path = TempPath(name + ".png");
+    CommandOutput("zint -b 71 --quietzones " + options + " -o " + path + " -d '" + data + "' 2>/dev/null");
+    return path;
+}
+
+}  // namespace zelkar::testing
