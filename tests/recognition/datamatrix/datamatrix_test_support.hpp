@@ -122,3 +122,35 @@ inline std::string ZintPng(const std::string& name, const std::string& data, con
 }
 
 }  // namespace zelkar::testing
+
+#include <cmath>
+
+namespace zelkar::testing {
+
+// The grid drawn black on white: `module` pixels a module, `quiet` modules of
+// margin, turned clockwise by `degrees` about the picture's centre (each
+// pixel takes the module under its centre).
+inline recognition::GrayImage RenderGrid(const recognition::BitGrid& grid, double module, int quiet, double degrees = 0) {
+    const double w = (grid.BitsPerVector() + 2 * quiet) * module;
+    const double h = (grid.VectorCount() + 2 * quiet) * module;
+    const double rad = degrees * 3.141592653589793 / 180;
+    const double c = std::cos(rad), s = std::sin(rad);
+    const int side = static_cast<int>(std::ceil(std::max(w, h) * (std::fabs(c) + std::fabs(s))));
+    const int width = degrees == 0 ? static_cast<int>(std::ceil(w)) : side;
+    const int height = degrees == 0 ? static_cast<int>(std::ceil(h)) : side;
+    recognition::GrayImage image(width, height, 255);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            // Back from the picture to the unturned symbol.
+            const double dx = x + 0.5 - width / 2.0, dy = y + 0.5 - height / 2.0;
+            const double u = c * dx + s * dy + w / 2, v = -s * dx + c * dy + h / 2;
+            const int col = static_cast<int>(std::floor(u / module)) - quiet;
+            const int row = static_cast<int>(std::floor(v / module)) - quiet;
+            if (col >= 0 && row >= 0 && col < grid.BitsPerVector() && row < grid.VectorCount() && grid.Get(col, row))
+                image.Pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] = 0;
+        }
+    }
+    return image;
+}
+
+}  // namespace zelkar::testing
