@@ -14,14 +14,6 @@
 
 namespace zelkar::recognition {
 
-namespace {
-
-// The read stage's FNC1 marker texts: the library's one FNC1 marker.
-const std::u16string kContourFnc1(1, Gs1ElementFormatter::kFnc1);
-const std::u16string& kDeskewFnc1 = kContourFnc1;
-
-}  // namespace
-
 uint64_t DataMatrixReader::FinishText(std::u16string& text) const {
     bool gs1 = false;
     if (settings_.Gs1Stage && (settings_.ReadTypeMask & kGs1DataMatrix) != 0) {
@@ -29,6 +21,8 @@ uint64_t DataMatrixReader::FinishText(std::u16string& text) const {
         text = std::move(formatted.Text);
         gs1 = formatted.IsGs1;
     }
+    // FNC1 stays as the library's one FNC1 marker (the marker text of both
+    // paths), or goes when the session strips it.
     if (settings_.StripFnc1) std::erase(text, Gs1ElementFormatter::kFnc1);
     return gs1 ? kGs1DataMatrix : kDataMatrix;
 }
