@@ -61,7 +61,12 @@ std::shared_ptr<DecodedResult> DataMatrixReader::DecodeCandidate(const GrayImage
 std::shared_ptr<DecodedResult> DataMatrixReader::DecodeDeskewed(const GrayImage& image,
                                                                 const DataMatrixCandidate& candidate,
                                                                 int32_t attempt) const {
-    const auto deskewed = DataMatrixDeskewer::DeskewCandidate(image, candidate);
+    return DecodeDeskewed(DataMatrixDeskewer::DeskewCandidate(image, candidate), candidate, attempt);
+}
+
+std::shared_ptr<DecodedResult> DataMatrixReader::DecodeDeskewed(const std::optional<DeskewedCandidate>& deskewed,
+                                                                const DataMatrixCandidate& candidate,
+                                                                int32_t attempt) const {
     if (!deskewed) return nullptr;
     const auto grid = DataMatrixGridLocator::Sample(deskewed->Image, deskewed->Frame, attempt, 0, candidate.DominantShare);
     if (!grid) return nullptr;
@@ -83,9 +88,13 @@ void DataMatrixReader::ReadCandidates(const GrayImage& image, const DataMatrixRe
                                       const Mappings& mappings, bool deskewed) const {
     for (const DataMatrixCandidate& candidate : finder.Candidates()) {
         if (Expired()) return;
+        // The deskewed image does not depend on the attempt: made once per candidate.
+        std::optional<DeskewedCandidate> turned;
+        if (deskewed) turned = DataMatrixDeskewer::DeskewCandidate(image, candidate);
+        if (deskewed && !turned) continue;
         for (int32_t attempt = 0; attempt < kAttempts; ++attempt) {
             try {
-                auto result = deskewed ? DecodeDeskewed(image, candidate, attempt)
+                auto result = deskewed ? DecodeDeskewed(turned, candidate, attempt)
                                        : DecodeCandidate(image, candidate, attempt);
                 if (!result) continue;
                 if (!mappings.empty()) {

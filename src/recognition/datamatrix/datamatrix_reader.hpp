@@ -8,12 +8,14 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "recognition/core/decoded_result.hpp"
 #include "recognition/core/gray_image.hpp"
 #include "recognition/core/homography_matrix.hpp"
 #include "recognition/datamatrix/datamatrix_candidate.hpp"
+#include "recognition/datamatrix/datamatrix_deskewer.hpp"
 #include "recognition/datamatrix/datamatrix_region_finder.hpp"
 
 namespace zelkar::recognition {
@@ -53,6 +55,8 @@ public:
                                                   int32_t attempt) const;
 
 private:
+    std::shared_ptr<DecodedResult> DecodeDeskewed(const std::optional<DeskewedCandidate>& deskewed,
+                                                  const DataMatrixCandidate& candidate, int32_t attempt) const;
     bool Expired() const { return settings_.Expired && settings_.Expired->load(); }
     // The read type of an ECC 200 text after GS1 formatting and FNC1 handling.
     uint64_t FinishText(std::u16string& text) const;
