@@ -10,7 +10,7 @@
 
 #include "recognition/core/bit_vector.hpp"
 #include "recognition/core/gray_image.hpp"
-#include "recognition/core/scan_session.hpp"
+#include "recognition/core/corner_points.hpp"
 #include "recognition/datamatrix/datamatrix_candidate.hpp"
 #include "util/value_types.hpp"
 

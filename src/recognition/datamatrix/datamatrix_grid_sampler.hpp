@@ -13,7 +13,7 @@
 #include "recognition/core/bit_vector.hpp"
 #include "recognition/core/gray_image.hpp"
 #include "recognition/core/projective_transform.hpp"
-#include "recognition/core/scan_session.hpp"
+#include "recognition/core/corner_points.hpp"
 #include "util/value_types.hpp"
 
 namespace zelkar::recognition {

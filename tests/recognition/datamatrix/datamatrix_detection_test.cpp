@@ -12,6 +12,7 @@
 #include "recognition/datamatrix/datamatrix_grid_sampler.hpp"
 #include "recognition/datamatrix/datamatrix_region_finder.hpp"
 #include "recognition/datamatrix/datamatrix_test_support.hpp"
+#include "util/errors.hpp"
 
 namespace zelkar::recognition {
 namespace {
