@@ -1,5 +1,6 @@
 #include "recognition/datamatrix/datamatrix_reader.hpp"
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 
@@ -13,6 +14,37 @@
 #include "recognition/datamatrix/ecc000140_decoder.hpp"
 
 namespace zelkar::recognition {
+
+namespace {
+
+// A mirrored symbol, sampled through the frame of its L, comes out flipped
+// about the diagonal through the L's corner: flipped back here.
+BitGrid FlipAboutLCorner(const BitGrid& g) {
+    const int32_t gw = g.BitsPerVector(), gh = g.VectorCount();
+    BitGrid out(gh, gw);
+    for (int32_t r = 0; r < gw; ++r)
+        for (int32_t c = 0; c < gh; ++c)
+            if (g.Get(gw - 1 - r, gh - 1 - c)) out.Set(c, r, true);
+    return out;
+}
+
+// The ECC 200 text of a grid, or of the grid of its mirror image.
+std::optional<std::u16string> DecodeEcc200(const BitGrid& grid) {
+    if (auto text = DataMatrixDecoder::Decode(grid)) return text;
+    return DataMatrixDecoder::Decode(FlipAboutLCorner(grid));
+}
+
+// Each pixel k x k times.
+GrayImage Enlarge(const GrayImage& image, int32_t k) {
+    GrayImage out(image.Width * k, image.Height * k);
+    for (int32_t y = 0; y < out.Height; ++y)
+        for (int32_t x = 0; x < out.Width; ++x)
+            out.Pixels[static_cast<size_t>(y) * static_cast<size_t>(out.Width) + static_cast<size_t>(x)] =
+                image.Pixels[static_cast<size_t>(y / k) * static_cast<size_t>(image.Width) + static_cast<size_t>(x / k)];
+    return out;
+}
+
+}  // namespace
 
 uint64_t DataMatrixReader::FinishText(std::u16string& text) const {
     bool gs1 = false;
@@ -40,7 +72,7 @@ std::shared_ptr<DecodedResult> DataMatrixReader::DecodeCandidate(const GrayImage
     }
     const int32_t w = grid.BitsPerVector(), h = grid.VectorCount();
     if (w >= 10 && w <= 144 && w % 2 == 0) {
-        auto text = DataMatrixDecoder::Decode(grid);
+        auto text = DecodeEcc200(grid);
         if (!text) return nullptr;
         const uint64_t type = FinishText(*text);
         auto result = DecodedResult::FromText(std::move(*text), type);
@@ -72,7 +104,7 @@ std::shared_ptr<DecodedResult> DataMatrixReader::DecodeDeskewed(const std::optio
     if (!grid) return nullptr;
     const int32_t w = grid->BitsPerVector();
     if (w < 10 || w > 144) return nullptr;
-    auto text = DataMatrixDecoder::Decode(*grid);
+    auto text = DecodeEcc200(*grid);
     if (!text) return nullptr;
     const uint64_t type = FinishText(*text);
     auto result = DecodedResult::FromText(std::move(*text), type);
@@ -164,6 +196,22 @@ void DataMatrixReader::ReadWithLFinder(const GrayImage& gray, ResultLog& results
 }
 
 void DataMatrixReader::ReadAll(const GrayImage& gray, ResultLog& results) const {
+    const size_t before = results.size();
+    ReadPasses(gray, results);
+    // A picture too small for a seed row or a plausible region (a symbol of
+    // one-pixel modules, say) is read once more enlarged, its corners taken back.
+    const int32_t side = std::min(gray.Width, gray.Height);
+    if (results.size() != before || side <= 0 || side >= kSmallSide) return;
+    const int32_t k = std::min(8, (2 * kSmallSide + side - 1) / side);
+    ResultLog found;
+    ReadPasses(Enlarge(gray, k), found);
+    for (auto& result : found) {
+        for (Point& p : result->GetPoints()) p = {p.X / k, p.Y / k};
+        results.push_back(std::move(result));
+    }
+}
+
+void DataMatrixReader::ReadPasses(const GrayImage& gray, ResultLog& results) const {
     const size_t before = results.size();
     std::unique_ptr<DataMatrixRegionFinder> finder;
     try {

@@ -34,11 +34,15 @@ public:
     static constexpr uint64_t kDataMatrix = 0x40000000ull;
     static constexpr uint64_t kGs1DataMatrix = 0x80000000ull;
     static constexpr int32_t kAttempts = 6;
+    // Pictures with a side below this are read enlarged as well.
+    static constexpr int32_t kSmallSide = 40;
 
     explicit DataMatrixReader(const DataMatrixReadSettings& settings) : settings_(settings) {}
 
     // Appends the results of the passes to results.
     void ReadAll(const GrayImage& gray, ResultLog& results) const;
+    // The passes in order: contour, transformed image, deskew, L-finder.
+    void ReadPasses(const GrayImage& gray, ResultLog& results) const;
 
     // Mappings from a sub-image back to the scanned image, applied in order.
     using Mappings = std::vector<const HomographyMatrix*>;

@@ -222,3 +222,27 @@ TEST(DataMatrixReading, Ecc000140SymbolsReadWithoutCorners) {
 
 }  // namespace
 }  // namespace zelkar::recognition
+
+namespace zelkar::recognition {
+namespace {
+
+TEST(DataMatrixReading, SamplePhotos) {
+    const std::string dir = std::string(ZELKAR_TEST_SOURCE_DIR) + "/data/datamatrix/";
+    const std::pair<const char*, std::string> cases[] = {
+        {"HelloWorld_Text_L_Kaywa_4_error_byte.png", "Hello World"},  // four damaged codewords
+        {"mod-size-1.png", "c++"},                                     // one-pixel modules, 12 x 12 pixels
+        {"abcd-36x12-mirrored.png", "abcdefghijklmnopq"},              // a mirror image
+        {"eci.png", "\u00b6\u0416"},
+        {"eci-mixed.png", "\u00e1\u00a1\u00a1\u0126\u0126\u0371\U00010336@@@@@@@@@@_"},
+        {"gs1-figure-4.15.1-2-32x32.png",
+         "\xEE\x83\xB1" "01095040000591012112345678p901\xEE\x83\xB1" "101234567p\xEE\x83\xB1" "171411208200http://www.gs1.org/demo/"},
+    };
+    for (const auto& [file, text] : cases) {
+        const auto symbols = testing::ScanInfo(dir + file, ZELKAR_TYPE_DATA_MATRIX);
+        ASSERT_FALSE(symbols.empty()) << file;
+        for (const auto& s : symbols) EXPECT_EQ(s.Text, text) << file;
+    }
+}
+
+}  // namespace
+}  // namespace zelkar::recognition
