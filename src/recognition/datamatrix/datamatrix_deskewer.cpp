@@ -1,11 +1,13 @@
 #include "recognition/datamatrix/datamatrix_deskewer.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <exception>
 
 #include "recognition/core/image_ops.hpp"
+#include "recognition/core/scan_threshold.hpp"
 #include "recognition/linear/run_tracer.hpp"
 #include "util/grids.hpp"
 #include "util/numeric.hpp"
@@ -113,13 +115,38 @@ std::vector<DataMatrixDeskewer::Segment> DataMatrixDeskewer::SelectEdgeSegments(
     const double boxHeight = std::abs(static_cast<double>(tl.Y) - br.Y);
     int32_t best = -2147483647 - 1;
     std::vector<Segment> result;
-    for (const auto& [a, b] : lines) {
-        const int32_t t = image.OtsuThresholdAlongLine(a, b);
-        const std::vector<int32_t> runs = image.RunLengthsAlongLine(a, b, t);
+    std::vector<int32_t> runs;
+    for (auto [a, b] : lines) {
+        // The line's points once, for its threshold (the whole image column
+        // or row for an upright or level line, as the gray image takes it)
+        // and for its runs.
+        image.ClampPoints(a, b);
+        const std::vector<Point> points = image.LinePoints(a, b);
+        std::array<int64_t, 256> histogram{};
+        int64_t n = 0;
+        if (a.X == b.X) {
+            for (int32_t y = 0; y < image.Height; ++y, ++n) ++histogram[image.GetPixel(a.X, y)];
+        } else if (a.Y == b.Y) {
+            for (int32_t x = 0; x < image.Width; ++x, ++n) ++histogram[image.GetPixel(x, a.Y)];
+        } else {
+            for (const Point& p : points) ++histogram[image.GetPixel(p.X, p.Y)];
+            n = static_cast<int64_t>(points.size());
+        }
+        const int32_t t = OtsuThresholdOfHistogram(histogram, n);
+        runs.clear();
+        bool previousDark = false;
+        for (const Point& p : points) {
+            const bool dark = image.GetPixel(p.X, p.Y) < t;
+            if (!runs.empty() && dark == previousDark) {
+                ++runs.back();
+            } else {
+                runs.push_back(1);
+            }
+            previousDark = dark;
+        }
         if (runs.empty()) continue;
         const int32_t longest = *std::max_element(runs.begin(), runs.end());
         if (longest < 0.9 * boxHeight) continue;
-        const std::vector<Point> points = image.LinePoints(a, b);
         int64_t offset = 0;
         for (const int32_t run : runs) {
             const int64_t start = offset;
