@@ -1,5 +1,6 @@
 #include "recognition/pipeline/stage_factory.hpp"
 
+#include "recognition/datamatrix/datamatrix_read_stage.hpp"
 #include "recognition/linear/linear_read_stage.hpp"
 #include "recognition/pipeline/preparation_stages.hpp"
 #include "recognition/pipeline/result_post_process_stage.hpp"
@@ -24,8 +25,8 @@ std::shared_ptr<PipelineStage> CreateStage(StageKind kind) {
         //   AztecRead         CreateAztecReadStage()         recognition/aztec/
         case StageKind::LinearRead: return CreateLinearReadStage();
         case StageKind::PostalRead: return nullptr;
-        case StageKind::DataMatrixRead: return nullptr;
-        case StageKind::Gs1DataMatrixRead: return nullptr;
+        case StageKind::DataMatrixRead: return CreateDataMatrixReadStage();
+        case StageKind::Gs1DataMatrixRead: return CreateGs1DataMatrixReadStage();
         case StageKind::QrRead: return CreateQrReadStage();
         case StageKind::Pdf417Read: return nullptr;
         case StageKind::MicroPdf417Read: return nullptr;
