@@ -102,6 +102,16 @@ bool Pdf417DecodeCursor::ClassifyCodeword(int32_t state, int32_t& next) {
             case 925:
             case 926:
             case 927: {
+                if (state != Pdf417State::Text && !EciDeferred) {
+                    // The handler ends first, so that what it holds goes out
+                    // before the ECI; it meets the ECI again when it restarts.
+                    --Index;
+                    ++Remaining;
+                    EciDeferred = true;
+                    next = state;
+                    return true;
+                }
+                EciDeferred = false;
                 // 927: a character set ECI; 926: a general-purpose ECI of two
                 // arguments; 925: a user-defined ECI.
                 const int32_t a = At(Index);
@@ -114,9 +124,7 @@ bool Pdf417DecodeCursor::ClassifyCodeword(int32_t state, int32_t& next) {
                 }
                 Consume();
                 EciChanges.push_back({Output.size(), eci});
-                if (state == Pdf417State::Text) continue;  // text keeps its sub-mode
-                next = state;
-                return true;
+                continue;  // the mode goes on; text keeps its sub-mode
             }
             default:
                 // Reserved codewords end the handler, which starts afresh.

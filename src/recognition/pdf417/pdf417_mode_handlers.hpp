@@ -41,6 +41,7 @@ struct Pdf417DecodeCursor {
     std::vector<Pdf417EciChange> EciChanges;
     bool ShiftPending = false;  // 913 read in text compaction: the next codeword is a byte
     bool SixByteGroups = false;  // the byte segment was opened by 924
+    bool EciDeferred = false;    // an ECI ended the handler, which meets it again on restart
 
     // codewords[i]; an index outside the array is a range failure.
     int32_t At(int64_t i) const;

@@ -182,6 +182,8 @@ TEST(Pdf417HighLevelDecoder, ExtendedChannelInterpretations) {
     EXPECT_EQ(Decode(Symbol({901, 0xC3, 0xA9})), u"\u00c3\u00a9");
     // ECI 7 (ISO 8859-5) from a byte segment on; the segment restarts.
     EXPECT_EQ(Decode(Symbol({901, 65, 927, 7, 0xB0})), u"A\u0410");
+    // Bytes held in a group before an ECI keep the character set before it.
+    EXPECT_EQ(Decode(Symbol({927, 7, 901, 0xB0, 927, 3, 0xB0})), u"\u0410\u00b0");
     // General-purpose and user-defined ECIs take their arguments, no text.
     EXPECT_EQ(Decode(Symbol({926, 5, 6, 925, 3, 1})), u"AB");
     // An ECI without its argument.
