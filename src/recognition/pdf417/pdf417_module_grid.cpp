@@ -8,6 +8,7 @@
 
 #include "recognition/core/binarizer.hpp"
 #include "recognition/pdf417/pdf417_deskewer.hpp"
+#include "recognition/pdf417/pdf417_row_boundaries.hpp"
 #include "recognition/pdf417/pdf417_row_reader.hpp"
 #include "util/errors.hpp"
 
@@ -68,53 +69,12 @@ int32_t Pdf417RowReader::CountRowsInBox(GrayImage& image, const Quadrilateral& c
 
 int32_t Pdf417RowReader::CountRows(const GrayImage& b) {
     if (b.Width <= 0 || b.Height <= 0) return -1;
-    const auto w = static_cast<size_t>(b.Width);
-    std::vector<int32_t> differences;
-    for (size_t k = 1; k < static_cast<size_t>(b.Height); ++k) {
-        int32_t d = 0;
-        for (size_t x = 0; x < w; ++x) d += b.Pixels[x + k * w] != b.Pixels[x + (k - 1) * w] ? 1 : 0;
-        differences.push_back(d == 0 ? 1 : d);
-    }
-    std::vector<int32_t> histogram;
-    for (int32_t d : differences) {
-        if (static_cast<size_t>(d) >= histogram.size()) histogram.resize(static_cast<size_t>(d) + 1, 0);
-        ++histogram[static_cast<size_t>(d)];
-    }
-    const int32_t t = histogram.empty() ? 0 : Binarizer::OtsuThresholdOfCounts(histogram);
-    std::vector<int32_t> flags;
-    for (int32_t d : differences) flags.push_back(d > t ? 1 : 0);
-    for (size_t k = 0; k + 1 < flags.size() && flags[k] == 1; ++k) flags[k] = 0;
-    for (size_t k = 0; k + 1 < flags.size();) {
-        if (flags[k] != 0 && flags[k + 1] != 0) {
-            flags[k] += flags[k + 1];
-            flags.erase(flags.begin() + static_cast<std::ptrdiff_t>(k + 1));
-        } else {
-            ++k;
-        }
-    }
-    std::vector<int32_t> gaps;
-    for (size_t k = 0; k < flags.size(); ++k)
-        if (flags[k] != 0) gaps.push_back(static_cast<int32_t>(k));
-    if (gaps.empty()) throw ScanException("The box shows no row boundary.");
-    int32_t rows = static_cast<int32_t>(gaps.size()) + 1;
-    for (size_t m = gaps.size() - 1; m >= 1; --m) gaps[m] -= gaps[m - 1];
-    if (gaps.front() == 0) gaps.erase(gaps.begin());
-    if (!gaps.empty()) {
-        float sum = 0;
-        for (int32_t g : gaps) sum += static_cast<float>(g);
-        const float mean = sum / static_cast<float>(gaps.size());
-        for (size_t m = 1; m < gaps.size(); ++m)
-            if (static_cast<float>(gaps[m]) > 1.6f * mean) ++rows;
-    }
-    if (flags.back() != 0) {
-        for (size_t k = flags.size() - 1; k-- > 0;) {
-            if (flags[k] != 0 && flags[k + 1] == 0) {
-                if (flags.size() - 1 > k + 2) --rows;
-                break;
-            }
-        }
-    }
-    rows = RefineRowCount(flags, rows);
+    const auto differences = Pdf417RowBoundaries::RowDifferences(b);
+    const auto histogram = Pdf417RowBoundaries::Histogram(differences);
+    const int32_t level = histogram.empty() ? 0 : Binarizer::OtsuThresholdOfCounts(histogram);
+    const auto flags = Pdf417RowBoundaries::BoundaryFlags(differences, level);
+    if (!Pdf417RowBoundaries::HasBoundary(flags)) throw ScanException("The box shows no row boundary.");
+    const int32_t rows = RefineRowCount(flags, Pdf417RowBoundaries::CountFromFlags(flags, 1.6f));
     if (rows > 0) RowHeight = static_cast<float>(b.Height) / static_cast<float>(rows);
     return rows;
 }
