@@ -5,6 +5,7 @@
 
 #include "recognition/pdf417/micro_pdf417_candidate_finder.hpp"
 #include "recognition/pdf417/micro_pdf417_decoder.hpp"
+#include "recognition/pdf417/micro_pdf417_line_reader.hpp"
 #include "recognition/pdf417/micro_pdf417_row_decoder.hpp"
 #include "recognition/pdf417/micro_pdf417_symbol_sampler.hpp"
 #include "recognition/pdf417/pdf417_symbol_reader.hpp"
@@ -48,6 +49,8 @@ ResultLog MicroPdf417Reader::Read(GrayImage& image) {
             // This candidate only.
         }
     }
+    // Turned, slanted or distorted symbols that no upright rectangle holds.
+    if (results.empty()) results = MicroPdf417LineReader::Read(image);
     return results;
 }
 

@@ -8,6 +8,7 @@
 #include "recognition/pdf417/pdf417_cluster_tables.hpp"
 #include "recognition/pdf417/pdf417_high_level_decoder.hpp"
 #include "recognition/pdf417/pdf417_symbol_reader.hpp"
+#include "recognition/pdf417/pdf417_tally.hpp"
 
 namespace zelkar::recognition {
 
@@ -21,33 +22,8 @@ int32_t MatchInCluster(std::span<const int32_t> runs, size_t at, int32_t cluster
         .Match(Pdf417MatchKind::Entry);
 }
 
-// Counts by key in first-seen order; the most counted key, or -1.
-class Tally {
-public:
-    void Count(int32_t key) {
-        for (auto& [k, n] : counts_)
-            if (k == key) {
-                ++n;
-                return;
-            }
-        counts_.emplace_back(key, 1);
-    }
-    int32_t Winner() const {
-        int32_t best = -1, bestCount = 0;
-        for (const auto& [k, n] : counts_)
-            if (n > bestCount) {
-                best = k;
-                bestCount = n;
-            }
-        return best;
-    }
-
-private:
-    std::vector<std::pair<int32_t, int32_t>> counts_;
-};
-
 std::shared_ptr<DecodedResult> DecodeGroup(const std::vector<Pdf417CompactRow>& rows) {
-    Tally rowsBase, level, remainder, columns;
+    Pdf417Tally rowsBase, level, remainder, columns;
     for (const auto& r : rows) {
         const int32_t c = r.Indicator % 30;
         switch (r.Row % 3) {
@@ -59,15 +35,15 @@ std::shared_ptr<DecodedResult> DecodeGroup(const std::vector<Pdf417CompactRow>& 
             default: columns.Count(c + 1); break;
         }
     }
-    const int32_t symbolRows = rowsBase.Winner() + remainder.Winner();
-    const int32_t symbolColumns = columns.Winner();
-    const int32_t ecLevel = level.Winner();
-    if (rowsBase.Winner() < 1 || remainder.Winner() < 0 || symbolRows < 3 || symbolRows > 90 || symbolColumns < 1 ||
+    const int32_t symbolRows = rowsBase.Winner(-1) + remainder.Winner(-1);
+    const int32_t symbolColumns = columns.Winner(-1);
+    const int32_t ecLevel = level.Winner(-1);
+    if (rowsBase.Winner(-1) < 1 || remainder.Winner(-1) < 0 || symbolRows < 3 || symbolRows > 90 || symbolColumns < 1 ||
         symbolColumns > 30 || ecLevel < 0 || ecLevel > 8)
         return nullptr;
 
     const auto w = static_cast<size_t>(symbolColumns);
-    std::vector<Tally> votes(w * static_cast<size_t>(symbolRows));
+    std::vector<Pdf417Tally> votes(w * static_cast<size_t>(symbolRows));
     for (const auto& r : rows) {
         if (r.Row >= symbolRows) continue;
         for (size_t k = 0; k < r.Codewords.size() && k < w; ++k)
@@ -75,7 +51,7 @@ std::shared_ptr<DecodedResult> DecodeGroup(const std::vector<Pdf417CompactRow>& 
     }
     std::vector<int32_t> codewords;
     codewords.reserve(votes.size());
-    for (const auto& v : votes) codewords.push_back(std::max(v.Winner(), 0));
+    for (const auto& v : votes) codewords.push_back(std::max(v.Winner(-1), 0));
     if (codewords.front() >= static_cast<int32_t>(codewords.size())) return nullptr;
     const auto corrected = Pdf417SymbolReader::CorrectErrors(codewords, ecLevel);
     if (!corrected || corrected->front() < 1) return nullptr;
@@ -147,7 +123,7 @@ void Pdf417CompactReader::Decode(std::vector<Pdf417CompactRow> rows, ResultLog& 
         }
     }
     for (const auto& g : groups) {
-        if (g.size() < 2) continue;
+        if (g.size() < 3) continue;
         if (auto result = DecodeGroup(g)) results.push_back(std::move(result));
     }
 }

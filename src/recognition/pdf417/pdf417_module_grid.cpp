@@ -139,7 +139,15 @@ std::optional<BitGrid> Pdf417RowReader::SampleModuleGrid(GrayImage& image, const
     std::optional<GrayImage> straightened;
     if (skewed) {
         try {
-            straightened = Pdf417Deskewer::RotateImage(image);
+            if (Deskewed) {
+                if (!Deskewed->Done) {
+                    Deskewed->Done = true;
+                    Deskewed->Image = Pdf417Deskewer::RotateImage(image);
+                }
+                straightened = Deskewed->Image;
+            } else {
+                straightened = Pdf417Deskewer::RotateImage(image);
+            }
             if (straightened && (straightened->Width < 35 || straightened->Height < 3)) straightened.reset();
             if (straightened) {
                 const int32_t m = CountRows(*straightened);

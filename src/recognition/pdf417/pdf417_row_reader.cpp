@@ -73,6 +73,7 @@ bool Pdf417RowReader::TryAddRow(const Pdf417RowHit& hit, const GrayImage& image)
     if (static_cast<double>(n) > 2.0 * static_cast<double>(mw)) return false;
 
     ModuleWidth = (mw + hw) / 2;
+    ++HitCount;
     Corners.P3 = hit.Start;
     Threshold = (Threshold + hit.Threshold) / 2;
     const auto r = static_cast<int32_t>(WidthInModules + 0.5);

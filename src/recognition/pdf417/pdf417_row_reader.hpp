@@ -40,6 +40,12 @@ struct Pdf417SymbolShape {
     int32_t Level;
 };
 
+// The straightened picture, made at most once per picture for all its candidates.
+struct Pdf417DeskewCache {
+    bool Done = false;
+    std::optional<GrayImage> Image;
+};
+
 class Pdf417RowReader {
 public:
     explicit Pdf417RowReader(const Pdf417RowHit& hit);
@@ -101,6 +107,9 @@ public:
     int32_t EcLevel = 0;
     int32_t RowCount = -2147483647 - 1;
     float ModuleWidth = 0;
+    int32_t HitCount = 1;  // row hits absorbed
+    // Shared by the candidates of one picture; none: straightened per call.
+    Pdf417DeskewCache* Deskewed = nullptr;
 };
 
 }  // namespace zelkar::recognition

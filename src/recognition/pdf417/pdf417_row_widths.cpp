@@ -7,37 +7,12 @@
 
 #include "recognition/pdf417/pdf417_cluster_tables.hpp"
 #include "recognition/pdf417/pdf417_row_reader.hpp"
+#include "recognition/pdf417/pdf417_tally.hpp"
 #include "util/errors.hpp"
 
 namespace zelkar::recognition {
 
 namespace {
-
-// Votes for the codewords of one grid cell, in insertion order.
-class Pdf417VoteCell {
-public:
-    void AddVote(int32_t codeword) {
-        for (auto& [c, n] : votes_)
-            if (c == codeword) {
-                ++n;
-                return;
-            }
-        votes_.emplace_back(codeword, 1);
-    }
-    // The most voted codeword (the first inserted on equal counts), -1 for none.
-    int32_t MostVoted() const {
-        int32_t best = -1, bestCount = 0;
-        for (const auto& [c, n] : votes_)
-            if (n > bestCount) {
-                best = c;
-                bestCount = n;
-            }
-        return best;
-    }
-
-private:
-    std::vector<std::pair<int32_t, int32_t>> votes_;
-};
 
 std::vector<int32_t> Truncated(const std::vector<float>& v) {
     std::vector<int32_t> out;
@@ -196,7 +171,7 @@ std::vector<int32_t> Pdf417RowReader::FillCodewordGrid(const std::vector<std::ve
                                                        int32_t rows) {
     const auto w = static_cast<size_t>(std::max(columns, 0));
     const auto h = static_cast<size_t>(std::max(rows, 0));
-    std::vector<Pdf417VoteCell> cells(w * h);
+    std::vector<Pdf417Tally> cells(w * h);
     for (const auto& line : lines) {
         if (line.size() < 8) continue;
         const std::span<const int32_t> all(line);
@@ -225,11 +200,11 @@ std::vector<int32_t> Pdf417RowReader::FillCodewordGrid(const std::vector<std::ve
             }
             const size_t column = o / 8;
             if (column >= w || row < 0 || static_cast<size_t>(row) >= h) continue;
-            cells[column + static_cast<size_t>(row) * w].AddVote(ch->Codeword);
+            cells[column + static_cast<size_t>(row) * w].Count(ch->Codeword);
         }
     }
     std::vector<int32_t> values(w * h, 0);
-    for (size_t i = 0; i < cells.size(); ++i) values[i] = std::max(cells[i].MostVoted(), 0);
+    for (size_t i = 0; i < cells.size(); ++i) values[i] = std::max(cells[i].Winner(-1), 0);
     return values;
 }
 

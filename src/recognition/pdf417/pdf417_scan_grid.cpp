@@ -6,36 +6,12 @@
 #include <utility>
 
 #include "recognition/pdf417/pdf417_cluster_tables.hpp"
+#include "recognition/pdf417/pdf417_tally.hpp"
 #include "util/errors.hpp"
 
 namespace zelkar::recognition {
 
 namespace {
-
-// Counts by key in first-seen order; the most counted key, or 0.
-class Tally {
-public:
-    void Count(int32_t key) {
-        for (auto& [k, n] : counts_)
-            if (k == key) {
-                ++n;
-                return;
-            }
-        counts_.emplace_back(key, 1);
-    }
-    int32_t Winner() const {
-        int32_t best = 0, bestCount = 0;
-        for (const auto& [k, n] : counts_)
-            if (n > bestCount) {
-                best = k;
-                bestCount = n;
-            }
-        return best;
-    }
-
-private:
-    std::vector<std::pair<int32_t, int32_t>> counts_;
-};
 
 int64_t AbsDiff(int32_t a, int32_t b) { return std::llabs(int64_t{a} - b); }
 
@@ -131,7 +107,7 @@ Pdf417CodewordCell Pdf417ScanGrid::MakeCell(std::span<const int32_t> runs, int64
 }
 
 Pdf417SymbolInfo Pdf417ScanGrid::ReadSymbolInfo(const Pdf417PatternVertices& start) {
-    Tally rowsBase, level, remainder, columns;
+    Pdf417Tally rowsBase, level, remainder, columns;
     const int32_t t = image_.GetOtsuThreshold();
     for (int64_t r = start[0].Y; r < start[2].Y; ++r) {
         const auto y = static_cast<int32_t>(top_ + r);
@@ -150,7 +126,7 @@ Pdf417SymbolInfo Pdf417ScanGrid::ReadSymbolInfo(const Pdf417PatternVertices& sta
             default: break;
         }
     }
-    return Pdf417SymbolInfo(columns.Winner(), level.Winner(), rowsBase.Winner(), remainder.Winner());
+    return Pdf417SymbolInfo(columns.Winner(0), level.Winner(0), rowsBase.Winner(0), remainder.Winner(0));
 }
 
 std::vector<int32_t> Pdf417ScanGrid::BuildCellGrid(const Pdf417PatternVertices& start,

@@ -17,6 +17,8 @@ namespace zelkar::recognition {
 namespace {
 
 constexpr uint64_t kPdf417ReadType = 0x400000000ull;
+// Fewest row hits of a candidate that is read.
+constexpr int32_t kMinRowHits = 3;
 
 struct Dictionaries {
     Pdf417PatternDictionary start;
@@ -75,7 +77,12 @@ const std::array<Pdf417PatternDescriptor, 4>& Pdf417SymbolReader::PatternDescrip
 }
 
 float Pdf417SymbolReader::StartPatternModuleWidth(std::span<const int32_t> runs, int32_t index) {
-    if (index < 0) return -1;
+    if (index < 0 || static_cast<size_t>(index) + 8 > runs.size()) return -1;
+    // The first bar of a start pattern (8 of 17 modules) is found by the
+    // proportion test or rounds to 8 modules: either needs 6/17 < r0 / T < 10/17.
+    const int64_t total = SumRuns(runs, static_cast<size_t>(index), static_cast<size_t>(index) + 8);
+    const int64_t first = runs[static_cast<size_t>(index)];
+    if (17 * first <= 6 * total || 17 * first >= 10 * total) return -1;
     const int32_t v = Pdf417PatternMatcher::Create(runs, PatternDictionaries().start, index, PatternDescriptors()[0])
                           .Match(Pdf417MatchKind::Start);
     if (v != kPdf417StartValue) return -1;
@@ -148,7 +155,11 @@ void Pdf417SymbolReader::FindAndDecode(GrayImage& image, ResultLog& results) {
     const size_t found = results.size();
     if (hits.size() >= 2) {
         std::vector<Pdf417RowReader> candidates = GroupCandidates(hits, image);
+        Pdf417DeskewCache deskewed;
         for (auto& candidate : candidates) {
+            // A start and a stop pattern on one or two rows only are texture, not a symbol.
+            if (candidate.HitCount < kMinRowHits) continue;
+            candidate.Deskewed = &deskewed;
             try {
                 candidate.ExtendCorners(image);
                 if (auto result = DecodeCandidate(candidate, image)) results.push_back(std::move(result));
