@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "recognition/core/scan_pipeline.hpp"
+#include "recognition/core/scan_threshold.hpp"
 #include "recognition/pdf417/pdf417_tally.hpp"
 
 namespace zelkar::recognition {
@@ -65,7 +65,7 @@ void ScanAngle(const GrayImage& image, double degrees, const ScanBox& box, doubl
             points.push_back({static_cast<float>(x), static_cast<float>(y)});
         }
         if (values.size() < 30) continue;
-        const int32_t threshold = ScanContext::ScanLineThreshold(values);
+        const int32_t threshold = OtsuThresholdOfValues(values);
         const size_t count = values.size();
         for (int32_t direction = 0; direction < 2; ++direction) {
             runs.clear();

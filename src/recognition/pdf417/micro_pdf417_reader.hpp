@@ -8,7 +8,7 @@
 
 #include "recognition/core/decoded_result.hpp"
 #include "recognition/core/gray_image.hpp"
-#include "recognition/core/scan_pipeline.hpp"
+#include "recognition/pipeline/read_stage.hpp"
 
 namespace zelkar::recognition {
 

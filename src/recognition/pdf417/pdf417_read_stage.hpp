@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "recognition/core/scan_pipeline.hpp"
+#include "recognition/pipeline/read_stage.hpp"
 
 namespace zelkar::recognition {
 

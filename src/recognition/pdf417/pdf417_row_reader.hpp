@@ -13,7 +13,7 @@
 
 #include "recognition/core/bit_vector.hpp"
 #include "recognition/core/gray_image.hpp"
-#include "recognition/core/scan_session.hpp"
+#include "recognition/core/corner_points.hpp"
 #include "recognition/pdf417/pdf417_row_grouper.hpp"
 
 namespace zelkar::recognition {

@@ -1,6 +1,6 @@
 #include "recognition/pdf417/pdf417_row_runs.hpp"
 
-#include "recognition/core/scan_pipeline.hpp"
+#include "recognition/core/scan_threshold.hpp"
 #include "util/errors.hpp"
 
 namespace zelkar::recognition::Pdf417RowRuns {
@@ -9,7 +9,7 @@ int32_t Threshold(const GrayImage& image, int32_t y) {
     if (image.Width <= 0 || y < 0 || y >= image.Height) return image.OtsuThresholdAlongLine({0, y}, {image.Width - 1, y});
     const size_t begin = static_cast<size_t>(y) * static_cast<size_t>(image.Width);
     if (begin + static_cast<size_t>(image.Width) > image.Pixels.size()) throw IndexOutOfRangeException();
-    return ScanContext::ScanLineThreshold(std::span<const uint8_t>(image.Pixels).subspan(begin, static_cast<size_t>(image.Width)));
+    return OtsuThresholdOfValues(std::span<const uint8_t>(image.Pixels).subspan(begin, static_cast<size_t>(image.Width)));
 }
 
 void Runs(const GrayImage& image, int32_t y, int32_t threshold, std::vector<int32_t>& runs) {

@@ -1,5 +1,7 @@
 #include "recognition/pipeline/stage_factory.hpp"
 
+#include "recognition/pdf417/micro_pdf417_reader.hpp"
+#include "recognition/pdf417/pdf417_read_stage.hpp"
 #include "recognition/pipeline/preparation_stages.hpp"
 #include "recognition/pipeline/result_post_process_stage.hpp"
 
@@ -25,8 +27,8 @@ std::shared_ptr<PipelineStage> CreateStage(StageKind kind) {
         case StageKind::DataMatrixRead: return nullptr;
         case StageKind::Gs1DataMatrixRead: return nullptr;
         case StageKind::QrRead: return nullptr;
-        case StageKind::Pdf417Read: return nullptr;
-        case StageKind::MicroPdf417Read: return nullptr;
+        case StageKind::Pdf417Read: return CreatePdf417ReadStage();
+        case StageKind::MicroPdf417Read: return CreateMicroPdf417ReadStage();
         case StageKind::AztecRead: return nullptr;
     }
     return nullptr;
