@@ -288,7 +288,8 @@ TEST(MicroPdf417DecodingTest, MalformedGridsAndCountsFailCleanly) {
     EXPECT_EQ(MicroPdf417RowDecoder::DecodeRows(BitGrid(0, 3), MicroPdf417Candidate(0, 0, 1, 1, {})),
               std::vector<int32_t>{});
 
-    // A row whose left pattern is a centre pattern gives no codewords.
+    // A row whose left pattern is a centre pattern reads 0 for its codewords,
+    // which keep their places: the correction repairs them.
     BitGrid grid = symbol.Grid();
     const auto& centre = Pdf417SymbolTables::RowAddressPatterns().Entries()[1].Widths;
     int32_t x = 0;
@@ -299,11 +300,12 @@ TEST(MicroPdf417DecodingTest, MalformedGridsAndCountsFailCleanly) {
     }
     const auto codewords = MicroPdf417RowDecoder::DecodeRows(grid, symbol.Candidate());
     ASSERT_TRUE(codewords.has_value());
-    EXPECT_EQ(codewords->size(), static_cast<size_t>(symbol.RowCount() - 1));
-    // A whole row short moves every codeword: the row count is then wrong as well.
-    EXPECT_FALSE(MicroPdf417SymbolDecoder(*codewords, symbol.RowCount() - 1, 1).Decode().has_value());
-
+    ASSERT_EQ(codewords->size(), static_cast<size_t>(symbol.RowCount()));
+    EXPECT_EQ(codewords->front(), 0);
     const auto clean = *MicroPdf417RowDecoder::DecodeRows(symbol.Grid(), symbol.Candidate());
+    EXPECT_EQ(MicroPdf417SymbolDecoder(*codewords, symbol.RowCount(), 1).Decode(),
+              MicroPdf417SymbolDecoder(clean, symbol.RowCount(), 1).Decode());
+
     // A row count the table does not allow, or a column count it does not hold.
     EXPECT_FALSE(MicroPdf417SymbolDecoder(clean, 12, 1).Decode().has_value());
     EXPECT_FALSE(MicroPdf417SymbolDecoder(clean, symbol.RowCount(), 5).Decode().has_value());
@@ -316,10 +318,14 @@ TEST(MicroPdf417DecodingTest, MalformedGridsAndCountsFailCleanly) {
     EXPECT_FALSE(MicroPdf417SymbolDecoder(three, 11, 1).Decode().has_value());
     const auto four = WithCheckCodewords({1, 2, 3, 4}, 7);
     EXPECT_EQ(MicroPdf417SymbolDecoder(four, 11, 1).Decode(), u"ABACADAE");
-    // Codewords outside the field: the correction fails and they are decoded as read.
+    // A codeword outside the field, or more errors than the check codewords
+    // correct: no text at all.
     auto outside = four;
     outside[0] = 5000;
-    EXPECT_EQ(MicroPdf417SymbolDecoder(outside, 11, 1).Decode().has_value(), true);
+    EXPECT_FALSE(MicroPdf417SymbolDecoder(outside, 11, 1).Decode().has_value());
+    auto damaged = four;
+    for (size_t i = 0; i < 4; ++i) damaged[i] = static_cast<int32_t>(100 + i);
+    EXPECT_FALSE(MicroPdf417SymbolDecoder(damaged, 11, 1).Decode().has_value());
     EXPECT_FALSE(MicroPdf417SymbolDecoder::CorrectErrors(four, -1).has_value());
     EXPECT_FALSE(MicroPdf417SymbolDecoder::CorrectErrors({1, 2}, 3).has_value());
 }
@@ -354,7 +360,10 @@ TEST(MicroPdf417HighLevelDecoderTest, ModesAndSubModes) {
         {{1 * 30 + 27, 0, 913, 0x41, 1}, u"BaaAab"},  // lower latch survives the byte shift
         {{870, 1, 1, 1}, u";ABABAB"},                             // punctuation shift: one value only
         {{865, 1, 870, 1}, u";<AAB"},                             // punctuation latch until 29
-        {{928, 32, 32, 32}, u"121212"},                           // 928: values 30 (nothing) and 28 (mixed latch)
+        {{32, 928, 32, 32}, u"BC"},                               // a Macro control block ends the data
+        {{927, 26, 1, 1}, u"ABAB"},                               // an ECI and its argument give no text
+        {{1, 926, 5, 6, 1}, u"ABAB"},                             // a general-purpose ECI has two arguments
+        {{921, 1, 1, 1}, u"ABABAB"},                              // reader initialisation
         {{28 * 30 + 11, 12 * 30 + 26, 28 * 30 + 26, 27 * 30 + 27}, u"\r\t  "},
         {{0, 0, 0, 0}, u"AAAAAAAA"},
         // The padding shift of a text codeword does not outlive a byte shift.
