@@ -157,10 +157,27 @@ bool AztecHighLevelDecoder::ApplyFlag(int32_t n) {
     return true;
 }
 
+void AztecHighLevelDecoder::TakeStructuredAppend() {
+    size_t at = 0;
+    if (!text_.empty() && text_[0] == u' ') {
+        const size_t end = text_.find(u' ', 1);
+        if (end == std::u16string::npos) return;
+        at = end + 1;  // past the message ID
+    }
+    if (text_.size() < at + 2) return;
+    const char16_t position = text_[at], count = text_[at + 1];
+    if (position < u'A' || position > u'Z' || count < u'A' || count > u'Z' || position > count) return;
+    sequenceIndex_ = position - u'A';
+    symbolCount_ = count - u'A' + 1;
+    text_.erase(0, at + 2);
+}
+
 std::optional<std::u16string> AztecHighLevelDecoder::Decode(std::string_view bits) {
     if (bits.size() < 5) return std::nullopt;
     bits_ = bits;
     position_ = 0;
+    // M/L then U/L opens a structured-append header.
+    const bool header = bits.substr(0, 10) == "1110111101";
     while (true) {
         const std::optional<int32_t> code = Take(CodeWidth(mode_));
         if (!code) break;
@@ -172,6 +189,8 @@ std::optional<std::u16string> AztecHighLevelDecoder::Decode(std::string_view bit
         }
         if (*code == 31 && (mode_ == kUpper || mode_ == kLower || mode_ == kMixed)) {
             ReadBinaryShift();
+            // Reached through a shift, the mode stays after the bytes.
+            latched_ = true;
             continue;
         }
         if (ApplyModeCode(*code)) continue;
@@ -179,6 +198,7 @@ std::optional<std::u16string> AztecHighLevelDecoder::Decode(std::string_view bit
         ReturnFromShift();
     }
     Flush();
+    if (header) TakeStructuredAppend();
     return text_;
 }
 

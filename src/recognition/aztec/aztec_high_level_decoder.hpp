@@ -3,6 +3,8 @@
 // Punct, Digit) with their shifts and latches, binary shift and FLG(n).
 // FLG(0) gives the FNC1 marker; FLG(1)-FLG(6) select the character set
 // (ECI) that the bytes after them are decoded with (ISO-8859-1 until then).
+// A structured-append header (M/L U/L, an optional message ID between
+// spaces, then the position and count letters) leaves the text.
 
 #include <cstdint>
 #include <optional>
@@ -52,6 +54,10 @@ public:
     // 5 bits, 4 in Digit mode; any other mode is an out-of-range failure.
     static int32_t CodeWidth(int32_t mode);
 
+    // Structured append: 0-based position and symbol count; -1 without.
+    int32_t SequenceIndex() const { return sequenceIndex_; }
+    int32_t SymbolCount() const { return symbolCount_; }
+
     int32_t Mode() const { return mode_; }
     bool Latched() const { return latched_; }
     int32_t Eci() const { return eci_; }
@@ -65,6 +71,8 @@ private:
     bool ApplyFlag(int32_t n);
     void Flush();
     void ReturnFromShift();
+    // Removes a structured-append header from the front of the text.
+    void TakeStructuredAppend();
 
     std::string_view bits_;
     size_t position_ = 0;
@@ -73,6 +81,8 @@ private:
     int32_t savedMode_ = kUpper;
     bool savedLatched_ = true;
     int32_t eci_ = 3;  // ISO-8859-1
+    int32_t sequenceIndex_ = -1;
+    int32_t symbolCount_ = -1;
     std::vector<uint8_t> pending_;
     std::u16string text_;
 };

@@ -51,6 +51,11 @@ struct AztecReader {
     // symbol; false when no bull's eye or no grid was found.
     static bool Read(const GrayImage& image, ResultLog& results);
 
+    // The result of a grid, or null when its codewords do not correct or its
+    // text does not decode or is blank; frameAngle (degrees) is added to the
+    // grid's rotation.
+    static std::shared_ptr<DecodedResult> DecodeGrid(const AztecSymbolGrid& grid, double frameAngle);
+
     // Bull's-eye search (one line's runs, from run index first).
     static void FindBullsEyes(const std::vector<int32_t>& runs, int32_t first, Point lineStart, Point lineEnd,
                               std::vector<AztecBullsEyeCandidate>& candidates, AztecScanImage& image);
@@ -77,6 +82,12 @@ struct AztecReader {
     // n x n module centres through the perspective map of the corners.
     static BitGrid SampleByPerspective(const Quadrilateral& corners, int32_t n, int32_t threshold,
                                        const AztecScanImage& image);
+    // Mode 2: module rows from the run lengths of every pixel row of the box;
+    // rows of the quiet colour (1 dark, 0 light, -1 none) made of one run
+    // are left out.
+    static std::optional<ModuleWindow> SampleByRunLengthRows(Point topLeft, Point bottomRight, float moduleSize,
+                                                             int32_t u, bool fullRange, int32_t quietColour,
+                                                             AztecScanImage& image);
     // Each run replaced by its module count at u pixels a module (u > 0).
     static std::vector<int32_t>& RunsToModules(std::vector<int32_t>& runs, int32_t u);
     static int32_t CountEqualRows(const std::vector<std::vector<int32_t>>& rows, const std::vector<int32_t>& row);

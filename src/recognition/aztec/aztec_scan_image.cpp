@@ -19,6 +19,21 @@ AztecScanImage::AztecScanImage(const GrayImage& image)
     }
 }
 
+float AztecScanImage::Sample(float x, float y) const {
+    // Up to a pixel outside counts as the border pixel.
+    const float right = static_cast<float>(Width() - 1), bottom = static_cast<float>(Height() - 1);
+    if (!(x >= -1.0f && y >= -1.0f && x <= right + 1.0f && y <= bottom + 1.0f) || Width() <= 0 || Height() <= 0)
+        return 255.0f;
+    x = std::clamp(x, 0.0f, right);
+    y = std::clamp(y, 0.0f, bottom);
+    const int32_t x0 = static_cast<int32_t>(x), y0 = static_cast<int32_t>(y);
+    const float fx = x - static_cast<float>(x0), fy = y - static_cast<float>(y0);
+    const float a = static_cast<float>(Pixel(x0, y0)), b = static_cast<float>(Pixel(std::min(x0 + 1, Width() - 1), y0));
+    const float c = static_cast<float>(Pixel(x0, std::min(y0 + 1, Height() - 1)));
+    const float d = static_cast<float>(Pixel(std::min(x0 + 1, Width() - 1), std::min(y0 + 1, Height() - 1)));
+    return (a * (1 - fx) + b * fx) * (1 - fy) + (c * (1 - fx) + d * fx) * fy;
+}
+
 int32_t AztecScanImage::RowThreshold(int32_t y) {
     y = std::clamp(y, 0, std::max(Height() - 1, 0));
     if (rowThresholds_.empty()) return 1;

@@ -27,6 +27,11 @@ public:
     bool Dark(int32_t x, int32_t y) const { return Pixel(x, y) < 128; }
     bool Dark(Point p) const { return Dark(p.X, p.Y); }
 
+    // Bilinear gray value at a point given in pixel coordinates (pixel
+    // centres at integer positions); a point up to one pixel outside takes
+    // the nearest border pixel, one farther out reads 255.
+    float Sample(float x, float y) const;
+
     // Otsu level + 1 of a whole row or column (cached).
     int32_t RowThreshold(int32_t y);
     int32_t ColumnThreshold(int32_t x);

@@ -110,16 +110,29 @@ bool AztecSymbolGrid::Dark(int32_t dx, int32_t dy) const {
     return CheckedAt(window_.Cells, int64_t{c + dx} + int64_t{c + dy} * window_.Width) != 0;
 }
 
-void AztecSymbolGrid::Orient() {
-    const int32_t c = Centre(), r = BullsEyeRadius();
-    const int32_t light = (window_.At(c - r - 1, c - r - 1) == 0) + (window_.At(c - r - 1, c - r) == 0) +
-                          (window_.At(c - r, c - r - 1) == 0);
-    switch (light) {
-        case 1: rotation_ = 270, window_ = Rotate270(window_); break;
-        case 2: rotation_ = 180, window_ = Rotate180(window_); break;
-        case 3: rotation_ = 90, window_ = Rotate90(window_); break;
-        default: rotation_ = 0; break;
+int32_t AztecSymbolGrid::OrientationTurn(const ModuleWindow& w, bool fullRange) {
+    const int32_t c = (w.Width - 1) / 2, r = fullRange ? 6 : 4;
+    // The three marks at the top left of the mode-message ring are dark in
+    // an upright symbol; only the count of light ones matters.
+    const int32_t light = (w.At(c - r - 1, c - r - 1) == 0) + (w.At(c - r - 1, c - r) == 0) +
+                          (w.At(c - r, c - r - 1) == 0);
+    static constexpr int32_t kTurns[] = {0, 270, 180, 90};
+    return kTurns[light];
+}
+
+ModuleWindow AztecSymbolGrid::Turned(const ModuleWindow& w, int32_t turn) {
+    switch (turn) {
+        case 90: return Rotate90(w);
+        case 180: return Rotate180(w);
+        case 270: return Rotate270(w);
+        default: return w;
     }
+}
+
+void AztecSymbolGrid::Orient() {
+    const int32_t turn = OrientationTurn(window_, fullRange_);
+    rotation_ = static_cast<float>(turn);
+    if (turn != 0) window_ = Turned(window_, turn);
 }
 
 std::string AztecSymbolGrid::Build(ModuleWindow window, bool fullRange, const Quadrilateral& corners) {

@@ -35,6 +35,10 @@ public:
     static std::optional<AztecSymbolGrid> TryCreate(ModuleWindow window, bool fullRange,
                                                     const Quadrilateral& corners);
 
+    // The turn (0, 90, 180 or 270) that the orientation marks of a window of
+    // any odd size around the bull's eye ask for, and the window so turned.
+    static int32_t OrientationTurn(const ModuleWindow& w, bool fullRange);
+    static ModuleWindow Turned(const ModuleWindow& w, int32_t turn);
     static ModuleWindow Rotate90(const ModuleWindow& w);
     static ModuleWindow Rotate180(const ModuleWindow& w);
     static ModuleWindow Rotate270(const ModuleWindow& w);
