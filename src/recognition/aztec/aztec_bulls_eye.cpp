@@ -160,6 +160,12 @@ bool Verify(const AztecBullsEyeCandidate& c, const std::vector<AztecBullsEyeCand
 
 void AztecReader::FindBullsEyes(const std::vector<int32_t>& runs, int32_t first, Point lineStart, Point lineEnd,
                                 std::vector<AztecBullsEyeCandidate>& candidates, AztecScanImage& image) {
+    FindBullsEyes(runs, first, lineStart, lineEnd, candidates, image, nullptr);
+}
+
+void AztecReader::FindBullsEyes(const std::vector<int32_t>& runs, int32_t first, Point lineStart, Point lineEnd,
+                                std::vector<AztecBullsEyeCandidate>& candidates, AztecScanImage& image,
+                                std::vector<AztecRingHit>* unverified) {
     const int64_t count = static_cast<int64_t>(runs.size());
     for (int64_t a = std::max(first, 0); a < count; ++a) {
         if (count < a + 8) continue;
@@ -170,7 +176,19 @@ void AztecReader::FindBullsEyes(const std::vector<int32_t>& runs, int32_t first,
             if (c && image.Dark(c->CentreX, c->CentreY)) kept[n++] = std::move(c);
         }
         for (int32_t i = 0; i < n; ++i) {
-            if (!Verify(*kept[i], candidates, image)) continue;
+            if (!Verify(*kept[i], candidates, image)) {
+                if (unverified != nullptr && unverified->size() < kMaxRingHits && lineStart.Y == lineEnd.Y) {
+                    // The middle of the centre run, on a row.
+                    const int32_t rings = kept[i]->IsFullRange ? 11 : 7;
+                    int64_t x = kept[i]->StartOffset;
+                    for (int32_t k = 0; k < rings / 2; ++k) x += runs[static_cast<size_t>(a + k)];
+                    const float mid = static_cast<float>(x) + 0.5f * static_cast<float>(runs[static_cast<size_t>(a + rings / 2)] - 1);
+                    unverified->push_back({{static_cast<float>(lineStart.X) + mid, static_cast<float>(lineStart.Y)},
+                                           static_cast<float>(kept[i]->PatternWidth) / static_cast<float>(rings),
+                                           kept[i]->IsFullRange});
+                }
+                continue;
+            }
             candidates.push_back(*kept[i]);
             a += kept[i]->IsFullRange ? 12 : 8;
         }

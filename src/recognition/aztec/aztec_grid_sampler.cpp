@@ -144,7 +144,9 @@ std::optional<AztecSampledSymbol> AztecGridSampler::Sample(PointF centre, float 
     symbol.Corners.P2 = Round(map->Map(e, -e));
     symbol.Corners.P3 = Round(map->Map(-e, e));
     symbol.Corners.P4 = Round(map->Map(e, e));
-    symbol.FrameAngle = eye->FrameAngle;
+    // The symbol's x axis through the centre, as the final map gives it.
+    const PointF left = map->Map(-e, 0), right = map->Map(e, 0);
+    symbol.FrameAngle = std::atan2(right.Y - left.Y, right.X - left.X) * 180.0 / 3.141592653589793;
     return symbol;
 }
 

@@ -34,11 +34,15 @@ bool AztecReader::Read(const GrayImage& gray, ResultLog& results) {
     AztecScanImage image(gray);
     const int32_t w = image.Width(), h = image.Height();
     std::vector<AztecBullsEyeCandidate> candidates;
+    std::vector<AztecRingHit> hits;
     for (int32_t y = 1; y < h; y += 2) {
         const std::vector<int32_t> runs = image.Runs({0, y}, {w - 1, y}, image.RowThreshold(y));
-        FindBullsEyes(runs, 0, {0, y}, {w, y}, candidates, image);
+        FindBullsEyes(runs, 0, {0, y}, {w, y}, candidates, image, &hits);
     }
-    if (candidates.empty()) return false;
+    if (candidates.empty()) {
+        ReadRingHits(hits, candidates, image, results);
+        return false;
+    }
     for (AztecBullsEyeCandidate& c : candidates) {
         const Point p = RecentreCandidate(c, image);
         c.CentreX = p.X;
@@ -79,6 +83,7 @@ bool AztecReader::Read(const GrayImage& gray, ResultLog& results) {
             if (auto grid = AztecSymbolGrid::TryCreate(std::move(sampled->Window), c.IsFullRange, sampled->Corners))
                 if (auto result = DecodeGrid(*grid, sampled->FrameAngle)) results.push_back(std::move(result));
     }
+    ReadRingHits(hits, candidates, image, results);
     return true;
 }
 

@@ -42,6 +42,14 @@ struct AztecBullsEyeCandidate {
     int32_t CompareTo(const AztecBullsEyeCandidate& other) const;
 };
 
+// A ring pattern along a row whose bull's eye did not pass the upright
+// checks (a turned symbol, or none at all): the middle of its centre run.
+struct AztecRingHit {
+    PointF Centre;
+    float Module = 0;
+    bool IsFullRange = false;
+};
+
 enum class AztecSamplingMode : int32_t { Perspective = 0, RowDifferences = 1, RunLengthRows = 2 };
 
 struct AztecReader {
@@ -59,6 +67,16 @@ struct AztecReader {
     // Bull's-eye search (one line's runs, from run index first).
     static void FindBullsEyes(const std::vector<int32_t>& runs, int32_t first, Point lineStart, Point lineEnd,
                               std::vector<AztecBullsEyeCandidate>& candidates, AztecScanImage& image);
+    // The same, keeping the ring patterns that fail the checks in unverified
+    // (up to kMaxRingHits of them).
+    static void FindBullsEyes(const std::vector<int32_t>& runs, int32_t first, Point lineStart, Point lineEnd,
+                              std::vector<AztecBullsEyeCandidate>& candidates, AztecScanImage& image,
+                              std::vector<AztecRingHit>* unverified);
+    static constexpr size_t kMaxRingHits = 4096;
+    // Reads the symbols around ring hits away from the candidates already
+    // read: rings measured along rays, no upright checks.
+    static void ReadRingHits(const std::vector<AztecRingHit>& hits, const std::vector<AztecBullsEyeCandidate>& read,
+                             AztecScanImage& image, ResultLog& results);
     static std::optional<AztecBullsEyeCandidate> TryCandidateAt(const std::vector<int32_t>& runs, int32_t index,
                                                                 int32_t count, Point lineStart, Point lineEnd);
     static bool RunsLookLikeRings(const std::vector<int32_t>& runs, int32_t index, int32_t count);
