@@ -11,8 +11,13 @@
  * - Booleans are one byte: 0 false, anything else true on input, 1 on output.
  * - Exports other than Zelkar_* take an error slot as their last argument
  *   (char** error, which may be null). On failure it receives a text
- *   "message:trace" (free it with Zelkar_FreeHGlobal) and the export returns
- *   0, a null pointer or an all-zero IntPtrArray. On success it is untouched.
+ *   "message:   at Export" (free it with Zelkar_FreeHGlobal) and the export
+ *   returns 0, a null pointer or an all-zero IntPtrArray. On success it is
+ *   untouched. The message alone is the text before the last ":   at " (the
+ *   message itself may hold colons); it names the caller's own values.
+ * - Integer arguments that select a kind (symbology, unit, level, mode...)
+ *   have named values below ("Named values"); lengths of the generation
+ *   settings are in the settings' Unit, millimetres by default.
  */
 #ifndef ZELKAR_BARCODE_H
 #define ZELKAR_BARCODE_H
@@ -62,6 +67,327 @@ _Static_assert(_Alignof(IntPtrArray) == 8, "IntPtrArray is 8-aligned");
 _Static_assert(offsetof(IntPtrArray, data) == 4, "slots start at byte 4");
 _Static_assert(offsetof(IntPtrArray, padding) == 84, "padding at byte 84");
 #endif
+
+/* ---- Named values ----------------------------------------------------------
+ * The integer values the exports take and return. Setters of the settings
+ * store any number unchecked; what a number outside a group does is said
+ * with the group.
+ */
+
+/* BarcodeSettings_set_Type and the scanners' type argument: the symbology.
+   For generation, numbers outside 1..40 draw Codabar, and ZELKAR_TYPE_MICRO_QR
+   has no encoder (generating it fails). For reading, ZELKAR_TYPE_EAN128 and
+   ZELKAR_TYPE_SINGAPORE_POST_4STATE name no reader (scanning with them fails);
+   ScanInfoFB takes 0 for every type. */
+typedef enum ZelkarBarCodeType {
+    ZELKAR_TYPE_CODABAR = 1,
+    ZELKAR_TYPE_CODE11 = 2,
+    ZELKAR_TYPE_CODE25 = 3,
+    ZELKAR_TYPE_INTERLEAVED25 = 4,
+    ZELKAR_TYPE_CODE39 = 5,
+    ZELKAR_TYPE_CODE39_EXTENDED = 6,
+    ZELKAR_TYPE_CODE93 = 7,
+    ZELKAR_TYPE_CODE93_EXTENDED = 8,
+    ZELKAR_TYPE_CODE128 = 9,
+    ZELKAR_TYPE_EAN8 = 10,
+    ZELKAR_TYPE_EAN13 = 11,
+    ZELKAR_TYPE_EAN128 = 12,
+    ZELKAR_TYPE_EAN14 = 13,
+    ZELKAR_TYPE_SCC14 = 14,
+    ZELKAR_TYPE_SSCC18 = 15,
+    ZELKAR_TYPE_ITF14 = 16,
+    ZELKAR_TYPE_ITF6 = 17,
+    ZELKAR_TYPE_UPCA = 18,
+    ZELKAR_TYPE_UPCE = 19,
+    ZELKAR_TYPE_POSTNET = 20,
+    ZELKAR_TYPE_PLANET = 21,
+    ZELKAR_TYPE_MSI = 22,
+    ZELKAR_TYPE_DATA_MATRIX = 23,
+    ZELKAR_TYPE_QR_CODE = 24,
+    ZELKAR_TYPE_PDF417 = 25,
+    ZELKAR_TYPE_PDF417_MACRO = 26,
+    ZELKAR_TYPE_RSS14 = 27,
+    ZELKAR_TYPE_RSS14_TRUNCATED = 28,
+    ZELKAR_TYPE_RSS_LIMITED = 29,
+    ZELKAR_TYPE_RSS_EXPANDED = 30,
+    ZELKAR_TYPE_USPS = 31,
+    ZELKAR_TYPE_SWISS_POST_PARCEL = 32,
+    ZELKAR_TYPE_PZN = 33,
+    ZELKAR_TYPE_OPC = 34,
+    ZELKAR_TYPE_DEUTSCHE_POST_IDENTCODE = 35,
+    ZELKAR_TYPE_DEUTSCHE_POST_LEITCODE = 36,
+    ZELKAR_TYPE_ROYAL_MAIL_4STATE = 37,
+    ZELKAR_TYPE_SINGAPORE_POST_4STATE = 38,
+    ZELKAR_TYPE_AZTEC = 39,
+    ZELKAR_TYPE_MICRO_QR = 40
+} ZelkarBarCodeType;
+
+/* BarcodeInfo_get_BarCodeReadType: the symbology a result was read as, one
+   bit each (64-bit). ZELKAR_READ_ALL_SUPPORTED is bits 0-52 (Micro QR apart). */
+#define ZELKAR_READ_CODABAR ((int64_t)1 << 0)
+#define ZELKAR_READ_CODE11 ((int64_t)1 << 1)
+#define ZELKAR_READ_CODE39_STANDARD ((int64_t)1 << 2)
+#define ZELKAR_READ_CODE39_EXTENDED ((int64_t)1 << 3)
+#define ZELKAR_READ_CODE93_STANDARD ((int64_t)1 << 4)
+#define ZELKAR_READ_CODE93_EXTENDED ((int64_t)1 << 5)
+#define ZELKAR_READ_CODE128 ((int64_t)1 << 6)
+#define ZELKAR_READ_GS1_CODE128 ((int64_t)1 << 7)
+#define ZELKAR_READ_EAN8 ((int64_t)1 << 8)
+#define ZELKAR_READ_EAN13 ((int64_t)1 << 9)
+#define ZELKAR_READ_EAN14 ((int64_t)1 << 10)
+#define ZELKAR_READ_SCC14 ((int64_t)1 << 11)
+#define ZELKAR_READ_SSCC18 ((int64_t)1 << 12)
+#define ZELKAR_READ_UPCA ((int64_t)1 << 13)
+#define ZELKAR_READ_UPCE ((int64_t)1 << 14)
+#define ZELKAR_READ_ISBN ((int64_t)1 << 15)
+#define ZELKAR_READ_STANDARD_2OF5 ((int64_t)1 << 16)
+#define ZELKAR_READ_INTERLEAVED_2OF5 ((int64_t)1 << 17)
+#define ZELKAR_READ_MATRIX_2OF5 ((int64_t)1 << 18)
+#define ZELKAR_READ_ITALIAN_POST_25 ((int64_t)1 << 19)
+#define ZELKAR_READ_IATA_2OF5 ((int64_t)1 << 20)
+#define ZELKAR_READ_ITF14 ((int64_t)1 << 21)
+#define ZELKAR_READ_ITF6 ((int64_t)1 << 22)
+#define ZELKAR_READ_MSI ((int64_t)1 << 23)
+#define ZELKAR_READ_VIN ((int64_t)1 << 24)
+#define ZELKAR_READ_DEUTSCHE_POST_IDENTCODE ((int64_t)1 << 25)
+#define ZELKAR_READ_DEUTSCHE_POST_LEITCODE ((int64_t)1 << 26)
+#define ZELKAR_READ_OPC ((int64_t)1 << 27)
+#define ZELKAR_READ_PZN ((int64_t)1 << 28)
+#define ZELKAR_READ_PHARMACODE ((int64_t)1 << 29)
+#define ZELKAR_READ_DATA_MATRIX ((int64_t)1 << 30)
+#define ZELKAR_READ_GS1_DATA_MATRIX ((int64_t)1 << 31)
+#define ZELKAR_READ_QR ((int64_t)1 << 32)
+#define ZELKAR_READ_AZTEC ((int64_t)1 << 33)
+#define ZELKAR_READ_PDF417 ((int64_t)1 << 34)
+#define ZELKAR_READ_MACRO_PDF417 ((int64_t)1 << 35)
+#define ZELKAR_READ_MICRO_PDF417 ((int64_t)1 << 36)
+#define ZELKAR_READ_AUSTRALIA_POST ((int64_t)1 << 37)
+#define ZELKAR_READ_POSTNET ((int64_t)1 << 38)
+#define ZELKAR_READ_PLANET ((int64_t)1 << 39)
+#define ZELKAR_READ_ONE_CODE ((int64_t)1 << 40)
+#define ZELKAR_READ_RM4SCC ((int64_t)1 << 41)
+#define ZELKAR_READ_DATABAR_OMNIDIRECTIONAL ((int64_t)1 << 42)
+#define ZELKAR_READ_DATABAR_TRUNCATED ((int64_t)1 << 43)
+#define ZELKAR_READ_DATABAR_LIMITED ((int64_t)1 << 44)
+#define ZELKAR_READ_DATABAR_EXPANDED ((int64_t)1 << 45)
+#define ZELKAR_READ_PATCH_CODE ((int64_t)1 << 46)
+#define ZELKAR_READ_ISSN ((int64_t)1 << 47)
+#define ZELKAR_READ_ISMN ((int64_t)1 << 48)
+#define ZELKAR_READ_SUPPLEMENT ((int64_t)1 << 49)
+#define ZELKAR_READ_AUSTRALIAN_POSTE_PARCEL ((int64_t)1 << 50)
+#define ZELKAR_READ_SWISS_POST_PARCEL ((int64_t)1 << 51)
+#define ZELKAR_READ_CODE16K ((int64_t)1 << 52)
+#define ZELKAR_READ_MICRO_QR ((int64_t)1 << 53)
+#define ZELKAR_READ_ALL_SUPPORTED (((int64_t)1 << 53) - 1)
+
+/* BarcodeSettings_set_Unit: the unit of every length of the settings (bar
+   height, margins, X, Y, image size, border width, the size handle of
+   GenerateImageBytesB), converted to pixels at DpiX/DpiY (96 by default).
+   The default is millimetres. */
+typedef enum ZelkarGraphicsUnit {
+    ZELKAR_UNIT_WORLD = 0,       /* lengths taken as pixels (as any other number) */
+    ZELKAR_UNIT_DISPLAY = 1,     /* 1/75 inch */
+    ZELKAR_UNIT_PIXEL = 2,
+    ZELKAR_UNIT_POINT = 3,       /* 1/72 inch */
+    ZELKAR_UNIT_INCH = 4,
+    ZELKAR_UNIT_DOCUMENT = 5,    /* 1/300 inch */
+    ZELKAR_UNIT_MILLIMETER = 6   /* default */
+} ZelkarGraphicsUnit;
+
+/* BarcodeSettings_set_ResolutionType: stored with DpiX/DpiY; nothing drawn
+   depends on it. Default ZELKAR_RESOLUTION_GRAPHICS. */
+typedef enum ZelkarResolutionType {
+    ZELKAR_RESOLUTION_GRAPHICS = 0,
+    ZELKAR_RESOLUTION_USE_DPI = 1,
+    ZELKAR_RESOLUTION_PRINTER = 2
+} ZelkarResolutionType;
+
+/* BarcodeSettings_set_TextAlignment (the human-readable data text, default
+   centre; any other value centres) and BarcodeSettings_set_TopTextAligment /
+   BottomTextAligment (the captions, default centre; any other value is
+   right). */
+typedef enum ZelkarTextAlignment {
+    ZELKAR_ALIGN_LEFT = 0,
+    ZELKAR_ALIGN_CENTER = 1,
+    ZELKAR_ALIGN_RIGHT = 2
+} ZelkarTextAlignment;
+
+/* BarcodeSettings_set_UseChecksum: the check-character mode, default
+   ZELKAR_CHECKSUM_DEFAULT. Each symbology applies it on its own terms:
+   DEFAULT adds the check characters most symbologies carry, FORCE also adds
+   the optional ones DEFAULT leaves out (Code 39, MSI, Standard and
+   Interleaved 2 of 5), NONE and any other value add none (a check that is
+   part of the symbol's pattern, as Code 128's, stays), and FAIL_IF_MANDATORY
+   fails the generate call for the symbologies whose check characters are
+   mandatory (EAN/UPC, Code 93...). */
+typedef enum ZelkarCheckSumMode {
+    ZELKAR_CHECKSUM_NONE = 0,
+    ZELKAR_CHECKSUM_DEFAULT = 1,
+    ZELKAR_CHECKSUM_FORCE = 2,
+    ZELKAR_CHECKSUM_FAIL_IF_MANDATORY = 4
+} ZelkarCheckSumMode;
+
+/* BarcodeSettings_set_Code128SetMode: the start code set, default automatic
+   (any value other than 0, 1, 2 is automatic). */
+typedef enum ZelkarCode128SetMode {
+    ZELKAR_CODE128_SET_A = 0,
+    ZELKAR_CODE128_SET_B = 1,
+    ZELKAR_CODE128_SET_C = 2,
+    ZELKAR_CODE128_SET_AUTO = 3
+} ZelkarCode128SetMode;
+
+/* BarcodeSettings_set_ITF14BearerBars: default none (any other value is none). */
+typedef enum ZelkarBearerBars {
+    ZELKAR_BEARER_NONE = 0,
+    ZELKAR_BEARER_RECTANGLE = 1, /* a frame around the bars */
+    ZELKAR_BEARER_LINES = 2      /* a line above and one below */
+} ZelkarBearerBars;
+
+/* BarcodeSettings_set_Pdf417DataMode: the compaction mode, default automatic. */
+typedef enum ZelkarPdf417DataMode {
+    ZELKAR_PDF417_AUTO = 0,
+    ZELKAR_PDF417_TEXT = 1,
+    ZELKAR_PDF417_NUMERIC = 2,
+    ZELKAR_PDF417_BYTE = 3
+} ZelkarPdf417DataMode;
+
+/* BarcodeSettings_set_Pdf417ECL: error-correction level 0..8 (2^(level+1)
+   check codewords), default 0. */
+typedef enum ZelkarPdf417ECL {
+    ZELKAR_PDF417_LEVEL0 = 0,
+    ZELKAR_PDF417_LEVEL1 = 1,
+    ZELKAR_PDF417_LEVEL2 = 2,
+    ZELKAR_PDF417_LEVEL3 = 3,
+    ZELKAR_PDF417_LEVEL4 = 4,
+    ZELKAR_PDF417_LEVEL5 = 5,
+    ZELKAR_PDF417_LEVEL6 = 6,
+    ZELKAR_PDF417_LEVEL7 = 7,
+    ZELKAR_PDF417_LEVEL8 = 8
+} ZelkarPdf417ECL;
+
+/* BarcodeSettings_set_QRCodeDataMode: the QR Code encoding mode, default automatic. */
+typedef enum ZelkarQRCodeDataMode {
+    ZELKAR_QR_MODE_AUTO = 0,
+    ZELKAR_QR_MODE_NUMERIC = 1,
+    ZELKAR_QR_MODE_ALPHANUMERIC = 2,
+    ZELKAR_QR_MODE_BYTE = 4
+} ZelkarQRCodeDataMode;
+
+/* BarcodeSettings_set_QRCodeECL: the QR Code error-correction level, default L. */
+typedef enum ZelkarQRCodeECL {
+    ZELKAR_QR_ECL_L = 0,
+    ZELKAR_QR_ECL_M = 1,
+    ZELKAR_QR_ECL_Q = 2,
+    ZELKAR_QR_ECL_H = 3
+} ZelkarQRCodeECL;
+
+/* BarcodeSettings_set_DataMatrixSymbolShape: stored, with no effect on the
+   symbol: a rectangular Data Matrix comes from RowCount and ColumnCount
+   naming a rectangular size; the automatic size is always square. */
+typedef enum ZelkarDataMatrixShape {
+    ZELKAR_DATAMATRIX_SHAPE_AUTO = 0,
+    ZELKAR_DATAMATRIX_SHAPE_SQUARE = 1,
+    ZELKAR_DATAMATRIX_SHAPE_RECTANGLE = 2
+} ZelkarDataMatrixShape;
+
+/* BarcodeSettings_set_AztecLayers: 0 automatic (default), -1..-4 a compact
+   symbol of 1..4 layers, 1..32 a full-range symbol of that many layers;
+   other values are ignored. BarcodeSettings_set_AztecErrorCorrection: the
+   percentage of check codewords, default 23, clamped to 5..95. */
+#define ZELKAR_AZTEC_LAYERS_AUTO 0
+#define ZELKAR_AZTEC_ERROR_CORRECTION_DEFAULT 23
+
+/* BarcodeSettings_set_CodabarStartChar / StopChar: the Codabar start and
+   stop characters, default 'A' (any character can be stored). */
+typedef enum ZelkarCodabarChar {
+    ZELKAR_CODABAR_A = 65,
+    ZELKAR_CODABAR_B = 66,
+    ZELKAR_CODABAR_C = 67,
+    ZELKAR_CODABAR_D = 68
+} ZelkarCodabarChar;
+
+/* BarcodeSettings_set_BorderDashStyle: the border line, default solid; any
+   other value fails the generate call when a border is drawn. */
+typedef enum ZelkarDashStyle {
+    ZELKAR_DASH_SOLID = 0,
+    ZELKAR_DASH_DASH = 1,
+    ZELKAR_DASH_DOT = 2,
+    ZELKAR_DASH_DASH_DOT = 3,
+    ZELKAR_DASH_DASH_DOT_DOT = 4,
+    ZELKAR_DASH_CUSTOM = 5
+} ZelkarDashStyle;
+
+/* The style of BarcodeSettings_SetTextFont and its siblings: bits, 0 regular. */
+typedef enum ZelkarFontStyle {
+    ZELKAR_FONT_REGULAR = 0,
+    ZELKAR_FONT_BOLD = 1,
+    ZELKAR_FONT_ITALIC = 2,
+    ZELKAR_FONT_UNDERLINE = 4,
+    ZELKAR_FONT_STRIKEOUT = 8
+} ZelkarFontStyle;
+
+/* Stream_Seek's origin. */
+typedef enum ZelkarSeekOrigin {
+    ZELKAR_SEEK_BEGIN = 0,
+    ZELKAR_SEEK_CURRENT = 1,
+    ZELKAR_SEEK_END = 2
+} ZelkarSeekOrigin;
+
+/* Encoding_IsAlwaysNormalizedF's Unicode normalization form. */
+typedef enum ZelkarNormalizationForm {
+    ZELKAR_NORMALIZATION_C = 1,
+    ZELKAR_NORMALIZATION_D = 2,
+    ZELKAR_NORMALIZATION_KC = 5,
+    ZELKAR_NORMALIZATION_KD = 6
+} ZelkarNormalizationForm;
+
+/* DateTime_get_Kind. */
+typedef enum ZelkarDateTimeKind {
+    ZELKAR_DATETIME_UNSPECIFIED = 0,
+    ZELKAR_DATETIME_UTC = 1,
+    ZELKAR_DATETIME_LOCAL = 2
+} ZelkarDateTimeKind;
+
+/* DateTime_get_DayOfWeek. DateTime_GetTypeCode returns ZELKAR_TYPE_CODE_DATETIME. */
+typedef enum ZelkarDayOfWeek {
+    ZELKAR_SUNDAY = 0,
+    ZELKAR_MONDAY = 1,
+    ZELKAR_TUESDAY = 2,
+    ZELKAR_WEDNESDAY = 3,
+    ZELKAR_THURSDAY = 4,
+    ZELKAR_FRIDAY = 5,
+    ZELKAR_SATURDAY = 6
+} ZelkarDayOfWeek;
+#define ZELKAR_TYPE_CODE_DATETIME 16
+
+/* CultureInfo_GetCultures' kind flags (1..127; 7 asks for all) and
+   CultureInfo_get_CultureTypes (neutral or specific, plus user-defined for
+   cultures without an identifier of their own). */
+typedef enum ZelkarCultureTypes {
+    ZELKAR_CULTURES_NEUTRAL = 1,
+    ZELKAR_CULTURES_SPECIFIC = 2,
+    ZELKAR_CULTURES_INSTALLED_WIN32 = 4,
+    ZELKAR_CULTURES_ALL = 7,
+    ZELKAR_CULTURES_USER_CUSTOM = 8,
+    ZELKAR_CULTURES_REPLACEMENT = 16,
+    ZELKAR_CULTURES_WINDOWS_ONLY = 32,
+    ZELKAR_CULTURES_FRAMEWORK = 64
+} ZelkarCultureTypes;
+
+/* The options of the Regex_ exports: bits, 0 none. */
+typedef enum ZelkarRegexOptions {
+    ZELKAR_REGEX_NONE = 0,
+    ZELKAR_REGEX_IGNORE_CASE = 1,
+    ZELKAR_REGEX_MULTILINE = 2,
+    ZELKAR_REGEX_EXPLICIT_CAPTURE = 4,
+    ZELKAR_REGEX_COMPILED = 8,
+    ZELKAR_REGEX_SINGLELINE = 16,
+    ZELKAR_REGEX_IGNORE_PATTERN_WHITESPACE = 32,
+    ZELKAR_REGEX_RIGHT_TO_LEFT = 64,
+    ZELKAR_REGEX_ECMASCRIPT = 256,
+    ZELKAR_REGEX_CULTURE_INVARIANT = 512,
+    ZELKAR_REGEX_NON_BACKTRACKING = 1024
+} ZelkarRegexOptions;
 
 /* ---- Handles and memory ------------------------------------------------ */
 
@@ -308,9 +634,17 @@ ZELKAR_API ZelkarHandle BarcodeSettings_CreateBarcodeSettings(char** error);
 ZELKAR_API ZelkarHandle BarCodeGenerator_CreateBarCodeGeneratorS(ZelkarHandle settings, char** error);
 /* A PNG file of the symbol: count = bytes, data[0] = the block (free it with Zelkar_FreeHGlobal). */
 ZELKAR_API IntPtrArray BarCodeGenerator_GenerateImageBytes(ZelkarHandle generator, char** error);
-/* The raw pixels of the symbol fitted into a size handle's width x height
-   (settings unit): width * height * 4 bytes, R, G, B, A premultiplied, top
-   row first, no header. */
+/* The raw pixels of the symbol fitted into a size handle's width x height,
+   in the settings' Unit (millimetres by default) converted to whole pixels
+   at DpiX/DpiY (96 by default), truncated. The buffer is exactly that many
+   pixels: count = pixel width * pixel height * 4 bytes, R, G, B, A
+   premultiplied, top row first, no header. To ask for pixels, set the Unit
+   to ZELKAR_UNIT_PIXEL first: the buffer is then size.Width x size.Height
+   (row length size.Width * 4 bytes). In another unit the pixel width is
+   trunc(Width * DpiX / 25.4) for millimetres (ZELKAR_UNIT_INCH: Width * DpiX,
+   ZELKAR_UNIT_POINT: Width * DpiX / 72, ZELKAR_UNIT_DISPLAY: / 75,
+   ZELKAR_UNIT_DOCUMENT: / 300), the height likewise with DpiY. A size the
+   symbol cannot fit into fails, naming the size as given. */
 ZELKAR_API IntPtrArray BarCodeGenerator_GenerateImageBytesB(ZelkarHandle generator, ZelkarHandle size, char** error);
 /* Copies a fixed subset of the settings from source to destination; the first argument is ignored. */
 ZELKAR_API void BarCodeGenerator_CopySettings(ZelkarHandle generator, ZelkarHandle destination, ZelkarHandle source,

@@ -2,6 +2,7 @@
 # Installs the Debian packages the project needs (only when one is missing),
 # then configures and builds one configuration.
 #   scripts/setup.sh [release|test]   (default: release)
+# JOBS=n limits the parallel build jobs (default: all cores).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 config=${1:-release}
@@ -23,7 +24,7 @@ if ((${#missing[@]})); then
     "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 # ccache hits across clones of the repository in other folders.
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 case "$config" in

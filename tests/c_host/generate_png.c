@@ -72,7 +72,7 @@ int main(void) {
         for (size_t t = 0; t < sizeof texts / sizeof texts[0]; ++t) {
             if (v > 0 && t > 1) break; /* the variants with two texts */
             ZelkarHandle settings = BarcodeSettings_CreateBarcodeSettings(&error);
-            BarcodeSettings_set_Type(settings, 9, &error);
+            BarcodeSettings_set_Type(settings, ZELKAR_TYPE_CODE128, &error);
             BarcodeSettings_set_Data(settings, texts[t], &error);
             BarcodeSettings_set_Rotate(settings, variants[v].rotate, &error);
             BarcodeSettings_set_HasBorder(settings, (ZelkarBool)variants[v].border, &error);
@@ -87,10 +87,10 @@ int main(void) {
                 BarcodeSettings_set_BottomText(settings, "Bottom caption, long enough to wrap", &error);
                 BarcodeSettings_set_ShowBottomText(settings, 1, &error);
                 BarcodeSettings_set_ShowTextOnBottom(settings, 1, &error);
-                BarcodeSettings_SetTopTextFont(settings, "Liberation Sans", 1, 12, &error);
-                BarcodeSettings_SetBottomTextFont(settings, "DejaVu Serif", 2, 9, &error);
+                BarcodeSettings_SetTopTextFont(settings, "Liberation Sans", ZELKAR_FONT_BOLD, 12, &error);
+                BarcodeSettings_SetBottomTextFont(settings, "DejaVu Serif", ZELKAR_FONT_ITALIC, 9, &error);
                 /* An unknown family falls back to a face that exists. */
-                BarcodeSettings_SetTextFont(settings, "No Such Family", 0, 10, &error);
+                BarcodeSettings_SetTextFont(settings, "No Such Family", ZELKAR_FONT_REGULAR, 10, &error);
             }
             CHECK_WHAT(error == NULL, texts[t]);
             char what[128];
@@ -112,9 +112,9 @@ int main(void) {
         if (f) fclose(f);
         CHECK_WHAT(n > 8, "logo bytes");
         ZelkarHandle qr = BarcodeSettings_CreateBarcodeSettings(&error);
-        BarcodeSettings_set_Type(qr, 24, &error);
+        BarcodeSettings_set_Type(qr, ZELKAR_TYPE_QR_CODE, &error);
         BarcodeSettings_set_Data(qr, "QR with a logo", &error);
-        BarcodeSettings_set_QRCodeECL(qr, 3, &error);
+        BarcodeSettings_set_QRCodeECL(qr, ZELKAR_QR_ECL_H, &error);
         ZelkarHandle stream = Zelkar_CreateStream(logo, (int32_t)n);
         BarcodeSettings_SetQRCodeLogoImageI(qr, stream, &error);
         CHECK_WHAT(error == NULL, "logo from a stream");

@@ -156,7 +156,7 @@ static void test_type_and_copy(void) {
     BarcodeSettings_set_Data2D(src, "42", &err);
     BarcodeSettings_set_BarHeight(src, 33.5f, &err);
     BarcodeSettings_set_AztecLayers(src, 7, &err);      /* not copied */
-    BarcodeSettings_set_TopTextAligment(src, 2, &err);  /* not copied */
+    BarcodeSettings_set_TopTextAligment(src, ZELKAR_ALIGN_RIGHT, &err);  /* not copied */
     BarcodeSettings_set_MacroSegmentIndex(src, 5, &err);
     BarCodeGenerator_CopySettings(0, dst, src, &err);   /* the generator argument is ignored */
     CHECK(err == NULL);
@@ -192,7 +192,7 @@ static void test_failures(void) {
 
     /* A setter on a handle of another kind: invalid cast. */
     ZelkarHandle color = Zelkar_CreateColor(255, 0, 0, 0);
-    BarcodeSettings_set_Unit(color, 2, &err);
+    BarcodeSettings_set_Unit(color, ZELKAR_UNIT_PIXEL, &err);
     CHECK(err != NULL && strstr(err, "cast") != NULL);
     Zelkar_FreeHGlobal(err);
     err = NULL;
@@ -210,7 +210,7 @@ static void test_failures(void) {
     CHECK(err != NULL);
     Zelkar_FreeHGlobal(err);
     /* A null error slot is accepted. */
-    BarcodeSettings_set_Unit(color, 2, NULL);
+    BarcodeSettings_set_Unit(color, ZELKAR_UNIT_PIXEL, NULL);
     /* Setters store bad values unchecked. */
     err = NULL;
     BarcodeSettings_set_BarHeight(s, 0.0f, &err);

@@ -56,13 +56,39 @@ static void test_values(void) {
     Zelkar_FreeAllAllocated();
 }
 
+/* In the default unit the size is millimetres: the buffer is the size
+   converted at 96 dpi (60 mm = 226 pixels, 30 mm = 113), and a size the
+   symbol cannot fit into fails naming the caller's own numbers. */
+static void test_generation_size_in_millimetres(void) {
+    char* err = NULL;
+    ZelkarHandle settings = BarcodeSettings_CreateBarcodeSettings(&err);
+    BarcodeSettings_set_Type(settings, ZELKAR_TYPE_CODE128, &err);
+    BarcodeSettings_set_Data(settings, "Hello123", &err);
+    CHECK(BarcodeSettings_get_Unit(settings, &err) == ZELKAR_UNIT_MILLIMETER);
+    ZelkarHandle generator = BarCodeGenerator_CreateBarCodeGeneratorS(settings, &err);
+    ZelkarHandle size = Size_CreateWH(60, 30, &err);
+    IntPtrArray pixels = BarCodeGenerator_GenerateImageBytesB(generator, size, &err);
+    CHECK(err == NULL && pixels.count == 226 * 113 * 4);
+    Zelkar_FreeHGlobal((void*)(intptr_t)pixels.data[0]);
+
+    ZelkarHandle tiny = Size_CreateWH(1, 1, &err);
+    IntPtrArray none = BarCodeGenerator_GenerateImageBytesB(generator, tiny, &err);
+    CHECK(none.count == 0);
+    CHECK(failed_containing(&err, "1 x 1 millimetres (3 x 3 pixels at 96 x 96 dpi)",
+                            "BarCodeGenerator_GenerateImageBytesB"));
+    Zelkar_FreeHandle(tiny);
+    Zelkar_FreeHandle(size);
+    Zelkar_FreeHandle(generator);
+    Zelkar_FreeHandle(settings);
+}
+
 /* A Size made here is the picture size of BarCodeGenerator_GenerateImageBytesB. */
 static void test_generation_size(void) {
     char* err = NULL;
     ZelkarHandle settings = BarcodeSettings_CreateBarcodeSettings(&err);
-    BarcodeSettings_set_Type(settings, 9, &err);
+    BarcodeSettings_set_Type(settings, ZELKAR_TYPE_CODE128, &err);
     BarcodeSettings_set_Data(settings, "Hello123", &err);
-    BarcodeSettings_set_Unit(settings, 2, &err); /* pixels */
+    BarcodeSettings_set_Unit(settings, ZELKAR_UNIT_PIXEL, &err);
     ZelkarHandle generator = BarCodeGenerator_CreateBarCodeGeneratorS(settings, &err);
     ZelkarHandle size = Size_CreateWH(300, 120, &err);
     ZelkarHandle narrower = Size_set_Width(size, 240, &err);
@@ -104,6 +130,7 @@ static void test_generation_size(void) {
 int main(void) {
     test_values();
     test_generation_size();
+    test_generation_size_in_millimetres();
     Zelkar_FreeAllAllocated();
     return check_summary();
 }

@@ -15,9 +15,9 @@ static const unsigned char* block_of(IntPtrArray record) { return (const unsigne
 /* The PNG of a QR Code, with the logo stream when it is not 0. */
 static IntPtrArray qr_png(const char* data, ZelkarHandle logo, char** error) {
     ZelkarHandle settings = BarcodeSettings_CreateBarcodeSettings(error);
-    BarcodeSettings_set_Type(settings, 24, error);
+    BarcodeSettings_set_Type(settings, ZELKAR_TYPE_QR_CODE, error);
     BarcodeSettings_set_Data(settings, data, error);
-    BarcodeSettings_set_QRCodeECL(settings, 3, error);
+    BarcodeSettings_set_QRCodeECL(settings, ZELKAR_QR_ECL_H, error);
     if (logo != 0) BarcodeSettings_SetQRCodeLogoImageI(settings, logo, error);
     ZelkarHandle generator = BarCodeGenerator_CreateBarCodeGeneratorS(settings, error);
     IntPtrArray png = BarCodeGenerator_GenerateImageBytes(generator, error);

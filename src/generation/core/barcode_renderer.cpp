@@ -1,4 +1,5 @@
 #include "generation/core/barcode_renderer.hpp"
+#include "generation/core/generation_errors.hpp"
 
 #include <algorithm>
 #include <climits>
@@ -517,7 +518,7 @@ float BarcodeRenderer::ChooseFitX(int32_t w, int32_t h, const std::function<Size
     auto fitsStrictly = [&](Size s) { return s.Width < w && s.Height < h; };
     auto fits = [&](Size s) { return s.Width <= w && s.Height <= h; };
     auto noFit = [&]() -> float {
-        throw BarcodeException("The symbol cannot be fitted into " + std::to_string(w) + " x " + std::to_string(h) +
+        throw SizeFitException("The symbol cannot be fitted into " + std::to_string(w) + " x " + std::to_string(h) +
                                " pixels.");
     };
     const float x0 = Engine.XDimension();

@@ -1,11 +1,14 @@
 // Drawing, turning and the sized rendering of BarcodeRenderer.
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 
 #include "generation/core/barcode_renderer.hpp"
+#include "generation/core/generation_errors.hpp"
 #include "generation/core/text_drawing.hpp"
 #include "generation/core/unit_converter.hpp"
 #include "graphics/brushes.hpp"
@@ -278,19 +281,50 @@ std::shared_ptr<BitmapImage> BarcodeRenderer::Rotate(const std::shared_ptr<Bitma
 
 // ---- Rendering to a size ----------------------------------------------------------
 
+namespace {
+
+std::string Shortest(float v) {
+    char buffer[32];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, v).ptr;
+    return std::string(buffer, end);
+}
+
+const char* UnitName(int32_t unit) {
+    switch (unit) {
+        case 1: return "display units (1/75 inch)";
+        case 3: return "points";
+        case 4: return "inches";
+        case 5: return "document units (1/300 inch)";
+        case 6: return "millimetres";
+        default: return "pixels";
+    }
+}
+
+}  // namespace
+
 std::shared_ptr<BitmapImage> BarcodeRenderer::RenderToSize(Size size) {
     int64_t w = size.Width;
     int64_t h = size.Height;
     const int32_t unit = Engine.Unit;
+    // Failures name the size as the caller gave it, with its pixels.
+    std::string request = std::to_string(size.Width) + " x " + std::to_string(size.Height) + " " + UnitName(unit);
     if (unit != 2) {
         w = SaturatingCast<int32_t>(UnitConverter::ToPixels(unit, Engine.Resolution.DpiX(), static_cast<float>(w)));
         h = SaturatingCast<int32_t>(UnitConverter::ToPixels(unit, Engine.Resolution.DpiY(), static_cast<float>(h)));
+        if (unit >= 1 && unit <= 6) {
+            request += " (" + std::to_string(w) + " x " + std::to_string(h) + " pixels at " +
+                       Shortest(Engine.Resolution.DpiX()) + " x " + Shortest(Engine.Resolution.DpiY()) + " dpi)";
+        }
     }
     if (!limits::PictureSizeAllowed(w, h)) {
-        throw BarcodeException("The requested size of " + std::to_string(w) + " x " + std::to_string(h) +
-                               " pixels is not a possible picture.");
+        throw BarcodeException("The requested size of " + request +
+                               " is not a possible picture: each side must be 1 to 32767 pixels.");
     }
-    return FitToSize(static_cast<int32_t>(w), static_cast<int32_t>(h));
+    try {
+        return FitToSize(static_cast<int32_t>(w), static_cast<int32_t>(h));
+    } catch (const SizeFitException&) {
+        throw BarcodeException("The symbol cannot be fitted into the requested size of " + request + ".");
+    }
 }
 
 std::shared_ptr<BitmapImage> BarcodeRenderer::FitToSize(int32_t w, int32_t h) {

@@ -17,4 +17,12 @@ public:
     const char* Kind() const noexcept override { return "InvalidCodeException"; }
 };
 
+// The symbol fits no module width inside a requested pixel size; the size
+// request turns it into a failure that names the caller's own size.
+class SizeFitException : public BarcodeException {
+public:
+    explicit SizeFitException(const std::string& message) : BarcodeException(message) {}
+    const char* Kind() const noexcept override { return "BarcodeException"; }
+};
+
 }  // namespace zelkar::generation

@@ -1,0 +1,53 @@
+#pragma once
+// Whole scans of encoded pictures through the C exports, beside zxing-cpp on
+// the same pictures in the same run. Both sides start from the encoded bytes:
+// ours through a stream handle and BarcodeScanner_ScanSBI / ScanS, zxing-cpp
+// after decoding with the library's own codec (the decode is timed on both
+// sides). Pictures come from the samples folder: ZELKAR_SAMPLES, else
+// ../shared/samples beside the repository.
+
+#include <benchmark/benchmark.h>
+
+#include <ZXing/BarcodeFormat.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zelkar::bench {
+
+struct EncodedPicture {
+    std::string name;
+    std::vector<uint8_t> bytes;
+};
+
+// The samples root; empty when it does not exist.
+std::string SamplesRoot();
+// Every .png/.jpg/.jpeg/.gif/.bmp of a samples folder (name relative to the
+// root, e.g. "qrcode-1"), sorted by name; empty when the folder is missing.
+std::vector<EncodedPicture> LoadSamples(const std::string& folder);
+// The photo scaled by `scale` (nearest neighbour) and pasted at (x, y) into a
+// white picture of width x height, encoded as JPEG (quality 92): the large
+// pictures of the benchmarks, made at start-up. Empty bytes on failure.
+EncodedPicture Enlarged(const EncodedPicture& photo, int32_t width, int32_t height, double scale, int32_t x,
+                        int32_t y);
+
+// One whole scan through the C exports; type is a BarCodeType number, 0 for
+// every type. Returns the number of results (texts).
+int ScanThroughExports(const EncodedPicture& picture, int32_t type);
+// One zxing-cpp ReadBarcodes over the decoded picture (TryHarder, TryRotate,
+// as its defaults). Returns the number of valid results.
+int ScanWithZxing(const EncodedPicture& picture, ZXing::BarcodeFormats formats);
+
+// Registers "<label>/ours" and "<label>/zxing" (real time, items = scans of
+// all pictures once per iteration) at 1 and 8 threads. Each iteration scans
+// every picture once. Nothing is registered for an empty list.
+void RegisterReadingPair(const std::string& label, std::vector<EncodedPicture> pictures, int32_t type,
+                         ZXing::BarcodeFormats formats);
+
+// The usual four pairs of one family: the pictures with one read type and
+// with every type, each beside zxing-cpp with the matching formats.
+void RegisterFamily(const std::string& label, const std::vector<EncodedPicture>& pictures, int32_t type,
+                    ZXing::BarcodeFormats formats);
+
+}  // namespace zelkar::bench
