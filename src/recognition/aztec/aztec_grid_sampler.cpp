@@ -14,13 +14,6 @@ Point Round(PointF p) {
     return {ToInt32Saturating(static_cast<double>(p.X) + 0.5), ToInt32Saturating(static_cast<double>(p.Y) + 0.5)};
 }
 
-// Pixels per module around an offset, from the map.
-float LocalModule(const AztecModuleMapping& map, double dx, double dy) {
-    const PointF a = map.Map(dx - 0.5, dy), b = map.Map(dx + 0.5, dy);
-    const PointF c = map.Map(dx, dy - 0.5), d = map.Map(dx, dy + 0.5);
-    return static_cast<float>(0.5 * (std::hypot(b.X - a.X, b.Y - a.Y) + std::hypot(d.X - c.X, d.Y - c.Y)));
-}
-
 // Half the sum of the darkest and lightest pixels on the row through the
 // centre, over the bull's eye's width.
 float LocalThreshold(PointF centre, float reach, const AztecScanImage& image) {
@@ -61,52 +54,32 @@ std::optional<int32_t> AztecGridSampler::ProbeSize(const AztecModuleMapping& map
     return n;
 }
 
-std::optional<PointF> AztecGridSampler::LocateDarkModule(PointF p, float module, float threshold,
-                                                         const AztecScanImage& image) {
-    if (!(module > 0)) return std::nullopt;
-    const int32_t cx = ToInt32Saturating(static_cast<double>(p.X) + 0.5),
-                  cy = ToInt32Saturating(static_cast<double>(p.Y) + 0.5);
-    const int32_t search = std::max(1, static_cast<int32_t>(module * 0.5f));
-    Point seed{cx, cy};
-    int32_t darkest = 256;
-    for (int32_t y = cy - search; y <= cy + search; ++y)
-        for (int32_t x = cx - search; x <= cx + search; ++x)
-            if (image.Pixel(x, y) < darkest) darkest = image.Pixel(x, y), seed = {x, y};
-    if (static_cast<float>(darkest) >= threshold) return std::nullopt;
-    // Four-connected dark pixels, at most a little more than one module,
-    // inside a box around the point.
-    const int32_t limit = static_cast<int32_t>(1.6f * module) + 1;
-    const size_t maxCount = static_cast<size_t>(3.0f * module * module + 4.0f);
-    const int32_t side = 2 * limit + 1;
-    std::vector<uint8_t> seen(static_cast<size_t>(side) * static_cast<size_t>(side), 0);
-    auto mark = [&](Point q) {
-        const int32_t bx = q.X - cx + limit, by = q.Y - cy + limit;
-        if (bx < 0 || by < 0 || bx >= side || by >= side) return false;
-        uint8_t& cell = seen[static_cast<size_t>(bx) + static_cast<size_t>(by) * static_cast<size_t>(side)];
-        if (cell != 0) return false;
-        cell = 1;
-        return true;
+std::optional<PointF> AztecGridSampler::LocateCrossing(const AztecModuleMapping& map, int32_t a, int32_t b,
+                                                       float threshold, const AztecScanImage& image) {
+    // Modules along both lines: dark at even distances from the crossing.
+    constexpr int32_t kReach = 3;
+    auto score = [&](double du, double dv) {
+        double sum = 0, worst = 1e9;
+        for (int32_t i = -kReach; i <= kReach; ++i)
+            for (int32_t axis = 0; axis < 2; ++axis) {
+                if (axis == 1 && i == 0) continue;  // the crossing counts once
+                const double x = a + du + (axis == 0 ? i : 0), y = b + dv + (axis == 1 ? i : 0);
+                const PointF p = map.Map(x, y);
+                const double v = (threshold - image.Sample(p.X, p.Y)) * (i % 2 == 0 ? 1.0 : -1.0);
+                sum += v;
+                worst = std::min(worst, v);
+            }
+        return std::make_pair(sum, worst);
     };
-    if (!mark(seed)) return std::nullopt;
-    std::vector<Point> stack{seed};
-    size_t count = 0;
-    double sx = 0, sy = 0;
-    while (!stack.empty()) {
-        const Point q = stack.back();
-        stack.pop_back();
-        ++count;
-        sx += q.X, sy += q.Y;
-        if (count > maxCount) return std::nullopt;
-        for (const Point& d : {Point{1, 0}, Point{-1, 0}, Point{0, 1}, Point{0, -1}}) {
-            const Point nq{q.X + d.X, q.Y + d.Y};
-            if (static_cast<float>(image.Pixel(nq.X, nq.Y)) >= threshold) continue;
-            const int32_t bx = nq.X - cx + limit, by = nq.Y - cy + limit;
-            if (bx < 0 || by < 0 || bx >= side || by >= side) return std::nullopt;  // larger than a module
-            if (mark(nq)) stack.push_back(nq);
+    double best = -1e18, bu = 0, bv = 0, bestWorst = 0;
+    for (int32_t iu = -6; iu <= 6; ++iu)
+        for (int32_t iv = -6; iv <= 6; ++iv) {
+            const auto [sum, worst] = score(iu * 0.1, iv * 0.1);
+            if (sum > best) best = sum, bestWorst = worst, bu = iu * 0.1, bv = iv * 0.1;
         }
-    }
-    if (static_cast<float>(count) < 0.2f * module * module) return std::nullopt;
-    return PointF{static_cast<float>(sx / static_cast<double>(count)), static_cast<float>(sy / static_cast<double>(count))};
+    // Every module of the pattern on its side of the threshold.
+    if (!(bestWorst > 0)) return std::nullopt;
+    return map.Map(a + bu, b + bv);
 }
 
 std::optional<AztecSampledSymbol> AztecGridSampler::Sample(PointF centre, float module, bool fullRange,
@@ -130,8 +103,7 @@ std::optional<AztecSampledSymbol> AztecGridSampler::Sample(PointF centre, float 
             for (int32_t a = -k; a <= k; a += 16)
                 for (int32_t b = -k; b <= k; b += 16) {
                     if (std::max(std::abs(a), std::abs(b)) != k) continue;
-                    const float m = LocalModule(*map, a, b);
-                    if (const auto p = LocateDarkModule(map->Map(a, b), m, threshold, image))
+                    if (const auto p = LocateCrossing(*map, a, b, threshold, image))
                         matches.push_back({static_cast<double>(a), static_cast<double>(b), p->X, p->Y});
                 }
             if (auto refined = AztecModuleMapping::Fit(matches)) map = refined;

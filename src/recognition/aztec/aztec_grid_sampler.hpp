@@ -39,10 +39,12 @@ struct AztecGridSampler {
     // The symbol size the mode message names, or none.
     static std::optional<int32_t> ProbeSize(const AztecModuleMapping& map, bool fullRange, float threshold,
                                             const AztecScanImage& image);
-    // The centre of the isolated dark module nearest the point; none when
-    // the dark area there is not about one module.
-    static std::optional<PointF> LocateDarkModule(PointF p, float module, float threshold,
-                                                  const AztecScanImage& image);
+    // The picture point of the reference-grid crossing at offset (a, b): the
+    // shift (within 0.6 modules of the map's prediction) at which the seven
+    // modules of both reference lines around it match their alternating
+    // colours best; none when they do not match.
+    static std::optional<PointF> LocateCrossing(const AztecModuleMapping& map, int32_t a, int32_t b, float threshold,
+                                                const AztecScanImage& image);
 };
 
 }  // namespace zelkar::recognition
