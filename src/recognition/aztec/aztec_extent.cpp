@@ -171,7 +171,8 @@ std::optional<ModuleWindow> AztecReader::FindExtent(const AztecBullsEyeCandidate
 
     switch (static_cast<AztecSamplingMode>(mode)) {
         case AztecSamplingMode::Perspective: {
-            const int32_t n = std::abs(q.P1.X - q.P2.X) / u;
+            // The box's pixels, both corners included.
+            const int32_t n = (std::abs(q.P1.X - q.P2.X) + 1) / u;
             if (n > 151) return std::nullopt;  // larger than any symbol
             try {
                 return FromBits(SampleByPerspective(q, n, 128, image));

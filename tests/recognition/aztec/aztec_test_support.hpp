@@ -18,8 +18,10 @@ namespace zelkar::recognition::aztec_test {
 // `zint -b 92 --dump <options> -d '<data>'` as an n x n window (rows of the
 // dump, cut to the symbol's width); empty when zint fails.
 inline ModuleWindow ZintWindow(const std::string& data, const std::string& options = "") {
+    std::string quoted;
+    for (char ch : data) quoted += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
     const auto rows =
-        testing::DumpRows(testing::CommandOutput("zint -b 92 --dump " + options + " -d '" + data + "' 2>/dev/null"));
+        testing::DumpRows(testing::CommandOutput("zint -b 92 --dump " + options + " -d '" + quoted + "' 2>/dev/null"));
     const int32_t n = static_cast<int32_t>(rows.size());
     ModuleWindow w(n, n);
     for (int32_t y = 0; y < n; ++y)
