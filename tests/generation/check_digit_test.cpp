@@ -13,8 +13,6 @@
 namespace zelkar::generation {
 namespace {
 
-using recognition::BarCodeReadType;
-
 template <class Calculator>
 std::optional<std::u16string> Check(const std::u16string& data) {
     return Calculator(data).GetCheckText();

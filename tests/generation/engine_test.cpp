@@ -9,7 +9,7 @@
 #include "generation/core/barcode_renderer.hpp"
 #include "generation/core/encoder_factory.hpp"
 #include "generation/core/generator_engine.hpp"
-#include "generation/core/symbology_type.hpp"
+#include "symbology/symbology_type.hpp"
 #include "generation/core/unit_converter.hpp"
 #include "generation/linear_gs1_postal/code128_encoder.hpp"
 #include "util/errors.hpp"

@@ -65,7 +65,7 @@ TEST_F(RendererLayout, ConstructionNormalisesSupplementAndSplitsData) {
     e.SymbologyFlag = SymbologyType::QR;
     EXPECT_EQ(PatternRenderer(e, u"1").DataText, u"\u00C4\u20AC");
     e.SetBarHeight(15.9f);
-    EXPECT_EQ(PatternRenderer(e, u"1").BarHeightUnits, 15);
+    EXPECT_EQ(PatternRenderer(e, u"1").BarHeightUnits(), 15);
 }
 
 TEST_F(RendererLayout, ModuleAndWideWidths) {

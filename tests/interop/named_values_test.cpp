@@ -1,16 +1,16 @@
 // The header's named values equal the library's own numbers.
 #include <gtest/gtest.h>
 
-#include "generation/core/symbology_type.hpp"
 #include "generation/core/unit_converter.hpp"
-#include "recognition/api/bar_code_read_type.hpp"
+#include "symbology/bar_code_read_type.hpp"
+#include "symbology/symbology_type.hpp"
 #include "zelkar_barcode.h"
 
 namespace {
 
-using zelkar::generation::BarCodeType;
+using zelkar::BarCodeReadType;
+using zelkar::BarCodeType;
 using zelkar::generation::GraphicsUnit;
-using zelkar::recognition::BarCodeReadType;
 
 TEST(NamedValues, SymbologyNumbers) {
     const std::pair<int64_t, BarCodeType> table[] = {

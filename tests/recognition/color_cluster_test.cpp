@@ -9,9 +9,9 @@
 
 #include "graphics/image.hpp"
 #include "recognition/core/color_cluster_binarizer.hpp"
-#include "recognition/core/preparation_stages.hpp"
-#include "recognition/core/scan_pipeline.hpp"
-#include "recognition/core/scan_session.hpp"
+#include "recognition/pipeline/preparation_stages.hpp"
+#include "recognition/pipeline/scan_engine.hpp"
+#include "recognition/pipeline/scan_session.hpp"
 #include "util/errors.hpp"
 
 namespace zelkar::recognition {
@@ -196,7 +196,7 @@ TEST(ColorClustering, StageReplacesThePicture) {
     ScanSession session;
     session.SetImage(picture);
     ResultLog log;
-    ScanContext context(session, log);
+    ScanContext context(session.Request(), log);
     stage->Run(context);
     ASSERT_NE(context.Picture->Bitmap(), picture);
     GrayConversionStage().Run(context);

@@ -9,9 +9,10 @@
 #include "generation/api/bar_code_generator.hpp"
 #include "generation/api/barcode_settings.hpp"
 #include "linear_test_support.hpp"
-#include "recognition/api/bar_code_read_type.hpp"
-#include "recognition/core/result_post_process_stage.hpp"
-#include "recognition/core/scan_session.hpp"
+#include "recognition/api/image_scanner.hpp"
+#include "recognition/pipeline/result_post_process_stage.hpp"
+#include "recognition/pipeline/stage_factory.hpp"
+#include "symbology/bar_code_read_type.hpp"
 #include "util/errors.hpp"
 #include "util/stream.hpp"
 

@@ -13,7 +13,7 @@
 
 #include "graphics/image.hpp"
 #include "recognition/core/gray_image.hpp"
-#include "recognition/core/scan_session.hpp"
+#include "recognition/core/corner_points.hpp"
 #include "util/errors.hpp"
 
 namespace zelkar::recognition {

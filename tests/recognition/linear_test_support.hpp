@@ -7,15 +7,15 @@
 
 #include "recognition/core/decoded_result.hpp"
 #include "recognition/core/gray_image.hpp"
-#include "recognition/core/scan_pipeline.hpp"
-#include "recognition/core/scan_session.hpp"
+#include "recognition/pipeline/scan_context.hpp"
+#include "recognition/pipeline/scan_session.hpp"
 
 namespace zelkar::recognition::testing {
 
 struct GrayScene {
     ScanSession session;
     ResultLog log;
-    ScanContext context{session, log};
+    ScanContext context{session.Request(), log};
 
     explicit GrayScene(GrayImage image) {
         context.Gray = std::make_shared<GrayImage>(std::move(image));

@@ -9,7 +9,7 @@
 
 #include "recognition/core/projective_transform.hpp"
 #include "recognition/core/quadrilateral_warp.hpp"
-#include "recognition/core/scan_session.hpp"
+#include "recognition/core/corner_points.hpp"
 #include "util/errors.hpp"
 
 namespace zelkar::recognition {

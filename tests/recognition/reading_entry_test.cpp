@@ -17,12 +17,14 @@
 #include "graphics/image.hpp"
 #include "interop/handle_table.hpp"
 #include "interop/marshal.hpp"
-#include "recognition/api/bar_code_read_type.hpp"
 #include "recognition/api/barcode_scanner.hpp"
+#include "recognition/api/image_scanner.hpp"
 #include "recognition/core/decoded_result.hpp"
-#include "recognition/core/preparation_stages.hpp"
-#include "recognition/core/scan_pipeline.hpp"
-#include "recognition/core/scan_session.hpp"
+#include "recognition/pipeline/preparation_stages.hpp"
+#include "recognition/pipeline/scan_engine.hpp"
+#include "recognition/pipeline/scan_session.hpp"
+#include "symbology/bar_code_read_type.hpp"
+#include "symbology/read_type_groups.hpp"
 #include "util/stream.hpp"
 #include "util/text.hpp"
 #include "zelkar_barcode.h"
@@ -201,7 +203,7 @@ TEST(PreparationStages, GrayLevelsAndTheMedianFilter) {
     session.SetImage(picture);
     ResultLog log;
     {
-        ScanContext context(session, log);
+        ScanContext context(session.Request(), log);
         GrayConversionStage().Run(context);
         ASSERT_NE(context.Gray, nullptr);
         EXPECT_EQ(context.Gray->Pixels, (std::vector<uint8_t>{255, 96, 127}));
@@ -209,7 +211,7 @@ TEST(PreparationStages, GrayLevelsAndTheMedianFilter) {
     }
     session.Options.OptionBits |= 16;
     {
-        ScanContext context(session, log);
+        ScanContext context(session.Request(), log);
         GrayConversionStage().Run(context);
         EXPECT_EQ(context.Gray->Pixels, (std::vector<uint8_t>{0, 159, 128}));
     }

@@ -11,7 +11,7 @@
 #include "recognition/core/edge_orientation.hpp"
 #include "recognition/core/point_bounds.hpp"
 #include "recognition/core/scan_run_analysis.hpp"
-#include "recognition/core/scan_session.hpp"
+#include "recognition/core/corner_points.hpp"
 #include "util/errors.hpp"
 
 namespace zelkar::recognition {

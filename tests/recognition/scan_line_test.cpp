@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "linear_test_support.hpp"
-#include "recognition/api/bar_code_read_type.hpp"
 #include "recognition/linear/result_collector.hpp"
 #include "recognition/linear/scan_line.hpp"
 #include "recognition/linear/scan_sources.hpp"
+#include "symbology/bar_code_read_type.hpp"
 #include "util/errors.hpp"
 #include "util/grids.hpp"
 

@@ -8,7 +8,7 @@
 
 #include "generation/api/barcode_settings.hpp"
 #include "generation/core/generator_engine.hpp"
-#include "generation/core/symbology_type.hpp"
+#include "symbology/symbology_type.hpp"
 #include "util/object.hpp"
 #include "util/value_types.hpp"
 
@@ -29,8 +29,8 @@ public:
     // Copies a fixed subset of the public settings.
     static void CopySettings(BarcodeSettings& destination, const BarcodeSettings& source);
 
-    static SymbologyType ToSymbologyType(int64_t type) { return generation::ToSymbologyType(type); }
-    static BarCodeType ToBarCodeType(SymbologyType flag) { return generation::ToBarCodeType(flag); }
+    static SymbologyType ToSymbologyType(int64_t type) { return zelkar::ToSymbologyType(type); }
+    static BarCodeType ToBarCodeType(SymbologyType flag) { return zelkar::ToBarCodeType(flag); }
 
     const std::shared_ptr<BarcodeSettings>& Settings() const { return settings_; }
     GeneratorEngine& Engine() { return *engine_; }

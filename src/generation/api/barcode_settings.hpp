@@ -8,7 +8,7 @@
 
 #include "generation/core/graphics_fwd.hpp"
 #include "interop/value_types/known_colors.hpp"
-#include "generation/core/symbology_type.hpp"
+#include "symbology/symbology_type.hpp"
 #include "util/object.hpp"
 #include "util/value_types.hpp"
 

@@ -46,33 +46,7 @@ float Clamp999(float v) { return v >= 1000.0f ? 999.0f : v; }
 
 BarcodeRenderer::BarcodeRenderer(GeneratorEngine& engine)
     : Engine(engine),
-      Symbology(engine.SymbologyFlag),
-      Data2DText(engine.Data2D()),
-      Encoding(engine.Encoding),
-      BarHeightUnits(SaturatingCast<int32_t>(engine.BarHeight())),
-      Code128SetMode(engine.Code128SetMode),
-      UseChecksum(engine.UseChecksum),
-      ShowCheckSumChar(engine.ShowCheckSumChar),
-      ShowStartCharAndStopChar(engine.ShowStartCharAndStopChar),
-      CodabarStartChar(engine.CodabarStartChar),
-      CodabarStopChar(engine.CodabarStopChar),
-      RowCount(engine.RowCount),
-      ColumnCount(engine.ColumnCount),
-      DataMatrixSymbolShape(engine.DataMatrixSymbolShape),
-      Pdf417ECL(engine.Pdf417ECL),
-      Pdf417DataMode(engine.Pdf417DataMode),
-      Pdf417Truncated(engine.Pdf417Truncated),
-      MacroFileIndex(engine.MacroFileIndex),
-      MacroSegmentIndex(engine.MacroSegmentIndex),
-      MacroSegmentCount(engine.MacroSegmentCount),
-      QRCodeECL(engine.QRCodeECL),
-      QRCodeDataMode(engine.QRCodeDataMode),
-      AztecErrorCorrection(engine.AztecErrorCorrection()),
-      AztecLayers(engine.AztecLayers),
-      XYRatio(engine.XYRatio),
-      Ean128InputMode(engine.Ean128InputMode),
-      AustraliaPostFormat(engine.PostalFormatCode),
-      DataMatrixMode(engine.DataMatrixMode) {
+      Symbology(engine.SymbologyFlag) {
     DataText = GeneratorTypeGroups::IsTwoDimensional(Symbology) ? engine.Data()
                                                                 : ByteCharSplitter::Instance().Split(engine.Data());
     SupplementText = NormaliseSupplement(engine.SupData);
@@ -102,23 +76,10 @@ std::u16string BarcodeRenderer::GetDisplayText() const {
 }
 
 bool BarcodeRenderer::AppendsCheckText() const {
-    return ShowCheckSumChar && (Symbology == SymbologyType::Code128 || Symbology == SymbologyType::GS1Code128);
+    return Engine.ShowCheckSumChar && (Symbology == SymbologyType::Code128 || Symbology == SymbologyType::GS1Code128);
 }
 
-bool BarcodeRenderer::TakesSupplement(SymbologyType flag) {
-    switch (flag) {
-        case SymbologyType::EAN8:
-        case SymbologyType::EAN13:
-        case SymbologyType::UPCA:
-        case SymbologyType::UPCE:
-        case SymbologyType::ISBN:
-        case SymbologyType::Standard2of5:
-        case SymbologyType::Interleaved2of5:
-            return true;
-        default:
-            return false;
-    }
-}
+bool BarcodeRenderer::TakesSupplement(SymbologyType flag) { return GeneratorTypeGroups::TakesSupplement(flag); }
 
 bool BarcodeRenderer::DrawsSupplement() const { return TakesSupplement(Symbology) && SupplementText.size() >= 2; }
 
@@ -127,8 +88,8 @@ std::string BarcodeRenderer::DescribeType() const {
 }
 
 std::u16string BarcodeRenderer::HumanReadableText() const {
-    if (GeneratorTypeGroups::IsTwoDimensional(Symbology) && !EncoderTextHelper::IsBlank(Data2DText)) {
-        return Data2DText;
+    if (GeneratorTypeGroups::IsTwoDimensional(Symbology) && !EncoderTextHelper::IsBlank(Engine.Data2D())) {
+        return Engine.Data2D();
     }
     return GetDisplayText();
 }

@@ -23,8 +23,9 @@
 #include "generation/core/generator_engine.hpp"
 #include "generation/core/graphics_fwd.hpp"
 #include "generation/core/symbol_layout.hpp"
-#include "generation/core/symbology_type.hpp"
+#include "symbology/symbology_type.hpp"
 #include "generation/core/text_encoding.hpp"
+#include "util/numeric.hpp"
 #include "util/value_types.hpp"
 
 namespace zelkar::generation {
@@ -114,8 +115,8 @@ public:
     // The text wrapped to a width, measured at the resolution.
     static SizeF MeasureTextBlock(const std::u16string& text, const std::shared_ptr<graphics::Font>& font,
                                   const ResolutionSettings& resolution, float maxWidth);
-    // The human-readable text: Data2DText for a two-dimensional flag when it
-    // is not blank, else GetDisplayText.
+    // The human-readable text: the engine's Data2D for a two-dimensional
+    // flag when it is not blank, else GetDisplayText.
     std::u16string HumanReadableText() const;
     // The add-on is measured and drawn (TakesSupplement and two characters).
     bool DrawsSupplement() const;
@@ -193,41 +194,19 @@ public:
     GeneratorEngine& Engine;
     SymbologyType Symbology;
     std::u16string DataText;
-    std::u16string Data2DText;
     std::u16string SupplementText;
     std::u16string DisplayText;
     std::u16string CheckText;
     std::u16string ModulePattern;
     std::u16string SupplementPattern;
     SymbolLayout LayoutInfo;
-    const TextEncoding* Encoding;
-    int32_t BarHeightUnits;
     int32_t DataLength = 0;  // set by the factory for the GTIN containers
+    // The encoders read their settings (check mode, code set, sizes, levels,
+    // macro indexes ...) from Engine when they run; nothing changes them
+    // during a rendering.
 
-    // Copies of the engine's settings for the encoders.
-    int32_t Code128SetMode;
-    int32_t UseChecksum;
-    bool ShowCheckSumChar;
-    bool ShowStartCharAndStopChar;
-    char16_t CodabarStartChar;
-    char16_t CodabarStopChar;
-    int32_t RowCount;
-    int32_t ColumnCount;
-    int32_t DataMatrixSymbolShape;
-    int32_t Pdf417ECL;
-    int32_t Pdf417DataMode;
-    bool Pdf417Truncated;
-    int32_t MacroFileIndex;
-    int32_t MacroSegmentIndex;
-    int32_t MacroSegmentCount;
-    int32_t QRCodeECL;
-    int32_t QRCodeDataMode;
-    int32_t AztecErrorCorrection;
-    int32_t AztecLayers;
-    double XYRatio;
-    int32_t Ean128InputMode;
-    int32_t AustraliaPostFormat;
-    int32_t DataMatrixMode;
+    // The engine's bar height in its unit, truncated toward zero.
+    int32_t BarHeightUnits() const { return SaturatingCast<int32_t>(Engine.BarHeight()); }
 
 protected:
     // Pixels of a length in the engine's unit at a resolution.

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "generation/core/symbology_type.hpp"
+#include "symbology/symbology_type.hpp"
 
 namespace zelkar::generation {
 

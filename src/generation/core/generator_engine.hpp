@@ -8,7 +8,7 @@
 #include <string>
 
 #include "generation/core/graphics_fwd.hpp"
-#include "generation/core/symbology_type.hpp"
+#include "symbology/symbology_type.hpp"
 #include "generation/core/text_encoding.hpp"
 #include "util/object.hpp"
 

@@ -10,8 +10,6 @@ namespace zelkar::generation {
 
 namespace {
 
-using recognition::BarCodeReadType;
-
 // Decimal digits of a text; any other character is a format failure.
 int32_t DigitAt(std::u16string_view data, size_t i) {
     const char16_t c = data[i];

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "generation/core/symbology_type.hpp"
-#include "recognition/api/bar_code_read_type.hpp"
+#include "symbology/symbology_type.hpp"
+#include "symbology/bar_code_read_type.hpp"
 
 namespace zelkar::generation {
 
@@ -104,9 +104,9 @@ struct CheckDigitFactory {
     static std::unique_ptr<CheckDigitCalculator> ForSymbology(SymbologyType flag, std::u16string_view data);
     // The calculator of a reader flag; none for null or blank data and for
     // Codabar, ITF-6 and Pharmacode. BarcodeException for a flag without one.
-    static std::unique_ptr<CheckDigitCalculator> ForReadType(recognition::BarCodeReadType flag,
+    static std::unique_ptr<CheckDigitCalculator> ForReadType(BarCodeReadType flag,
                                                              const std::u16string* data);
-    static std::unique_ptr<CheckDigitCalculator> ForReadType(recognition::BarCodeReadType flag,
+    static std::unique_ptr<CheckDigitCalculator> ForReadType(BarCodeReadType flag,
                                                              std::u16string_view data);
     // Flags whose symbols never go without their check character.
     static bool IsCheckMandatory(SymbologyType flag);

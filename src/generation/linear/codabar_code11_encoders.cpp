@@ -49,8 +49,8 @@ std::u16string CodabarEncoder::FilterInput(const std::u16string& text) {
 std::u16string CodabarEncoder::Encode(const std::u16string& text) {
     const std::u16string filtered = CodabarEncoder::FilterInput(text);
     DisplayText = filtered;
-    const std::u16string symbol = std::u16string(1, CodabarStartChar) + filtered + std::u16string(1, CodabarStopChar);
-    if (ShowStartCharAndStopChar) DisplayText = symbol;
+    const std::u16string symbol = std::u16string(1, Engine.CodabarStartChar) + filtered + std::u16string(1, Engine.CodabarStopChar);
+    if (Engine.ShowStartCharAndStopChar) DisplayText = symbol;
     std::u16string pattern;
     for (char16_t c : symbol) pattern += Patterns()[static_cast<size_t>(GetCharValue(c))];
     return pattern;
@@ -84,7 +84,7 @@ std::u16string Code11Encoder::FilterInput(const std::u16string& text) {
 std::u16string Code11Encoder::Encode(const std::u16string& text) {
     std::u16string symbol = Code11Encoder::FilterInput(text);
     DisplayText = symbol;
-    if (UseChecksum == 1 || UseChecksum == 2) {
+    if (Engine.UseChecksum == 1 || Engine.UseChecksum == 2) {
         if (const auto check = CheckDigitFactory::CheckTextFor(SymbologyType::Code11, symbol)) {
             CheckText = *check;
             symbol += *check;

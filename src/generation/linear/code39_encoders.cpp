@@ -86,7 +86,7 @@ std::u16string Code39Encoder::Encode(const std::u16string& text) {
     DisplayText = text;
     const std::u16string filtered = FilterInput(text);
     std::u16string symbol = StartText + filtered;
-    if (UseChecksum == 2 && Symbology != SymbologyType::VIN) {
+    if (Engine.UseChecksum == 2 && Symbology != SymbologyType::VIN) {
         if (const auto check = CheckDigitFactory::CheckTextFor(Symbology, filtered)) {
             CheckText = *check;
             symbol += *check;
@@ -136,7 +136,7 @@ std::u16string Code39ExtendedEncoder::ToFullAscii(std::u16string_view text) {
 std::u16string Code39ExtendedEncoder::Encode(const std::u16string& text) {
     DisplayText = text;
     std::u16string symbol = std::u16string(1, StartChar) + ToFullAscii(text);
-    if (UseChecksum == 2) {
+    if (Engine.UseChecksum == 2) {
         if (const auto check = CheckDigitFactory::CheckTextFor(SymbologyType::Code39Extended, text)) {
             CheckText = *check;
             symbol += *check;
@@ -162,7 +162,7 @@ std::u16string PznEncoder::FilterInput(const std::u16string& text) {
 
 std::u16string PznEncoder::Encode(const std::u16string& text) {
     const std::u16string digits = FilterInput(text);
-    if (UseChecksum == 1 || UseChecksum == 2) {
+    if (Engine.UseChecksum == 1 || Engine.UseChecksum == 2) {
         if (const auto check = CheckDigitFactory::CheckTextFor(SymbologyType::PZN, digits)) CheckText = *check;
     }
     DisplayText = std::u16string(DisplayPrefix) + digits + CheckText;

@@ -40,10 +40,10 @@ void AppendCheckText(std::u16string& pattern, std::u16string_view check) {
 
 void ApplyCheck(BarcodeRenderer& r, std::u16string& pattern, SymbologyType calculatorFlag,
                 const std::u16string& checkInput) {
-    if (r.UseChecksum == 4 && CheckDigitFactory::IsCheckMandatory(r.Symbology)) {
+    if (r.Engine.UseChecksum == 4 && CheckDigitFactory::IsCheckMandatory(r.Symbology)) {
         CheckDigitFactory::ThrowCheckRequired(r.Symbology);
     }
-    if (r.UseChecksum != 1 && r.UseChecksum != 2) return;
+    if (r.Engine.UseChecksum != 1 && r.Engine.UseChecksum != 2) return;
     if (const auto check = CheckDigitFactory::CheckTextFor(calculatorFlag, checkInput)) {
         r.CheckText = *check;
         AppendCheckText(pattern, *check);

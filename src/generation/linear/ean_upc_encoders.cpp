@@ -39,10 +39,10 @@ void AddBands(EanTextLayout& layout, std::initializer_list<std::pair<float, floa
 // ---- Shared -----------------------------------------------------------------
 
 std::optional<std::u16string> EanUpcEncoderBase::DecideCheck(std::u16string_view digits) {
-    if (UseChecksum == 4 && CheckDigitFactory::IsCheckMandatory(Symbology)) {
+    if (Engine.UseChecksum == 4 && CheckDigitFactory::IsCheckMandatory(Symbology)) {
         CheckDigitFactory::ThrowCheckRequired(Symbology);
     }
-    if (UseChecksum != 1 && UseChecksum != 2) return std::nullopt;
+    if (Engine.UseChecksum != 1 && Engine.UseChecksum != 2) return std::nullopt;
     auto check = CheckDigitFactory::CheckTextFor(Symbology, digits);
     if (check) CheckText = *check;
     return check;
@@ -235,9 +235,9 @@ std::u16string UpceEncoder::Encode(const std::u16string& text) {
     const std::u16string d = UpceEncoder::FilterInput(text);
     DisplayText = d;
     const std::u16string upca = ExpandToUpca(u"0" + d);
-    if (UseChecksum == 4) CheckDigitFactory::ThrowCheckRequired(Symbology);
+    if (Engine.UseChecksum == 4) CheckDigitFactory::ThrowCheckRequired(Symbology);
     std::optional<std::u16string> check;
-    if (UseChecksum == 1 || UseChecksum == 2) check = CheckDigitFactory::CheckTextFor(Symbology, upca);
+    if (Engine.UseChecksum == 1 || Engine.UseChecksum == 2) check = CheckDigitFactory::CheckTextFor(Symbology, upca);
     if (!check) throw BarcodeException(DescribeType() + " UPC-E needs the check digit of its UPC-A expansion.");
     CheckText = *check;
     const std::u16string_view parity = ParityPatterns()[static_cast<size_t>((*check)[0] - u'0')];

@@ -36,7 +36,7 @@ std::u16string MsiEncoder::Encode(const std::u16string& text) {
     DisplayText = digits;
     const Tables& t = Patterns();
     std::u16string pattern = t.start;
-    if (UseChecksum == 2) {
+    if (Engine.UseChecksum == 2) {
         if (const auto check = CheckDigitFactory::CheckTextFor(SymbologyType::MSI, digits)) {
             CheckText = *check;
             digits += *check;

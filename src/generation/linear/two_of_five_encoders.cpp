@@ -91,7 +91,7 @@ std::u16string Code25Encoder::Encode(const std::u16string& text) {
     DisplayText = digits;
     const bool standard = typeid(*this) == typeid(Code25Encoder);
     std::u16string pattern(standard ? StandardStart : IataStart);
-    if (TwoOfFiveAddsCheck(Symbology, UseChecksum)) {
+    if (TwoOfFiveAddsCheck(Symbology, Engine.UseChecksum)) {
         if (const auto check = CheckDigitFactory::CheckTextFor(Symbology, digits)) {
             CheckText = *check;
             digits += *check;
@@ -124,7 +124,7 @@ std::u16string Interleaved25Encoder::FilterInput(const std::u16string& text) {
 std::u16string Interleaved25Encoder::Encode(const std::u16string& text) {
     std::u16string digits = FilterInput(text);
     DisplayText = digits;
-    const bool addCheck = Symbology != SymbologyType::ITF6 && TwoOfFiveAddsCheck(Symbology, UseChecksum);
+    const bool addCheck = Symbology != SymbologyType::ITF6 && TwoOfFiveAddsCheck(Symbology, Engine.UseChecksum);
     if (!addCheck) {
         if (digits.size() % 2 == 1) digits.insert(digits.begin(), u'0');
     } else {
@@ -221,7 +221,7 @@ std::u16string Matrix2of5Encoder::Encode(const std::u16string& text) {
     DisplayText = digits;
     const Tables& t = Patterns();
     std::u16string pattern = t.start;
-    if (TwoOfFiveAddsCheck(Symbology, UseChecksum)) {
+    if (TwoOfFiveAddsCheck(Symbology, Engine.UseChecksum)) {
         if (const auto check = CheckDigitFactory::CheckTextFor(Symbology, digits)) {
             CheckText = *check;
             digits += *check;
@@ -252,7 +252,7 @@ std::u16string IdentcodeEncoder::FilterInput(const std::u16string& text) {
 
 std::u16string IdentcodeEncoder::Encode(const std::u16string& text) {
     std::u16string digits = FilterInput(text);
-    if (TwoOfFiveAddsCheck(Symbology, UseChecksum)) {
+    if (TwoOfFiveAddsCheck(Symbology, Engine.UseChecksum)) {
         if (const auto check = CheckDigitFactory::CheckTextFor(Symbology, digits)) {
             CheckText = *check;
             digits += *check;

@@ -65,7 +65,7 @@ std::u16string FillTo(std::u16string bars, size_t count) {
 
 AustraliaPostEncoder::AustraliaPostEncoder(GeneratorEngine& engine)
     : BarcodeRenderer(engine),
-      format_(AustraliaPostFormat),
+      format_(Engine.PostalFormatCode),
       sortingCode_(DefaultSortingCode),
       label_(DefaultLabel) {}
 

@@ -85,7 +85,7 @@ void Code128Encoder::ChooseStart(State& s) const {
         s.values.push_back(value);
     };
     if (!text.empty() && text[0] == kFnc1) return start(kSetC, kStartC);
-    switch (Code128SetMode) {
+    switch (Engine.Code128SetMode) {
         case 0: return start(kSetA, kStartA);
         case 1: return start(kSetB, kStartB);
         case 2: return start(kSetC, kStartC);
@@ -214,11 +214,11 @@ std::vector<int32_t> Code128Encoder::SymbolValues(std::u16string_view text) {
             StepSetA(s);
         }
     }
-    if (UseChecksum == 4 && IsCheckMandatory(Symbology)) {
+    if (Engine.UseChecksum == 4 && IsCheckMandatory(Symbology)) {
         throw BarcodeException("The check character of " + SymbologyTypeName(Symbology) +
                                " is mandatory; check mode 4 is not allowed.");
     }
-    if (UseChecksum == 1 || UseChecksum == 2) {
+    if (Engine.UseChecksum == 1 || Engine.UseChecksum == 2) {
         const int32_t check = CheckValue(s.values);
         CheckText = std::u16string(1, static_cast<char16_t>(check));
         s.values.push_back(check);

@@ -226,7 +226,7 @@ int64_t ParseDigits(std::u16string_view digits) {
 
 std::u16string Rss14Encoder::Encode(const std::u16string& text) {
     const std::u16string d = GtinDigits(text);
-    const std::u16string check = CheckTextOf(Symbology, UseChecksum, d);
+    const std::u16string check = CheckTextOf(Symbology, Engine.UseChecksum, d);
     if (!check.empty()) CheckText = check;
     DisplayText = std::u16string(DisplayPrefix) + d + check;
 
@@ -345,7 +345,7 @@ std::u16string RssLimitedEncoder::BuildPattern(const std::vector<WidthList>& lis
 
 std::u16string RssLimitedEncoder::Encode(const std::u16string& text) {
     const std::u16string d = Rss14Encoder::GtinDigits(text);
-    const std::u16string check = CheckTextOf(Symbology, UseChecksum, d);
+    const std::u16string check = CheckTextOf(Symbology, Engine.UseChecksum, d);
     if (!check.empty()) CheckText = check;
     const int64_t v = ParseDigits(d);
     if (v >= ValueLimit) {

@@ -125,7 +125,7 @@ std::vector<int32_t> Ean128Encoder::SymbolValues(std::u16string_view t) {
             ++i;
         }
     }
-    if (UseChecksum == 1 || UseChecksum == 2) {
+    if (Engine.UseChecksum == 1 || Engine.UseChecksum == 2) {
         const int32_t check = Code128Encoder::CheckValue(v);
         CheckText = std::u16string(1, static_cast<char16_t>(check));
         v.push_back(check);

@@ -241,8 +241,8 @@ AztecSymbol AztecSymbolBuilder::Encode(const std::vector<uint8_t>& data, int32_t
 // ---- Encoder ------------------------------------------------------------------
 
 AztecEncoder::AztecEncoder(GeneratorEngine& engine) : BarcodeRenderer(engine) {
-    Options[kErrorCorrectionKey] = std::to_string(AztecErrorCorrection);
-    Options[kLayersKey] = std::to_string(AztecLayers);
+    Options[kErrorCorrectionKey] = std::to_string(Engine.AztecErrorCorrection());
+    Options[kLayersKey] = std::to_string(Engine.AztecLayers);
 }
 
 const std::string& AztecEncoder::DefaultCharacterSet() {

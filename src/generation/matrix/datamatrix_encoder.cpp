@@ -14,7 +14,7 @@ namespace zelkar::generation {
 // ---- DataMatrixEncoder ----------------------------------------------------------
 
 DataMatrixEncoder::DataMatrixEncoder(GeneratorEngine& engine)
-    : BarcodeRenderer(engine), RequestedRows(RowCount), RequestedColumns(ColumnCount) {
+    : BarcodeRenderer(engine), RequestedRows(Engine.RowCount), RequestedColumns(Engine.ColumnCount) {
     if ((RequestedRows != 0 || RequestedColumns != 0) &&
         DataMatrixEncodation::FindSize(RequestedRows, RequestedColumns) < 0) {
         throw BarcodeException("Data Matrix has no symbol of " + std::to_string(RequestedRows) + " rows and " +
@@ -35,7 +35,7 @@ std::u16string DataMatrixEncoder::ToByteText(const std::u16string& text) const {
         std::any_of(text.begin(), text.end(), [](char16_t c) { return c > 255 && c != kMarker; });
     if (!wide) return text;
     // Each run between FNC1 markers becomes its bytes; the markers stay.
-    const TextEncoding& encoding = Encoding ? *Encoding : TextEncoding::Utf8();
+    const TextEncoding& encoding = Engine.Encoding ? *Engine.Encoding : TextEncoding::Utf8();
     std::u16string out;
     size_t start = 0;
     while (start <= text.size()) {

@@ -41,11 +41,11 @@ void FallbackSize(int32_t& columns, int32_t& rows) {
 
 Pdf417Encoder::Pdf417Encoder(GeneratorEngine& engine)
     : BarcodeRenderer(engine),
-      Columns(ColumnCount),
-      Rows(RowCount),
-      Level(Pdf417ECL),
-      DataMode(Pdf417DataMode),
-      Truncated(Pdf417Truncated) {}
+      Columns(Engine.ColumnCount),
+      Rows(Engine.RowCount),
+      Level(Engine.Pdf417ECL),
+      DataMode(Engine.Pdf417DataMode),
+      Truncated(Engine.Pdf417Truncated) {}
 
 std::vector<int32_t> Pdf417Encoder::BuildMacroControlBlock() { return {}; }
 
@@ -55,7 +55,7 @@ void Pdf417Encoder::ComputeBarHeight() {
 
 std::u16string Pdf417Encoder::ToBytesIfWide(const std::u16string& text) {
     if (std::none_of(text.begin(), text.end(), [](char16_t c) { return c > 255; })) return text;
-    const auto bytes = Encoding->GetBytes(text);
+    const auto bytes = Engine.Encoding->GetBytes(text);
     DataMode = static_cast<int32_t>(Pdf417Mode::Byte);
     return std::u16string(bytes.begin(), bytes.end());
 }
@@ -201,8 +201,8 @@ void Pdf417Encoder::BuildCodewords(std::u16string_view prepared) {
             throw InvalidCodeException("The data needs more than 90 rows at the requested PDF417 columns.");
         }
     } else {
-        XYRatio = std::clamp(XYRatio, 0.001, 1000.0);
-        const double estimate = std::sqrt(XYRatio * total / static_cast<double>(kRowRatio)) + 0.5;
+        const double ratio = std::clamp(static_cast<double>(Engine.XYRatio), 0.001, 1000.0);
+        const double estimate = std::sqrt(ratio * total / static_cast<double>(kRowRatio)) + 0.5;
         Columns = std::clamp(static_cast<int32_t>(estimate), 1, 30);
         Rows = (total - 1) / Columns + 1;
         if (Rows < 3) Rows = 3;
@@ -268,10 +268,10 @@ std::vector<std::string> Pdf417Encoder::ModuleRows() const {
 
 std::u16string Pdf417Encoder::Encode(const std::u16string& text) {
     // Every build starts from the settings.
-    Columns = ColumnCount;
-    Rows = RowCount;
-    Level = Pdf417ECL;
-    DataMode = Pdf417DataMode;
+    Columns = Engine.ColumnCount;
+    Rows = Engine.RowCount;
+    Level = Engine.Pdf417ECL;
+    DataMode = Engine.Pdf417DataMode;
     std::u16string prepared = ToBytesIfWide(text);
     if (DataMode != static_cast<int32_t>(Pdf417Mode::Byte)) prepared = ExpandEscapes(prepared);
     prepared = FilterByMode(DataMode, prepared);
@@ -287,7 +287,7 @@ std::u16string Pdf417Encoder::Encode(const std::u16string& text) {
 // ---- Macro PDF417 -------------------------------------------------------------
 
 bool MacroPdf417Encoder::IsMacroActive() const {
-    return MacroFileIndex >= 0 && MacroSegmentIndex >= 0 && MacroSegmentIndex < 99999;
+    return Engine.MacroFileIndex >= 0 && Engine.MacroSegmentIndex >= 0 && Engine.MacroSegmentIndex < 99999;
 }
 
 std::vector<int32_t> MacroPdf417Encoder::NumericCodewords(std::u16string_view digits) {
@@ -319,13 +319,13 @@ std::vector<int32_t> MacroPdf417Encoder::BuildMacroControlBlock() {
         return std::u16string(s.begin(), s.end());
     };
     std::vector<int32_t> out{928};
-    const auto segment = NumericCodewords(toDigits(MacroSegmentIndex, 5));
+    const auto segment = NumericCodewords(toDigits(Engine.MacroSegmentIndex, 5));
     out.insert(out.end(), segment.begin(), segment.end());
-    const auto file = FileIdCodewords(MacroFileIndex);
+    const auto file = FileIdCodewords(Engine.MacroFileIndex);
     out.insert(out.end(), file.begin(), file.end());
     out.push_back(923);
     out.push_back(1);
-    const auto count = NumericCodewords(toDigits(std::max(MacroSegmentCount, 0), 1));
+    const auto count = NumericCodewords(toDigits(std::max(Engine.MacroSegmentCount, 0), 1));
     out.insert(out.end(), count.begin(), count.end());
     out.push_back(922);
     return out;

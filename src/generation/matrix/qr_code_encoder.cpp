@@ -13,7 +13,7 @@ namespace zelkar::generation {
 using T = QrEncoderTables;
 
 QrCodeEncoder::QrCodeEncoder(GeneratorEngine& engine)
-    : BarcodeRenderer(engine), ErrorCorrectionLevel(QRCodeECL), DataMode(QRCodeDataMode) {}
+    : BarcodeRenderer(engine), ErrorCorrectionLevel(Engine.QRCodeECL), DataMode(Engine.QRCodeDataMode) {}
 
 std::u16string QrCodeEncoder::Encode(const std::u16string& text) {
     SetDisplayText(text);
@@ -27,7 +27,7 @@ void QrCodeEncoder::ComputeBarHeight() { LayoutInfo.BarHeight = LayoutInfo.Modul
 std::u16string QrCodeEncoder::ToByteText(const std::u16string& text) const {
     const bool wide = std::any_of(text.begin(), text.end(), [](char16_t c) { return c > 255; });
     if (!wide) return text;
-    const auto bytes = (Encoding ? *Encoding : TextEncoding::Utf8()).GetBytes(text);
+    const auto bytes = (Engine.Encoding ? *Engine.Encoding : TextEncoding::Utf8()).GetBytes(text);
     return std::u16string(bytes.begin(), bytes.end());
 }
 

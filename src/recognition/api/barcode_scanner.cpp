@@ -1,56 +1,15 @@
 #include "recognition/api/barcode_scanner.hpp"
 
-#include <array>
-#include <string_view>
+#include <string>
 
-#include "recognition/core/scan_session.hpp"
+#include "recognition/api/image_scanner.hpp"
+#include "symbology/bar_code_read_type.hpp"
 #include "util/errors.hpp"
 #include "util/text.hpp"
 
 namespace zelkar::recognition {
 
 namespace {
-
-// The names of the read-type flags, by bit.
-constexpr std::array<std::string_view, 54> kReadTypeNames = {
-    "Codabar",        "Code11",
-    "Code39Standard", "Code39Extended",
-    "Code93Standard", "Code93Extended",
-    "Code128",        "GS1Code128",
-    "EAN8",           "EAN13",
-    "EAN14",          "SCC14",
-    "SSCC18",         "UPCA",
-    "UPCE",           "ISBN",
-    "Standard2of5",   "Interleaved2of5",
-    "Matrix2of5",     "ItalianPost25",
-    "IATA2of5",       "ITF14",
-    "ITF6",           "MSI",
-    "VIN",            "DeutschePostIdentcode",
-    "DeutschePostLeitcode", "OPC",
-    "PZN",            "Pharmacode",
-    "DataMatrix",     "GS1DataMatrix",
-    "QR",             "Aztec",
-    "Pdf417",         "MacroPdf417",
-    "MicroPdf417",    "AustraliaPost",
-    "Postnet",        "Planet",
-    "OneCode",        "RM4SCC",
-    "DatabarOmniDirectional", "DatabarTruncated",
-    "DatabarLimited", "DatabarExpanded",
-    "PatchCode",      "ISSN",
-    "ISMN",           "Supplement",
-    "AustralianPosteParcel", "SwissPostParcel",
-    "Code16K",        "MicroQR",
-};
-
-std::string ReadTypeName(int64_t value) {
-    if (value > 0 && (value & (value - 1)) == 0) {
-        int bit = 0;
-        while ((int64_t{1} << bit) != value) ++bit;
-        if (bit < 54) return std::string(kReadTypeNames[static_cast<size_t>(bit)]);
-    }
-    if (value == (int64_t{1} << 53) - 1) return "AllSupportedTypes";
-    return std::to_string(value);
-}
 
 std::unique_ptr<ImageScanner> ScannerFor(const std::u16string& path, std::optional<int32_t> type) {
     if (!type) return std::make_unique<ImageScanner>(path);
@@ -115,13 +74,8 @@ std::u16string BarcodeInfo::ToString() const {
 // ---- BarcodeScanner -----------------------------------------------------------
 
 uint64_t BarcodeScanner::ToReadType(int32_t type) {
-    static constexpr std::array<int8_t, 41> kBits = {
-        -1, 0,  1,  16, 17, 2,  3,  4,  5,  6,  8,  9,  -1, 10, 11, 12, 21, 22, 13, 14, 38,
-        39, 23, 30, 32, 34, 35, 42, 43, 44, 45, 40, 51, 28, 27, 25, 26, 41, -1, 33, 53,
-    };
-    if (type < 1 || type > 40 || kBits[static_cast<size_t>(type)] < 0)
-        throw ScanException("The symbology " + std::to_string(type) + " cannot be read.");
-    return uint64_t{1} << kBits[static_cast<size_t>(type)];
+    if (const std::optional<uint64_t> flag = ReadTypeOfNumber(type)) return *flag;
+    throw ScanException("The symbology " + std::to_string(type) + " cannot be read.");
 }
 
 std::vector<std::u16string> BarcodeScanner::Scan(const std::u16string& path, std::optional<int32_t> type,

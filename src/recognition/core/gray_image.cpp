@@ -5,8 +5,8 @@
 
 #include "graphics/graphics_context.hpp"
 #include "graphics/image.hpp"
-#include "recognition/core/scan_pipeline.hpp"
-#include "recognition/core/scan_session.hpp"
+#include "recognition/core/corner_points.hpp"
+#include "recognition/core/scan_threshold.hpp"
 #include "util/errors.hpp"
 #include "util/numeric.hpp"
 
@@ -135,7 +135,7 @@ std::vector<int32_t> GrayImage::RunLengthsAlongLine(Point p1, Point p2, int32_t 
 uint8_t GrayImage::OtsuThresholdAlongLine(Point p1, Point p2) const {
     ClampPoints(p1, p2);
     const std::vector<uint8_t> values = SampleAlongLine(p1, p2);
-    return static_cast<uint8_t>(ScanContext::ScanLineThreshold(values));
+    return static_cast<uint8_t>(OtsuThresholdOfValues(values));
 }
 
 uint8_t GrayImage::OtsuThresholdInRectangle(int32_t x, int32_t y, int32_t width, int32_t height) const {
@@ -163,7 +163,7 @@ uint8_t GrayImage::OtsuThresholdInRectangle(int32_t x, int32_t y, int32_t width,
     }
     std::array<int64_t, 256> histogram{};
     for (uint8_t v : values) ++histogram[v];
-    const int32_t e = ScanContext::ScanLineThreshold(values);
+    const int32_t e = OtsuThresholdOfValues(values);
     for (int32_t j = e; j <= 255; ++j)
         if (histogram[static_cast<size_t>(j)] != 0) return static_cast<uint8_t>((e + j) / 2);
     throw ScanException("No pixel of the rectangle lies above its threshold.");

@@ -1,6 +1,6 @@
 #include "recognition/core/point_bounds.hpp"
 
-#include "recognition/core/scan_session.hpp"
+#include "recognition/core/corner_points.hpp"
 #include "util/errors.hpp"
 #include "util/numeric.hpp"
 

@@ -1,6 +1,6 @@
 #include "recognition/core/quadrilateral_warp.hpp"
 
-#include "recognition/core/scan_session.hpp"
+#include "recognition/core/corner_points.hpp"
 #include "util/grids.hpp"
 #include "util/numeric.hpp"
 

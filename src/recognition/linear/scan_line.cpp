@@ -6,10 +6,10 @@
 #include <numbers>
 #include <typeinfo>
 
-#include "recognition/api/bar_code_read_type.hpp"
-#include "recognition/core/scan_pipeline.hpp"
 #include "recognition/linear/result_collector.hpp"
 #include "recognition/linear/scan_sources.hpp"
+#include "recognition/pipeline/scan_context.hpp"
+#include "symbology/bar_code_read_type.hpp"
 #include "util/errors.hpp"
 #include "util/grids.hpp"
 #include "util/numeric.hpp"

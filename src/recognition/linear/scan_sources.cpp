@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "recognition/core/scan_pipeline.hpp"
+#include "recognition/pipeline/scan_context.hpp"
 #include "util/errors.hpp"
 #include "util/numeric.hpp"
 

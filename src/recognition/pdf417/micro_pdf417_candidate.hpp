@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "recognition/core/scan_session.hpp"
+#include "recognition/core/corner_points.hpp"
 
 namespace zelkar::recognition {
 

@@ -8,7 +8,8 @@
 #include <memory>
 
 #include "recognition/core/decoded_result.hpp"
-#include "recognition/core/scan_pipeline.hpp"
+#include "recognition/pipeline/read_stage.hpp"
+#include "symbology/read_type_groups.hpp"
 
 namespace zelkar::recognition {
 
@@ -22,11 +23,11 @@ struct ResultPair {
 
 class ResultPostProcessStage final : public PipelineStage {
 public:
-    // Add-on base types: EAN-8, EAN-13, UPC-A, UPC-E, Standard and
-    // Interleaved 2 of 5.
-    static constexpr uint64_t kAddOnBaseTypes = 0x36300;
-    // Code 11, Standard, Matrix and IATA 2 of 5, MSI, RM4SCC.
-    static constexpr uint64_t kDoubtfulTypes = 0x20000950002;
+    // Add-on base types (EAN-8, EAN-13, UPC-A, UPC-E, Standard and
+    // Interleaved 2 of 5) and doubtful types (Code 11, Standard, Matrix and
+    // IATA 2 of 5, MSI, RM4SCC): groups of the symbology list.
+    static constexpr uint64_t kAddOnBaseTypes = ReadTypeGroups::kAddOnBase;
+    static constexpr uint64_t kDoubtfulTypes = ReadTypeGroups::kDoubtful;
 
     // The eight passes below, in this order.
     void Run(ScanContext& context) override;

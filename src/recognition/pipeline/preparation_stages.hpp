@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "recognition/core/scan_pipeline.hpp"
+#include "recognition/pipeline/read_stage.hpp"
 
 namespace zelkar::recognition {
 

@@ -1,29 +1,14 @@
-#include "recognition/core/preparation_stages.hpp"
+#include "recognition/pipeline/preparation_stages.hpp"
 
 #include <algorithm>
 #include <array>
 
 #include "graphics/image.hpp"
 #include "recognition/core/color_cluster_binarizer.hpp"
-#include "recognition/core/result_post_process_stage.hpp"
-#include "recognition/core/scan_session.hpp"
 #include "util/errors.hpp"
 #include "util/numeric.hpp"
 
 namespace zelkar::recognition {
-
-// ---- Stage factory ------------------------------------------------------------
-
-std::shared_ptr<PipelineStage> CreateStage(StageKind kind) {
-    switch (kind) {
-        case StageKind::ColorCluster: return std::make_shared<ColorClusterStage>();
-        case StageKind::GrayConversion: return std::make_shared<GrayConversionStage>();
-        case StageKind::MedianFilter: return std::make_shared<MedianFilterStage>();
-        case StageKind::ResultPostProcess: return std::make_shared<ResultPostProcessStage>();
-        // The read stages come with their readers.
-        default: return nullptr;
-    }
-}
 
 // ---- Colour clustering ----------------------------------------------------------
 
@@ -64,7 +49,7 @@ void GrayConversionStage::Run(ScanContext& context) {
 // ---- Median filter ------------------------------------------------------------
 
 void MedianFilterStage::Run(ScanContext& context) {
-    Window = context.Session.MedianWindow;
+    Window = context.MedianWindow;
     if (!context.Gray) return;
     context.Gray = std::make_shared<GrayImage>(Filter(*context.Gray, Window));
 }

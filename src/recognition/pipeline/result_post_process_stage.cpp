@@ -1,13 +1,13 @@
-#include "recognition/core/result_post_process_stage.hpp"
+#include "recognition/pipeline/result_post_process_stage.hpp"
 
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
 
-#include "recognition/api/bar_code_read_type.hpp"
 #include "recognition/core/geometry_2d.hpp"
 #include "recognition/core/polygon_overlap.hpp"
 #include "recognition/linear/scan_line.hpp"
+#include "symbology/read_type_groups.hpp"
 #include "util/errors.hpp"
 #include "util/numeric.hpp"
 

@@ -1,0 +1,34 @@
+#include "recognition/core/scan_threshold.hpp"
+
+namespace zelkar::recognition {
+
+int32_t OtsuThresholdOfHistogram(const std::array<int64_t, 256>& h, int64_t n) {
+    double total = 0;
+    for (int i = 0; i < 256; ++i) total += static_cast<double>(i) * static_cast<double>(h[static_cast<size_t>(i)]);
+    double best = -1;
+    int32_t level = 1;
+    int64_t w = 0;
+    double s = 0;
+    for (int t = 0; t <= 254; ++t) {
+        w += h[static_cast<size_t>(t)];
+        s += static_cast<double>(t) * static_cast<double>(h[static_cast<size_t>(t)]);
+        if (w == 0) continue;
+        if (w == n) break;
+        const double dw = static_cast<double>(w), rest = static_cast<double>(n - w);
+        const double diff = s / dw - (total - s) / rest;
+        const double v = dw * rest * diff * diff;
+        if (v > best) {
+            best = v;
+            level = t;
+        }
+    }
+    return level + 1;
+}
+
+int32_t OtsuThresholdOfValues(std::span<const uint8_t> pixels) {
+    std::array<int64_t, 256> h{};
+    for (uint8_t p : pixels) ++h[p];
+    return OtsuThresholdOfHistogram(h, static_cast<int64_t>(pixels.size()));
+}
+
+}  // namespace zelkar::recognition

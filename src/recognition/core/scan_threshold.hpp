@@ -1,0 +1,17 @@
+#pragma once
+// Otsu's threshold of the gray levels of a scan line or a rectangle, as the
+// scan context and the gray image compute it: the lowest level of the best
+// split (double sums), plus 1.
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+namespace zelkar::recognition {
+
+// The threshold of a histogram of n pixels; 2 when no level separates them
+// (one gray value, or no pixels).
+int32_t OtsuThresholdOfHistogram(const std::array<int64_t, 256>& histogram, int64_t n);
+int32_t OtsuThresholdOfValues(std::span<const uint8_t> pixels);
+
+}  // namespace zelkar::recognition

@@ -1,0 +1,17 @@
+#include "recognition/pipeline/read_stage.hpp"
+
+namespace zelkar::recognition {
+
+PipelineStage& PipelineStage::Prepare(ScanContext&) { return *this; }
+
+void PipelineStage::Dispose() {
+    std::lock_guard<std::mutex> lock(lock_);
+    disposed_ = true;
+}
+
+bool PipelineStage::IsDisposed() const {
+    std::lock_guard<std::mutex> lock(lock_);
+    return disposed_;
+}
+
+}  // namespace zelkar::recognition

@@ -1,0 +1,113 @@
+#include "recognition/pipeline/scan_session.hpp"
+
+#include "graphics/image.hpp"
+#include "recognition/pipeline/scan_engine.hpp"
+#include "symbology/bar_code_read_type.hpp"
+#include "util/errors.hpp"
+#include "util/text.hpp"
+
+namespace zelkar::recognition {
+
+namespace {
+
+constexpr uint64_t kAllSupported = static_cast<uint64_t>(ToBits(BarCodeReadType::AllSupportedTypes));
+constexpr uint64_t kQr = static_cast<uint64_t>(ToBits(BarCodeReadType::QR));
+
+}  // namespace
+
+// ---- Results ------------------------------------------------------------------
+
+ScanResultData::ScanResultData(DecodedResult& result)
+    : Text(result.GetText()), RawData(result.RawData), CheckText(result.CheckText), ReadType(result.ReadType) {
+    if (!result.Points().empty()) Corners = std::make_shared<PointArray>(result.Points());
+}
+
+const std::vector<uint8_t>& ScanResultData::GetRawBytes() {
+    if (rawBytes_) return *rawBytes_;
+    std::vector<uint8_t> bytes;
+    if (RawData) {
+        for (int32_t v : *RawData) bytes.push_back(static_cast<uint8_t>(v));
+    } else {
+        for (char16_t c : Text) bytes.push_back(static_cast<uint8_t>(c));
+    }
+    rawBytes_ = std::move(bytes);
+    return *rawBytes_;
+}
+
+// ---- Session ------------------------------------------------------------------
+
+ScanSession::ScanSession() : readTypes_(kAllSupported) {}
+
+ScanSession::~ScanSession() {
+    if (picture_) picture_->Dispose();
+}
+
+bool ScanSession::IsValidReadTypeMask(uint64_t mask) {
+    // Every bit below the reader bit count is a defined read type.
+    return mask >= 1 && (mask >> symbology::kReaderBits) == 0;
+}
+
+bool ScanSession::SetReadTypes(uint64_t mask) {
+    if (!IsValidReadTypeMask(mask)) return false;
+    readTypes_ = mask;
+    return true;
+}
+
+void ScanSession::SetImage(std::shared_ptr<graphics::BitmapImage> picture) {
+    auto old = std::move(picture_);
+    picture_ = std::make_shared<ScanPicture>(std::move(picture));
+    if (old) old->Dispose();
+}
+
+ScanRequest ScanSession::Request() const {
+    return ScanRequest{picture_, readTypes_, Options, TimeLimit, CustomerFieldMode, MedianWindow};
+}
+
+void ScanSession::RunScan() {
+    ResultLog log;
+    ScanContext context(Request(), log);
+    DefaultScanEngine engine(context);
+    engine.Run(context);
+    ConvertResults(log);
+    context.Dispose();
+}
+
+void ScanSession::ConvertResults(ResultLog& log) {
+    results_.clear();
+    for (const auto& result : log)
+        if (result) results_.emplace_back(*result);
+}
+
+bool ScanSession::MoveNext() {
+    if (!picture_) throw ScanException("There is no picture to scan.");
+    const int64_t count = static_cast<int64_t>(results_.size());
+    if (state_ == State::NotRun) {
+        RunScan();
+        state_ = State::Enumerating;
+        if (!results_.empty() && int64_t{index_} + 1 < ResultLimit) {
+            ++index_;
+            return true;
+        }
+        return false;
+    }
+    if (state_ == State::Enumerating) {
+        if (!results_.empty() && index_ >= 0 && index_ < count - 1 && int64_t{index_} + 1 < ResultLimit) {
+            ++index_;
+            return true;
+        }
+        state_ = State::Finished;
+    }
+    return false;
+}
+
+std::u16string ScanSession::GetCurrentText() {
+    ScanResultData& r = results_.at(static_cast<size_t>(index_));
+    if (r.ReadType != kQr) return r.Text;
+    const std::vector<uint8_t>& bytes = r.GetRawBytes();
+    const std::u16string decoded = Utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    return decoded.find(u'\uFFFD') != std::u16string::npos ? r.Text : decoded;
+}
+
+std::optional<std::u16string> ScanSession::GetCurrentCheckText() const { return Current().CheckText; }
+
+}  // namespace zelkar::recognition

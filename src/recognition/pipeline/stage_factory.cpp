@@ -1,0 +1,35 @@
+#include "recognition/pipeline/stage_factory.hpp"
+
+#include "recognition/pipeline/preparation_stages.hpp"
+#include "recognition/pipeline/result_post_process_stage.hpp"
+
+namespace zelkar::recognition {
+
+std::shared_ptr<PipelineStage> CreateStage(StageKind kind) {
+    switch (kind) {
+        case StageKind::ColorCluster: return std::make_shared<ColorClusterStage>();
+        case StageKind::GrayConversion: return std::make_shared<GrayConversionStage>();
+        case StageKind::MedianFilter: return std::make_shared<MedianFilterStage>();
+        case StageKind::ResultPostProcess: return std::make_shared<ResultPostProcessStage>();
+        // One line per reader family, its factory declared in its folder:
+        //   LinearRead        CreateLinearReadStage()        recognition/linear/
+        //   PostalRead        CreatePostalReadStage()        recognition/postal/
+        //   DataMatrixRead    CreateDataMatrixReadStage()    recognition/datamatrix/
+        //   Gs1DataMatrixRead CreateGs1DataMatrixReadStage() recognition/datamatrix/
+        //   QrRead            CreateQrReadStage()            recognition/qr/
+        //   Pdf417Read        CreatePdf417ReadStage()        recognition/pdf417/
+        //   MicroPdf417Read   CreateMicroPdf417ReadStage()   recognition/pdf417/
+        //   AztecRead         CreateAztecReadStage()         recognition/aztec/
+        case StageKind::LinearRead: return nullptr;
+        case StageKind::PostalRead: return nullptr;
+        case StageKind::DataMatrixRead: return nullptr;
+        case StageKind::Gs1DataMatrixRead: return nullptr;
+        case StageKind::QrRead: return nullptr;
+        case StageKind::Pdf417Read: return nullptr;
+        case StageKind::MicroPdf417Read: return nullptr;
+        case StageKind::AztecRead: return nullptr;
+    }
+    return nullptr;
+}
+
+}  // namespace zelkar::recognition

@@ -1,0 +1,42 @@
+#pragma once
+// The reader's symbology flags: 64-bit, one bit per symbology, from the
+// symbology list. Bits 0-52 are the symbologies the readers support
+// (AllSupportedTypes); Micro QR is bit 53.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "symbology/symbology_list.hpp"
+
+namespace zelkar {
+
+#define ZELKAR_SYMBOLOGY_READ_FLAG(Name, Number, NumberName, Gen, Read, Stage, Groups) \
+    ZELKAR_SYMBOLOGY_WHEN(Read)(Name = int64_t{1} << Read, )
+enum class BarCodeReadType : int64_t {
+    ZELKAR_SYMBOLOGIES(ZELKAR_SYMBOLOGY_READ_FLAG)
+    // Every flag but Micro QR.
+    AllSupportedTypes = (int64_t{1} << 53) - 1,
+};
+#undef ZELKAR_SYMBOLOGY_READ_FLAG
+
+constexpr int64_t ToBits(BarCodeReadType t) { return static_cast<int64_t>(t); }
+constexpr BarCodeReadType operator|(BarCodeReadType a, BarCodeReadType b) {
+    return static_cast<BarCodeReadType>(ToBits(a) | ToBits(b));
+}
+constexpr BarCodeReadType operator&(BarCodeReadType a, BarCodeReadType b) {
+    return static_cast<BarCodeReadType>(ToBits(a) & ToBits(b));
+}
+
+// The reader flag of a public number; none for a number that is not read
+// (EAN-128, Singapore Post) or has no symbology.
+constexpr std::optional<uint64_t> ReadTypeOfNumber(int64_t number) {
+    const symbology::SymbologyRow* row = symbology::RowOfNumber(number);
+    if (row == nullptr || row->ReaderBit < 0) return std::nullopt;
+    return uint64_t{1} << row->ReaderBit;
+}
+
+// Member name of a single flag ("QR"), "AllSupportedTypes", or the decimal value.
+std::string ReadTypeName(int64_t value);
+
+}  // namespace zelkar
