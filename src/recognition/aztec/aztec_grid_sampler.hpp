@@ -11,7 +11,7 @@
 #include "recognition/aztec/aztec_module_mapping.hpp"
 #include "recognition/aztec/aztec_scan_image.hpp"
 #include "recognition/aztec/aztec_symbol_grid.hpp"
-#include "recognition/core/scan_session.hpp"
+#include "recognition/core/corner_points.hpp"
 
 namespace zelkar::recognition {
 

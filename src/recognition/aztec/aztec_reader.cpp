@@ -30,12 +30,13 @@ std::shared_ptr<DecodedResult> AztecReader::DecodeGrid(const AztecSymbolGrid& gr
     return result;
 }
 
-bool AztecReader::Read(const GrayImage& gray, ResultLog& results) {
+bool AztecReader::Read(const GrayImage& gray, ResultLog& results, const std::atomic<bool>* expired) {
+    auto late = [expired] { return expired != nullptr && expired->load(std::memory_order_relaxed); };
     AztecScanImage image(gray);
     const int32_t w = image.Width(), h = image.Height();
     std::vector<AztecBullsEyeCandidate> candidates;
     std::vector<AztecRingHit> hits;
-    for (int32_t y = 1; y < h; y += 2) {
+    for (int32_t y = 1; y < h && !late(); y += 2) {
         const std::vector<int32_t> runs = image.Runs({0, y}, {w - 1, y}, image.RowThreshold(y));
         FindBullsEyes(runs, 0, {0, y}, {w, y}, candidates, image, &hits);
     }
@@ -53,6 +54,7 @@ bool AztecReader::Read(const GrayImage& gray, ResultLog& results) {
     std::vector<AztecSymbolGrid> grids;
     for (const AztecBullsEyeCandidate& c : candidates) {
         if (!c.IsSelected) continue;
+        if (late()) return true;
         std::vector<std::optional<ModuleWindow>> windows;
         Quadrilateral corners;
         for (int32_t mode = 0; mode < 3; ++mode) windows.push_back(FindExtent(c, mode, image, corners));
@@ -83,7 +85,7 @@ bool AztecReader::Read(const GrayImage& gray, ResultLog& results) {
             if (auto grid = AztecSymbolGrid::TryCreate(std::move(sampled->Window), c.IsFullRange, sampled->Corners))
                 if (auto result = DecodeGrid(*grid, sampled->FrameAngle)) results.push_back(std::move(result));
     }
-    ReadRingHits(hits, candidates, image, results);
+    if (!late()) ReadRingHits(hits, candidates, image, results);
     return true;
 }
 

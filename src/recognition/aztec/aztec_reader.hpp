@@ -4,6 +4,7 @@
 // data layers of an oriented grid read into corrected, unstuffed bits.
 // Geometry is in pixels, x to the right and y downward.
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,7 +15,8 @@
 #include "recognition/aztec/aztec_symbol_grid.hpp"
 #include "recognition/core/bit_vector.hpp"
 #include "recognition/core/decoded_result.hpp"
-#include "recognition/core/scan_session.hpp"
+#include "recognition/core/corner_points.hpp"
+#include "symbology/bar_code_read_type.hpp"
 
 namespace zelkar::recognition {
 
@@ -53,11 +55,12 @@ struct AztecRingHit {
 enum class AztecSamplingMode : int32_t { Perspective = 0, RowDifferences = 1, RunLengthRows = 2 };
 
 struct AztecReader {
-    static constexpr uint64_t kReadType = 0x200000000;
+    static constexpr uint64_t kReadType = static_cast<uint64_t>(ToBits(BarCodeReadType::Aztec));
 
     // Reads every Aztec symbol of the image and appends one result per
-    // symbol; false when no bull's eye or no grid was found.
-    static bool Read(const GrayImage& image, ResultLog& results);
+    // symbol; false when no bull's eye was found. An expired flag, when
+    // given, ends the reading between rows and bull's eyes.
+    static bool Read(const GrayImage& image, ResultLog& results, const std::atomic<bool>* expired = nullptr);
 
     // The result of a grid, or null when its codewords do not correct or its
     // text does not decode or is blank; frameAngle (degrees) is added to the

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "recognition/core/scan_session.hpp"
+#include "recognition/core/corner_points.hpp"
 #include "util/grids.hpp"
 
 namespace zelkar::recognition {

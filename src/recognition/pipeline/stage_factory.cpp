@@ -1,5 +1,6 @@
 #include "recognition/pipeline/stage_factory.hpp"
 
+#include "recognition/aztec/aztec_read_stage.hpp"
 #include "recognition/pipeline/preparation_stages.hpp"
 #include "recognition/pipeline/result_post_process_stage.hpp"
 
@@ -27,7 +28,7 @@ std::shared_ptr<PipelineStage> CreateStage(StageKind kind) {
         case StageKind::QrRead: return nullptr;
         case StageKind::Pdf417Read: return nullptr;
         case StageKind::MicroPdf417Read: return nullptr;
-        case StageKind::AztecRead: return nullptr;
+        case StageKind::AztecRead: return CreateAztecReadStage();
     }
     return nullptr;
 }

@@ -110,9 +110,9 @@ TEST(AztecReading, OwnEncoderSymbols) {
     };
     for (const auto& [text, module] : cases) {
         generation::GeneratorEngine engine;
-        engine.SymbologyFlag = generation::SymbologyType::Aztec;
+        engine.SymbologyFlag = SymbologyType::Aztec;
         engine.SetData(text);
-        auto encoder = generation::EncoderFactory::Create(generation::SymbologyType::Aztec, engine);
+        auto encoder = generation::EncoderFactory::Create(SymbologyType::Aztec, engine);
         const std::u16string pattern = encoder->Encode(encoder->DataText);
         std::vector<std::string> rows;
         std::string row;
