@@ -78,9 +78,12 @@ private:
 PngLayout LayoutOf(const Bitmap& bitmap, ColourSet& colours) {
     PngLayout layout;
     bool few = true;
+    const int32_t width = bitmap.Width();
     for (int32_t y = 0; y < bitmap.Height() && few; ++y) {
         const uint32_t* in = bitmap.Row(y);
-        for (int32_t x = 0; x < bitmap.Width() && few; ++x) few = colours.Add(in[x]);
+        // A row like the one above adds no colour.
+        if (y > 0 && std::memcmp(in, bitmap.Row(y - 1), size_t(width) * 4) == 0) continue;
+        for (int32_t x = 0; x < width && few; ++x) few = colours.Add(in[x]);
     }
     bool anyTranslucent = false;
     auto note = [&](uint32_t v) {
