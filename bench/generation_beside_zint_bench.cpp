@@ -17,7 +17,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -145,8 +144,13 @@ zint_symbol* MakeZint(const Case& c, bool text, const std::string& file) {
     return s;
 }
 
+// Files go to memory (/dev/shm) where there is one, so that both sides pay
+// the same small file cost instead of a shared disk's.
 std::filesystem::path Folder() {
-    auto folder = std::filesystem::temp_directory_path() / ("zelkar_genbench_" + std::to_string(getpid()));
+    std::error_code ec;
+    const auto base = std::filesystem::is_directory("/dev/shm", ec) ? std::filesystem::path("/dev/shm")
+                                                                    : std::filesystem::temp_directory_path();
+    auto folder = base / ("zelkar_genbench_" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     return folder;
 }
@@ -195,8 +199,12 @@ void Beside(benchmark::State& state, const Case& c, Output output, bool text) {
             }
             const IntPtrArray png = ours.Png();
             if (output == Output::PngFile && png.count > 0) {
-                std::ofstream(ourFile, std::ios::binary)
-                    .write(reinterpret_cast<const char*>(static_cast<intptr_t>(png.data[0])), png.count);
+                // Written as libzint writes its file: one buffered stdio write.
+                if (FILE* f = std::fopen(ourFile.c_str(), "wb")) {
+                    std::fwrite(reinterpret_cast<const void*>(static_cast<intptr_t>(png.data[0])), 1,
+                                static_cast<size_t>(png.count), f);
+                    std::fclose(f);
+                }
             }
             FreeBlocks(png);
         }

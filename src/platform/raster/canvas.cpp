@@ -183,11 +183,16 @@ void Canvas::FillClipped(const IRect& area, uint32_t stored) {
     int n = 0;
     const pixman_box32_t* boxes = pixman_region32_rectangles(const_cast<pixman_region32_t*>(clip_.Native()), &n);
     bool changed = false;
+    unsigned char* data = cairo_image_surface_get_data(target_.Surface());
+    const size_t stride = static_cast<size_t>(target_.Stride());
     for (int i = 0; i < n; ++i) {
         const int32_t x0 = std::max(area.left, boxes[i].x1), x1 = std::min(area.right, boxes[i].x2);
         const int32_t y0 = std::max(area.top, boxes[i].y1), y1 = std::min(area.bottom, boxes[i].y2);
         if (x0 >= x1 || y0 >= y1) continue;
-        for (int32_t y = y0; y < y1; ++y) std::fill(target_.Row(y) + x0, target_.Row(y) + x1, stored);
+        for (int32_t y = y0; y < y1; ++y) {
+            uint32_t* row = reinterpret_cast<uint32_t*>(data + size_t(y) * stride);
+            std::fill(row + x0, row + x1, stored);
+        }
         changed = true;
     }
     if (changed) target_.NotifyPixelsChanged();

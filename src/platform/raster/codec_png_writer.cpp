@@ -78,9 +78,12 @@ private:
 PngLayout LayoutOf(const Bitmap& bitmap, ColourSet& colours) {
     PngLayout layout;
     bool few = true;
+    const int32_t width = bitmap.Width();
     for (int32_t y = 0; y < bitmap.Height() && few; ++y) {
         const uint32_t* in = bitmap.Row(y);
-        for (int32_t x = 0; x < bitmap.Width() && few; ++x) few = colours.Add(in[x]);
+        // A row like the one above adds no colour.
+        if (y > 0 && std::memcmp(in, bitmap.Row(y - 1), size_t(width) * 4) == 0) continue;
+        for (int32_t x = 0; x < width && few; ++x) few = colours.Add(in[x]);
     }
     bool anyTranslucent = false;
     auto note = [&](uint32_t v) {
@@ -119,7 +122,9 @@ PngLayout LayoutOf(const Bitmap& bitmap, ColourSet& colours) {
 void PackIndices(const uint32_t* in, int32_t width, const ColourSet& colours, const PngLayout& layout,
                  const Bitmap& bitmap, uint8_t* out) {
     const int depth = layout.depth;
-    const int perByte = 8 / depth;
+    // Pixels per byte as a power of two: depth 1, 2, 4, 8 gives 3, 2, 1, 0.
+    const int perByteLog = depth == 1 ? 3 : depth == 2 ? 2 : depth == 4 ? 1 : 0;
+    const int32_t perByteMask = (1 << perByteLog) - 1;
     std::fill_n(out, (size_t(width) * depth + 7) / 8, uint8_t{0});
     uint32_t lastWord = 0;
     int lastIndex = -1;
@@ -129,8 +134,8 @@ void PackIndices(const uint32_t* in, int32_t width, const ColourSet& colours, co
             lastWord = w;
             lastIndex = layout.blackWhite ? ((bitmap.FromStored(w) & 0xFF) != 0 ? 1 : 0) : std::max(0, colours.Find(w));
         }
-        const int shift = 8 - depth * (x % perByte + 1);
-        out[x / perByte] |= static_cast<uint8_t>(lastIndex << shift);
+        const int shift = 8 - depth * ((x & perByteMask) + 1);
+        out[x >> perByteLog] |= static_cast<uint8_t>(lastIndex << shift);
     }
 }
 
@@ -249,13 +254,19 @@ bool WritePng(const Bitmap& bitmap, MemoryStream& out) {
         filled = 0;
         return true;
     };
+    const size_t sourceBytes = size_t(width) * 4;
     for (int32_t y = 0; y < height; ++y) {
-        PackRow(bitmap, y, colours, layout, current.data());
         uint8_t* o = strip.data() + filled;
         o[0] = 2;  // Up
-        for (size_t i = 0; i < rowBytes; ++i) o[i + 1] = static_cast<uint8_t>(current[i] - previous[i]);
+        if (y > 0 && std::memcmp(bitmap.Row(y), bitmap.Row(y - 1), sourceBytes) == 0) {
+            // A row like the one above (most rows of bar pictures): all zero after the filter.
+            std::memset(o + 1, 0, rowBytes);
+        } else {
+            PackRow(bitmap, y, colours, layout, current.data());
+            for (size_t i = 0; i < rowBytes; ++i) o[i + 1] = static_cast<uint8_t>(current[i] - previous[i]);
+            std::swap(previous, current);
+        }
         filled += rowBytes + 1;
-        std::swap(previous, current);
         if (filled == strip.size() && !pump(Z_NO_FLUSH)) return false;
     }
     if (!pump(Z_FINISH)) return false;
