@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "recognition/core/galois_field.hpp"
+#include "symbology/galois_field.hpp"
 #include "recognition/core/reed_solomon_decoder.hpp"
 #include "recognition/datamatrix/datamatrix_encodation_decoder.hpp"
 #include "util/numeric.hpp"

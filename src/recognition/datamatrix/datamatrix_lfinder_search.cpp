@@ -76,7 +76,7 @@ DataMatrixLFinderSearch::DataMatrixLFinderSearch(const GrayImage& image) {
     const int32_t h = static_cast<int32_t>(image.Height * scale);
     if (w < 2 || h < 2) return;
     const GrayImage reduced = ImageOps::BoxMean(ImageResampler::ResizeBilinear(image, w, h), 1);
-    const auto segments = MergeCollinearSegments(LineSegmentDetector::Detect(FloatGrid(reduced)));
+    const auto segments = MergeCollinearSegments(LineSegmentDetector::Detect(ToFloatGrid(reduced)));
     auto pairs = DataMatrixCornerCandidate(segments).FindPairs();
     for (SegmentRectangle& s : pairs) {
         s.X1 /= scale;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "util/encoding.hpp"
-#include "util/gs1_ai_table.hpp"
+#include "symbology/gs1_ai_table.hpp"
 
 namespace zelkar::recognition {
 
