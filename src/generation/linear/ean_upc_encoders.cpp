@@ -84,6 +84,27 @@ float EanUpcEncoderBase::DrawText(graphics::GraphicsContext& graphics, float bar
     return text.height;
 }
 
+std::u16string EanUpcEncoderBase::EncodeHalves(const SymbolHalves& halves, const std::u16string& d) {
+    DisplayText = d;
+    const size_t first = halves.ParityDigit ? 1 : 0;
+    const std::u16string_view parity =
+        halves.ParityDigit ? Ean13Encoder::ParityPatterns()[static_cast<size_t>(d[0] - u'0')] : u"AAAAAA";
+    std::u16string pattern(EncoderTextHelper::NormalGuard);
+    for (size_t i = 0; i < halves.LeftDigits; ++i) {
+        const auto& set = parity[i] == u'A' ? EncoderTextHelper::SetA() : EncoderTextHelper::SetB();
+        pattern += set[static_cast<size_t>(d[first + i] - u'0')];
+    }
+    pattern += EncoderTextHelper::CentreGuard;
+    for (size_t i = first + halves.LeftDigits; i < halves.DataDigits; ++i) {
+        pattern += EncoderTextHelper::SetC()[static_cast<size_t>(d[i] - u'0')];
+    }
+    if (const auto check = DecideCheck(d)) {
+        pattern += EncoderTextHelper::SetC()[static_cast<size_t>((*check)[0] - u'0')];
+    }
+    pattern += EncoderTextHelper::NormalGuard;
+    return pattern;
+}
+
 // ---- EAN-13 -----------------------------------------------------------------
 
 const std::array<std::u16string_view, 10>& Ean13Encoder::ParityPatterns() {
@@ -100,21 +121,7 @@ std::u16string Ean13Encoder::FilterInput(const std::u16string& text) {
 std::u16string Ean13Encoder::Encode(const std::u16string& text) { return EncodeDigits(text); }
 
 std::u16string Ean13Encoder::EncodeDigits(const std::u16string& text) {
-    const std::u16string d = Ean13Encoder::FilterInput(text);
-    DisplayText = d;
-    std::u16string pattern(EncoderTextHelper::NormalGuard);
-    const std::u16string_view parity = ParityPatterns()[static_cast<size_t>(d[0] - u'0')];
-    for (size_t i = 1; i <= 6; ++i) {
-        const auto& set = parity[i - 1] == u'A' ? EncoderTextHelper::SetA() : EncoderTextHelper::SetB();
-        pattern += set[static_cast<size_t>(d[i] - u'0')];
-    }
-    pattern += EncoderTextHelper::CentreGuard;
-    for (size_t i = 7; i <= 11; ++i) pattern += EncoderTextHelper::SetC()[static_cast<size_t>(d[i] - u'0')];
-    if (const auto check = DecideCheck(d)) {
-        pattern += EncoderTextHelper::SetC()[static_cast<size_t>((*check)[0] - u'0')];
-    }
-    pattern += EncoderTextHelper::NormalGuard;
-    return pattern;
+    return EncodeHalves(kEan13Halves, Ean13Encoder::FilterInput(text));
 }
 
 EanTextLayout Ean13Encoder::ComputeTextLayout(float w, float h, float x, float b, float t,
@@ -136,17 +143,7 @@ std::u16string Ean8Encoder::FilterInput(const std::u16string& text) {
 }
 
 std::u16string Ean8Encoder::Encode(const std::u16string& text) {
-    const std::u16string d = Ean8Encoder::FilterInput(text);
-    DisplayText = d;
-    std::u16string pattern(EncoderTextHelper::NormalGuard);
-    for (size_t i = 0; i <= 3; ++i) pattern += EncoderTextHelper::SetA()[static_cast<size_t>(d[i] - u'0')];
-    pattern += EncoderTextHelper::CentreGuard;
-    for (size_t i = 4; i <= 6; ++i) pattern += EncoderTextHelper::SetC()[static_cast<size_t>(d[i] - u'0')];
-    if (const auto check = DecideCheck(d)) {
-        pattern += EncoderTextHelper::SetC()[static_cast<size_t>((*check)[0] - u'0')];
-    }
-    pattern += EncoderTextHelper::NormalGuard;
-    return pattern;
+    return EncodeHalves(kEan8Halves, Ean8Encoder::FilterInput(text));
 }
 
 EanTextLayout Ean8Encoder::ComputeTextLayout(float w, float h, float x, float b, float t,
@@ -167,17 +164,7 @@ std::u16string UpcaEncoder::FilterInput(const std::u16string& text) {
 }
 
 std::u16string UpcaEncoder::Encode(const std::u16string& text) {
-    const std::u16string d = UpcaEncoder::FilterInput(text);
-    DisplayText = d;
-    std::u16string pattern(EncoderTextHelper::NormalGuard);
-    for (size_t i = 0; i <= 5; ++i) pattern += EncoderTextHelper::SetA()[static_cast<size_t>(d[i] - u'0')];
-    pattern += EncoderTextHelper::CentreGuard;
-    for (size_t i = 6; i <= 10; ++i) pattern += EncoderTextHelper::SetC()[static_cast<size_t>(d[i] - u'0')];
-    if (const auto check = DecideCheck(d)) {
-        pattern += EncoderTextHelper::SetC()[static_cast<size_t>((*check)[0] - u'0')];
-    }
-    pattern += EncoderTextHelper::NormalGuard;
-    return pattern;
+    return EncodeHalves(kUpcaHalves, UpcaEncoder::FilterInput(text));
 }
 
 EanTextLayout UpcaEncoder::ComputeTextLayout(float w, float h, float x, float b, float t,
