@@ -14,6 +14,7 @@
 #include "generation/matrix/aztec_bits.hpp"
 #include "generation/matrix/aztec_encoder.hpp"
 #include "generation/matrix/aztec_high_level_encoder.hpp"
+#include "generation/matrix/reed_solomon_encoder.hpp"
 #include "support/pattern_raster.hpp"
 #include "util/errors.hpp"
 #include "util/text.hpp"
@@ -54,12 +55,12 @@ std::u16string EncodeWithEngine(const std::u16string& data, int32_t percent, int
 int32_t PatternSide(const std::u16string& pattern) { return static_cast<int32_t>(pattern.find(u'\n')); }
 
 TEST(AztecBitsTest, Gf16TableAndInverse) {
-    const auto& f = AztecGaloisField::Gf16();
+    const auto& f = GaloisField::Aztec4();
     const std::vector<int32_t> expected = {1, 2, 4, 8, 3, 6, 12, 11, 5, 10, 7, 14, 15, 13, 9, 1};
     for (int32_t i = 0; i < 16; ++i) EXPECT_EQ(f.Exp(i), expected[static_cast<size_t>(i)]) << i;
     EXPECT_EQ(f.Inverse(2), 9);
-    EXPECT_THROW(f.Log(0), ArgumentException);
-    EXPECT_THROW(f.Inverse(0), InvalidOperationException);
+    EXPECT_THROW(f.LogOfNonZero(0), ArgumentException);
+    EXPECT_THROW(f.InverseOfNonZero(0), InvalidOperationException);
 }
 
 TEST(AztecBitsTest, BitArrayAndMatrixEdges) {
@@ -80,7 +81,7 @@ TEST(AztecBitsTest, BitArrayAndMatrixEdges) {
 TEST(AztecBitsTest, ReedSolomonRemainderMayBeShort) {
     // Zero data words give a zero remainder: every check word is 0.
     std::vector<int32_t> words = {0, 0, 0, 0, 0, 0, 0};
-    AztecReedSolomonEncoder rs(AztecGaloisField::Gf16());
+    ReedSolomonEncoder rs(GaloisField::Aztec4(), 1);
     rs.Encode(words, 5);
     EXPECT_EQ(words, std::vector<int32_t>(7, 0));
     EXPECT_THROW(rs.Encode(words, 0), ArgumentException);

@@ -2,9 +2,9 @@
 // check modes, shift check characters and the strict wide/narrow converter.
 #include <gtest/gtest.h>
 
-#include "generation/linear/check_digit.hpp"
 #include "generation/linear/code93_encoders.hpp"
 #include "linear_oracles.hpp"
+#include "symbology/check_digit.hpp"
 #include "util/errors.hpp"
 
 namespace zelkar::generation {

@@ -9,6 +9,7 @@
 #include "generation/api/bar_code_generator.hpp"
 #include "generation/api/barcode_settings.hpp"
 #include "linear_test_support.hpp"
+#include "recognition/api/barcode_scanner.hpp"
 #include "recognition/api/image_scanner.hpp"
 #include "recognition/pipeline/result_post_process_stage.hpp"
 #include "recognition/pipeline/stage_factory.hpp"
@@ -436,7 +437,9 @@ TEST(FinalResultStage, EndsEveryScan) {
     const std::vector<uint8_t> png = generator.GenerateImageBytes();
     ImageScanner scanner(MemoryStream::Fixed(png, false));
     EXPECT_NO_THROW(scanner.Session().MoveNext());
-    EXPECT_TRUE(scanner.GetResults().empty());
+    const auto results = scanner.GetResults();
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0]->DataString, u"Final123");
 }
 
 }  // namespace

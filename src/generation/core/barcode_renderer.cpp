@@ -333,7 +333,9 @@ float BarcodeRenderer::ComputeTextOffset(const SymbolLayout& l, float tw) const 
 
 // ---- Drawing ----------------------------------------------------------------
 
-BarRectangles BarcodeRenderer::LayoutBars(int32_t rowTop) const {
+BarRectangles BarcodeRenderer::LayoutBars(int32_t rowTop) const { return LayoutBars(rowTop, nullptr); }
+
+BarRectangles BarcodeRenderer::LayoutBars(int32_t rowTop, const std::function<void(const Rectangle&)>& each) const {
     const SymbolLayout& l = LayoutInfo;
     const int64_t m = l.ModuleWidth;
     const int64_t w = l.WideWidth;
@@ -344,7 +346,12 @@ BarRectangles BarcodeRenderer::LayoutBars(int32_t rowTop) const {
     BarRectangles out;
     auto clamp = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
     auto fill = [&](int64_t x, int64_t top, int64_t width, int64_t height) {
-        out.Bars.push_back(Rectangle{clamp(x), clamp(top), clamp(width), clamp(height)});
+        const Rectangle r{clamp(x), clamp(top), clamp(width), clamp(height)};
+        if (each) {
+            each(r);
+        } else {
+            out.Bars.push_back(r);
+        }
     };
     auto flush = [&] {
         if (run > 0) fill(runStart, y, run, h);

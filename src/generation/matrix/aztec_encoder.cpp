@@ -5,6 +5,7 @@
 
 #include "generation/core/generation_errors.hpp"
 #include "generation/matrix/aztec_high_level_encoder.hpp"
+#include "generation/matrix/reed_solomon_encoder.hpp"
 #include "util/errors.hpp"
 #include "util/text.hpp"
 
@@ -21,34 +22,6 @@ int32_t ParseOption(const std::map<int32_t, std::string>& options, int32_t key, 
 }  // namespace
 
 // ---- Symbol builder -------------------------------------------------------------
-
-int32_t AztecSymbolBuilder::WordSizeByLayers(int32_t layers) {
-    if (layers <= 0) return 4;
-    if (layers <= 2) return 6;
-    if (layers <= 8) return 8;
-    if (layers <= 22) return 10;
-    return 12;
-}
-
-int32_t AztecSymbolBuilder::Capacity(bool compact, int32_t layers) {
-    return ((compact ? 88 : 112) + 16 * layers) * layers;
-}
-
-int32_t AztecSymbolBuilder::MatrixSize(bool compact, int32_t layers) {
-    const int32_t base = (compact ? 11 : 14) + 4 * layers;
-    return compact ? base : base + 1 + 2 * ((base / 2 - 1) / 15);
-}
-
-const AztecGaloisField& AztecSymbolBuilder::FieldForWordSize(int32_t wordSize) {
-    switch (wordSize) {
-        case 4: return AztecGaloisField::Gf16();
-        case 6: return AztecGaloisField::Gf64();
-        case 8: return AztecGaloisField::DataMatrix256();
-        case 10: return AztecGaloisField::Gf1024();
-        case 12: return AztecGaloisField::Gf4096();
-        default: throw ArgumentException("No Aztec field has the word size " + std::to_string(wordSize) + ".");
-    }
-}
 
 AztecBitArray AztecSymbolBuilder::StuffDataWords(const AztecBitArray& bits, int32_t w) {
     AztecBitArray out;
@@ -88,7 +61,7 @@ AztecBitArray AztecSymbolBuilder::AppendCheckWords(const AztecBitArray& bits, in
     if (bits.Size() % w != 0) throw InvalidOperationException("The stuffed bits do not fill whole code words.");
     const int32_t totalWords = totalBits / w;
     std::vector<int32_t> words = PackWords(bits, w, totalWords);
-    AztecReedSolomonEncoder rs(FieldForWordSize(w));
+    ReedSolomonEncoder rs(FieldForWordSize(w), 1);
     rs.Encode(words, totalWords - bits.Size() / w);
     AztecBitArray out;
     out.AppendBits(0, totalBits % w);

@@ -182,6 +182,13 @@ uint8_t GrayImage::GetOtsuThreshold() {
     return CachedThreshold;
 }
 
+FloatGrid ToFloatGrid(const GrayImage& image) {
+    FloatGrid grid(image.Width, image.Height);
+    const size_t n = std::min(grid.Cells.size(), image.Pixels.size());
+    for (size_t i = 0; i < n; ++i) grid.Cells[i] = static_cast<float>(image.Pixels[i]);
+    return grid;
+}
+
 GrayImageRegion GrayImageRegion::CloneFrom(const GrayImageRegion& other) {
     GrayImageRegion copy;
     static_cast<GrayImage&>(copy) = GrayImage::GrayImageCopy(other);
