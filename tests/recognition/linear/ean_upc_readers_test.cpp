@@ -154,6 +154,13 @@ TEST(SupplementReader, AddOns) {
     Append(runs, {1, 1}, 2);
     Append(runs, SetB(2), 2);
     EXPECT_FALSE(SupplementReader::FindAddOn(runs, 0));
+    // The standard quiet zone of 5 modules where the line ends is enough; in
+    // the middle of a line more than 6 are needed.
+    Runs atEnd = runs, inside = runs;
+    atEnd.push_back(10);
+    inside.insert(inside.end(), {10, 2, 40});
+    EXPECT_TRUE(SupplementReader::FindAddOn(atEnd, 0));
+    EXPECT_FALSE(SupplementReader::FindAddOn(inside, 0));
     runs.push_back(20);
     auto r = SupplementReader::FindAddOn(runs, 0);
     ASSERT_TRUE(r);
