@@ -69,8 +69,9 @@ static int Draw(const struct Case* c, int px, int turn, char* path, size_t size)
     snprintf(path, size, "%s/%d.png", folder, counter++);
     char command[1024];
     /* zint's scale 0.5 is one pixel a module. */
-    snprintf(command, sizeof command, "zint -b %d --esc --quietzones --scale=%.1f --rotate=%d -d '%s' -o '%s' >/dev/null 2>&1",
-             c->zint_type, px * 0.5, turn, c->data, path);
+    snprintf(command, sizeof command,
+             "zint -b %d --esc --quietzones --scale=%.1f --rotate=%d -d '%s' -o '%s' >/dev/null 2>&1", c->zint_type,
+             px * 0.5, turn, c->data, path);
     return system(command);
 }
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "host_check.h"
+#include "host_png.h"
 #include "zelkar_barcode.h"
 
 struct Symbol {
@@ -48,23 +49,6 @@ static const struct Variant variants[] = {
     {"border", 0, 1, 96, 0}, {"300 dpi", 0, 0, 300, 0},   {"captions", 0, 0, 96, 1},
     {"captions, border, turned, 300 dpi", 90, 1, 300, 1},
 };
-
-static int WritePng(ZelkarHandle settings, const char* path) {
-    char* error = NULL;
-    ZelkarHandle generator = BarCodeGenerator_CreateBarCodeGeneratorS(settings, &error);
-    IntPtrArray png = BarCodeGenerator_GenerateImageBytes(generator, &error);
-    Zelkar_FreeHandle(generator);
-    if (error != NULL) {
-        fprintf(stderr, "generation failed: %s\n", error);
-        Zelkar_FreeHGlobal(error);
-        return 1;
-    }
-    FILE* f = fopen(path, "wb");
-    int ok = f != NULL && fwrite((const void*)(intptr_t)png.data[0], 1, (size_t)png.count, f) == (size_t)png.count;
-    if (f != NULL) fclose(f);
-    Zelkar_FreeHGlobal((void*)(intptr_t)png.data[0]);
-    return ok ? 0 : 1;
-}
 
 static int ReadsBack(const char* path, const struct Symbol* s, const char* what) {
     char* error = NULL;

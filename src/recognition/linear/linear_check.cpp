@@ -1,13 +1,14 @@
 #include "generation/linear/check_digit.hpp"
 #include "symbology/bar_code_read_type.hpp"
 #include "recognition/linear/linear_reader.hpp"
+#include "recognition/linear/scan_line.hpp"
 
 namespace zelkar::recognition {
 
 std::optional<std::u16string> LinearCheck::CheckTextFor(uint64_t readType, const std::u16string& data) {
     try {
-        const auto calculator =
-            generation::CheckDigitFactory::ForReadType(static_cast<BarCodeReadType>(readType), std::u16string_view(data));
+        const auto calculator = generation::CheckDigitFactory::ForReadType(static_cast<BarCodeReadType>(readType),
+                                                                           std::u16string_view(data));
         if (!calculator) return std::nullopt;
         return calculator->GetCheckText();
     } catch (const Error&) {
@@ -26,6 +27,17 @@ bool LinearCheck::Validate(DecodedResult& result, uint64_t readType) {
     result.CheckText = *expected;
     SetText(result, std::move(data));
     return true;
+}
+
+int32_t LinearCheck::AddAccepted(ScanLine& line, const ResultLog& candidates, Step text, Step check, bool validate) {
+    int32_t count = 0;
+    for (const auto& candidate : candidates) {
+        if (candidate->GetText().empty() || !text(*candidate)) continue;
+        if (validate && !check(*candidate)) continue;
+        line.AddResult(candidate);
+        ++count;
+    }
+    return count;
 }
 
 void LinearCheck::SetText(DecodedResult& result, std::u16string text) {

@@ -106,16 +106,9 @@ bool UpceReader::ValidateCheck(DecodedResult& candidate) {
 }
 
 int32_t UpceReader::Read(ScanLine& line, const LinearReaderSettings& settings) {
-    ResultLog candidates = LinearRowDecoder::DecodeRow(MultiWidthEngine::Instance(), line, UpceDefinition::Instance(),
-                                                       settings.CollectCandidates);
-    int32_t count = 0;
-    for (auto& candidate : candidates) {
-        if (candidate->GetText().empty() || !BuildText(*candidate)) continue;
-        if (settings.ValidatesMandatory() && !ValidateCheck(*candidate)) continue;
-        line.AddResult(candidate);
-        ++count;
-    }
-    return count;
+    const ResultLog candidates = LinearRowDecoder::DecodeRow(MultiWidthEngine::Instance(), line,
+                                                             UpceDefinition::Instance(), settings.CollectCandidates);
+    return LinearCheck::AddAccepted(line, candidates, &BuildText, &ValidateCheck, settings.ValidatesMandatory());
 }
 
 // ---- Add-ons --------------------------------------------------------------------

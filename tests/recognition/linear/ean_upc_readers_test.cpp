@@ -70,15 +70,7 @@ TEST(EanReaders, LeadingDigitsAndCheckModes) {
 
 TEST(EanReaders, WrongCheckDigitDropsTheCandidate) {
     Runs runs = Ean13Runs("5901234123458");  // check should be 7
-    GrayScene scene(GrayImage(1, 1));
-    std::vector<uint8_t> row;
-    bool dark = false;
-    for (int32_t w : runs) {
-        row.insert(row.end(), static_cast<size_t>(w), dark ? 0 : 255);
-        dark = !dark;
-    }
-    GrayImage image(static_cast<int32_t>(row.size()), 3, 255);
-    for (int y = 0; y < 3; ++y) std::copy(row.begin(), row.end(), image.Pixels.begin() + y * image.Width);
+    const GrayImage image = RowPicture(runs);
     EXPECT_EQ(Texts(ReadRow(image, &Ean13Reader::Read)), "");
     LinearReaderSettings unchecked;
     unchecked.CheckMode = 2;

@@ -106,7 +106,8 @@ TEST(LinearPictureLimits, EmptyAndCutOffFiles) {
 }
 
 TEST(LinearPictureLimits, LargestPicture) {
-    if (!std::getenv("ZELKAR_LARGE_PICTURES")) GTEST_SKIP() << "set ZELKAR_LARGE_PICTURES to scan 32,767 x 4,096 pixels";
+    if (!std::getenv("ZELKAR_LARGE_PICTURES"))
+        GTEST_SKIP() << "set ZELKAR_LARGE_PICTURES to scan 32,767 x 4,096 pixels";
     const std::string path = TempPath("large.png");
     WriteLargePng(path, 32767, 4096, ZintModules(13, "590123412345"), 3, 16000, 2000);
     auto [texts, error] = Scan(path);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "presentation.hpp"
 #include "zelkar_barcode.h"
 
 namespace zelkar::testing {
@@ -29,7 +30,8 @@ struct Reading {
 
 std::vector<Reading> Scan(const std::string& path, int32_t type) {
     char* error = nullptr;
-    IntPtrArray infos = type ? BarcodeScanner_ScanInfoFB(path.c_str(), type, &error) : BarcodeScanner_ScanInfo(path.c_str(), &error);
+    IntPtrArray infos =
+        type ? BarcodeScanner_ScanInfoFB(path.c_str(), type, &error) : BarcodeScanner_ScanInfo(path.c_str(), &error);
     std::vector<Reading> out;
     if (error) {
         ADD_FAILURE() << path << ": " << error;
@@ -46,20 +48,6 @@ std::vector<Reading> Scan(const std::string& path, int32_t type) {
     }
     Zelkar_FreeAllAllocated();
     return out;
-}
-
-// The 13-digit GTIN of a UPC-E of number system, six digits and check.
-std::string UpceGtin(const std::string& e) {
-    if (e.size() != 8) return e;
-    const std::string d = e.substr(1, 6);
-    std::string a;
-    switch (d[5]) {
-        case '0': case '1': case '2': a = d.substr(0, 2) + d[5] + "0000" + d.substr(2, 3); break;
-        case '3': a = d.substr(0, 3) + "00000" + d.substr(3, 2); break;
-        case '4': a = d.substr(0, 4) + "00000" + d[4]; break;
-        default: a = d.substr(0, 5) + "0000" + d[5]; break;
-    }
-    return "0" + e.substr(0, 1) + a + e.substr(7);
 }
 
 // The library's readings in the samples' presentation (zxing-cpp's): check
@@ -110,7 +98,8 @@ std::vector<fs::path> Pictures(const std::string& folder) {
     std::vector<fs::path> list;
     for (const auto& e : fs::directory_iterator(kSamples / folder)) {
         const auto ext = e.path().extension();
-        if (ext == ".png" || ext == ".jpg" || ext == ".jpeg" || ext == ".gif" || ext == ".bmp") list.push_back(e.path());
+        if (ext == ".png" || ext == ".jpg" || ext == ".jpeg" || ext == ".gif" || ext == ".bmp")
+            list.push_back(e.path());
     }
     std::sort(list.begin(), list.end());
     return list;
@@ -119,9 +108,14 @@ std::vector<fs::path> Pictures(const std::string& folder) {
 TEST(LinearSamples, CountsWithoutWrongTexts) {
     if (!fs::exists(kSamples)) GTEST_SKIP() << "no samples folder";
     if (!std::getenv("ZELKAR_SAMPLE_COUNTS")) GTEST_SKIP() << "set ZELKAR_SAMPLE_COUNTS to count the samples";
-    const struct { const char* folder; int32_t type; } folders[] = {
-        {"ean13-1", ZELKAR_TYPE_EAN13}, {"ean8-1", ZELKAR_TYPE_EAN8},          {"upca-1", ZELKAR_TYPE_UPCA},
-        {"upce-1", ZELKAR_TYPE_UPCE},   {"ean13-extension-1", ZELKAR_TYPE_EAN13}, {"upca-extension-1", ZELKAR_TYPE_UPCA},
+    const struct { const char* folder; int32_t type;
+    } folders[] = {
+        {"ean13-1", ZELKAR_TYPE_EAN13},
+        {"ean8-1", ZELKAR_TYPE_EAN8},
+        {"upca-1", ZELKAR_TYPE_UPCA},
+        {"upce-1", ZELKAR_TYPE_UPCE},
+        {"ean13-extension-1", ZELKAR_TYPE_EAN13},
+        {"upca-extension-1", ZELKAR_TYPE_UPCA},
         {"code128-1", ZELKAR_TYPE_CODE128},
     };
     for (const auto& f : folders) {

@@ -15,6 +15,7 @@
 
 #include "platform/raster/codec.hpp"
 #include "support/command_output.hpp"
+#include "presentation.hpp"
 #include "zelkar_barcode.h"
 
 namespace zelkar::testing {
@@ -47,21 +48,6 @@ std::string OracleCanonical(std::string text, bool upca) {
         if (c != '\x1d' && !(digits && c == ' ')) s.push_back(c);
     if (upca && s.size() == 12) s = "0" + s;
     return s;
-}
-
-// The GTIN-13 of an 8-digit UPC-E (number system, six digits, check), as
-// zbar writes UPC-E.
-std::string UpceGtin(const std::string& e) {
-    if (e.size() != 8) return e;
-    const std::string d = e.substr(1, 6);
-    std::string a;
-    switch (d[5]) {
-        case '0': case '1': case '2': a = d.substr(0, 2) + d[5] + "0000" + d.substr(2, 3); break;
-        case '3': a = d.substr(0, 3) + "00000" + d.substr(3, 2); break;
-        case '4': a = d.substr(0, 4) + "00000" + d[4]; break;
-        default: a = d.substr(0, 5) + "0000" + d[5]; break;
-    }
-    return "0" + e.substr(0, 1) + a + e.substr(7);
 }
 
 struct Picture {
