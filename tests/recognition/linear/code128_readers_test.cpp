@@ -7,6 +7,7 @@
 #include "recognition/linear/code128_definition.hpp"
 #include "recognition/linear/code128_reader.hpp"
 #include "run_builders.hpp"
+#include "support/scoped_locale.hpp"
 #include "util/text.hpp"
 
 namespace zelkar::recognition::testing {
@@ -158,6 +159,12 @@ TEST(ParcelReaders, Layouts) {
     }
     // An item number with a wrong check digit is not reported at all.
     EXPECT_TRUE(Read("RR123456780CH", &SwissPostParcelReader::Read).empty());
+    // Upper-casing and digits follow ASCII whatever the culture: a Turkish 'i'
+    // still upper-cases to 'I'.
+    zelkar::testing::ScopedCultureName turkish(u"tr-TR");
+    const auto dotted = Read("Ri123456785CH", &SwissPostParcelReader::Read);
+    ASSERT_EQ(dotted.size(), 1u);
+    EXPECT_EQ(dotted[0].type, Flag(R::SwissPostParcel));
 }
 
 }  // namespace
