@@ -316,19 +316,31 @@ TEST(ReadingExports, FailuresAndEmptyResults) {
     EXPECT_STREQ(check, "");
     EXPECT_EQ(BarcodeInfo_get_Vertexes(h, &error).count, 0);
     EXPECT_EQ(error, nullptr);
-    EXPECT_EQ(BarcodeInfo_ToString(h, &error), nullptr);
-    ASSERT_NE(error, nullptr);
-    Zelkar_FreeHGlobal(error);
-    error = nullptr;
-    info->Corners = std::make_shared<PointArray>(std::vector<Point>{{1, 2}, {3, 2}, {3, 4}, {1, 4}, {9, 9}});
-    const IntPtrArray vertexes = BarcodeInfo_get_Vertexes(h, &error);
-    ASSERT_EQ(vertexes.count, 5);
-    EXPECT_EQ(interop::PtrToValue<Point>(interop::GetSlot(vertexes, 2)), (Point{3, 4}));
-    EXPECT_EQ(interop::PtrToValue<Point>(interop::GetSlot(vertexes, 4)), (Point{0, 0}));
-    char* text = BarcodeInfo_ToString(h, &error);
-    ASSERT_NE(text, nullptr);
-    EXPECT_NE(std::string(text).find("MicroQR"), std::string::npos);
-    EXPECT_NE(std::string(text).find("{X=3,Y=4}"), std::string::npos);
+    // Vertexes and ToString give the corners present, however many.
+    struct Case {
+        std::vector<Point> corners;
+        const char* vertexes;
+    };
+    const Case cases[] = {
+        {{}, "Vertexes =  }"},
+        {{{1, 2}, {3, 2}, {3, 4}}, "Vertexes = {X=1,Y=2}, {X=3,Y=2}, {X=3,Y=4} }"},
+        {{{1, 2}, {3, 2}, {3, 4}, {1, 4}, {9, 9}},
+         "Vertexes = {X=1,Y=2}, {X=3,Y=2}, {X=3,Y=4}, {X=1,Y=4}, {X=9,Y=9} }"},
+    };
+    char* bare = BarcodeInfo_ToString(h, &error);  // no corner list at all
+    ASSERT_NE(bare, nullptr);
+    EXPECT_EQ(std::string(bare), "BarcodeInfo { DataString = text, BarCodeReadType = MicroQR, Vertexes =  }");
+    for (const Case& c : cases) {
+        info->Corners = std::make_shared<PointArray>(c.corners);
+        const IntPtrArray vertexes = BarcodeInfo_get_Vertexes(h, &error);
+        EXPECT_EQ(error, nullptr);
+        ASSERT_EQ(vertexes.count, static_cast<int32_t>(c.corners.size()));
+        for (size_t i = 0; i < c.corners.size(); ++i)
+            EXPECT_EQ(interop::PtrToValue<Point>(interop::GetSlot(vertexes, static_cast<int32_t>(i))), c.corners[i]);
+        char* text = BarcodeInfo_ToString(h, &error);
+        ASSERT_NE(text, nullptr);
+        EXPECT_NE(std::string(text).find(c.vertexes), std::string::npos) << text;
+    }
     Zelkar_FreeAllAllocated();
     std::remove(path.c_str());
 }

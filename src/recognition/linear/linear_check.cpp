@@ -1,4 +1,4 @@
-#include "generation/linear/check_digit.hpp"
+#include "symbology/check_digit.hpp"
 #include "symbology/bar_code_read_type.hpp"
 #include "recognition/linear/linear_reader.hpp"
 #include "recognition/linear/scan_line.hpp"
@@ -7,8 +7,8 @@ namespace zelkar::recognition {
 
 std::optional<std::u16string> LinearCheck::CheckTextFor(uint64_t readType, const std::u16string& data) {
     try {
-        const auto calculator = generation::CheckDigitFactory::ForReadType(static_cast<BarCodeReadType>(readType),
-                                                                           std::u16string_view(data));
+        const auto calculator =
+            CheckDigitFactory::ForReadType(static_cast<BarCodeReadType>(readType), std::u16string_view(data));
         if (!calculator) return std::nullopt;
         return calculator->GetCheckText();
     } catch (const Error&) {
