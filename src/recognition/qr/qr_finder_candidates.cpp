@@ -142,6 +142,8 @@ std::vector<QrFinderPatternPtr> QrFinderPatternFinder::BuildCandidates(const QrH
 }
 
 bool QrFinderPatternFinder::PassesShapeCheck(const QrFinderPattern& c) {
+    // The 3-module core crosses three rows at least: a single hit is noise.
+    if (c.RowHits.size() < 2) return false;
     const Rectangle r = BoundsOfHits(c.RowHits).GetRectangle();
     if (r.Width < 45) return true;
     // The 3-module core alone gives hits over 3/7 of a finder's height: a

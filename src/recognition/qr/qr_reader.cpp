@@ -152,7 +152,7 @@ std::optional<QrDecodedSymbol> QrReader::DecodeMicroQrRescaled(const QrFinderPat
     constexpr int32_t kScale = 4;
     try {
         const double m = QrFinderGeometry::PatternModuleSize(*pattern);
-        if (!(m <= 2.5)) return std::nullopt;
+        if (!(m <= 1.5)) return std::nullopt;
         // The finder and up to a whole M4 symbol with its quiet zone on every side.
         const int32_t reach = SaturatingCast<int32_t>(21 * m + 2);
         const Point c = Geometry2D::RoundPoint(pattern->CentreX, pattern->CentreY);
