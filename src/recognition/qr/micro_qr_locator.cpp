@@ -126,8 +126,12 @@ int32_t MicroQrLocator::CountTimingModules(const QrFinderPattern& finder, const 
     const FinderAxisPair pair = G::AxisPairFor(finder, line);
     const double m = pair.Along.Width / 7.0, m2 = pair.Across.Width / 7.0;
     const PointF e = G::PointAlongLine(line, false, 13 * m, s.X, s.Y, n.X, n.Y);
+    // Runs count the pixels of a Bresenham line, one per step of the longer
+    // axis: a module is shorter in them on an oblique line.
+    const double dx = std::fabs(e.X - s.X), dy = std::fabs(e.Y - s.Y), length = std::hypot(dx, dy);
+    const double steps = length > 0 ? m * std::max(dx, dy) / length : m;
     int32_t h = -1;
-    for (const PixelRunList& runs : G::RunListsAlong(image, s, e, m2)) h = std::max(h, CountTimingRuns(runs, m, 0.25));
+    for (const PixelRunList& runs : G::RunListsAlong(image, s, e, m2)) h = std::max(h, CountTimingRuns(runs, steps, 0.25));
     const int32_t i = NearestSideIndex(h, 1.1);
     return i < 1 ? -1 : kSideCounts[static_cast<size_t>(i - 1)];
 }

@@ -112,10 +112,12 @@ std::optional<QrDecodedSymbol> QrReader::DecodeTriple(const QrFinderTriple& trip
 
 std::optional<QrDecodedSymbol> QrReader::DecodeMicroQr(const QrFinderPatternPtr& pattern, const GrayImage& image) {
     try {
-        const auto geometry = MicroQrLocator::Locate(pattern, image);
-        if (!geometry) return std::nullopt;
-        const auto format = MicroQrDecoder::ReadFormat(*geometry, image);
+        const auto located = MicroQrLocator::Locate(pattern, image);
+        if (!located) return std::nullopt;
+        const auto format = MicroQrDecoder::ReadFormat(*located, image);
         if (!format) return std::nullopt;
+        // The format's version holds over the timing count: the sides follow it.
+        const std::optional<MicroQrGeometry> geometry = MicroQrLocator::ResizedTo(*located, format->Version);
         auto codewords = MicroQrDecoder::ExtractCodewords(MicroQrDecoder::SampleGridBySize(*geometry, *format, image),
                                                           format->Version, format->Level, 2);
         if (!codewords)

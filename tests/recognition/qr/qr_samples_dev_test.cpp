@@ -541,3 +541,15 @@ TEST(QrSamplesDev, Row) {
 }
 }  // namespace
 }  // namespace zelkar::recognition
+namespace zelkar::recognition {
+namespace {
+TEST(QrSamplesDev, DrawMicro) {
+    const char* opt = std::getenv("QR_DRAW");
+    if (!opt) GTEST_SKIP();
+    const GrayImage grid = qrtest::ZintGrid(97, opt, std::getenv("QR_DATA"));
+    const GrayImage pic = qrtest::DrawGrid(grid, std::atof(std::getenv("QR_MOD")), 3, std::atof(std::getenv("QR_DEG")));
+    testing::GrayPicture p{pic.Width, pic.Height, pic.Pixels};
+    testing::WritePgm(p, "/tmp/draw.pgm");
+}
+}  // namespace
+}  // namespace zelkar::recognition
