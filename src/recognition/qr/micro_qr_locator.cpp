@@ -9,6 +9,7 @@
 #include "recognition/core/geometry_2d.hpp"
 #include "recognition/core/image_ops.hpp"
 #include "recognition/core/quadrilateral_warp.hpp"
+#include "recognition/qr/qr_grid_sampler.hpp"
 #include "recognition/qr/qr_finder_geometry.hpp"
 #include "recognition/qr/qr_finder_pattern_finder.hpp"
 #include "recognition/qr/qr_guards.hpp"
@@ -176,7 +177,10 @@ int32_t MicroQrLocator::SymbolThreshold(const MicroQrGeometry& g, const GrayImag
     const int32_t w = qrguard::WarpSide(Distance(g.FinderCorner, g.SideAEnd), image);
     const int32_t h = qrguard::WarpSide(Distance(g.FinderCorner, g.SideBEnd), image);
     return Binarizer::OtsuThresholdOfImage(
-        QuadrilateralWarp::WarpQuadToRectangle(image, w, h, {g.FinderCorner, g.SideAEnd, g.FarCorner, g.SideBEnd}, 255));
+        QuadrilateralWarp::WarpNearest(image, w, h,
+                                       QrGridSampler::RectangleToQuad(static_cast<float>(w - 1), static_cast<float>(h - 1),
+                                                                      {g.FinderCorner, g.SideAEnd, g.FarCorner, g.SideBEnd}),
+                                       255));
 }
 
 double MicroQrLocator::QuietZoneLightness(const MicroQrGeometry& g, PointF corner, PointF sideEnd, PointF otherEnd,
