@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "qr_test_support.hpp"
 #include "util/text.hpp"
 #include "zelkar_barcode.h"
 
@@ -21,17 +22,7 @@ namespace fs = std::filesystem;
 
 const fs::path kSamples = "/work/shared/samples";
 
-std::vector<std::string> Texts(const fs::path& picture, int32_t type) {
-    char* error = nullptr;
-    const IntPtrArray texts = BarcodeScanner_Scan(picture.c_str(), type, &error);
-    std::vector<std::string> out;
-    if (texts.count > 0) {
-        char** block = reinterpret_cast<char**>(static_cast<intptr_t>(texts.data[0]));
-        for (int32_t i = 0; i < texts.count; ++i) out.emplace_back(block[i]);
-    }
-    Zelkar_FreeAllAllocated();
-    return out;
-}
+std::vector<std::string> Texts(const fs::path& picture, int32_t type) { return qrtest::ScanTexts(picture, type); }
 
 std::vector<fs::path> Pictures(const std::string& folder) {
     std::vector<fs::path> pictures;

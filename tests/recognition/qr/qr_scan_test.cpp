@@ -14,6 +14,7 @@
 #include "generation/api/bar_code_generator.hpp"
 #include "generation/api/barcode_settings.hpp"
 #include "interop/marshal.hpp"
+#include "qr_test_support.hpp"
 #include "support/command_output.hpp"
 #include "zelkar_barcode.h"
 
@@ -71,16 +72,10 @@ struct Record {
 };
 
 std::vector<std::string> ScanTexts(const std::string& path, int32_t type) {
-    char* error = nullptr;
-    const IntPtrArray texts = BarcodeScanner_Scan(path.c_str(), type, &error);
-    EXPECT_EQ(error, nullptr) << (error ? error : "");
-    std::vector<std::string> out;
-    if (texts.count > 0) {
-        char** block = reinterpret_cast<char**>(static_cast<intptr_t>(texts.data[0]));
-        for (int32_t i = 0; i < texts.count; ++i) out.emplace_back(block[i]);
-    }
-    Zelkar_FreeAllAllocated();
-    return out;
+    std::string error;
+    std::vector<std::string> texts = qrtest::ScanTexts(path, type, &error);
+    EXPECT_EQ(error, "");
+    return texts;
 }
 
 std::vector<Record> ScanRecords(const std::string& path, int32_t type) {
