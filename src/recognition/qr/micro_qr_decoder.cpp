@@ -5,7 +5,7 @@
 
 #include "recognition/core/binarizer.hpp"
 #include "recognition/core/bit_packing.hpp"
-#include "recognition/core/galois_field.hpp"
+#include "symbology/galois_field.hpp"
 #include "recognition/core/reed_solomon_decoder.hpp"
 #include "recognition/qr/qr_decoder.hpp"
 #include "recognition/qr/qr_finder_geometry.hpp"

@@ -1,7 +1,7 @@
 // Error-correction blocks of QR Code: de-interleaving and correction.
 #include <exception>
 
-#include "recognition/core/galois_field.hpp"
+#include "symbology/galois_field.hpp"
 #include "recognition/core/reed_solomon_decoder.hpp"
 #include "recognition/qr/qr_decoder.hpp"
 #include "recognition/qr/qr_tables.hpp"

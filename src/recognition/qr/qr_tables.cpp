@@ -1,6 +1,6 @@
 #include "recognition/qr/qr_tables.hpp"
 
-#include "generation/matrix/qr_tables.hpp"
+#include "symbology/qr_tables.hpp"
 #include "util/errors.hpp"
 #include "util/numeric.hpp"
 
@@ -54,10 +54,10 @@ void CheckVersion(int32_t version) {
 }
 
 // The block record of ISO/IEC 18004 Table 9, shared with the encoder.
-const generation::QrVersionBlocks& Blocks(int32_t version, int32_t level) {
+const QrVersionBlocks& Blocks(int32_t version, int32_t level) {
     CheckVersion(version);
     if (level < 0 || level > 3) throw IndexOutOfRangeException();
-    return generation::QrVersionTable::Instance().Blocks(version, level);
+    return QrVersionTable::Instance().Blocks(version, level);
 }
 
 }  // namespace
@@ -86,7 +86,7 @@ int32_t QrTables::MicroDataBits(int32_t version, int32_t level) {
 
 int32_t QrTables::TotalCodewords(int32_t version) {
     CheckVersion(version);
-    return generation::QrVersionTable::Instance().TotalCodewords(version);
+    return QrVersionTable::Instance().TotalCodewords(version);
 }
 
 int32_t QrTables::EcCodewords(int32_t version, int32_t level) {
@@ -99,7 +99,7 @@ int32_t QrTables::Group2Blocks(int32_t version, int32_t level) { return Blocks(v
 
 const std::array<int32_t, 7>& QrTables::AlignmentCentres(int32_t version) {
     CheckVersion(version);
-    return generation::QrEncoderTables::AlignmentCentres(version);
+    return QrEncoderTables::AlignmentCentres(version);
 }
 
 int32_t QrCharacterCountTable::CountBits(int32_t mode, int32_t version) {
