@@ -280,7 +280,9 @@ int32_t Pdf417MacroOptionalFieldHandler::Handle(Pdf417DecodeCursor& cursor, int3
     const int32_t designator = cursor.At(cursor.Index);
     if (designator == 1) cursor.Consume();
     LargeInteger value = LargeInteger::Zero();
-    for (;;) {
+    // The field ends at a mode codeword or where the data end (a segment
+    // without the terminator ends with the field; the check words follow).
+    while (cursor.Remaining > 0) {
         const int32_t cw = cursor.At(cursor.Index);
         if (cw >= 900) break;
         value = LargeInteger::Add(LargeInteger::Multiply(value, Nine100()), LargeInteger::FromInt32(cw));
