@@ -261,6 +261,7 @@ std::shared_ptr<DecodedResult> Pdf417SymbolReader::DecodeCandidate(Pdf417RowRead
     if (decoder.Output().empty()) return nullptr;
 
     auto result = DecodedResult::FromChars(decoder.Text(), kPdf417ReadType);
+    result->Quality = 100;  // the reader measures no quality
     result->GetPoints() = candidate.Corners.ToPointArray();
     result->SetAngle(ComputeSkewAngle(result->Points()));
     result->RawData = decoder.Output();
