@@ -29,34 +29,6 @@ void Runs(const GrayImage& image, int32_t y, int32_t threshold, std::vector<int3
     RunsOfValues(Row(image, y), threshold, runs);
 }
 
-void LineValues(const GrayImage& image, Point a, Point b, std::vector<uint8_t>& values) {
-    values.clear();
-    image.ClampPoints(a, b);
-    const int32_t dx = std::abs(b.X - a.X), dy = std::abs(b.Y - a.Y);
-    const int32_t sx = a.X < b.X ? 1 : -1, sy = a.Y < b.Y ? 1 : -1;
-    int32_t err = dx - dy;
-    values.reserve(static_cast<size_t>(std::max(dx, dy)) + 1);
-    const bool whole = image.Pixels.size() >= static_cast<size_t>(image.Width) * static_cast<size_t>(image.Height);
-    const uint8_t* pixels = image.Pixels.data();
-    const auto stride = static_cast<size_t>(image.Width);
-    Point p = a;
-    while (p != b) {
-        // The clamped points lie inside the image.
-        values.push_back(whole ? pixels[static_cast<size_t>(p.X) + static_cast<size_t>(p.Y) * stride]
-                               : image.GetPixel(p.X, p.Y));
-        const int32_t e = 2 * err;
-        if (e > -dy) {
-            err -= dy;
-            p.X += sx;
-        }
-        if (e < dx) {
-            err += dx;
-            p.Y += sy;
-        }
-    }
-    values.push_back(image.GetPixel(b.X, b.Y));
-}
-
 int32_t LineThreshold(const GrayImage& image, Point a, Point b, std::span<const uint8_t> lineValues) {
     image.ClampPoints(a, b);
     if (a.X == b.X || a.Y == b.Y) return image.OtsuThresholdAlongLine(a, b);

@@ -1,8 +1,8 @@
 #pragma once
 // Fast forms of the gray image's line threshold and run lengths, with the
 // same values as GrayImage::OtsuThresholdAlongLine and RunLengthsAlongLine:
-// whole pixel rows, lines sampled once into a reused buffer, and row
-// thresholds kept per picture.
+// whole pixel rows, thresholds of lines sampled once (GrayImage::LineValues),
+// and row thresholds kept per picture.
 
 #include <cstdint>
 #include <span>
@@ -18,9 +18,6 @@ int32_t Threshold(const GrayImage& image, int32_t y);
 // run of the first pixel's class; written into runs.
 void Runs(const GrayImage& image, int32_t y, int32_t threshold, std::vector<int32_t>& runs);
 
-// The pixels of the Bresenham line between the two points clamped into the
-// image, both ends included (the points of GrayImage::LinePoints).
-void LineValues(const GrayImage& image, Point a, Point b, std::vector<uint8_t>& values);
 // The line threshold of the two points: the whole column or row for a
 // vertical or horizontal pair (after clamping), else the line's own pixels.
 int32_t LineThreshold(const GrayImage& image, Point a, Point b, std::span<const uint8_t> lineValues);

@@ -77,7 +77,7 @@ void Pdf417RowReader::FindStopCorner(const GrayImage& image, bool top) {
     std::vector<uint8_t> values;
     std::vector<int32_t> runs;
     for (const Point& p : points) {
-        Pdf417RowRuns::LineValues(image, origin, p, values);
+        image.LineValues(origin, p, values);
         const int32_t t = Pdf417RowRuns::LineThreshold(image, origin, p, values);
         Pdf417RowRuns::RunsOfValues(values, t, runs);
         if (runs.size() < 33) continue;
@@ -106,7 +106,7 @@ std::optional<std::vector<int32_t>> Pdf417RowReader::ReadByRunLengthRows(GrayIma
         for (int64_t j = static_cast<int64_t>(i) - 2; j <= static_cast<int64_t>(i) + 2; ++j) {
             if (j < 0 || j >= static_cast<int64_t>(left.size()) || j >= static_cast<int64_t>(right.size())) continue;
             const Point a = left[i], b = right[static_cast<size_t>(j)];
-            Pdf417RowRuns::LineValues(image, a, b, values);
+            image.LineValues(a, b, values);
             const int32_t t = Pdf417RowRuns::LineThreshold(image, a, b, values);
             Pdf417RowRuns::RunsOfValues(values, t, runs);
             if (!runs.empty() && image.GetPixel(a.X, a.Y) >= t) runs.erase(runs.begin());

@@ -114,7 +114,7 @@ std::pair<int64_t, int64_t> Pdf417StartStopFinder::SampleRow(int32_t row, int64_
     Point ca = a, cb = b;
     image_.ClampPoints(ca, cb);
     const int32_t t = rows_.At(ca.Y);
-    Pdf417RowRuns::LineValues(image_, a, b, values_);
+    image_.LineValues(a, b, values_);
     std::vector<int32_t> runs;
     Pdf417RowRuns::RunsOfValues(values_, t, runs);
     const bool dark = image_.GetPixel(left_, row) < t;
