@@ -144,14 +144,19 @@ std::optional<std::vector<int32_t>> Pdf417RowReader::TryCorrectErrors(const std:
 }
 
 std::optional<std::vector<int32_t>> Pdf417RowReader::ReadCodewords(GrayImage& image) {
+    // A list that passed its correction is the symbol's: the strategies
+    // after it could only give the same codewords, and are not run.
     const StrategyList a = RunStrategy([&](int32_t& level) { return ReadByRunLengthRows(image, level); }, EcLevel, {});
     const StrategyList* afterA[] = {&a};
-    const StrategyList b = RunStrategy([&](int32_t& level) { return ReadByScanGrid(image, level); }, EcLevel, afterA);
+    StrategyList b, c;
+    if (!a.corrected) b = RunStrategy([&](int32_t& level) { return ReadByScanGrid(image, level); }, EcLevel, afterA);
     const StrategyList* afterB[] = {&a, &b};
-    const StrategyList c = RunStrategy([&](int32_t& level) { return ReadByModuleGrid(image, level); }, EcLevel, afterB);
+    if (!a.corrected && !b.corrected)
+        c = RunStrategy([&](int32_t& level) { return ReadByModuleGrid(image, level); }, EcLevel, afterB);
 
     std::vector<const StrategyList*> candidates;
-    for (const StrategyList* s : {&a, &c, &b})
+    const StrategyList* order[] = {&a, &c, &b};
+    for (const StrategyList* s : order)
         if (s->list && !s->list->empty() && s->list->front() < static_cast<int64_t>(s->list->size()))
             candidates.push_back(s);
     if (candidates.empty()) return std::nullopt;

@@ -102,7 +102,10 @@ std::optional<std::vector<int32_t>> Pdf417RowReader::ReadByRunLengthRows(GrayIma
     std::vector<std::vector<int32_t>> runLists;
     std::vector<uint8_t> values;
     std::vector<int32_t> runs;
-    for (size_t i = 0; i < left.size(); ++i) {
+    // One left point a module apart: a symbol row (three modules high or
+    // more) still gets fifteen lines or more.
+    const size_t stride = std::max<size_t>(1, static_cast<size_t>(ModuleWidth));
+    for (size_t i = 0; i < left.size(); i += stride) {
         for (int64_t j = static_cast<int64_t>(i) - 2; j <= static_cast<int64_t>(i) + 2; ++j) {
             if (j < 0 || j >= static_cast<int64_t>(left.size()) || j >= static_cast<int64_t>(right.size())) continue;
             const Point a = left[i], b = right[static_cast<size_t>(j)];
