@@ -2,9 +2,9 @@
 
 #include <exception>
 
-#include "recognition/core/galois_field.hpp"
 #include "recognition/core/reed_solomon_decoder.hpp"
 #include "recognition/pdf417/micro_pdf417_row_decoder.hpp"
+#include "symbology/galois_field.hpp"
 
 namespace zelkar::recognition {
 

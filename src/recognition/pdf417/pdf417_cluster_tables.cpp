@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "generation/matrix/pdf417_tables.hpp"
+#include "symbology/pdf417_tables.hpp"
 #include "util/errors.hpp"
 #include "util/numeric.hpp"
 
@@ -35,7 +35,7 @@ struct Tables {
     std::array<std::vector<int32_t>, 3> keys;
 
     Tables() {
-        const auto& clusters = generation::Pdf417Tables::Clusters();
+        const auto& clusters = Pdf417Tables::Clusters();
         for (size_t c = 0; c < 3; ++c) {
             proportions[c].reserve(kCodewords);
             keys[c].reserve(kCodewords);

@@ -5,7 +5,7 @@
 #include <exception>
 #include <limits>
 
-#include "recognition/core/galois_field.hpp"
+#include "symbology/galois_field.hpp"
 #include "recognition/core/reed_solomon_decoder.hpp"
 #include "recognition/linear/run_tracer.hpp"
 #include "recognition/pdf417/pdf417_compact_reader.hpp"

@@ -3,7 +3,7 @@
 #include <array>
 #include <algorithm>
 
-#include "generation/matrix/pdf417_tables.hpp"
+#include "symbology/pdf417_tables.hpp"
 
 namespace zelkar::recognition {
 
@@ -147,7 +147,7 @@ std::vector<MicroPdf417ColumnTableEntry> Pdf417SymbolTables::BuildColumnRowTable
 }
 
 std::vector<Pdf417CodewordPatternIndex> Pdf417SymbolTables::BuildCodewordPatternTable() {
-    const auto& clusters = generation::Pdf417Tables::Clusters();
+    const auto& clusters = Pdf417Tables::Clusters();
     std::vector<Pdf417CodewordPattern> all;
     all.reserve(929 * 3);
     for (int32_t v = 0; v < 929; ++v)

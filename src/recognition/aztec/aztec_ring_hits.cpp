@@ -1,0 +1,122 @@
+// Bull's eyes that the upright checks turn down (symbols turned off the
+// picture's axes): ring hits are clustered, cross-checked along the column
+// through the centre run, re-centred and sampled through their rings.
+#include <algorithm>
+#include <cmath>
+
+#include "recognition/aztec/aztec_grid_sampler.hpp"
+#include "recognition/aztec/aztec_reader.hpp"
+#include "util/numeric.hpp"
+
+namespace zelkar::recognition {
+
+namespace {
+
+// The runs of the segment through p (vertical or horizontal, half-length
+// reach) at the mid-level of its pixels, and the index of the run holding p.
+struct CentredRuns {
+    std::vector<int32_t> runs;
+    std::vector<int32_t> starts;  // offsets from the segment start
+    int32_t at = -1;
+    int32_t origin = 0;  // coordinate of the segment start
+};
+
+CentredRuns RunsThrough(Point p, bool vertical, int32_t reach, const AztecScanImage& image) {
+    CentredRuns r;
+    const int32_t lo = (vertical ? p.Y : p.X) - reach, hi = (vertical ? p.Y : p.X) + reach;
+    r.origin = lo;
+    std::vector<int32_t> values;
+    int32_t dark = 255, light = 0;
+    for (int32_t t = lo; t <= hi; ++t) {
+        const int32_t v = vertical ? image.Pixel(p.X, t) : image.Pixel(t, p.Y);
+        values.push_back(v);
+        dark = std::min(dark, v), light = std::max(light, v);
+    }
+    if (light - dark < 16) return r;  // no contrast
+    const int32_t threshold = (dark + light + 1) / 2;
+    bool previous = false;
+    for (size_t i = 0; i < values.size(); ++i) {
+        const bool d = values[i] < threshold;
+        if (i == 0 || d != previous) {
+            r.runs.push_back(0);
+            r.starts.push_back(static_cast<int32_t>(i));
+        }
+        ++r.runs.back();
+        if (static_cast<int32_t>(i) + lo == (vertical ? p.Y : p.X)) r.at = static_cast<int32_t>(r.runs.size()) - 1;
+        previous = d;
+    }
+    return r;
+}
+
+// The ring pattern of count runs centred on the run holding p.
+bool RingsThrough(const CentredRuns& r, int32_t count) {
+    const int32_t first = r.at - count / 2;
+    return r.at >= 0 && first >= 0 && AztecReader::RunsLookLikeRings(r.runs, first, count);
+}
+
+float Middle(const CentredRuns& r) {
+    return static_cast<float>(r.origin + r.starts[static_cast<size_t>(r.at)]) +
+           0.5f * static_cast<float>(r.runs[static_cast<size_t>(r.at)] - 1);
+}
+
+bool Inside(PointF p, const std::vector<Quadrilateral>& boxes) {
+    for (const Quadrilateral& q : boxes) {
+        const float x0 = static_cast<float>(std::min({q.P1.X, q.P2.X, q.P3.X, q.P4.X}));
+        const float x1 = static_cast<float>(std::max({q.P1.X, q.P2.X, q.P3.X, q.P4.X}));
+        const float y0 = static_cast<float>(std::min({q.P1.Y, q.P2.Y, q.P3.Y, q.P4.Y}));
+        const float y1 = static_cast<float>(std::max({q.P1.Y, q.P2.Y, q.P3.Y, q.P4.Y}));
+        if (p.X >= x0 && p.X <= x1 && p.Y >= y0 && p.Y <= y1) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void AztecReader::ReadRingHits(const std::vector<AztecRingHit>& hits, const std::vector<AztecBullsEyeCandidate>& read,
+                               AztecScanImage& image, ResultLog& results) {
+    constexpr size_t kMaxSamplings = 128;
+    std::vector<PointF> tried;
+    std::vector<Quadrilateral> found;
+    for (const AztecRingHit& h : hits) {
+        const bool known = std::any_of(read.begin(), read.end(), [&](const AztecBullsEyeCandidate& c) {
+            const float reach = 3.0f * std::max(h.Module, c.ModuleEstimate);
+            return std::abs(h.Centre.X - static_cast<float>(c.CentreX)) <= reach &&
+                   std::abs(h.Centre.Y - static_cast<float>(c.CentreY)) <= reach;
+        });
+        if (known || Inside(h.Centre, found)) continue;
+        const int32_t reach = static_cast<int32_t>(h.Module * 13.0f) + 2;
+        const Point p{ToInt32Saturating(static_cast<double>(h.Centre.X) + 0.5),
+                      ToInt32Saturating(static_cast<double>(h.Centre.Y) + 0.5)};
+        // The column through the centre run shows the rings too; the row
+        // through the column's centre run then gives the centre.
+        const CentredRuns column = RunsThrough(p, true, reach, image);
+        if (!RingsThrough(column, 7)) continue;
+        const Point q{p.X, ToInt32Saturating(static_cast<double>(Middle(column)) + 0.5)};
+        const CentredRuns row = RunsThrough(q, false, reach, image);
+        if (!RingsThrough(row, 7)) continue;
+        const PointF centre{Middle(row), static_cast<float>(q.Y)};
+        const float near = std::max(1.0f, 0.3f * h.Module);
+        if (std::any_of(tried.begin(), tried.end(), [&](PointF t) {
+                return std::abs(t.X - centre.X) <= near && std::abs(t.Y - centre.Y) <= near;
+            }))
+            continue;
+        if (tried.size() == kMaxSamplings) break;
+        tried.push_back(centre);
+        // Full range first when the rings reach that far.
+        const bool fullRings = RingsThrough(column, 11) && RingsThrough(row, 11);
+        for (const bool full : {true, false}) {
+            if (full && !fullRings) continue;
+            auto sampled = AztecGridSampler::Sample(centre, h.Module, full, image);
+            if (!sampled) continue;
+            auto grid = AztecSymbolGrid::TryCreate(std::move(sampled->Window), full, sampled->Corners);
+            if (!grid) continue;
+            if (auto result = DecodeGrid(*grid, sampled->FrameAngle)) {
+                results.push_back(std::move(result));
+                found.push_back(grid->Corners());
+                break;
+            }
+        }
+    }
+}
+
+}  // namespace zelkar::recognition

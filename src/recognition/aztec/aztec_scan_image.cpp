@@ -1,0 +1,138 @@
+#include "recognition/aztec/aztec_scan_image.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace zelkar::recognition {
+
+AztecScanImage::AztecScanImage(const GrayImage& image)
+    : image_(&image),
+      rowThresholds_(static_cast<size_t>(std::max(image.Height, 0)), -1),
+      columnThresholds_(static_cast<size_t>(std::max(image.Width, 0)), -1) {
+    const size_t count = static_cast<size_t>(std::max(image.Width, 0)) * static_cast<size_t>(std::max(image.Height, 0));
+    if (image.Pixels.size() >= count) {
+        pixels_ = image.Pixels.data();
+    } else {
+        padded_.assign(count, 255);
+        std::copy(image.Pixels.begin(), image.Pixels.end(), padded_.begin());
+        pixels_ = padded_.data();
+    }
+}
+
+float AztecScanImage::Sample(float x, float y) const {
+    // Up to a pixel outside counts as the border pixel.
+    const float right = static_cast<float>(Width() - 1), bottom = static_cast<float>(Height() - 1);
+    if (!(x >= -1.0f && y >= -1.0f && x <= right + 1.0f && y <= bottom + 1.0f) || Width() <= 0 || Height() <= 0)
+        return 255.0f;
+    x = std::clamp(x, 0.0f, right);
+    y = std::clamp(y, 0.0f, bottom);
+    const int32_t x0 = static_cast<int32_t>(x), y0 = static_cast<int32_t>(y);
+    const float fx = x - static_cast<float>(x0), fy = y - static_cast<float>(y0);
+    const float a = static_cast<float>(Pixel(x0, y0)), b = static_cast<float>(Pixel(std::min(x0 + 1, Width() - 1), y0));
+    const float c = static_cast<float>(Pixel(x0, std::min(y0 + 1, Height() - 1)));
+    const float d = static_cast<float>(Pixel(std::min(x0 + 1, Width() - 1), std::min(y0 + 1, Height() - 1)));
+    return (a * (1 - fx) + b * fx) * (1 - fy) + (c * (1 - fx) + d * fx) * fy;
+}
+
+int32_t AztecScanImage::RowThreshold(int32_t y) {
+    y = std::clamp(y, 0, std::max(Height() - 1, 0));
+    if (rowThresholds_.empty()) return 1;
+    int16_t& t = rowThresholds_[static_cast<size_t>(y)];
+    if (t < 0) t = image_->OtsuThresholdAlongLine({0, y}, {std::max(Width() - 1, 1), y});
+    return t;
+}
+
+int32_t AztecScanImage::ColumnThreshold(int32_t x) {
+    x = std::clamp(x, 0, std::max(Width() - 1, 0));
+    if (columnThresholds_.empty()) return 1;
+    int16_t& t = columnThresholds_[static_cast<size_t>(x)];
+    if (t < 0) t = image_->OtsuThresholdAlongLine({x, 0}, {x, std::max(Height() - 1, 1)});
+    return t;
+}
+
+void AztecScanImage::Clamp(Point& p) const {
+    p.X = std::max(0, std::min(p.X, Width() - 1));
+    p.Y = std::max(0, std::min(p.Y, Height() - 1));
+}
+
+int32_t AztecScanImage::LineThreshold(Point a, Point b) {
+    Clamp(a);
+    Clamp(b);
+    if (a.X == b.X) return ColumnThreshold(a.X);
+    if (a.Y == b.Y) return RowThreshold(a.Y);
+    return image_->OtsuThresholdAlongLine(a, b);
+}
+
+template <class Visit>
+void AztecScanImage::Walk(Point a, Point b, Visit&& visit) const {
+    Clamp(a);
+    Clamp(b);
+    const int32_t w = Width();
+    if (a.Y == b.Y) {
+        const uint8_t* row = pixels_ + static_cast<size_t>(a.Y) * static_cast<size_t>(w);
+        const int32_t step = a.X <= b.X ? 1 : -1;
+        for (int32_t x = a.X;; x += step) {
+            if (!visit(row[x])) return;
+            if (x == b.X) return;
+        }
+    }
+    if (a.X == b.X) {
+        const int32_t step = a.Y <= b.Y ? 1 : -1;
+        for (int32_t y = a.Y;; y += step) {
+            if (!visit(pixels_[static_cast<size_t>(a.X) + static_cast<size_t>(y) * static_cast<size_t>(w)])) return;
+            if (y == b.Y) return;
+        }
+    }
+    // Bresenham, both ends included.
+    const int32_t dx = std::abs(b.X - a.X), dy = std::abs(b.Y - a.Y);
+    const int32_t sx = a.X < b.X ? 1 : -1, sy = a.Y < b.Y ? 1 : -1;
+    int32_t err = dx - dy;
+    Point p = a;
+    while (true) {
+        if (!visit(pixels_[static_cast<size_t>(p.X) + static_cast<size_t>(p.Y) * static_cast<size_t>(w)])) return;
+        if (p == b) return;
+        const int32_t e = 2 * err;
+        if (e > -dy) {
+            err -= dy;
+            p.X += sx;
+        }
+        if (e < dx) {
+            err += dx;
+            p.Y += sy;
+        }
+    }
+}
+
+std::vector<int32_t> AztecScanImage::Runs(Point a, Point b, int32_t threshold) {
+    std::vector<int32_t> runs;
+    if (Width() <= 0 || Height() <= 0) return runs;
+    if (threshold < 0) threshold = LineThreshold(a, b);
+    bool previous = false;
+    Walk(a, b, [&](uint8_t v) {
+        const bool dark = v < threshold;
+        if (!runs.empty() && dark == previous) {
+            ++runs.back();
+        } else {
+            runs.push_back(1);
+        }
+        previous = dark;
+        return true;
+    });
+    return runs;
+}
+
+int32_t AztecScanImage::CountRuns(Point a, Point b, int32_t threshold, int32_t limit) {
+    if (Width() <= 0 || Height() <= 0) return 0;
+    if (threshold < 0) threshold = LineThreshold(a, b);
+    int32_t count = 0;
+    bool previous = false;
+    Walk(a, b, [&](uint8_t v) {
+        const bool dark = v < threshold;
+        if (count == 0 || dark != previous) ++count;
+        previous = dark;
+        return count <= limit;
+    });
+    return count;
+}
+
+}  // namespace zelkar::recognition

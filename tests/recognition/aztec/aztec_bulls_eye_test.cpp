@@ -1,0 +1,158 @@
+// The bull's-eye search: the ring-pattern tests, the candidate's centre on
+// its line, one candidate per bull's eye over the scanned rows, re-centring,
+// grouping, and the small pixel walks.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "recognition/aztec/aztec_test_support.hpp"
+
+namespace zelkar::recognition {
+namespace {
+
+using aztec_test::Render;
+using aztec_test::ZintWindow;
+
+std::vector<AztecBullsEyeCandidate> ScanRows(AztecScanImage& image) {
+    std::vector<AztecBullsEyeCandidate> found;
+    for (int32_t y = 1; y < image.Height(); y += 2)
+        AztecReader::FindBullsEyes(image.Runs({0, y}, {image.Width() - 1, y}, image.RowThreshold(y)), 0, {0, y},
+                                   {image.Width(), y}, found, image);
+    return found;
+}
+
+TEST(AztecBullsEye, RingPatternTolerance) {
+    struct Case {
+        std::vector<int32_t> runs;
+        bool ring;
+    };
+    const Case cases[] = {
+        {{3, 3, 3, 3, 3, 3, 3}, true},
+        {{3, 3, 3, 5, 3, 3, 3}, true},    // centre within the tolerance (2)
+        {{3, 3, 3, 6, 3, 3, 3}, false},   // centre beyond it
+        {{2, 3, 4, 3, 2, 3, 4}, true},    // others differ by 2
+        {{1, 3, 4, 3, 2, 3, 4}, false},   // by 3
+        {{6, 6, 6, 10, 6, 6, 6}, true},   // tolerance 4.5 rounds to 4 (halves to even)
+        {{6, 6, 6, 11, 6, 6, 6}, false},
+        {{3, 3, 3, 3, 3, 3}, false},      // even count
+    };
+    for (const Case& c : cases) {
+        const int32_t count = static_cast<int32_t>(c.runs.size());
+        EXPECT_EQ(AztecReader::RunsLookLikeRings(c.runs, 0, count), c.ring) << ::testing::PrintToString(c.runs);
+        EXPECT_EQ(AztecReader::TryCandidateAt(c.runs, 0, count, {0, 9}, {100, 9}).has_value(), c.ring)
+            << ::testing::PrintToString(c.runs);
+    }
+    // The window must lie within the runs.
+    const std::vector<int32_t> runs(10, 2);
+    EXPECT_FALSE(AztecReader::RunsLookLikeRings(runs, 4, 7));
+    EXPECT_FALSE(AztecReader::TryCandidateAt(runs, 0, 11, {0, 0}, {10, 0}));
+    EXPECT_FALSE(AztecReader::TryCandidateAt(runs, -1, 7, {0, 0}, {10, 0}));
+}
+
+TEST(AztecBullsEye, CandidateCentreOnItsLine) {
+    const std::vector<int32_t> runs = {5, 3, 3, 3, 3, 3, 3, 3, 9};
+    auto c = AztecReader::TryCandidateAt(runs, 1, 7, {0, 7}, {60, 7});
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->StartOffset, 5);
+    EXPECT_EQ(c->EndOffset, 26);
+    EXPECT_EQ(c->PatternWidth, 21);
+    EXPECT_EQ(c->ModuleEstimate, 3.0f);  // 21 / 6 in integers
+    EXPECT_FALSE(c->IsFullRange);
+    EXPECT_TRUE(c->IsHorizontal);
+    EXPECT_EQ(c->Centre(), (Point{15, 7}));
+    EXPECT_EQ(c->GroupIndex, -1);
+    // A vertical line and a shallow one.
+    c = AztecReader::TryCandidateAt(runs, 1, 7, {4, 10}, {4, 90});
+    ASSERT_TRUE(c);
+    EXPECT_FALSE(c->IsHorizontal);
+    EXPECT_EQ(c->Centre(), (Point{4, 25}));
+    c = AztecReader::TryCandidateAt(runs, 1, 7, {0, 0}, {100, 50});
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->Centre(), (Point{15, 8}));  // 7.5 + 0.5 truncated
+    const std::vector<int32_t> eleven(11, 4);
+    c = AztecReader::TryCandidateAt(eleven, 0, 11, {0, 0}, {100, 0});
+    ASSERT_TRUE(c);
+    EXPECT_TRUE(c->IsFullRange);
+    EXPECT_EQ(c->ModuleEstimate, 4.0f);
+}
+
+TEST(AztecBullsEye, OneCandidatePerBullsEye) {
+    struct Case {
+        const char* options;
+        double module;
+        bool fullRange;
+    };
+    for (const Case& c : {Case{"--vers=1", 3, false}, Case{"--vers=4", 4, false}, Case{"--vers=9", 3, true},
+                          Case{"--vers=6", 5, true}}) {
+        const GrayImage g = Render(ZintWindow("bull's eye", c.options), c.module, 3);
+        AztecScanImage image(g);
+        const auto found = ScanRows(image);
+        ASSERT_EQ(found.size(), 1u) << c.options;
+        EXPECT_EQ(found[0].IsFullRange, c.fullRange) << c.options;
+        // The centre lies in the centre module, and re-centring puts it in
+        // the module's middle.
+        const int32_t n = ZintWindow("bull's eye", c.options).Width;
+        const double middle = (3 + (n - 1) / 2.0 + 0.5) * c.module - 0.5;
+        EXPECT_LE(std::abs(found[0].CentreX - middle), c.module / 2 + 0.5) << c.options;
+        const Point p = AztecReader::RecentreCandidate(found[0], image);
+        EXPECT_LE(std::abs(p.X - middle), 0.5) << c.options;
+        EXPECT_LE(std::abs(p.Y - middle), 0.5) << c.options;
+    }
+    // Nothing in a blank picture or in bars.
+    GrayImage blank(120, 80, 255);
+    AztecScanImage b(blank);
+    EXPECT_TRUE(ScanRows(b).empty());
+}
+
+TEST(AztecBullsEye, GroupsKeepTheBestCentredMember) {
+    const GrayImage g = Render(ZintWindow("group", "--vers=2"), 4, 2);
+    AztecScanImage image(g);
+    auto found = ScanRows(image);
+    ASSERT_EQ(found.size(), 1u);
+    const Point p = AztecReader::RecentreCandidate(found[0], image);
+    AztecBullsEyeCandidate exact = found[0], off = found[0], far = found[0];
+    exact.CentreX = p.X, exact.CentreY = p.Y;
+    off.CentreX = p.X + 1, off.CentreY = p.Y - 1;  // within one module estimate
+    far.CentreX = p.X + 40;
+    std::vector<AztecBullsEyeCandidate> list = {off, far, exact};
+    AztecReader::GroupCandidates(list, image);
+    ASSERT_EQ(list.size(), 3u);
+    // Groups in order: (off, exact), then far.
+    EXPECT_EQ(list[0].CentreX, off.CentreX);
+    EXPECT_EQ(list[1].CentreX, exact.CentreX);
+    EXPECT_EQ(list[0].GroupIndex, 0);
+    EXPECT_EQ(list[1].GroupIndex, 0);
+    EXPECT_EQ(list[2].GroupIndex, 1);
+    EXPECT_FALSE(list[0].IsSelected);
+    EXPECT_TRUE(list[1].IsSelected);
+    EXPECT_TRUE(list[2].IsSelected);
+    // Equal scores: the earlier member stays.
+    std::vector<AztecBullsEyeCandidate> twins = {exact, exact};
+    AztecReader::GroupCandidates(twins, image);
+    EXPECT_TRUE(twins[0].IsSelected);
+    EXPECT_FALSE(twins[1].IsSelected);
+}
+
+TEST(AztecBullsEye, PixelWalks) {
+    // A dark run from x = 3 to 6 on row 2 of a 10 x 5 picture.
+    GrayImage g(10, 5, 255);
+    for (int32_t x = 3; x <= 6; ++x) g.Pixels[static_cast<size_t>(x + 2 * 10)] = 0;
+    const AztecScanImage image(g);
+    EXPECT_EQ(AztecReader::EdgeOfRun({4, 2}, 0, image), (Point{3, 2}));
+    EXPECT_EQ(AztecReader::EdgeOfRun({4, 2}, 2, image), (Point{6, 2}));
+    EXPECT_EQ(AztecReader::EdgeOfRun({4, 2}, 1, image), (Point{4, 2}));
+    // Light all the way to the border: (0, 0).
+    EXPECT_EQ(AztecReader::EdgeOfRun({8, 2}, 2, image), (Point{}));
+    EXPECT_EQ(AztecReader::EdgeOfRun({1, 0}, 1, image), (Point{}));
+    EXPECT_EQ(AztecReader::EdgeOfRun({0, 4}, 0, image), (Point{}));
+    EXPECT_EQ(AztecReader::EdgeOfRun({4, 2}, 7, image), (Point{}));
+    // Strictly inside on all four sides.
+    EXPECT_TRUE(AztecReader::PointInBox({5, 5}, {0, 0}, {10, 10}));
+    EXPECT_FALSE(AztecReader::PointInBox({0, 5}, {0, 0}, {10, 10}));
+    EXPECT_FALSE(AztecReader::PointInBox({5, 10}, {0, 0}, {10, 10}));
+    EXPECT_TRUE(AztecReader::PointInBox({9, 1}, {0, 0}, {10, 10}));
+}
+
+}  // namespace
+}  // namespace zelkar::recognition
