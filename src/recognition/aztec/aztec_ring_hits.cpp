@@ -49,9 +49,19 @@ CentredRuns RunsThrough(Point p, bool vertical, int32_t reach, const AztecScanIm
 }
 
 // The ring pattern of count runs centred on the run holding p.
+// The ring pattern of count runs centred on the run holding p: the rings'
+// tolerance test, or an even spacing of dark-light pairs (print that spreads
+// or thins the dark rings keeps their spacing).
 bool RingsThrough(const CentredRuns& r, int32_t count) {
     const int32_t first = r.at - count / 2;
-    return r.at >= 0 && first >= 0 && AztecReader::RunsLookLikeRings(r.runs, first, count);
+    if (r.at < 0 || first < 0 || first + count > static_cast<int32_t>(r.runs.size())) return false;
+    if (AztecReader::RunsLookLikeRings(r.runs, first, count)) return true;
+    double mean = 0;
+    for (int32_t i = first; i + 1 < first + count; ++i) mean += r.runs[static_cast<size_t>(i)] + r.runs[static_cast<size_t>(i + 1)];
+    mean /= count - 1;
+    for (int32_t i = first; i + 1 < first + count; ++i)
+        if (std::abs(r.runs[static_cast<size_t>(i)] + r.runs[static_cast<size_t>(i + 1)] - mean) > 0.35 * mean) return false;
+    return true;
 }
 
 float Middle(const CentredRuns& r) {
