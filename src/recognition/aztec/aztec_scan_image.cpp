@@ -93,24 +93,9 @@ void AztecScanImage::Walk(Point a, Point b, Visit&& visit) const {
             if (y == b.Y) return;
         }
     }
-    // Bresenham, both ends included.
-    const int32_t dx = std::abs(b.X - a.X), dy = std::abs(b.Y - a.Y);
-    const int32_t sx = a.X < b.X ? 1 : -1, sy = a.Y < b.Y ? 1 : -1;
-    int32_t err = dx - dy;
-    Point p = a;
-    while (true) {
+    // Any other line: the gray image's Bresenham points.
+    for (const Point& p : image_->LinePoints(a, b))
         if (!visit(pixels_[static_cast<size_t>(p.X) + static_cast<size_t>(p.Y) * static_cast<size_t>(w)])) return;
-        if (p == b) return;
-        const int32_t e = 2 * err;
-        if (e > -dy) {
-            err -= dy;
-            p.X += sx;
-        }
-        if (e < dx) {
-            err += dx;
-            p.Y += sy;
-        }
-    }
 }
 
 std::vector<int32_t> AztecScanImage::Runs(Point a, Point b, int32_t threshold) {
