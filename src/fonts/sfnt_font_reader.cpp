@@ -240,7 +240,7 @@ void SfntFontReader::ReadTables() {
     post_ = PostTable::Read(r, GetTableRecord("post").length);
     if (dir.HasTable("kern")) {
         dir.SeekToTable("kern");
-        kern_ = KernTable::Read(r).pairs;
+        kern_ = KernTable::Read(r, GetTableRecord("kern").length).pairs;
     }
     // Layout tables keep what was read before any damage.
     if (const auto* rec = dir.Find("GSUB")) {

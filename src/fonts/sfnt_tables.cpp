@@ -487,31 +487,43 @@ std::vector<uint8_t> PostTable::ToBytes() const {
 
 // ---------------------------------------------------------------- kern, hdmx
 
-KernTable KernTable::Read(BigEndianReader& r) {
+KernTable KernTable::Read(BigEndianReader& r, uint32_t tableLength) {
     KernTable t;
+    // Everything read stays inside the table's own bytes.
+    const int64_t tableStart = r.Position();
+    const int64_t end = std::min(tableStart + int64_t{tableLength}, r.Length());
+    if (end - tableStart < 4) return t;
     r.ReadUInt16();  // version
     const uint16_t nTables = r.ReadUInt16();
+    constexpr int64_t kHeader = 6, kFormat0Header = 14, kPair = 6;
     for (uint16_t i = 0; i < nTables; ++i) {
         const int64_t start = r.Position();
+        if (end - start < kHeader) break;
         r.ReadUInt16();  // subtable version
         const uint16_t length = r.ReadUInt16();
         const uint16_t coverage = r.ReadUInt16();
+        // The last subtable's length may be wrong in large tables (it overflows
+        // 16 bits); nothing follows it, so the table's end bounds it instead.
+        const bool last = i + 1 == nTables;
+        if (!last && (length < kHeader || start + length > end)) break;
+        const int64_t subtableEnd = last ? end : start + length;
         const bool horizontal = (coverage & 0x0001) != 0;
         const bool minimum = (coverage & 0x0002) != 0;
         const bool crossStream = (coverage & 0x0004) != 0;
-        if ((coverage >> 8) == 0 && horizontal && !minimum && !crossStream) {
+        if ((coverage >> 8) == 0 && horizontal && !minimum && !crossStream && subtableEnd - start >= kFormat0Header) {
             const uint16_t nPairs = r.ReadUInt16();
             r.Skip(6);
-            RequireBytes(r, nPairs, 6, "kern table");
-            t.pairs.reserve(t.pairs.size() + nPairs);
-            for (uint16_t p = 0; p < nPairs; ++p) {
+            const int64_t fit = (subtableEnd - r.Position()) / kPair;
+            const int64_t count = std::min<int64_t>(nPairs, fit);
+            t.pairs.reserve(t.pairs.size() + static_cast<size_t>(count));
+            for (int64_t p = 0; p < count; ++p) {
                 const int32_t left = r.ReadUInt16();
                 const int32_t right = r.ReadUInt16();
                 t.pairs[KerningPairKey{left, right}] = r.ReadInt16();
             }
         }
-        // The last subtable's length may be wrong in large tables; nothing follows it.
-        if (i + 1 < nTables) r.Seek(start + length);
+        if (last) break;
+        r.Seek(start + length);
     }
     return t;
 }

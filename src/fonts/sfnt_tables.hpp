@@ -167,7 +167,9 @@ struct PostTable {
 
 struct KernTable {
     KerningPairMap pairs;
-    static KernTable Read(BigEndianReader& reader);
+    // Reads only the table's own bytes: a subtable shorter than its header or
+    // running past the table ends the reading.
+    static KernTable Read(BigEndianReader& reader, uint32_t tableLength);
 };
 
 struct HdmxRecord {

@@ -80,7 +80,7 @@ int64_t DibHeader::SourcePaletteSize() const {
 int64_t DibHeader::ExpectedBitsSize() const {
     const int64_t w = std::llabs(int64_t{width});
     const int64_t h = std::llabs(int64_t{height});
-    if (w > limits::kMaxPictureSide || h > limits::kMaxPictureSide || w * h > limits::kMaxPicturePixels) return 0;
+    if (w > limits::kMaxPictureSide || h > limits::kMaxPictureSide || w * h > limits::DecodePixelLimit()) return 0;
     const int64_t bits = bitCount == 0 ? 32 : std::min<int64_t>(bitCount, 32);
     return (w * bits + 31) / 32 * 4 * h;
 }

@@ -131,7 +131,7 @@ BitmapImage::BitmapImage(int32_t width, int32_t height, raster::ColorType colorT
         colorType == raster::ColorType::Rgb565 ? raster::AlphaType::Opaque : raster::AlphaType::Premul;
     auto bitmap = raster::Bitmap::Make(raster::ImageInfo::Make(width, height, colorType, alpha));
     if (!bitmap) ThrowArgument("width", "The picture size or colour type is not allowed.");
-    bitmap->EraseColor(0);
+    // A new bitmap is transparent already (its storage starts zeroed).
     AttachBitmap(std::move(bitmap), ImageFormatCode::kBmp,
                  std::make_shared<ImageHeaderInfo>(ImageHeaderInfo::FromBounds(0, 0, width, height, dpiX, dpiY)));
 }

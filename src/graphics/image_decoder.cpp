@@ -214,7 +214,7 @@ std::unique_ptr<raster::Bitmap> ImageDecoder::DecodeTiff(Stream& stream) {
         throw FormatException("The TIFF picture has no width or length.");
     }
     const int64_t w = width, h = height;
-    if (!limits::PictureSizeAllowed(w, h)) return nullptr;
+    if (!limits::DecodeSizeAllowed(w, h)) return nullptr;
     const size_t count = static_cast<size_t>(w * h);
     auto* pixels = new (std::nothrow) uint32_t[count]();
     if (pixels == nullptr) return nullptr;

@@ -1,5 +1,7 @@
 #include "graphics/text_format.hpp"
 
+#include <map>
+
 #include "util/errors.hpp"
 #include "util/text.hpp"
 
@@ -141,6 +143,17 @@ std::shared_ptr<raster::Typeface> FontPaint::TypefaceFromFamily(const std::u16st
 }
 
 std::shared_ptr<raster::Typeface> FontPaint::ResolveTypeface(const std::u16string& family, int32_t style) {
+    // Every measure and draw resolves its typeface: the answers are kept per
+    // thread (the typefaces behind them are memoised for good anyway).
+    static thread_local std::map<std::pair<std::u16string, int32_t>, std::shared_ptr<raster::Typeface>> known;
+    auto key = std::make_pair(family, style);
+    if (auto it = known.find(key); it != known.end()) return it->second;
+    auto typeface = ResolveTypefaceUncached(family, style);
+    if (known.size() < 64) known.emplace(std::move(key), typeface);
+    return typeface;
+}
+
+std::shared_ptr<raster::Typeface> FontPaint::ResolveTypefaceUncached(const std::u16string& family, int32_t style) {
     const bool wantsItalic = (style & 2) != 0;
     std::shared_ptr<raster::Typeface> bold;
     if ((style & 1) != 0) {

@@ -61,7 +61,9 @@ class FontPaint {
 public:
     FontPaint(const std::u16string& family, int32_t style, int32_t unit, float size, float scale);
 
+    // Remembered per thread; the uncached form resolves afresh.
     static std::shared_ptr<raster::Typeface> ResolveTypeface(const std::u16string& family, int32_t style);
+    static std::shared_ptr<raster::Typeface> ResolveTypefaceUncached(const std::u16string& family, int32_t style);
     // Style constant: 0 normal, 1 bold, 2 italic, 3 bold italic.
     static std::shared_ptr<raster::Typeface> TypefaceFromFamily(const std::u16string& family, int32_t styleConstant);
     // The two families taken when a name gives no typeface.

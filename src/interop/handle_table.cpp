@@ -21,6 +21,28 @@ std::string Demangle(const char* name) {
     std::free(out);
     return result;
 }
+
+// The name a host knows a type by: the class name without its namespaces,
+// and a boxed value by the value's own type ("Point", not ValueBox<Point>).
+std::string HostTypeName(const char* mangled) {
+    std::string full = Demangle(mangled);
+    constexpr std::string_view kAnonymous = "(anonymous namespace)::";
+    for (size_t at; (at = full.find(kAnonymous)) != std::string::npos;) full.erase(at, kAnonymous.size());
+    std::string name;
+    for (size_t i = 0; i < full.size();) {
+        const size_t end = full.find_first_of("<>,: ", i);
+        if (end != std::string::npos && full.compare(end, 2, "::") == 0) {
+            i = end + 2;  // a namespace or class qualifier
+            continue;
+        }
+        const size_t stop = end == std::string::npos ? full.size() : end + 1;
+        name.append(full, i, stop - i);
+        i = stop;
+    }
+    constexpr std::string_view kBox = "ValueBox<";
+    if (name.starts_with(kBox) && name.ends_with('>')) name = name.substr(kBox.size(), name.size() - kBox.size() - 1);
+    return name;
+}
 }  // namespace
 
 HandleTable& HandleTable::Instance() {
@@ -144,8 +166,8 @@ size_t AllocationList::Count() const {
 }
 
 void ThrowInvalidCast(const Object& found, const char* wanted) {
-    throw InvalidCastException("Unable to cast object of type '" + Demangle(typeid(found).name()) + "' to type '" +
-                               Demangle(wanted) + "'.");
+    throw InvalidCastException("Unable to cast object of type '" + HostTypeName(typeid(found).name()) +
+                               "' to type '" + HostTypeName(wanted) + "'.");
 }
 
 }  // namespace zelkar::interop

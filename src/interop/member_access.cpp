@@ -18,6 +18,7 @@
 namespace zelkar::interop {
 
 void RegisterValueMembers(MemberRegistry& registry);
+void RegisterCompanionMembers(MemberRegistry& registry);
 
 // ---- Kinds --------------------------------------------------------------------
 
@@ -73,7 +74,10 @@ MemberRegistry& MemberRegistry::Instance() {
     return registry;
 }
 
-MemberRegistry::MemberRegistry() { RegisterValueMembers(*this); }
+MemberRegistry::MemberRegistry() {
+    RegisterValueMembers(*this);
+    RegisterCompanionMembers(*this);
+}
 
 void MemberRegistry::Add(const std::type_info& type, const std::type_info* base, std::vector<MemberInfo> members) {
     ClassMembers& entry = classes_[std::type_index(type)];

@@ -1244,6 +1244,45 @@ std::optional<DateTime> Build(const Fields& f) {
     return value;
 }
 
+// The pattern without its day name ("dddd, d. MMMM yyyy" -> "d. MMMM yyyy",
+// "yyyy年M月d日dddd" -> "yyyy年M月d日"): the long date as it is also written.
+std::u16string WithoutDayName(std::u16string_view pattern) {
+    auto separator = [](char16_t c) {
+        return c == u' ' || c == u',' || c == u'\u060C' || c == u'\uFF0C' || c == u'\u3001';
+    };
+    bool quoted = false;
+    char16_t quote = 0;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        const char16_t c = pattern[i];
+        if (quoted) {
+            if (c == quote) quoted = false;
+            continue;
+        }
+        if (c == u'\'' || c == u'"') {
+            quoted = true;
+            quote = c;
+            continue;
+        }
+        if (c != u'd') continue;
+        size_t end = i;
+        while (end < pattern.size() && pattern[end] == u'd') ++end;
+        if (end - i < 3) {
+            i = end - 1;
+            continue;
+        }
+        size_t from = i, to = end;
+        if (from == 0) {
+            while (to < pattern.size() && separator(pattern[to])) ++to;
+        } else {
+            while (from > 0 && separator(pattern[from - 1])) --from;
+        }
+        std::u16string out(pattern.substr(0, from));
+        out += pattern.substr(to);
+        return out;
+    }
+    return std::u16string(pattern);
+}
+
 std::vector<std::u16string> LenientPatterns(const DateTimeFormatData& d) {
     std::vector<std::u16string> out;
     const std::u16string isoDate = u"yyyy'-'M'-'d";
@@ -1252,9 +1291,10 @@ std::vector<std::u16string> LenientPatterns(const DateTimeFormatData& d) {
     out.push_back(isoDate + u"K");
     out.push_back(u"ddd, d MMM yyyy H':'m':'s K");
     out.push_back(u"d MMM yyyy H':'m':'s K");
-    const std::u16string dates[] = {d.shortDatePattern,    d.longDatePattern, u"M/d/yyyy",
-                                    u"yyyy/M/d",           u"d MMMM yyyy",    u"MMMM d, yyyy",
-                                    u"dddd, MMMM d, yyyy", d.monthDayPattern, d.yearMonthPattern};
+    const std::u16string dates[] = {d.shortDatePattern,    d.longDatePattern,  WithoutDayName(d.longDatePattern),
+                                    u"M/d/yyyy",           u"yyyy/M/d",        u"d MMMM yyyy",
+                                    u"MMMM d, yyyy",       u"dddd, MMMM d, yyyy", d.monthDayPattern,
+                                    d.yearMonthPattern};
     const std::u16string times[] = {d.longTimePattern, d.shortTimePattern, u"H:m:s.FFFFFFF", u"H:m:s", u"H:m",
                                     u"h:m:s tt",       u"h:m tt"};
     for (const auto& date : dates) {

@@ -1,13 +1,12 @@
 #pragma once
 // Width-by-height arrays in row-major order (the cell of column x and row y
-// at x + y * width), and bounds-safe pixel access on the readers' gray image.
+// at x + y * width).
 // The fields are read and written directly by their users.
 
 #include <cstdint>
 #include <optional>
 #include <vector>
 
-#include "recognition/core/gray_image.hpp"
 #include "util/numeric.hpp"
 #include "util/value_types.hpp"
 
@@ -47,8 +46,6 @@ struct ColorGrid : Grid<std::optional<uint32_t>> {
 struct FloatGrid : Grid<float> {
     FloatGrid(int32_t width, int32_t height) : Grid(width, height) {}
     FloatGrid(int32_t width, int32_t height, float value) : Grid(width, height, value) {}
-    // Each cell the pixel's byte value; pixels missing from a short array are 0.
-    explicit FloatGrid(const recognition::GrayImage& image);
 };
 
 struct IntGrid : Grid<int32_t> {
@@ -66,21 +63,5 @@ struct ShortGrid : Grid<int16_t> {
     ShortGrid(int32_t width, int32_t height, int16_t value) : Grid(width, height, value) {}
 };
 
-// Pixel access that never fails at the border: reads outside the image give
-// 255 (white background), writes outside are ignored. Inline, no allocation.
-namespace GrayPixelAccess {
-inline uint8_t GetPixel(const recognition::GrayImage& image, int32_t x, int32_t y) {
-    if (x < 0 || y < 0 || x >= image.Width || y >= image.Height) return 255;
-    const uint64_t index = static_cast<uint64_t>(x) + static_cast<uint64_t>(y) * static_cast<uint64_t>(image.Width);
-    return index < image.Pixels.size() ? image.Pixels[index] : uint8_t(255);
-}
-inline void SetPixel(recognition::GrayImage& image, int32_t x, int32_t y, uint8_t value) {
-    if (x < 0 || y < 0 || x >= image.Width || y >= image.Height) return;
-    const uint64_t index = static_cast<uint64_t>(x) + static_cast<uint64_t>(y) * static_cast<uint64_t>(image.Width);
-    if (index < image.Pixels.size()) image.Pixels[index] = value;
-}
-inline uint8_t GetValueAtPoint(const recognition::GrayImage& image, const Point& p) { return GetPixel(image, p.X, p.Y); }
-inline uint8_t GetPixelAtPoint(const recognition::GrayImage& image, const Point& p) { return GetPixel(image, p.X, p.Y); }
-}  // namespace GrayPixelAccess
 
 }  // namespace zelkar

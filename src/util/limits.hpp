@@ -19,4 +19,12 @@ constexpr bool PictureSizeAllowed(int64_t width, int64_t height) {
            width * height <= kMaxPicturePixels;
 }
 
+// The picture decoders' bound on pixels: kMaxPicturePixels unless lowered for
+// the process (a fuzz harness lowers it so that mutated headers stay cheap).
+int64_t DecodePixelLimit();
+// Clamped to 1 .. kMaxPicturePixels.
+void SetDecodePixelLimit(int64_t pixels);
+// PictureSizeAllowed under the decoders' current pixel bound.
+bool DecodeSizeAllowed(int64_t width, int64_t height);
+
 }  // namespace zelkar::limits

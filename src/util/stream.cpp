@@ -83,6 +83,22 @@ std::shared_ptr<MemoryStream> MemoryStream::Fixed(std::span<const uint8_t> bytes
     return std::make_shared<MemoryStream>(std::vector<uint8_t>(bytes.begin(), bytes.end()), writable, false);
 }
 
+MemoryStream MemoryStream::WithCapacity(int32_t capacity) {
+    if (capacity < 0) ThrowArgumentOutOfRange("capacity", "A capacity cannot be negative.");
+    MemoryStream s(std::vector<uint8_t>(static_cast<size_t>(capacity), 0));
+    s.length_ = 0;
+    return s;
+}
+
+void MemoryStream::CheckArguments(const void* data, size_t size, int32_t offset, int32_t count) {
+    if (data == nullptr) ThrowArgumentNull("buffer");
+    if (offset < 0) ThrowArgumentOutOfRange("offset", "The offset cannot be negative.");
+    if (count < 0) ThrowArgumentOutOfRange("count", "The count cannot be negative.");
+    if (static_cast<int64_t>(size) - offset < count) {
+        ThrowArgument("count", "The offset and count reach past the end of the buffer.");
+    }
+}
+
 void MemoryStream::CheckOpen() const {
     if (closed_) throw ObjectDisposedException("Cannot access a closed Stream.");
 }
@@ -123,13 +139,12 @@ int64_t MemoryStream::Seek(int64_t offset, SeekOrigin origin) {
 }
 
 void MemoryStream::SetLength(int64_t length) {
-    CheckOpen();
-    if (!writable_) throw NotSupportedException("Stream does not support writing.");
+    if (!CanWrite()) throw NotSupportedException("Stream does not support writing.");
     if (length < 0 || length > kMaxMemoryStreamLength) ThrowArgumentOutOfRange("value", "Stream length must be non-negative and less than 2^31 - 1.");
     if (!growable_ && length > static_cast<int64_t>(buffer_.size())) {
         throw NotSupportedException("Memory stream is not expandable.");
     }
-    if (length > static_cast<int64_t>(buffer_.size())) buffer_.resize(static_cast<size_t>(length));
+    EnsureCapacity(length);
     if (length > length_) std::fill(buffer_.begin() + length_, buffer_.begin() + length, uint8_t{0});
     length_ = length;
     if (position_ > length_) position_ = length_;
@@ -154,14 +169,44 @@ void MemoryStream::Write(std::span<const uint8_t> buffer) {
     const int64_t end = position_ + static_cast<int64_t>(buffer.size());
     if (end > static_cast<int64_t>(buffer_.size())) {
         if (!growable_) throw NotSupportedException("Memory stream is not expandable.");
-        size_t capacity = std::max<size_t>(buffer_.size() * 2, 256);
-        capacity = std::max<size_t>(capacity, static_cast<size_t>(end));
-        buffer_.resize(std::min<size_t>(capacity, static_cast<size_t>(kMaxMemoryStreamLength)));
+        EnsureCapacity(end);
     }
     if (position_ > length_) std::fill(buffer_.begin() + length_, buffer_.begin() + position_, uint8_t{0});
     std::memcpy(buffer_.data() + position_, buffer.data(), buffer.size());
     position_ = end;
     if (end > length_) length_ = end;
+}
+
+int32_t MemoryStream::Read(std::span<uint8_t> buffer, int32_t offset, int32_t count) {
+    CheckOpen();
+    CheckArguments(buffer.data(), buffer.size(), offset, count);
+    return static_cast<int32_t>(Read(buffer.subspan(static_cast<size_t>(offset), static_cast<size_t>(count))));
+}
+
+void MemoryStream::Write(std::span<const uint8_t> buffer, int32_t offset, int32_t count) {
+    CheckOpen();
+    if (!writable_) throw NotSupportedException("Stream does not support writing.");
+    CheckArguments(buffer.data(), buffer.size(), offset, count);
+    if (int64_t{position_} + count > kMaxMemoryStreamLength) throw IOException("Stream was too long.");
+    Write(buffer.subspan(static_cast<size_t>(offset), static_cast<size_t>(count)));
+}
+
+void MemoryStream::SetCapacity(int32_t capacity) {
+    CheckOpen();
+    if (capacity != Capacity() && !growable_) throw NotSupportedException("Memory stream is not expandable.");
+    if (capacity < length_) ThrowArgumentOutOfRange("capacity", "The capacity is below the length.");
+    if (capacity == Capacity()) return;
+    std::vector<uint8_t> fresh(static_cast<size_t>(capacity), 0);
+    std::copy(buffer_.begin(), buffer_.begin() + length_, fresh.begin());
+    buffer_ = std::move(fresh);
+}
+
+bool MemoryStream::EnsureCapacity(int64_t needed) {
+    if (needed < 0 || needed > kMaxMemoryStreamLength) throw IOException("Stream was too long.");
+    if (needed <= Capacity()) return false;
+    const int64_t doubled = 2 * static_cast<int64_t>(Capacity());
+    SetCapacity(static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>({needed, 256, doubled}), kMaxMemoryStreamLength)));
+    return true;
 }
 
 std::vector<uint8_t> MemoryStream::ToArray() const {

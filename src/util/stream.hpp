@@ -54,8 +54,10 @@ public:
     void CopyTo(Stream& destination, size_t bufferSize = 81920);
 };
 
-// An in-memory stream. Growable streams own a buffer that expands on write;
-// fixed streams cover a buffer whose length cannot grow.
+// An in-memory stream with 32-bit positions. Growable streams own a buffer
+// that grows geometrically (at least doubling, never below 256 bytes);
+// fixed streams cover a buffer whose length cannot grow. A position beyond
+// the length leaves a zero-filled gap when written.
 class MemoryStream final : public Stream {
 public:
     // Empty, growable, writable.
@@ -64,6 +66,9 @@ public:
     explicit MemoryStream(std::vector<uint8_t> bytes, bool writable = true, bool growable = true);
     // Fixed-size over a copy of the bytes.
     static std::shared_ptr<MemoryStream> Fixed(std::span<const uint8_t> bytes, bool writable);
+    // Empty and growable with a buffer of the capacity; ArgumentOutOfRangeException
+    // for a negative capacity.
+    static MemoryStream WithCapacity(int32_t capacity);
 
     bool CanRead() const override { return !closed_; }
     bool CanSeek() const override { return !closed_; }
@@ -72,13 +77,29 @@ public:
     int64_t Position() const override;
     void SetPosition(int64_t position) override;
     int64_t Seek(int64_t offset, SeekOrigin origin) override;
-    void SetLength(int64_t length) override;
     size_t Read(std::span<uint8_t> buffer) override;
     void Write(std::span<const uint8_t> buffer) override;
     void Close() override { closed_ = true; }
     bool IsClosed() const override { return closed_; }
 
+    // NotSupportedException unless writable (a closed stream is not);
+    // ArgumentOutOfRangeException outside 0 .. 2^31 - 1.
+    void SetLength(int64_t length) override;
+
+    // buffer.data() null: ArgumentNullException; negative offset or count:
+    // ArgumentOutOfRangeException; fewer than count bytes after offset:
+    // ArgumentException.
+    int32_t Read(std::span<uint8_t> buffer, int32_t offset, int32_t count);
+    void Write(std::span<const uint8_t> buffer, int32_t offset, int32_t count);
+
     bool IsGrowable() const { return growable_; }
+    int32_t Capacity() const { return static_cast<int32_t>(buffer_.size()); }
+    // NotSupportedException when fixed and the capacity differs;
+    // ArgumentOutOfRangeException below the length.
+    void SetCapacity(int32_t capacity);
+    // Grows the buffer to hold needed bytes; true when it grew. IOException
+    // for a need outside 0 .. 2^31 - 1.
+    bool EnsureCapacity(int64_t needed);
     // A copy of the whole contents (allowed after Close).
     std::vector<uint8_t> ToArray() const;
     // The contents without a copy (valid until the next write).
@@ -86,6 +107,7 @@ public:
 
 private:
     void CheckOpen() const;
+    static void CheckArguments(const void* data, size_t size, int32_t offset, int32_t count);
     std::vector<uint8_t> buffer_;
     int64_t length_ = 0;
     int64_t position_ = 0;

@@ -26,6 +26,24 @@ constexpr bool IsAsciiDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 std::u16string AsciiUpper(std::u16string_view text);
 std::u16string AsciiLower(std::u16string_view text);
 
+// White space as the platform defines it (the Unicode White_Space code units).
+constexpr bool IsWhiteSpaceUnit(char16_t c) {
+    if (c == u' ' || (c >= 0x09 && c <= 0x0D) || c == 0x85 || c == 0xA0) return true;
+    if (c < 0x1680) return false;
+    return c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
+           c == 0x205F || c == 0x3000;
+}
+// The text without white space at either end.
+constexpr std::u16string_view TrimWhiteSpace(std::u16string_view text) {
+    size_t begin = 0;
+    size_t end = text.size();
+    while (begin < end && IsWhiteSpaceUnit(text[begin])) ++begin;
+    while (end > begin && IsWhiteSpaceUnit(text[end - 1])) --end;
+    return text.substr(begin, end - begin);
+}
+// Empty or only white space.
+constexpr bool IsBlankText(std::u16string_view text) { return TrimWhiteSpace(text).empty(); }
+
 constexpr bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 constexpr bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 constexpr bool IsSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDFFF; }

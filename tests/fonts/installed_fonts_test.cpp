@@ -357,7 +357,7 @@ TEST(InstalledFonts, TableFieldsEqualFontTools) {
         size_t pairs = 0;
         if (dir.HasTable("kern")) {
             dir.SeekToTable("kern");
-            pairs = KernTable::Read(r).pairs.size();
+            pairs = KernTable::Read(r, dir.Find("kern")->length).pairs.size();
         }
         put("kern.pairs", pairs);
 

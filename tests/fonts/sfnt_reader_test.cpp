@@ -324,6 +324,52 @@ TEST(SfntReader, KernKeepsOnlyHorizontalFormat0Pairs) {
     EXPECT_TRUE(LoadBytes(BuildFont(recipe))->kerningPairs.empty());
 }
 
+// The kern reader stays inside its table: declared counts and lengths that
+// run past it, or subtables shorter than their header, end the reading.
+TEST(SfntReader, KernReadsOnlyItsOwnBytes) {
+    auto subtable = [](Bytes& t, uint32_t length, uint32_t nPairs) {
+        t.U16(0).U16(length).U16(0x0001).U16(nPairs).U16(0).U16(0).U16(0);
+    };
+    auto pair = [](Bytes& t, uint32_t l, uint32_t r) { t.U16(l).U16(r).U16(0xFFF0); };
+    auto read = [](const Bytes& table) {
+        Bytes file = table;
+        for (int i = 0; i < 8; ++i) file.U16(9).U16(9).U16(9);  // next table's bytes: pairs (9, 9)
+        BigEndianReader r(std::make_shared<MemoryStream>(file.data, false, false));
+        return KernTable::Read(r, static_cast<uint32_t>(table.data.size())).pairs;
+    };
+
+    Bytes overlong;  // the last subtable claims 1000 pairs, the table holds 2
+    overlong.U16(0).U16(1);
+    subtable(overlong, 14 + 6 * 1000, 1000);
+    pair(overlong, 1, 2);
+    pair(overlong, 2, 3);
+    const auto two = read(overlong);
+    EXPECT_EQ(two.size(), 2u);
+    EXPECT_FALSE(two.contains(KerningPairKey{9, 9}));
+
+    Bytes zeroLength;  // 65,535 subtables of length 0 (each read again and again before)
+    zeroLength.U16(0).U16(0xFFFF);
+    subtable(zeroLength, 0, 1000);
+    for (int i = 0; i < 1000; ++i) pair(zeroLength, 1, static_cast<uint32_t>(i));
+    EXPECT_TRUE(read(zeroLength).empty());
+
+    Bytes pastEnd;  // a second subtable whose length runs past the table
+    pastEnd.U16(0).U16(3);
+    subtable(pastEnd, 14 + 6, 1);
+    pair(pastEnd, 1, 2);
+    subtable(pastEnd, 400, 1);
+    pair(pastEnd, 5, 6);
+    subtable(pastEnd, 14 + 6, 1);
+    pair(pastEnd, 7, 8);
+    const auto first = read(pastEnd);
+    EXPECT_EQ(first.size(), 1u);
+    EXPECT_TRUE(first.contains(KerningPairKey{1, 2}));
+
+    Bytes header;  // too short for its own header
+    header.U16(0);
+    EXPECT_TRUE(read(header).empty());
+}
+
 TEST(SfntReader, BrokenHdmxIsDroppedAndBrokenGposKept) {
     FontRecipe recipe;
     Bytes hdmx;

@@ -9,8 +9,15 @@
 
 #include "platform/raster/codec.hpp"
 #include "platform/raster/codec_internal.hpp"
+#include "util/limits.hpp"
 
 using namespace zelkar::raster;
+
+// Mutated headers would otherwise describe pictures of up to 2^27 pixels.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    zelkar::limits::SetDecodePixelLimit(int64_t{1} << 20);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;

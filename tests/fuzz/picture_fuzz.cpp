@@ -8,7 +8,14 @@
 
 #include "graphics/image.hpp"
 #include "util/errors.hpp"
+#include "util/limits.hpp"
 #include "util/stream.hpp"
+
+// Mutated headers would otherwise describe pictures of up to 2^27 pixels.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    zelkar::limits::SetDecodePixelLimit(int64_t{1} << 20);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto stream = std::make_shared<zelkar::MemoryStream>(std::vector<uint8_t>(data, data + size));

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <zint.h>
 
+#include <pthread.h>
+
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -11,6 +14,7 @@
 #include "generation/matrix/aztec_bits.hpp"
 #include "generation/matrix/aztec_encoder.hpp"
 #include "generation/matrix/aztec_high_level_encoder.hpp"
+#include "generation/matrix/reed_solomon_encoder.hpp"
 #include "support/pattern_raster.hpp"
 #include "util/errors.hpp"
 #include "util/text.hpp"
@@ -51,12 +55,12 @@ std::u16string EncodeWithEngine(const std::u16string& data, int32_t percent, int
 int32_t PatternSide(const std::u16string& pattern) { return static_cast<int32_t>(pattern.find(u'\n')); }
 
 TEST(AztecBitsTest, Gf16TableAndInverse) {
-    const auto& f = AztecGaloisField::Gf16();
+    const auto& f = GaloisField::Aztec4();
     const std::vector<int32_t> expected = {1, 2, 4, 8, 3, 6, 12, 11, 5, 10, 7, 14, 15, 13, 9, 1};
     for (int32_t i = 0; i < 16; ++i) EXPECT_EQ(f.Exp(i), expected[static_cast<size_t>(i)]) << i;
     EXPECT_EQ(f.Inverse(2), 9);
-    EXPECT_THROW(f.Log(0), ArgumentException);
-    EXPECT_THROW(f.Inverse(0), InvalidOperationException);
+    EXPECT_THROW(f.LogOfNonZero(0), ArgumentException);
+    EXPECT_THROW(f.InverseOfNonZero(0), InvalidOperationException);
 }
 
 TEST(AztecBitsTest, BitArrayAndMatrixEdges) {
@@ -77,7 +81,7 @@ TEST(AztecBitsTest, BitArrayAndMatrixEdges) {
 TEST(AztecBitsTest, ReedSolomonRemainderMayBeShort) {
     // Zero data words give a zero remainder: every check word is 0.
     std::vector<int32_t> words = {0, 0, 0, 0, 0, 0, 0};
-    AztecReedSolomonEncoder rs(AztecGaloisField::Gf16());
+    ReedSolomonEncoder rs(GaloisField::Aztec4(), 1);
     rs.Encode(words, 5);
     EXPECT_EQ(words, std::vector<int32_t>(7, 0));
     EXPECT_THROW(rs.Encode(words, 0), ArgumentException);
@@ -139,6 +143,49 @@ TEST(AztecSymbolTest, Sizes) {
     EXPECT_THROW(EncodeWithEngine(u"HELLO", 23, 33), ArgumentException);
     EXPECT_THROW(EncodeWithEngine(std::u16string(300, u'a'), 23, -1), ArgumentException);
     EXPECT_THROW(EncodeWithEngine(std::u16string(5000, u'\x80'), 95, 0), ArgumentException);
+}
+
+// Runs work on a thread with a 256 KiB stack and returns what it threw.
+std::string OnSmallStack(const std::function<void()>& work) {
+    struct Job {
+        const std::function<void()>* work;
+        std::string failure;
+    } job{&work, ""};
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, 256 * 1024);
+    pthread_t thread;
+    const int made = pthread_create(
+        &thread, &attr,
+        [](void* p) -> void* {
+            auto* j = static_cast<Job*>(p);
+            try {
+                (*j->work)();
+            } catch (const Error& e) {
+                j->failure = std::string(e.Kind()) + ": " + e.what();
+            }
+            return nullptr;
+        },
+        &job);
+    pthread_attr_destroy(&attr);
+    if (made != 0) return "no thread";
+    pthread_join(thread, nullptr);
+    return job.failure;
+}
+
+TEST(AztecSymbolTest, LongDataFailsOrEncodesOnASmallStack) {
+    // Far too long for any symbol: refused before the search.
+    EXPECT_EQ(OnSmallStack([] { EncodeWithEngine(std::u16string(1000000, u'7'), 23, 0); }),
+              "ArgumentException: The data is too large for an Aztec symbol.");
+    // Given layers: the whole search runs and its token chain is released.
+    EXPECT_EQ(OnSmallStack([] { EncodeWithEngine(std::u16string(20000, u'7'), 23, 32); }),
+              "ArgumentException: The data is too large for the requested Aztec layers.");
+    int32_t bits = 0;
+    EXPECT_EQ(OnSmallStack([&] { bits = AztecHighLevelEncoder::Encode(std::vector<uint8_t>(200000, '7')).Size(); }), "");
+    EXPECT_EQ(bits, 5 + 4 * 200000);  // latch to Digit, then 4 bits a digit
+    // The longest data that fits still encodes.
+    const std::u16string most(3832, u'7');
+    EXPECT_EQ(PatternSide(EncodeWithEngine(most, 23, 0)), AztecSymbolBuilder::MatrixSize(false, 32));
 }
 
 TEST(AztecSymbolTest, RendererMeasuresSquareModules) {

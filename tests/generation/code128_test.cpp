@@ -244,13 +244,16 @@ TEST(Code128Zxing, Fnc1MarkerReadsAsFnc1) {
     EXPECT_EQ(identifier, "]C1");
 }
 
-// Through the factory and the renderer: data above U+00FF is split into bytes.
-TEST(Code128Renderer, FactoryRowAndByteSplitting) {
+// Through the factory and the renderer: Latin-1 data reaches the encoder as
+// it is; a character above U+00FF fails (Code 128 cannot hold it).
+TEST(Code128Renderer, FactoryRowAndWideCharacters) {
     GeneratorEngine engine;
-    engine.SetData(u"\u00C4\u20AC");
+    engine.SetData(u"\u00C4b");
     auto renderer = EncoderFactory::Create(SymbologyType::Code128, engine);
     ASSERT_NE(dynamic_cast<Code128Encoder*>(renderer.get()), nullptr);
-    EXPECT_EQ(renderer->DataText, (std::u16string{0xC4, 0x20, 0xAC}));
+    EXPECT_EQ(renderer->DataText, u"\u00C4b");
+    engine.SetData(u"\u00C4\u20AC");
+    EXPECT_THROW(EncoderFactory::Create(SymbologyType::Code128, engine), BarcodeException);
 }
 
 }  // namespace

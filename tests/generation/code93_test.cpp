@@ -2,9 +2,9 @@
 // check modes, shift check characters and the strict wide/narrow converter.
 #include <gtest/gtest.h>
 
-#include "generation/linear/check_digit.hpp"
 #include "generation/linear/code93_encoders.hpp"
 #include "linear_oracles.hpp"
+#include "symbology/check_digit.hpp"
 #include "util/errors.hpp"
 
 namespace zelkar::generation {
@@ -43,9 +43,12 @@ TEST(Code93Encode, CheckModes) {
     }
     EXPECT_THROW(Encode(SymbologyType::Code93Standard, u"TEST93", 4), BarcodeException);
     EXPECT_THROW(Encode(SymbologyType::Code93Extended, u"", 4), BarcodeException);
+    // Data of only spaces still gets its two mandatory check characters.
     const Encoded spaces = Encode(SymbologyType::Code93Standard, u"   ");
-    EXPECT_TRUE(spaces.check.empty());
-    EXPECT_EQ(spaces.pattern.size(), 9u * 5 + 1);
+    EXPECT_EQ(spaces.check.size(), 2u);
+    EXPECT_EQ(spaces.pattern.size(), 9u * 7 + 1);
+    EXPECT_EQ(Modules(spaces.pattern), ZintRow(BARCODE_CODE93, "   "));
+    EXPECT_EQ(Encode(SymbologyType::Code93Extended, u" ").pattern, Encode(SymbologyType::Code93Standard, u" ").pattern);
     EXPECT_EQ(U8(Encode(SymbologyType::Code93Standard, u"TEST93", 2).check), "+6");
 }
 

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "generation/core/generation_errors.hpp"
-#include "generation/linear/check_digit.hpp"
 #include "generation/linear_gs1_postal/databar_encoders.hpp"
 #include "generation/linear_gs1_postal/databar_expanded_encoder.hpp"
 #include "linear_oracles.hpp"
 #include "support/command_output.hpp"
+#include "symbology/check_digit.hpp"
 
 namespace zelkar::generation {
 namespace {

@@ -151,13 +151,6 @@ TEST(UnitConverter, Conversions) {
     EXPECT_EQ(static_cast<int>(UnitConverter::ToPixels(6, 96, 20)), 75);
 }
 
-TEST(ByteCharSplitter, SplitsCodeUnitsFrom256) {
-    const auto& s = ByteCharSplitter::Instance();
-    EXPECT_EQ(s.Split(u"\u4E2D"), (std::u16string{0x4E, 0x2D}));
-    EXPECT_EQ(s.Split(u"AB"), u"AB");
-    EXPECT_EQ(s.Split(u"\u00FF\u0100"), (std::u16string{0xFF, 0x01, 0x00}));
-}
-
 TEST(SymbologyType, Mappings) {
     EXPECT_EQ(ToBits(SymbologyType::EAN128), int64_t{1} << 52);
     EXPECT_EQ(ToBits(SymbologyType::MicroQR), int64_t{1} << 53);

@@ -7,12 +7,12 @@
 
 #include "generation/core/encoder_factory.hpp"
 #include "generation/core/generator_engine.hpp"
+#include "generation/linear_gs1_postal/ean128_encoder.hpp"
 #include "generation/linear_gs1_postal/gs1_code128_encoder.hpp"
 #include "recognition/core/gs1_element_formatter.hpp"
 #include "support/pattern_raster.hpp"
-#include "generation/linear_gs1_postal/ean128_encoder.hpp"
+#include "symbology/gs1_ai_table.hpp"
 #include "util/errors.hpp"
-#include "util/gs1_ai_table.hpp"
 #include "util/text.hpp"
 
 namespace zelkar::generation {

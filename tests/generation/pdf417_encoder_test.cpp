@@ -15,8 +15,8 @@
 #include "generation/core/generator_engine.hpp"
 #include "generation/matrix/pdf417_compaction.hpp"
 #include "generation/matrix/pdf417_encoder.hpp"
-#include "generation/matrix/pdf417_tables.hpp"
 #include "support/pattern_raster.hpp"
+#include "symbology/pdf417_tables.hpp"
 
 namespace zelkar::generation {
 namespace {

@@ -14,10 +14,10 @@
 #include "generation/core/generator_engine.hpp"
 #include "generation/matrix/qr_code_encoder.hpp"
 #include "generation/matrix/qr_module_matrix.hpp"
-#include "generation/matrix/qr_reed_solomon.hpp"
 #include "generation/matrix/qr_symbol_builder.hpp"
-#include "generation/matrix/qr_tables.hpp"
+#include "generation/matrix/reed_solomon_encoder.hpp"
 #include "support/pattern_raster.hpp"
+#include "symbology/qr_tables.hpp"
 #include "util/errors.hpp"
 #include "util/text.hpp"
 
@@ -75,32 +75,32 @@ TEST(QrWorkedValues, DigitsAtVersion1M) {
 }
 
 TEST(QrWorkedValues, FieldAndGenerator) {
-    const auto& f = QrGaloisField::Qr();
+    const auto& f = GaloisField::QrCode();
     EXPECT_EQ(f.Exp(255), 1);
     EXPECT_EQ(f.Exp(8), 29);
     EXPECT_EQ(f.Multiply(2, 128), 29);
-    EXPECT_EQ(f.Multiply(f.Inverse(77), 77), 1);
-    EXPECT_THROW(f.Inverse(0), InvalidOperationException);
-    QrGeneratorCache cache(f);
-    EXPECT_EQ(cache.GetGenerator(7).Coefficients(), (std::vector<int32_t>{1, 127, 122, 154, 164, 11, 68, 117}));
-    EXPECT_EQ(cache.GetGenerator(0).Coefficients(), (std::vector<int32_t>{1}));
+    EXPECT_EQ(f.Multiply(f.InverseOfNonZero(77), 77), 1);
+    EXPECT_THROW(f.InverseOfNonZero(0), InvalidOperationException);
+    ReedSolomonEncoder cache(f, 0);
+    EXPECT_EQ(cache.Generator(7).Coefficients(), (std::vector<int32_t>{1, 127, 122, 154, 164, 11, 68, 117}));
+    EXPECT_EQ(cache.Generator(0).Coefficients(), (std::vector<int32_t>{1}));
 }
 
 TEST(QrWorkedValues, PolynomialArithmetic) {
-    const auto& f = QrGaloisField::Qr();
-    const QrGfPolynomial a(f, {0, 0, 3, 5});
+    const auto& f = GaloisField::QrCode();
+    const FieldPolynomial a(f, {0, 0, 3, 5});
     EXPECT_EQ(a.Coefficients(), (std::vector<int32_t>{3, 5}));
-    EXPECT_TRUE(QrGfPolynomial(f, {0, 0, 0}).IsZero());
-    const QrGfPolynomial b(f, {1, 7});
+    EXPECT_TRUE(FieldPolynomial(f, {0, 0, 0}).IsZero());
+    const FieldPolynomial b(f, {1, 7});
     const auto product = a.Multiply(b);
     const auto [q, r] = product.Divide(b);
     EXPECT_EQ(q.Coefficients(), a.Coefficients());
     EXPECT_TRUE(r.IsZero());
-    EXPECT_EQ(a.AddOrSubtract(a).IsZero(), true);
+    EXPECT_EQ(a.Add(a).IsZero(), true);
     EXPECT_THROW(a.MultiplyByMonomial(-1, 1), ArgumentException);
-    EXPECT_THROW(f.BuildMonomial(-1, 1), ArgumentException);
-    const QrGaloisField other(285);
-    EXPECT_THROW(a.AddOrSubtract(QrGfPolynomial(other, {1})), ArgumentException);
+    EXPECT_THROW(FieldPolynomial::Monomial(f, -1, 1), ArgumentException);
+    const GaloisField other(285, 256);
+    EXPECT_THROW(a.Add(FieldPolynomial(other, {1})), ArgumentException);
 }
 
 TEST(QrWorkedValues, FormatAndVersionBits) {

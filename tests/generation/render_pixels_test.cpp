@@ -404,6 +404,69 @@ TEST(GeneratedPng, TwoDimensionalAndEanSymbolsReadBack) {
     }
 }
 
+// Data a linear symbology cannot hold fails, naming what it cannot hold,
+// instead of drawing something else as a success.
+TEST(GeneratedPng, UnencodableLinearDataFails) {
+    struct Case {
+        int type;
+        std::u16string data;
+        std::string message;
+    };
+    const Case cases[] = {
+        {9, u"\u20AC", "The Code128 symbology cannot encode the character '\xE2\x82\xAC' (U+20AC)."},
+        {9, u"a\u4E2D", "The Code128 symbology cannot encode the character '\xE4\xB8\xAD' (U+4E2D)."},
+        {5, u"A\U0001F600", "cannot encode the character '\xF0\x9F\x98\x80' (U+1F600)."},
+        {7, u"\u20AC", "The Code93Standard symbology cannot encode the character"},
+        {27, u"\u0661", "(U+0661)."},
+        // Nothing left after the symbology's filtering.
+        {5, u"~~", "The data holds no character that the Code39Standard symbology can encode."},
+        {7, u"abc", "The data holds no character that the Code93Standard symbology can encode."},
+        {8, u"\u00E9\u00E8", "The data holds no character that the Code93Extended symbology can encode."},
+        {2, u"abc", "The data holds no character that the Code11 symbology can encode."},
+        {1, u"xyz", "The data holds no character that the Codabar symbology can encode."},
+        {22, u"abc", "The data holds no character that the MSI symbology can encode."},
+        {3, u"abc", "The data holds no character that the Standard2of5 symbology can encode."},
+    };
+    for (const Case& c : cases) {
+        BarCodeGenerator generator(SettingsFor(c.type, c.data));
+        try {
+            generator.GenerateImageBytes();
+            ADD_FAILURE() << c.message << ": drawn";
+        } catch (const BarcodeException& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
+    // What the symbologies hold still draws: Latin-1 in Code 128, wide characters in QR Code,
+    // and padding filters (EAN-13) keep their default digits.
+    const struct {
+        int type;
+        std::u16string data;
+        std::string format, expected;
+    } drawn[] = {
+        {9, u"caf\u00E9", "Code128", "caf\xC3\xA9"},
+        {24, u"\u20AC \u4E2D", "QRCode", "\xE2\x82\xAC \xE4\xB8\xAD"},
+        {11, u"abc", "EAN-13", "0000000000000"},
+    };
+    for (const auto& c : drawn) {
+        BarCodeGenerator generator(SettingsFor(c.type, c.data));
+        const auto decoded = DecodeWithZxing(DecodePng(generator.GenerateImageBytes()), c.format);
+        ASSERT_EQ(decoded.size(), 1u) << c.format;
+        EXPECT_EQ(decoded[0].text, c.expected) << c.format;
+    }
+}
+
+// Code 93 draws its two check characters for data of only spaces too.
+TEST(GeneratedPng, Code93OfSpacesCarriesItsCheckCharacters) {
+    for (int type : {7, 8}) {
+        auto s = SettingsFor(type, u"   ");
+        s->DpiX = 300;
+        BarCodeGenerator generator(s);
+        const auto decoded = DecodeWithZxing(DecodePng(generator.GenerateImageBytes()), "Code93");
+        ASSERT_EQ(decoded.size(), 1u) << type;
+        EXPECT_EQ(decoded[0].text, "   ") << type;
+    }
+}
+
 TEST(GeneratedPng, TurnedAndBorderedCode128ReadsBack) {
     for (float angle : {90.0f, 180.0f, 270.0f}) {
         auto s = SettingsFor(9, u"Hello123");

@@ -53,15 +53,19 @@ protected:
     }
 };
 
-TEST_F(RendererLayout, ConstructionNormalisesSupplementAndSplitsData) {
+TEST_F(RendererLayout, ConstructionNormalisesSupplementAndChecksData) {
     GeneratorEngine e;
     for (auto [sup, expected] : {std::pair<std::u16string, std::u16string>{u"7", u"70"}, {u"123", u"12"},
                                  {u"1234567", u"12345"}, {u"", u""}, {u"1234", u"12"}}) {
         e.SupData = sup;
         EXPECT_EQ(PatternRenderer(e, u"1").SupplementText, expected);
     }
+    // A one-dimensional symbology holds no character from U+0100 upward.
     e.SetData(u"\u00C4\u20AC");
-    EXPECT_EQ(PatternRenderer(e, u"1").DataText, (std::u16string{0xC4, 0x20, 0xAC}));
+    EXPECT_THROW(PatternRenderer(e, u"1"), BarcodeException);
+    e.SetData(u"\u00C4\u00FF");
+    EXPECT_EQ(PatternRenderer(e, u"1").DataText, u"\u00C4\u00FF");
+    e.SetData(u"\u00C4\u20AC");
     e.SymbologyFlag = SymbologyType::QR;
     EXPECT_EQ(PatternRenderer(e, u"1").DataText, u"\u00C4\u20AC");
     e.SetBarHeight(15.9f);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -91,3 +92,36 @@ TEST(ValueExportFrame, ArgumentConversions) {
     EXPECT_FALSE(AsValue<Point>(AnyArg(0)).has_value());
     HandleTable::Instance().Release(p);
 }
+
+// Failure texts name the types as hosts know them and leave out a parameter
+// that has no name.
+TEST(ValueExportFrame, FailureTextsNameHostTypesAndNamedParameters) {
+    const ZelkarHandle point = ValueToPtr(Point{1, 2});
+    const ZelkarHandle stream = ObjectToPtr(std::make_shared<MemoryStream>());
+    struct Case {
+        std::function<void()> fail;
+        std::string text;
+    };
+    const Case cases[] = {
+        {[&] { PtrToValue<Size>(point); }, "Unable to cast object of type 'Point' to type 'Size'."},
+        {[&] { PtrToObject<MemoryStream>(point); }, "Unable to cast object of type 'Point' to type 'MemoryStream'."},
+        {[&] { PtrToValue<DateTime>(stream); }, "Unable to cast object of type 'MemoryStream' to type 'DateTime'."},
+        {[] { ThrowArgumentNull(""); }, "Value cannot be null."},
+        {[] { ThrowArgumentNull("stream"); }, "Value cannot be null. (Parameter 'stream')"},
+        {[] { ThrowArgumentOutOfRange(nullptr); }, "Specified argument was out of the range of valid values."},
+        {[] { ThrowArgument("", "Bad value."); }, "Bad value."},
+        {[] { ThrowArgument("count", "Bad value."); }, "Bad value. (Parameter 'count')"},
+    };
+    for (const Case& c : cases) {
+        try {
+            c.fail();
+            ADD_FAILURE() << c.text;
+        } catch (const Error& e) {
+            EXPECT_EQ(std::string(e.what()), c.text);
+        }
+    }
+    char* error = nullptr;
+    EXPECT_EQ(Size_get_Width(point, &error), 0);
+    EXPECT_EQ(TakeError(error).rfind("Unable to cast object of type 'Point' to type 'Size'.:", 0), 0u);
+}
+

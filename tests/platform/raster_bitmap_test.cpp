@@ -89,6 +89,28 @@ struct ReleaseLog {
     void* pixels = nullptr;
 };
 
+// Released pixel memory is kept for the next bitmaps of the thread: a new
+// bitmap must still start transparent, whatever the last one held, and two
+// live bitmaps never share memory.
+TEST(RasterBitmap, NewBitmapsStartTransparentOnReusedMemory) {
+    const std::pair<int, int> sizes[] = {{300, 200}, {300, 200}, {290, 190}, {600, 400}, {150, 100}, {300, 200}};
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& [w, h] : sizes) {
+            auto a = Bitmap::Make(ImageInfo::Make(w, h, ColorType::Rgba8888, AlphaType::Premul));
+            auto b = Bitmap::Make(ImageInfo::Make(w, h, ColorType::Rgba8888, AlphaType::Premul));
+            ASSERT_TRUE(a && b);
+            ASSERT_NE(a->Pixels(), b->Pixels());
+            for (const Bitmap* bm : {a.get(), b.get()}) {
+                for (int y = 0; y < h; ++y) {
+                    for (int x = 0; x < w; ++x) ASSERT_EQ(bm->Row(y)[x], 0u) << w << "x" << h << " at " << x << "," << y;
+                }
+            }
+            a->EraseColor(0xFF336699u);
+            b->EraseColor(0x80FFFFFFu);
+        }
+    }
+}
+
 TEST(RasterBitmap, InstalledPixelsAreReleasedOnceAfterTheLastUser) {
     ReleaseLog log;
     auto* memory = new uint32_t[6]();

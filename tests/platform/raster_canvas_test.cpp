@@ -72,6 +72,53 @@ TEST(RasterCanvas, AdjacentFractionalRectanglesNeitherOverlapNorLeaveGaps) {
     for (int x = 0; x < 19; ++x) EXPECT_EQ(b->GetPixel(x, 0), 0xFF010101u) << x;
 }
 
+// DrawRect writes opaque fills of axis-aligned rectangles straight into the
+// pixels; the same rectangle as a path takes the general fill. Both must
+// cover the same pixels under scales, mirrors, quarter turns and clips.
+TEST(RasterCanvas, DirectRectangleFillsMatchTheGeneralFill) {
+    const Matrix matrices[] = {
+        Matrix{},
+        Matrix::Translate(0.3f, -1.7f),
+        Matrix::Make(1.7f, 0, 2.25f, 0, 0.6f, 0.5f),
+        Matrix::Make(-1.3f, 0, 30.1f, 0, 1, 0),       // mirrored
+        Matrix::Make(0, -1, 29.5f, 1, 0, 0.25f),      // quarter turn
+        Matrix::Make(0, 1.5f, -0.75f, -0.5f, 0, 24.f),  // three quarters, scaled
+    };
+    const Rect rects[] = {
+        {1.5f, 1.5f, 4.5f, 4.5f}, {0.49f, 0.51f, 13.49f, 3.51f}, {2.2f, 3.7f, 2.8f, 19.1f},
+        {-3.0f, -2.25f, 25.75f, 4.0f}, {9.999f, 0.0f, 16.0f, 1e9f}, {5, 5, 5.2f, 5.2f},
+    };
+    for (size_t mi = 0; mi < std::size(matrices); ++mi) {
+        for (const bool clipped : {false, true}) {
+            auto direct = NewBitmap(31, 23, kWhite), general = NewBitmap(31, 23, kWhite);
+            Canvas cd(*direct), cg(*general);
+            for (Canvas* c : {&cd, &cg}) {
+                if (clipped) {
+                    c->ClipRect({2, 3, 17, 20});
+                    c->ClipRect({6, 8, 9, 11}, ClipOp::Difference);
+                }
+                c->SetMatrix(matrices[mi]);
+            }
+            for (const Rect& r : rects) {
+                cd.DrawRect(r, Fill(kBlue));
+                Path p;
+                p.AddRect(r);
+                cg.DrawPath(p, Fill(kBlue));
+            }
+            cd.DrawRect({0, 0, 3, 3}, Fill(kRed));  // over earlier fills
+            Path p;
+            p.AddRect({0, 0, 3, 3});
+            cg.DrawPath(p, Fill(kRed));
+            for (int y = 0; y < 23; ++y) {
+                for (int x = 0; x < 31; ++x) {
+                    ASSERT_EQ(direct->GetPixel(x, y), general->GetPixel(x, y))
+                        << "matrix " << mi << (clipped ? " clipped" : "") << " at " << x << "," << y;
+                }
+            }
+        }
+    }
+}
+
 TEST(RasterCanvas, MatrixSaveAndRestore) {
     auto b = NewBitmap(20, 20, kWhite);
     Canvas c(*b);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/raster/raster.hpp"
+#include "util/limits.hpp"
 
 namespace zelkar::raster {
 namespace {
@@ -525,6 +526,22 @@ TEST_F(RasterCodec, OversizedPicturesAreRefused) {
     EXPECT_FALSE(DecodeBitmap(text));
 }
 
+TEST_F(RasterCodec, ALoweredPixelLimitRefusesLargerPictures) {
+    // Every decoder keeps to the process's decode limit; raising it back restores decoding.
+    struct Restore {
+        ~Restore() { limits::SetDecodePixelLimit(limits::kMaxPicturePixels); }
+    } restore;
+    for (const int64_t limit : {int64_t{kW} * kH - 1, int64_t{kW} * kH}) {
+        limits::SetDecodePixelLimit(limit);
+        for (const Entry& e : *corpus_) {
+            if (e.name.ends_with(".ico")) continue;  // entries smaller than the corpus size
+            EXPECT_EQ(DecodeBitmap(ReadFile(*dir_ / e.name)) != nullptr, limit == int64_t{kW} * kH) << e.name;
+        }
+    }
+    limits::SetDecodePixelLimit(0);
+    EXPECT_EQ(limits::DecodePixelLimit(), 1);
+}
+
 TEST_F(RasterCodec, CodecDescriptionAndDecodeIntoADescription) {
     auto codec = Codec::Make(ReadFile(*dir_ / "baseline.jpg"));
     ASSERT_TRUE(codec);
@@ -583,28 +600,57 @@ TEST_F(RasterCodec, PngOutputDecodesToThePixelsDrawn) {
 // PNGs take the smallest colour type that holds every pixel exactly; the
 // pixels come back unchanged whichever it is.
 TEST_F(RasterCodec, PngColourTypeFollowsThePixels) {
+    // n colours: gray levels, colours, or either with alpha (unpremultiplied ARGB).
+    auto levels = [](int n, uint32_t alpha, bool colour) {
+        std::vector<uint32_t> v;
+        for (int i = 0; i < n; ++i) {
+            const uint32_t g = static_cast<uint32_t>(n > 256 ? i % 256 : i * 255 / std::max(1, n - 1));
+            const uint32_t other = colour ? (n > 256 ? 40 * static_cast<uint32_t>(i / 256) : 255 - g) : g;
+            // Many translucent colours: every other one opaque, so that
+            // premultiplying does not merge them.
+            const uint32_t a = n > 256 && alpha != 0xFF && i % 2 != 0 ? 0xFFu : alpha;
+            v.push_back(a << 24 | g << 16 | other << 8 | g);
+        }
+        return v;
+    };
     struct Case {
-        uint32_t a, b;      // the two colours of a checkerboard, unpremultiplied ARGB
-        uint8_t colorType;  // IHDR colour type: 0 gray, 2 RGB, 4 gray + alpha, 6 RGBA
+        std::vector<uint32_t> colours;
+        uint8_t colorType;  // IHDR colour type: 0 gray, 2 RGB, 3 palette, 4 gray + alpha, 6 RGBA
+        uint8_t depth;
     };
     const Case cases[] = {
-        {0xFF000000u, 0xFFFFFFFFu, 0}, {0xFF808080u, 0xFF101010u, 0}, {0xFF000000u, 0xFFFF0000u, 2},
-        {0x80FFFFFFu, 0xFF000000u, 4}, {0x00000000u, 0xFF000000u, 4}, {0x80FF0000u, 0xFF0000FFu, 6},
+        {{0xFF000000u, 0xFFFFFFFFu}, 0, 1},
+        {{0xFFFFFFFFu}, 0, 1},
+        {{0xFF808080u, 0xFF101010u}, 3, 1},
+        {{0xFF000000u, 0xFFFF0000u}, 3, 1},
+        {{0x80FFFFFFu, 0xFF000000u}, 3, 1},
+        {{0x00000000u, 0xFF000000u}, 3, 1},
+        {{0x80FF0000u, 0xFF0000FFu, 0xFF00FF00u}, 3, 2},
+        {levels(16, 0xFF, true), 3, 4},
+        {levels(16, 0xFF, false), 3, 4},
+        {levels(17, 0xFF, false), 0, 8},
+        {levels(17, 0xFF, true), 3, 8},
+        {levels(300, 0xFF, false), 0, 8},
+        {levels(300, 0xFF, true), 2, 8},
+        {levels(300, 0x80, false), 4, 8},
+        {levels(300, 0x80, true), 6, 8},
     };
     for (const Case& c : cases) {
-        auto b = Bitmap::Make(ImageInfo::Make(9, 5, ColorType::Bgra8888, AlphaType::Premul));
+        auto b = Bitmap::Make(ImageInfo::Make(20, 15, ColorType::Bgra8888, AlphaType::Premul));
         ASSERT_TRUE(b);
-        for (int y = 0; y < 5; ++y)
-            for (int x = 0; x < 9; ++x) b->Row(y)[x] = b->ToStored((x + y) % 2 ? c.a : c.b);
+        for (int y = 0; y < 15; ++y)
+            for (int x = 0; x < 20; ++x) b->Row(y)[x] = b->ToStored(c.colours[size_t(x + 20 * y) % c.colours.size()]);
         b->NotifyPixelsChanged();
         MemoryStream out;
         ASSERT_TRUE(EncodeImage(*b, EncodedFormat::Png, 100, out));
         const auto png = out.ToArray();
         ASSERT_GT(png.size(), 26u);
-        EXPECT_EQ(png[25], c.colorType) << std::hex << c.a << " " << c.b;
+        const std::string what = std::to_string(c.colours.size()) + " colours from " + std::to_string(c.colours[0]);
+        EXPECT_EQ(png[25], c.colorType) << what;
+        EXPECT_EQ(png[24], c.depth) << what;
         auto back = DecodeBitmap(png);
         ASSERT_TRUE(back);
-        EXPECT_EQ(back->ReadPixels(), b->ReadPixels()) << std::hex << c.a << " " << c.b;
+        EXPECT_EQ(back->ReadPixels(), b->ReadPixels()) << what;
     }
 }
 

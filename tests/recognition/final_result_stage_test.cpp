@@ -9,6 +9,7 @@
 #include "generation/api/bar_code_generator.hpp"
 #include "generation/api/barcode_settings.hpp"
 #include "linear_test_support.hpp"
+#include "recognition/api/barcode_scanner.hpp"
 #include "recognition/api/image_scanner.hpp"
 #include "recognition/pipeline/result_post_process_stage.hpp"
 #include "recognition/pipeline/stage_factory.hpp"
@@ -112,10 +113,11 @@ TEST(FinalResultStage, SameTextReadingsCloseTogetherMerge) {
         scene.stage.MergeSameTextSameType(scene.context);
         EXPECT_EQ(scene.log.size(), 2u);
     }
-    // A merge candidate without four corners ends the scan.
+    // A merge candidate without four corners is passed by.
     StageScene scene;
     scene.log = {Make(u"A1", R::Code128, {{1, 1}, {5, 1}}), Make(u"A1", R::Code128, Box(10, 10, 60, 40))};
-    EXPECT_THROW(scene.stage.MergeSameTextSameType(scene.context), ArgumentOutOfRangeException);
+    EXPECT_NO_THROW(scene.stage.MergeSameTextSameType(scene.context));
+    EXPECT_EQ(scene.log.size(), 2u);
 }
 
 TEST(FinalResultStage, EqualBoxes) {
@@ -190,13 +192,14 @@ TEST(FinalResultStage, OverlappingResults) {
         EXPECT_EQ(scene.log, ResultLog{c.aStays ? a : b}) << c.heightA << " " << c.qualityA;
         EXPECT_EQ(a->Points(), Box(20, 20, 120, 60));
     }
-    {  // Apart: both stay; no corners: the overlap test fails.
+    {  // Apart: both stay; a result without corners is passed by.
         StageScene scene;
         scene.log = {Make(u"ABC", R::Code128, Box(0, 0, 10, 10)), Make(u"ABC", R::Code93Standard, Box(20, 0, 30, 10))};
         scene.stage.MergeOverlapping(scene.context);
         EXPECT_EQ(scene.log.size(), 2u);
         scene.log.push_back(Make(u"ABC", R::Code128, {}));
-        EXPECT_THROW(scene.stage.MergeOverlapping(scene.context), ArgumentOutOfRangeException);
+        EXPECT_NO_THROW(scene.stage.MergeOverlapping(scene.context));
+        EXPECT_EQ(scene.log.size(), 3u);
     }
 }
 
@@ -295,8 +298,10 @@ TEST(FinalResultStage, EndsMoveOutToTheBarEdges) {
     EXPECT_EQ(p[1], (Point{56, 50})) << "a light column";
     EXPECT_EQ(p[2], (Point{56, 60}));
 
+    // Fewer than four corners: the result keeps them, the scan goes on.
     scene.log = {Make(u"ABC", R::Code128, {{1, 1}, {2, 2}, {3, 3}})};
-    EXPECT_THROW(scene.stage.ExtendEnds(scene.context), ArgumentOutOfRangeException);
+    EXPECT_NO_THROW(scene.stage.ExtendEnds(scene.context));
+    EXPECT_EQ(scene.log[0]->Points(), (std::vector<Point>{{1, 1}, {2, 2}, {3, 3}}));
 }
 
 TEST(FinalResultStage, DoubtfulReadings) {
@@ -339,9 +344,29 @@ TEST(FinalResultStage, DoubtfulReadings) {
             if (c.stays[i]) expected.push_back(c.found[i]);
         EXPECT_EQ(scene.log, expected) << c.name;
     }
+    // Without two corners the width rule passes the result by; the others still apply.
     StageScene scene;
-    scene.log = {Make(u"ABC", R::Code128, {{1, 1}})};
-    EXPECT_THROW(scene.stage.DropDoubtfulResults(scene.context), ArgumentOutOfRangeException);
+    auto oneCorner = Make(u"12345678901234567890", R::Code11, {{1, 1}});
+    auto msiWithoutCheck = Make(u"123456", R::MSI, {});
+    scene.log = {oneCorner, msiWithoutCheck, other()};
+    EXPECT_NO_THROW(scene.stage.DropDoubtfulResults(scene.context));
+    EXPECT_EQ(scene.log.size(), 2u);
+    EXPECT_EQ(scene.log[0], oneCorner);
+}
+
+// A result with fewer than four corners passes by the rules that need them
+// and ends no scan; the other results are still merged.
+TEST(FinalResultStage, FewCornersEndNoScan) {
+    for (const std::vector<Point>& few : {std::vector<Point>{}, std::vector<Point>{{100, 70}},
+                                          std::vector<Point>{{100, 70}, {140, 70}, {140, 100}}}) {
+        StageScene scene;
+        auto partial = Make(u"SAME", R::Code128, few);
+        auto twin = Make(u"SAME", R::Code128, Box(20, 20, 60, 50));
+        auto twinClose = Make(u"SAME", R::Code128, Box(21, 20, 61, 50));
+        scene.log = {partial, twin, twinClose};
+        ASSERT_NO_THROW(scene.stage.Run(scene.context)) << few.size();
+        EXPECT_EQ(scene.log, (ResultLog{partial, twin})) << few.size();
+    }
 }
 
 TEST(FinalResultStage, OffAxisAngles) {
@@ -412,7 +437,9 @@ TEST(FinalResultStage, EndsEveryScan) {
     const std::vector<uint8_t> png = generator.GenerateImageBytes();
     ImageScanner scanner(MemoryStream::Fixed(png, false));
     EXPECT_NO_THROW(scanner.Session().MoveNext());
-    EXPECT_TRUE(scanner.GetResults().empty());
+    const auto results = scanner.GetResults();
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0]->DataString, u"Final123");
 }
 
 }  // namespace

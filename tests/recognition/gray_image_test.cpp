@@ -201,8 +201,9 @@ TEST(GrayImage, RectangleThresholds) {
     EXPECT_EQ(flat.CachedThreshold, 101);
     flat.Pixels.assign(flat.Pixels.size(), 0);
     EXPECT_EQ(flat.GetOtsuThreshold(), 101);  // the cache is never invalidated
-    EXPECT_THROW(GrayImage(4, 4, 0).GetOtsuThreshold(), ScanException);
-    EXPECT_THROW(GrayImage(4, 4, 1).OtsuThresholdInRectangle(0, 0, 4, 4), ScanException);
+    // No pixel above the Otsu level (all 0 or all 1): the level + 1 itself.
+    EXPECT_EQ(GrayImage(4, 4, 0).GetOtsuThreshold(), 2);
+    EXPECT_EQ(GrayImage(4, 4, 1).OtsuThresholdInRectangle(0, 0, 4, 4), 2);
     EXPECT_EQ(GrayImage(4, 4, 2).OtsuThresholdInRectangle(0, 0, 4, 4), 2);
 
     GrayImage twoLevel(8, 2, 40);
@@ -231,7 +232,7 @@ TEST(GrayImage, RectangleThresholds) {
         int32_t j = e;
         while (j <= 255 && hist[static_cast<size_t>(j)] == 0) ++j;
         if (j > 255) {
-            ASSERT_THROW(image.OtsuThresholdInRectangle(x, y, w, h), ScanException);
+            ASSERT_EQ(image.OtsuThresholdInRectangle(x, y, w, h), e);
         } else {
             ASSERT_EQ(image.OtsuThresholdInRectangle(x, y, w, h), (e + j) / 2) << x << "," << y << " " << w << "x" << h;
         }

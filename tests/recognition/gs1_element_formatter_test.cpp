@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "recognition/core/gs1_element_formatter.hpp"
-#include "util/gs1_ai_table.hpp"
+#include "symbology/gs1_ai_table.hpp"
 #include "util/text.hpp"
 
 namespace zelkar::recognition {

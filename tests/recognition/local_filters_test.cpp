@@ -135,7 +135,7 @@ TEST(IntegralImageTest, WindowSumsMatchBruteForce) {
     std::mt19937 rng(5);
     const GrayImage image = RandomPicture(rng, 23, 17);
     const IntegralImage integral = IntegralImage::FromGray(image);
-    const IntegralImage fromFloat = IntegralImage::FromFloat(FloatGrid(image));
+    const IntegralImage fromFloat = IntegralImage::FromFloat(ToFloatGrid(image));
     std::uniform_int_distribution<int> dx(0, 22), dy(0, 16), dr(0, 30);
     for (int trial = 0; trial < 400; ++trial) {
         const int32_t x = dx(rng), y = dy(rng), r = dr(rng);

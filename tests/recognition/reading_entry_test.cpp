@@ -107,12 +107,18 @@ TEST(ScanSession, MasksAndTheEnumeration) {
     EXPECT_TRUE(session.SetReadTypes(Bit(53)));
     EXPECT_THROW(session.MoveNext(), ScanException);
 
-    // A picture without readable symbols: no results, and false for ever after.
+    // A picture without readable symbols of the asked type: no results, and
+    // false for ever after.
     const auto png = CodePng();
+    auto qrOnly = ImageScanner::FromStreamForTypes(MemoryStream::Fixed(png, false), Bit(32));
+    EXPECT_FALSE(qrOnly->Session().MoveNext());
+    EXPECT_FALSE(qrOnly->Session().MoveNext());
+    EXPECT_TRUE(qrOnly->GetResults().empty());
+    // The same picture read for every type.
     ImageScanner scanner(MemoryStream::Fixed(png, false));
+    EXPECT_TRUE(scanner.Session().MoveNext());
     EXPECT_FALSE(scanner.Session().MoveNext());
-    EXPECT_FALSE(scanner.Session().MoveNext());
-    EXPECT_TRUE(scanner.GetResults().empty());
+    EXPECT_EQ(scanner.GetResults().size(), 1u);
 }
 
 TEST(ImageScanner, SourcesAndFailures) {
@@ -266,11 +272,16 @@ TEST(ReadingExports, FailuresAndEmptyResults) {
     char* error = nullptr;
     IntPtrArray texts = BarcodeScanner_ScanF(path.c_str(), &error);
     EXPECT_EQ(error, nullptr);
-    EXPECT_EQ(texts.count, 0);
+    ASSERT_EQ(texts.count, 1);
+    EXPECT_STREQ(reinterpret_cast<char**>(interop::GetSlot(texts, 0))[0], "Hello123");
     char* one = BarcodeScanner_ScanOne(path.c_str(), &error);
     ASSERT_NE(one, nullptr);
-    EXPECT_STREQ(one, "");
-    IntPtrArray infos = BarcodeScanner_ScanInfoFB(path.c_str(), 0, &error);
+    EXPECT_STREQ(one, "Hello123");
+    // Nothing of the asked type: an empty text and an empty record.
+    char* none1 = BarcodeScanner_ScanOneFBI(path.c_str(), 24, 0, &error);
+    ASSERT_NE(none1, nullptr);
+    EXPECT_STREQ(none1, "");
+    IntPtrArray infos = BarcodeScanner_ScanInfoFB(path.c_str(), 24, &error);
     EXPECT_EQ(error, nullptr);
     EXPECT_EQ(infos.count, 0);
     // Symbology 0 fails for Scan, with an all-zero record.
@@ -291,9 +302,9 @@ TEST(ReadingExports, FailuresAndEmptyResults) {
     // Streams: the picture read from a stream handle.
     const auto png = CodePng();
     ZelkarHandle stream = Zelkar_CreateStream(png.data(), static_cast<int32_t>(png.size()));
-    IntPtrArray fromStream = BarcodeScanner_ScanSBI(stream, 9, 1, &error);
+    IntPtrArray fromStream = BarcodeScanner_ScanSBI(stream, 9, 0, &error);
     EXPECT_EQ(error, nullptr);
-    EXPECT_EQ(fromStream.count, 0);
+    EXPECT_EQ(fromStream.count, 1);
 
     // Records: fields, the read type as a signed 64-bit flag, no corners.
     auto info = std::make_shared<BarcodeInfo>();
@@ -305,19 +316,31 @@ TEST(ReadingExports, FailuresAndEmptyResults) {
     EXPECT_STREQ(check, "");
     EXPECT_EQ(BarcodeInfo_get_Vertexes(h, &error).count, 0);
     EXPECT_EQ(error, nullptr);
-    EXPECT_EQ(BarcodeInfo_ToString(h, &error), nullptr);
-    ASSERT_NE(error, nullptr);
-    Zelkar_FreeHGlobal(error);
-    error = nullptr;
-    info->Corners = std::make_shared<PointArray>(std::vector<Point>{{1, 2}, {3, 2}, {3, 4}, {1, 4}, {9, 9}});
-    const IntPtrArray vertexes = BarcodeInfo_get_Vertexes(h, &error);
-    ASSERT_EQ(vertexes.count, 5);
-    EXPECT_EQ(interop::PtrToValue<Point>(interop::GetSlot(vertexes, 2)), (Point{3, 4}));
-    EXPECT_EQ(interop::PtrToValue<Point>(interop::GetSlot(vertexes, 4)), (Point{0, 0}));
-    char* text = BarcodeInfo_ToString(h, &error);
-    ASSERT_NE(text, nullptr);
-    EXPECT_NE(std::string(text).find("MicroQR"), std::string::npos);
-    EXPECT_NE(std::string(text).find("{X=3,Y=4}"), std::string::npos);
+    // Vertexes and ToString give the corners present, however many.
+    struct Case {
+        std::vector<Point> corners;
+        const char* vertexes;
+    };
+    const Case cases[] = {
+        {{}, "Vertexes =  }"},
+        {{{1, 2}, {3, 2}, {3, 4}}, "Vertexes = {X=1,Y=2}, {X=3,Y=2}, {X=3,Y=4} }"},
+        {{{1, 2}, {3, 2}, {3, 4}, {1, 4}, {9, 9}},
+         "Vertexes = {X=1,Y=2}, {X=3,Y=2}, {X=3,Y=4}, {X=1,Y=4}, {X=9,Y=9} }"},
+    };
+    char* bare = BarcodeInfo_ToString(h, &error);  // no corner list at all
+    ASSERT_NE(bare, nullptr);
+    EXPECT_EQ(std::string(bare), "BarcodeInfo { DataString = text, BarCodeReadType = MicroQR, Vertexes =  }");
+    for (const Case& c : cases) {
+        info->Corners = std::make_shared<PointArray>(c.corners);
+        const IntPtrArray vertexes = BarcodeInfo_get_Vertexes(h, &error);
+        EXPECT_EQ(error, nullptr);
+        ASSERT_EQ(vertexes.count, static_cast<int32_t>(c.corners.size()));
+        for (size_t i = 0; i < c.corners.size(); ++i)
+            EXPECT_EQ(interop::PtrToValue<Point>(interop::GetSlot(vertexes, static_cast<int32_t>(i))), c.corners[i]);
+        char* text = BarcodeInfo_ToString(h, &error);
+        ASSERT_NE(text, nullptr);
+        EXPECT_NE(std::string(text).find(c.vertexes), std::string::npos) << text;
+    }
     Zelkar_FreeAllAllocated();
     std::remove(path.c_str());
 }

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "generation/matrix/aztec_bits.hpp"
+#include "generation/matrix/aztec_encoder.hpp"
 #include "generation/matrix/datamatrix_placement.hpp"
 #include "generation/matrix/pdf417_encoder.hpp"
-#include "generation/matrix/qr_reed_solomon.hpp"
+#include "generation/matrix/reed_solomon_encoder.hpp"
 #include "recognition/core/reed_solomon_decoder.hpp"
 #include "util/errors.hpp"
 
@@ -20,7 +20,7 @@ namespace zelkar::recognition {
 namespace {
 
 using Block = std::vector<int32_t>;
-using generation::AztecGaloisField;
+using generation::AztecSymbolBuilder;
 
 TEST(GaloisField, TablesOfTheReaderFields) {
     const GaloisField& qr = GaloisField::QrCode();
@@ -76,18 +76,17 @@ TEST(GaloisField, InverseAndProductInEveryField) {
 }
 
 TEST(GaloisField, SharesTheTablesOfTheEncoders) {
-    const std::vector<std::pair<const GaloisField*, const AztecGaloisField*>> pairs = {
-        {&GaloisField::QrCode(), &AztecGaloisField::QrCode256()},
-        {&GaloisField::DataMatrix(), &AztecGaloisField::DataMatrix256()},
-        {&GaloisField::Aztec6(), &AztecGaloisField::Gf64()},
-        {&GaloisField::Aztec10(), &AztecGaloisField::Gf1024()},
-        {&GaloisField::Aztec12(), &AztecGaloisField::Gf4096()}};
+    const std::vector<std::pair<const GaloisField*, const GaloisField*>> pairs = {
+        {&GaloisField::DataMatrix(), &AztecSymbolBuilder::FieldForWordSize(8)},
+        {&GaloisField::Aztec6(), &AztecSymbolBuilder::FieldForWordSize(6)},
+        {&GaloisField::Aztec10(), &AztecSymbolBuilder::FieldForWordSize(10)},
+        {&GaloisField::Aztec12(), &AztecSymbolBuilder::FieldForWordSize(12)}};
     for (const auto& [mine, theirs] : pairs) {
         ASSERT_EQ(mine->Size(), theirs->Size());
         for (int32_t i = 0; i < mine->Size(); ++i) ASSERT_EQ(mine->Exp(i), theirs->Exp(i));
         for (int32_t a = 1; a < mine->Size(); ++a) ASSERT_EQ(mine->Log(a), theirs->Log(a));
     }
-    const auto& qr = generation::QrGaloisField::Qr();
+    const GaloisField qr(285, 256);
     for (int32_t i = 0; i < 256; ++i) ASSERT_EQ(qr.Exp(i), GaloisField::QrCode().Exp(i));
 }
 
@@ -125,21 +124,21 @@ struct Code {
 };
 
 std::vector<Code> Codes() {
-    auto aztec = [](const AztecGaloisField& f) {
-        return [&f](Block& b, int32_t k) { generation::AztecReedSolomonEncoder(f).Encode(b, k); };
+    auto aztec = [](const GaloisField& f) {
+        return [&f](Block& b, int32_t k) { generation::ReedSolomonEncoder(f, 1).Encode(b, k); };
     };
     return {
         {"QR GF(256)", &GaloisField::QrCode(), 255,
-         [](Block& b, int32_t k) { generation::QrGeneratorCache(generation::QrGaloisField::Qr()).Encode(b, k); }},
+         [](Block& b, int32_t k) { generation::ReedSolomonEncoder(GaloisField::QrCode(), 0).Encode(b, k); }},
         {"Data Matrix GF(256)", &GaloisField::DataMatrix(), 255,
          [](Block& b, int32_t k) {
              const Block data(b.begin(), b.end() - k);
              b = generation::DataMatrixPlacement::AddErrorCorrection(data, k, 1);
          }},
-        {"Aztec GF(64)", &GaloisField::Aztec6(), 63, aztec(AztecGaloisField::Gf64())},
-        {"Aztec GF(256)", &GaloisField::Aztec8(), 255, aztec(AztecGaloisField::DataMatrix256())},
-        {"Aztec GF(1024)", &GaloisField::Aztec10(), 1023, aztec(AztecGaloisField::Gf1024())},
-        {"Aztec GF(4096)", &GaloisField::Aztec12(), 1400, aztec(AztecGaloisField::Gf4096())},
+        {"Aztec GF(64)", &GaloisField::Aztec6(), 63, aztec(AztecSymbolBuilder::FieldForWordSize(6))},
+        {"Aztec GF(256)", &GaloisField::Aztec8(), 255, aztec(AztecSymbolBuilder::FieldForWordSize(8))},
+        {"Aztec GF(1024)", &GaloisField::Aztec10(), 1023, aztec(AztecSymbolBuilder::FieldForWordSize(10))},
+        {"Aztec GF(4096)", &GaloisField::Aztec12(), 1400, aztec(AztecSymbolBuilder::FieldForWordSize(12))},
         {"PDF417 GF(929)", &PrimeField::Pdf417(), 928,
          [](Block& b, int32_t k) {
              // k = 2^(level + 1)

@@ -281,6 +281,44 @@ TEST(LocatedScanLine, BuildsPaddedRuns) {
     }
 }
 
+// The corners of a reading are the walker positions of the first and the
+// last pixel of its element range, whichever way the line runs.
+TEST(ScanLine, ResultCornersFollowTheWalk) {
+    const GrayImage columns = testing::VerticalBars(100, 60, 30, {30});  // dark columns 30..59
+    GrayImage rows(100, 60, 255);
+    for (int32_t y = 20; y < 30; ++y)
+        for (int32_t x = 0; x < 100; ++x) rows.Pixels[static_cast<size_t>(x + y * 100)] = 20;
+    struct Case {
+        const char* name;
+        const GrayImage* image;
+        bool sampled;
+        int32_t x1, y1, x2, y2;
+        Point start, end;
+    };
+    const Case cases[] = {
+        {"left to right", &columns, false, 0, 40, 99, 40, {30, 40}, {59, 40}},
+        {"right to left", &columns, false, 99, 40, 0, 40, {59, 40}, {30, 40}},
+        {"starting left of the picture", &columns, false, -20, 40, 99, 40, {30, 40}, {59, 40}},
+        {"right to left from past the picture", &columns, false, 130, 40, 0, 40, {59, 40}, {30, 40}},
+        {"downwards", &rows, false, 10, 0, 10, 59, {10, 20}, {10, 29}},
+        {"upwards", &rows, false, 10, 59, 10, 0, {10, 29}, {10, 20}},
+        {"slanted", &columns, false, 0, 0, 99, 30, {30, 9}, {59, 18}},
+        {"slanted backwards, sampled", &columns, true, 99, 30, 0, 0, {59, 18}, {30, 9}},
+        {"right to left, sampled", &columns, true, 99, 40, 0, 40, {59, 40}, {30, 40}},
+    };
+    for (const Case& c : cases) {
+        GrayScene scene(*c.image);
+        auto collector = std::make_shared<ResultCollector>(std::make_shared<ResultsByType>());
+        std::unique_ptr<ScanLine> line =
+            c.sampled ? std::make_unique<SampledScanLine>(c.x1, c.y1, c.x2, c.y2, scene.context, collector)
+                      : std::make_unique<ScanLine>(c.x1, c.y1, c.x2, c.y2, scene.context, collector);
+        ASSERT_EQ(line->GetRunLengths(128).size(), 3u) << c.name;
+        auto r = Reading(u"ABC", kCode128, 1, 1);  // the dark run
+        ASSERT_NO_THROW(line->AddResult(r)) << c.name;
+        EXPECT_EQ(r->Points(), (std::vector<Point>{c.start, c.end, c.end, c.start})) << c.name;
+    }
+}
+
 TEST(ScanLine, AddResultPlacesAndVotes) {
     GrayScene scene(100, 60);
     auto results = std::make_shared<ResultsByType>();
@@ -311,7 +349,7 @@ TEST(ScanLine, AddResultPlacesAndVotes) {
     column.AddResult(v);
     EXPECT_EQ(v->Points(), (std::vector<Point>{{10, 40}, {10, 40}, {10, 40}, {10, 40}}));
 
-    // No observer: ignored. No runs: corners kept. Diagonal with runs: failure.
+    // No observer: ignored. No runs: corners kept.
     ScanLine silent(0, 0, 99, 0, scene.context);
     silent.GetRunLengths(128);
     auto s = Reading(u"S", kCode128, 0, 0);
@@ -323,9 +361,6 @@ TEST(ScanLine, AddResultPlacesAndVotes) {
     f->GetPoints() = {{1, 2}, {3, 4}};
     fresh.AddResult(f);
     EXPECT_EQ(f->Points(), (std::vector<Point>{{1, 2}, {3, 4}}));
-    ScanLine diagonal(0, 0, 99, 30, scene.context, collector);
-    diagonal.GetRunLengths(128);
-    EXPECT_THROW(diagonal.AddResult(Reading(u"D", kCode128)), NotSupportedException);
 
     // Ten readings of one text and type fold into one entry with ten votes.
     auto votes = std::make_shared<ResultsByType>();

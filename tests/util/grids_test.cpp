@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "recognition/core/gray_image.hpp"
 #include "util/errors.hpp"
 #include "util/grids.hpp"
 
 using namespace zelkar;
 using recognition::GrayImage;
+namespace GrayPixelAccess = recognition::GrayPixelAccess;
 
 TEST(GrayPixelAccess, OutsideReadsWhiteAndIgnoresWrites) {
     GrayImage image(4, 3);
@@ -31,7 +33,7 @@ TEST(GrayPixelAccess, OutsideReadsWhiteAndIgnoresWrites) {
 TEST(Grids, ConstructionAndCopies) {
     GrayImage image(2, 1);
     image.Pixels[1] = 200;
-    const FloatGrid fromImage(image);
+    const FloatGrid fromImage = recognition::ToFloatGrid(image);
     EXPECT_EQ(fromImage.Cells[1], 200.0f);
     EXPECT_EQ(fromImage.Width, 2);
 

@@ -129,3 +129,80 @@ TEST(NullStream, OneStreamThatHoldsNothingAndHasNoTimeouts) {
     EXPECT_FALSE(m.CanTimeout());
     EXPECT_THROW(m.SetWriteTimeout(5), NotSupportedException);
 }
+
+TEST(MemoryStream, CapacityGrowthAndGaps) {
+    MemoryStream s = MemoryStream::WithCapacity(0);
+    EXPECT_EQ(s.Capacity(), 0);
+    s.WriteByte(7);
+    EXPECT_EQ(s.Capacity(), 256);
+    EXPECT_EQ(s.Seek(10, SeekOrigin::Begin), 10);
+    s.WriteByte(9);
+    EXPECT_EQ(s.Length(), 11);
+    const std::vector<uint8_t> all = s.ToArray();
+    EXPECT_EQ(all.front(), 7);
+    for (int i = 1; i <= 9; ++i) EXPECT_EQ(all[static_cast<size_t>(i)], 0) << i;
+    EXPECT_EQ(all[10], 9);
+    // Doubling, and a gap cleared after a shrink.
+    const std::vector<uint8_t> big(300, 0xEE);
+    s.Write(big, 0, 300);
+    EXPECT_EQ(s.Capacity(), 512);
+    EXPECT_EQ(s.Length(), 311);
+    s.SetLength(5);
+    EXPECT_EQ(s.Position(), 5);
+    s.SetLength(20);
+    EXPECT_EQ(s.ToArray()[10], 0);
+    s.SetPosition(30);
+    s.Write(std::vector<uint8_t>{1, 2}, 0, 2);
+    EXPECT_EQ(s.Length(), 32);
+    EXPECT_EQ(s.ToArray()[25], 0);
+    // Reading back.
+    s.SetPosition(30);
+    std::vector<uint8_t> out(4, 0xAA);
+    EXPECT_EQ(s.Read(out, 1, 3), 2);
+    EXPECT_EQ(out, (std::vector<uint8_t>{0xAA, 1, 2, 0xAA}));
+    EXPECT_EQ(s.ReadByte(), -1);
+    EXPECT_EQ(s.Seek(-2, SeekOrigin::End), 30);
+    EXPECT_EQ(s.ReadByte(), 1);
+    EXPECT_EQ(s.Seek(1, SeekOrigin::Current), 32);
+    // Through the platform stream interface.
+    Stream& base = s;
+    base.SetPosition(0);
+    EXPECT_EQ(base.ReadToEnd().size(), 32u);
+}
+
+TEST(MemoryStream, CapacityOffsetCountAndClosedFailures) {
+    EXPECT_THROW(MemoryStream::WithCapacity(-1), ArgumentOutOfRangeException);
+    MemoryStream s = MemoryStream::WithCapacity(4);
+    std::vector<uint8_t> buf(4);
+    EXPECT_THROW(s.Seek(-1, SeekOrigin::Begin), IOException);
+    EXPECT_THROW(s.Seek(1LL << 31, SeekOrigin::Begin), ArgumentOutOfRangeException);
+    EXPECT_THROW(s.Seek(0, static_cast<SeekOrigin>(3)), ArgumentException);
+    EXPECT_THROW(s.SetPosition(-1), ArgumentOutOfRangeException);
+    EXPECT_THROW(s.SetPosition(1LL << 31), ArgumentOutOfRangeException);
+    EXPECT_THROW(s.SetLength(-1), ArgumentOutOfRangeException);
+    EXPECT_THROW(s.Read(std::span<uint8_t>(), 0, 0), ArgumentNullException);
+    EXPECT_THROW(s.Read(buf, -1, 1), ArgumentOutOfRangeException);
+    EXPECT_THROW(s.Read(buf, 0, -1), ArgumentOutOfRangeException);
+    EXPECT_THROW(s.Read(buf, 2, 3), ArgumentException);
+    EXPECT_THROW(s.Write(buf, 3, 2), ArgumentException);
+    s.SetPosition(0x7FFFFFFF);
+    EXPECT_THROW(s.Write(buf, 0, 1), IOException);  // the end would overflow
+    EXPECT_THROW(s.WriteByte(1), IOException);
+    EXPECT_THROW(s.SetCapacity(-1), ArgumentOutOfRangeException);
+    s.SetPosition(0);
+    s.Write(buf, 0, 4);
+    EXPECT_THROW(s.SetCapacity(3), ArgumentOutOfRangeException);
+    s.Close();
+    EXPECT_FALSE(s.CanRead());
+    EXPECT_FALSE(s.CanWrite());
+    EXPECT_FALSE(s.CanSeek());
+    EXPECT_THROW(s.Length(), ObjectDisposedException);
+    EXPECT_THROW(s.Position(), ObjectDisposedException);
+    EXPECT_THROW(s.Seek(0, SeekOrigin::Begin), ObjectDisposedException);
+    EXPECT_THROW(s.ReadByte(), ObjectDisposedException);
+    EXPECT_THROW(s.Read(buf, 0, 1), ObjectDisposedException);
+    EXPECT_THROW(s.WriteByte(1), ObjectDisposedException);
+    EXPECT_THROW(s.Write(buf, 0, 1), ObjectDisposedException);
+    EXPECT_THROW(s.SetLength(1), NotSupportedException);
+    EXPECT_EQ(s.ToArray().size(), 4u);
+}

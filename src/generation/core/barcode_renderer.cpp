@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 
 #include "generation/core/encoder_text_helper.hpp"
 #include "generation/core/text_drawing.hpp"
@@ -11,6 +12,7 @@
 #include "graphics/image.hpp"
 #include "util/errors.hpp"
 #include "util/numeric.hpp"
+#include "util/text.hpp"
 
 namespace zelkar::generation {
 
@@ -42,13 +44,32 @@ std::u16string NormaliseSupplement(const std::u16string& sup) {
 // Pixel values of 1000 and more are clamped to 999.
 float Clamp999(float v) { return v >= 1000.0f ? 999.0f : v; }
 
+// No one-dimensional symbology holds a character from U+0100 upward: such a
+// character fails, named, instead of being drawn as two byte characters.
+void RequireByteCharacters(std::u16string_view data, SymbologyType flag) {
+    for (size_t i = 0; i < data.size(); ++i) {
+        const char16_t c = data[i];
+        if (c < 0x100) continue;
+        size_t n = 1;
+        char32_t code = c;
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < data.size() && data[i + 1] >= 0xDC00 && data[i + 1] < 0xE000) {
+            code = 0x10000 + ((char32_t{c} - 0xD800) << 10) + (char32_t{data[i + 1]} - 0xDC00);
+            n = 2;
+        }
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(code));
+        throw BarcodeException("The " + SymbologyTypeName(flag) + " symbology cannot encode the character '" +
+                               Utf16ToUtf8(data.substr(i, n)) + "' (" + hex + ").");
+    }
+}
+
 }  // namespace
 
 BarcodeRenderer::BarcodeRenderer(GeneratorEngine& engine)
     : Engine(engine),
       Symbology(engine.SymbologyFlag) {
-    DataText = GeneratorTypeGroups::IsTwoDimensional(Symbology) ? engine.Data()
-                                                                : ByteCharSplitter::Instance().Split(engine.Data());
+    if (!GeneratorTypeGroups::IsTwoDimensional(Symbology)) RequireByteCharacters(engine.Data(), Symbology);
+    DataText = engine.Data();
     SupplementText = NormaliseSupplement(engine.SupData);
 }
 
@@ -82,6 +103,11 @@ bool BarcodeRenderer::AppendsCheckText() const {
 bool BarcodeRenderer::TakesSupplement(SymbologyType flag) { return GeneratorTypeGroups::TakesSupplement(flag); }
 
 bool BarcodeRenderer::DrawsSupplement() const { return TakesSupplement(Symbology) && SupplementText.size() >= 2; }
+
+void BarcodeRenderer::ThrowNothingToEncode() const {
+    throw BarcodeException("The data holds no character that the " + SymbologyTypeName(Symbology) +
+                           " symbology can encode.");
+}
 
 std::string BarcodeRenderer::DescribeType() const {
     return "Invalid data for the " + BarCodeTypeName(ToBarCodeType(Symbology)) + " symbology.";
@@ -144,7 +170,11 @@ void BarcodeRenderer::ComputeMetrics() {
 
 void BarcodeRenderer::PrepareText() {
     DisplayText = DataText;
-    if (ModulePattern.empty()) ModulePattern = Encode(DataText);
+    if (ModulePattern.empty()) {
+        // Data whose every character the symbology drops would draw an empty symbol.
+        if (!DataText.empty() && FilterInput(DataText).empty()) ThrowNothingToEncode();
+        ModulePattern = Encode(DataText);
+    }
     SupplementPattern = EanSupplement::Encode(SupplementText);
 }
 
@@ -303,7 +333,9 @@ float BarcodeRenderer::ComputeTextOffset(const SymbolLayout& l, float tw) const 
 
 // ---- Drawing ----------------------------------------------------------------
 
-BarRectangles BarcodeRenderer::LayoutBars(int32_t rowTop) const {
+BarRectangles BarcodeRenderer::LayoutBars(int32_t rowTop) const { return LayoutBars(rowTop, nullptr); }
+
+BarRectangles BarcodeRenderer::LayoutBars(int32_t rowTop, const std::function<void(const Rectangle&)>& each) const {
     const SymbolLayout& l = LayoutInfo;
     const int64_t m = l.ModuleWidth;
     const int64_t w = l.WideWidth;
@@ -314,7 +346,12 @@ BarRectangles BarcodeRenderer::LayoutBars(int32_t rowTop) const {
     BarRectangles out;
     auto clamp = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
     auto fill = [&](int64_t x, int64_t top, int64_t width, int64_t height) {
-        out.Bars.push_back(Rectangle{clamp(x), clamp(top), clamp(width), clamp(height)});
+        const Rectangle r{clamp(x), clamp(top), clamp(width), clamp(height)};
+        if (each) {
+            each(r);
+        } else {
+            out.Bars.push_back(r);
+        }
     };
     auto flush = [&] {
         if (run > 0) fill(runStart, y, run, h);

@@ -98,6 +98,8 @@ public:
     static bool TakesSupplement(SymbologyType flag);
     // A failure-message prefix naming the public symbology.
     std::string DescribeType() const;
+    // BarcodeException for data of which the symbology keeps no character.
+    [[noreturn]] void ThrowNothingToEncode() const;
 
     // ---- Layout ----------------------------------------------------------
     // ComputeMetrics, PrepareText, LayoutCaptions, ComputeBounds.
@@ -172,6 +174,8 @@ public:
     // as one rectangle each, short, ascender, descender and tracker bars, and
     // rows switched to one module ('S') or back to the bar height ('M').
     BarRectangles LayoutBars(int32_t rowTop) const;
+    // The same, each rectangle handed to the function instead of kept in Bars.
+    BarRectangles LayoutBars(int32_t rowTop, const std::function<void(const Rectangle&)>& each) const;
     // Where a picture of pw x ph goes over the symbol (logo), from the symbol
     // origin; none when it would not be smaller than the symbol.
     std::optional<RectangleF> LogoRectangle(int32_t pw, int32_t ph) const;

@@ -174,17 +174,22 @@ void BarcodeRenderer::DrawBars(GraphicsContext& graphics, SymbolLayout& layout) 
     const graphics::SolidBrush textBrush(ArgbColor::FromArgb(Engine.TextColor));
     const graphics::SolidBrush backBrush(ArgbColor::FromArgb(Engine.BackColor));
     const std::u16string text = HumanReadableText();
-    TextBox measureBox;
-    measureBox.Width = std::trunc(layout.Width - 2 * layout.BorderX);
-    measureBox.Wrap = true;
-    const SizeF textSize = CurrentTextDrawing()->Measure(text, Engine.TextFont, Engine.Resolution, measureBox);
+    // The text is measured only when it is shown (its size places it).
+    SizeF textSize;
+    if (Engine.TextPosition != 2) {
+        TextBox measureBox;
+        measureBox.Width = std::trunc(layout.Width - 2 * layout.BorderX);
+        measureBox.Wrap = true;
+        textSize = CurrentTextDrawing()->Measure(text, Engine.TextFont, Engine.Resolution, measureBox);
+    }
     const float xText = ComputeTextOffset(layout, textSize.Width);
 
     int32_t rowTop = 0;
     if (Engine.TextPosition == 0) rowTop = SaturatingCast<int32_t>(textSize.Height + 2 * layout.TextMargin);
     layout.BarsTop = static_cast<float>(rowTop);
-    const BarRectangles bars = LayoutBars(rowTop);
-    for (const Rectangle& r : bars.Bars) FillBar(graphics, Engine.BarColor, r.X, r.Y, r.Width, r.Height);
+    const BarRectangles bars = LayoutBars(rowTop, [&](const Rectangle& r) {
+        FillBar(graphics, Engine.BarColor, r.X, r.Y, r.Width, r.Height);
+    });
     const float y = static_cast<float>(bars.Bottom);
     layout.BarsBottom = y;
 

@@ -71,22 +71,7 @@ std::u16string EncoderTextHelper::WideNarrowToModules(std::u16string_view widths
     return out;
 }
 
-std::u16string_view EncoderTextHelper::Trim(std::u16string_view text) {
-    size_t begin = 0;
-    size_t end = text.size();
-    while (begin < end && CharTests::IsWhiteSpace(text[begin])) ++begin;
-    while (end > begin && CharTests::IsWhiteSpace(text[end - 1])) --end;
-    return text.substr(begin, end - begin);
-}
-
 // ---- CharTests --------------------------------------------------------------
-
-bool CharTests::IsWhiteSpace(char16_t c) {
-    if (c == u' ' || (c >= 0x09 && c <= 0x0D) || c == 0x85 || c == 0xA0) return true;
-    if (c < 0x1680) return false;
-    return c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-           c == 0x205F || c == 0x3000;
-}
 
 std::u16string CharTests::KeepDigits(std::u16string_view text) {
     std::u16string out;

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "util/text.hpp"
+
 namespace zelkar::generation {
 
 struct EncoderTextHelper {
@@ -32,8 +34,8 @@ struct EncoderTextHelper {
     // 'n'/'w' element widths (bars and spaces alternating from a bar) to symbols.
     static std::u16string WideNarrowToModules(std::u16string_view widths);
     // White space as the platform defines it, trimmed at both ends.
-    static std::u16string_view Trim(std::u16string_view text);
-    static bool IsBlank(std::u16string_view text) { return Trim(text).empty(); }
+    static std::u16string_view Trim(std::u16string_view text) { return TrimWhiteSpace(text); }
+    static bool IsBlank(std::u16string_view text) { return IsBlankText(text); }
 };
 
 struct CharTests {
@@ -43,7 +45,7 @@ struct CharTests {
     }
     static constexpr bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
     // White space of the platform (Unicode Zs/Zl/Zp, tab to carriage return, U+0085).
-    static bool IsWhiteSpace(char16_t c);
+    static constexpr bool IsWhiteSpace(char16_t c) { return IsWhiteSpaceUnit(c); }
     // The digits of the text, in order.
     static std::u16string KeepDigits(std::u16string_view text);
     // Not empty and only '0'..'9'.

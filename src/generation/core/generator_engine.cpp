@@ -118,27 +118,6 @@ std::u16string ResolutionSettings::ToString() const {
     return Latin1ToUtf16("DpiX=" + FormatFloat(dpiX_) + ", DpiY=" + FormatFloat(dpiY_) + ", ResolutionType=" + kind);
 }
 
-// ---- ByteCharSplitter -------------------------------------------------------
-
-const ByteCharSplitter& ByteCharSplitter::Instance() {
-    static const ByteCharSplitter instance;
-    return instance;
-}
-
-std::u16string ByteCharSplitter::Split(std::u16string_view text) const {
-    std::u16string out;
-    out.reserve(text.size());
-    for (char16_t c : text) {
-        if (c >= 256) {
-            out.push_back(static_cast<char16_t>(c >> 8));
-            out.push_back(static_cast<char16_t>(c & 0xFF));
-        } else {
-            out.push_back(c);
-        }
-    }
-    return out;
-}
-
 // ---- GeneratorEngine --------------------------------------------------------
 
 GeneratorEngine::GeneratorEngine() : data_(kDefaultData), data2D_(kDefaultData) {

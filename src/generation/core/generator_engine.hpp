@@ -87,13 +87,6 @@ private:
     float dpiX_ = 96, dpiY_ = 96;
 };
 
-// Splits every code unit from 256 upward into its high and low byte.
-class ByteCharSplitter {
-public:
-    static const ByteCharSplitter& Instance();
-    std::u16string Split(std::u16string_view text) const;
-};
-
 class GeneratorEngine : public Object {
 public:
     GeneratorEngine();

@@ -1,5 +1,6 @@
 #include "generation/core/text_drawing.hpp"
 
+#include <atomic>
 #include <cmath>
 #include <mutex>
 
@@ -16,6 +17,26 @@ namespace {
 
 using graphics::GraphicsContext;
 
+// A context over a 1 x 1 picture at the resolution, kept per thread for the
+// next measure at the same resolution (measuring changes nothing in it).
+GraphicsContext& Probe(float dpiX, float dpiY) {
+    struct Kept {
+        float dpiX = 0, dpiY = 0;
+        std::shared_ptr<graphics::BitmapImage> picture;
+        std::unique_ptr<GraphicsContext> graphics;
+    };
+    static thread_local Kept kept;
+    if (!kept.graphics || kept.dpiX != dpiX || kept.dpiY != dpiY) {
+        kept.graphics.reset();
+        kept.picture = std::make_shared<graphics::BitmapImage>(1, 1, raster::ColorType::Rgba8888, dpiX, dpiY);
+        kept.graphics = std::make_unique<GraphicsContext>(kept.picture);
+        kept.graphics->textUnit = 2;
+        kept.dpiX = dpiX;
+        kept.dpiY = dpiY;
+    }
+    return *kept.graphics;
+}
+
 // Texts measured and drawn by the graphics context's text operations.
 class GraphicsTextDrawing final : public TextDrawing {
 public:
@@ -29,9 +50,7 @@ public:
             dpiY = resolution.DpiY();
             if (dpiX == 0 || dpiY == 0) dpiX = dpiY = 96;
         }
-        auto probe = std::make_shared<graphics::BitmapImage>(1, 1, raster::ColorType::Rgba8888, dpiX, dpiY);
-        GraphicsContext graphics(probe);
-        graphics.textUnit = 2;
+        GraphicsContext& graphics = Probe(dpiX, dpiY);
         const graphics::TextFormat* format = &graphics::TextFormat::GetDefault();
         if (!box.Wrap || std::isinf(box.Width)) return graphics.MeasureString(text, font.get());
         if (std::isinf(box.Height)) return graphics.MeasureStringInWidth(text, font.get(), box.Width, format);
@@ -77,6 +96,9 @@ std::shared_ptr<TextDrawing>& Installed() {
     return installed;
 }
 
+// Counts installations, so that each thread takes the lock only after one.
+std::atomic<uint64_t> installations{1};
+
 const std::shared_ptr<TextDrawing>& Default() {
     static const std::shared_ptr<TextDrawing> graphicsText = std::make_shared<GraphicsTextDrawing>();
     return graphicsText;
@@ -85,13 +107,24 @@ const std::shared_ptr<TextDrawing>& Default() {
 }  // namespace
 
 std::shared_ptr<TextDrawing> CurrentTextDrawing() {
-    std::lock_guard<std::mutex> lock(DrawingMutex());
-    return Installed() ? Installed() : Default();
+    struct Seen {
+        uint64_t installation = 0;
+        std::shared_ptr<TextDrawing> drawing;
+    };
+    static thread_local Seen seen;
+    const uint64_t now = installations.load(std::memory_order_acquire);
+    if (seen.installation != now) {
+        std::lock_guard<std::mutex> lock(DrawingMutex());
+        seen.drawing = Installed() ? Installed() : Default();
+        seen.installation = installations.load(std::memory_order_relaxed);
+    }
+    return seen.drawing;
 }
 
 void SetTextDrawing(std::shared_ptr<TextDrawing> drawing) {
     std::lock_guard<std::mutex> lock(DrawingMutex());
     Installed() = std::move(drawing);
+    installations.fetch_add(1, std::memory_order_release);
 }
 
 }  // namespace zelkar::generation

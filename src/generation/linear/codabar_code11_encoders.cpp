@@ -1,7 +1,7 @@
 #include "generation/linear/codabar_code11_encoders.hpp"
 
 #include "generation/core/encoder_text_helper.hpp"
-#include "generation/linear/check_digit.hpp"
+#include "symbology/check_digit.hpp"
 #include "util/errors.hpp"
 
 namespace zelkar::generation {

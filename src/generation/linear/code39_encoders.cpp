@@ -1,8 +1,8 @@
 #include "generation/linear/code39_encoders.hpp"
 
 #include "generation/core/encoder_text_helper.hpp"
-#include "generation/linear/check_digit.hpp"
 #include "generation/linear/full_ascii_table.hpp"
+#include "symbology/check_digit.hpp"
 #include "util/errors.hpp"
 
 namespace zelkar::generation {

@@ -1,8 +1,8 @@
 #include "generation/linear/code93_encoders.hpp"
 
 #include "generation/core/encoder_text_helper.hpp"
-#include "generation/linear/check_digit.hpp"
 #include "generation/linear/full_ascii_table.hpp"
+#include "symbology/check_digit.hpp"
 #include "util/errors.hpp"
 
 namespace zelkar::generation {
@@ -140,6 +140,7 @@ std::u16string Code93ExtendedEncoder::Encode(const std::u16string& text) {
         for (char16_t a : FullAsciiTable()[c]) pattern += kPatterns[Alphabet().find(a)];
         checkInput += CheckInputTable()[c];
     }
+    if (checkInput.empty() && !text.empty()) ThrowNothingToEncode();
     ApplyCheck(*this, pattern, SymbologyType::Code93Extended, checkInput);
     pattern += kPatterns[47];
     pattern += Code93Encoder::Termination;

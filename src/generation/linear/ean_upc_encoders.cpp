@@ -2,10 +2,10 @@
 
 #include "generation/core/encoder_text_helper.hpp"
 #include "generation/core/text_drawing.hpp"
-#include "generation/linear/check_digit.hpp"
 #include "graphics/brushes.hpp"
 #include "graphics/clip_region.hpp"
 #include "graphics/graphics_context.hpp"
+#include "symbology/check_digit.hpp"
 #include "util/errors.hpp"
 
 namespace zelkar::generation {

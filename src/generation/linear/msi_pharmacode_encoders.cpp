@@ -6,7 +6,7 @@
 
 #include "generation/core/encoder_text_helper.hpp"
 #include "generation/core/unit_converter.hpp"
-#include "generation/linear/check_digit.hpp"
+#include "symbology/check_digit.hpp"
 #include "util/errors.hpp"
 #include "util/numeric.hpp"
 

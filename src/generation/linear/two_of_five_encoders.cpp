@@ -4,11 +4,11 @@
 #include <typeinfo>
 
 #include "generation/core/encoder_text_helper.hpp"
-#include "generation/linear/check_digit.hpp"
 #include "generation/linear/code93_encoders.hpp"
 #include "graphics/brushes.hpp"
 #include "graphics/graphics_context.hpp"
 #include "graphics/paints.hpp"
+#include "symbology/check_digit.hpp"
 #include "util/errors.hpp"
 
 namespace zelkar::generation {

@@ -4,7 +4,7 @@
 
 #include "generation/core/encoder_text_helper.hpp"
 #include "generation/core/generation_errors.hpp"
-#include "generation/linear/check_digit.hpp"
+#include "symbology/check_digit.hpp"
 #include "util/errors.hpp"
 
 namespace zelkar::generation {

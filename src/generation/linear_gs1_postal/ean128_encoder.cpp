@@ -1,7 +1,7 @@
 #include "generation/linear_gs1_postal/ean128_encoder.hpp"
 
 #include "generation/linear_gs1_postal/code128_encoder.hpp"
-#include "util/gs1_ai_table.hpp"
+#include "symbology/gs1_ai_table.hpp"
 
 namespace zelkar::generation {
 

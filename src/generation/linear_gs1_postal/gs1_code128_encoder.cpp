@@ -1,9 +1,9 @@
 #include "generation/linear_gs1_postal/gs1_code128_encoder.hpp"
 
 #include "generation/core/encoder_text_helper.hpp"
-#include "generation/linear/check_digit.hpp"
+#include "symbology/check_digit.hpp"
+#include "symbology/gs1_ai_table.hpp"
 #include "util/errors.hpp"
-#include "util/gs1_ai_table.hpp"
 #include "util/series.hpp"
 
 namespace zelkar::generation {

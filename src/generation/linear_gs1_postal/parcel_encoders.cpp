@@ -1,8 +1,8 @@
 #include "generation/linear_gs1_postal/parcel_encoders.hpp"
 
 #include "generation/core/encoder_text_helper.hpp"
-#include "generation/linear/check_digit.hpp"
 #include "generation/core/generation_errors.hpp"
+#include "symbology/check_digit.hpp"
 #include "util/text.hpp"
 
 namespace zelkar::generation {

@@ -2,8 +2,8 @@
 
 #include "generation/core/encoder_text_helper.hpp"
 #include "generation/core/unit_converter.hpp"
-#include "generation/linear/check_digit.hpp"
 #include "generation/linear_gs1_postal/postal_metrics.hpp"
+#include "symbology/check_digit.hpp"
 
 namespace zelkar::generation {
 

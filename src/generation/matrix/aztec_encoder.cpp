@@ -5,6 +5,7 @@
 
 #include "generation/core/generation_errors.hpp"
 #include "generation/matrix/aztec_high_level_encoder.hpp"
+#include "generation/matrix/reed_solomon_encoder.hpp"
 #include "util/errors.hpp"
 #include "util/text.hpp"
 
@@ -21,34 +22,6 @@ int32_t ParseOption(const std::map<int32_t, std::string>& options, int32_t key, 
 }  // namespace
 
 // ---- Symbol builder -------------------------------------------------------------
-
-int32_t AztecSymbolBuilder::WordSizeByLayers(int32_t layers) {
-    if (layers <= 0) return 4;
-    if (layers <= 2) return 6;
-    if (layers <= 8) return 8;
-    if (layers <= 22) return 10;
-    return 12;
-}
-
-int32_t AztecSymbolBuilder::Capacity(bool compact, int32_t layers) {
-    return ((compact ? 88 : 112) + 16 * layers) * layers;
-}
-
-int32_t AztecSymbolBuilder::MatrixSize(bool compact, int32_t layers) {
-    const int32_t base = (compact ? 11 : 14) + 4 * layers;
-    return compact ? base : base + 1 + 2 * ((base / 2 - 1) / 15);
-}
-
-const AztecGaloisField& AztecSymbolBuilder::FieldForWordSize(int32_t wordSize) {
-    switch (wordSize) {
-        case 4: return AztecGaloisField::Gf16();
-        case 6: return AztecGaloisField::Gf64();
-        case 8: return AztecGaloisField::DataMatrix256();
-        case 10: return AztecGaloisField::Gf1024();
-        case 12: return AztecGaloisField::Gf4096();
-        default: throw ArgumentException("No Aztec field has the word size " + std::to_string(wordSize) + ".");
-    }
-}
 
 AztecBitArray AztecSymbolBuilder::StuffDataWords(const AztecBitArray& bits, int32_t w) {
     AztecBitArray out;
@@ -88,7 +61,7 @@ AztecBitArray AztecSymbolBuilder::AppendCheckWords(const AztecBitArray& bits, in
     if (bits.Size() % w != 0) throw InvalidOperationException("The stuffed bits do not fill whole code words.");
     const int32_t totalWords = totalBits / w;
     std::vector<int32_t> words = PackWords(bits, w, totalWords);
-    AztecReedSolomonEncoder rs(FieldForWordSize(w));
+    ReedSolomonEncoder rs(FieldForWordSize(w), 1);
     rs.Encode(words, totalWords - bits.Size() / w);
     AztecBitArray out;
     out.AppendBits(0, totalBits % w);
@@ -147,6 +120,12 @@ void AztecSymbolBuilder::DrawFinder(AztecBitMatrix& m, int32_t c, int32_t s) {
 }
 
 AztecSymbol AztecSymbolBuilder::Encode(const std::vector<uint8_t>& data, int32_t percent, int32_t userLayers) {
+    // No byte costs less than 2.5 bits (two punctuation characters in one
+    // 5-bit code): longer data cannot fit the largest symbol, which the search
+    // below would find only after encoding all of it.
+    if (userLayers == 0 && static_cast<int64_t>(data.size()) * 5 > int64_t{2} * Capacity(false, 32)) {
+        throw ArgumentException("The data is too large for an Aztec symbol.");
+    }
     const AztecBitArray bits = AztecHighLevelEncoder::Encode(data);
     const int32_t eccBits = static_cast<int32_t>(static_cast<int64_t>(bits.Size()) * percent / 100 + 11);
     const int64_t needed = static_cast<int64_t>(bits.Size()) + eccBits;

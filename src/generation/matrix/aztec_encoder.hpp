@@ -10,6 +10,7 @@
 
 #include "generation/core/barcode_renderer.hpp"
 #include "generation/matrix/aztec_bits.hpp"
+#include "symbology/aztec_tables.hpp"
 
 namespace zelkar::generation {
 
@@ -22,15 +23,15 @@ struct AztecSymbol {
 };
 
 struct AztecSymbolBuilder {
-    static int32_t WordSizeByLayers(int32_t layers);
-    static int32_t Capacity(bool compact, int32_t layers);
-    static int32_t MatrixSize(bool compact, int32_t layers);
+    static int32_t WordSizeByLayers(int32_t layers) { return AztecTables::WordSizeByLayers(layers); }
+    static int32_t Capacity(bool compact, int32_t layers) { return AztecTables::Capacity(compact, layers); }
+    static int32_t MatrixSize(bool compact, int32_t layers) { return AztecTables::MatrixSize(compact, layers); }
 
     static AztecSymbol Encode(const std::vector<uint8_t>& data, int32_t minEccPercent, int32_t userLayers);
     static AztecBitArray StuffDataWords(const AztecBitArray& bits, int32_t wordSize);
     static AztecBitArray AppendCheckWords(const AztecBitArray& bits, int32_t totalBits, int32_t wordSize);
     static std::vector<int32_t> PackWords(const AztecBitArray& bits, int32_t wordSize, int32_t totalWords);
-    static const AztecGaloisField& FieldForWordSize(int32_t wordSize);
+    static const GaloisField& FieldForWordSize(int32_t w) { return AztecTables::FieldForWordSize(w); }
     static AztecBitArray BuildModeMessage(bool compact, int32_t layers, int32_t dataWords);
     static void PlaceModeMessage(AztecBitMatrix& matrix, bool compact, int32_t size, const AztecBitArray& mode);
     static void DrawFinder(AztecBitMatrix& matrix, int32_t centre, int32_t size);

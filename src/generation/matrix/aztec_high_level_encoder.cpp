@@ -65,6 +65,12 @@ const std::array<const char*, 5>& AztecHighLevelEncoder::ModeLabels() {
 
 // ---- Tokens -------------------------------------------------------------------
 
+AztecToken::~AztecToken() {
+    std::shared_ptr<const AztecToken> next = std::move(Previous);
+    // Each token held by no one else is taken apart here before it is released.
+    while (next && next.use_count() == 1) next = std::move(next->Previous);
+}
+
 void AztecBitsToken::AppendTo(AztecBitArray& bits, const std::vector<uint8_t>&) const {
     bits.AppendBits(static_cast<uint32_t>(Value), BitCount);
 }

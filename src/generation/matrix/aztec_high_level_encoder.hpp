@@ -15,10 +15,15 @@ namespace zelkar::generation {
 
 struct AztecToken {
     explicit AztecToken(std::shared_ptr<const AztecToken> previous) : Previous(std::move(previous)) {}
-    virtual ~AztecToken() = default;
+    AztecToken(const AztecToken&) = delete;
+    AztecToken& operator=(const AztecToken&) = delete;
+    // Releases the chain of tokens only this one holds in a loop: a chain as
+    // long as the data would otherwise be destroyed recursively.
+    virtual ~AztecToken();
     virtual void AppendTo(AztecBitArray& bits, const std::vector<uint8_t>& data) const = 0;
     virtual std::string ToString() const = 0;
-    std::shared_ptr<const AztecToken> Previous;
+    // Mutable so that the destructor can unlink the chain.
+    mutable std::shared_ptr<const AztecToken> Previous;
 };
 
 struct AztecBitsToken : AztecToken {

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "generation/core/generation_errors.hpp"
+#include "symbology/gs1_ai_table.hpp"
 #include "util/errors.hpp"
-#include "util/gs1_ai_table.hpp"
 #include "util/text.hpp"
 
 namespace zelkar::generation {

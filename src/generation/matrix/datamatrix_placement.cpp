@@ -3,53 +3,15 @@
 #include <string>
 
 #include "generation/core/generation_errors.hpp"
-#include "generation/matrix/field_tables.hpp"
+#include "symbology/datamatrix_sizes.hpp"
+#include "symbology/galois_field.hpp"
 #include "util/errors.hpp"
 
 namespace zelkar::generation {
 
 namespace {
 
-constexpr std::array<DataMatrixSize, DataMatrixSymbolSizes::kCount> kSizes = {{
-    {10, 10, 1, 1, 8, 8, 3, 5, 1},
-    {12, 12, 1, 1, 10, 10, 5, 7, 1},
-    {14, 14, 1, 1, 12, 12, 8, 10, 1},
-    {16, 16, 1, 1, 14, 14, 12, 12, 1},
-    {18, 18, 1, 1, 16, 16, 18, 14, 1},
-    {20, 20, 1, 1, 18, 18, 22, 18, 1},
-    {22, 22, 1, 1, 20, 20, 30, 20, 1},
-    {24, 24, 1, 1, 22, 22, 36, 24, 1},
-    {26, 26, 1, 1, 24, 24, 44, 28, 1},
-    {32, 32, 2, 2, 14, 14, 62, 36, 1},
-    {36, 36, 2, 2, 16, 16, 86, 42, 1},
-    {40, 40, 2, 2, 18, 18, 114, 48, 1},
-    {44, 44, 2, 2, 20, 20, 144, 56, 1},
-    {48, 48, 2, 2, 22, 22, 174, 68, 1},
-    {52, 52, 2, 2, 24, 24, 204, 84, 2},
-    {64, 64, 4, 4, 14, 14, 280, 112, 2},
-    {72, 72, 4, 4, 16, 16, 368, 144, 4},
-    {80, 80, 4, 4, 18, 18, 456, 192, 4},
-    {88, 88, 4, 4, 20, 20, 576, 224, 4},
-    {96, 96, 4, 4, 22, 22, 696, 272, 4},
-    {104, 104, 4, 4, 24, 24, 816, 336, 6},
-    {120, 120, 6, 6, 18, 18, 1050, 408, 6},
-    {132, 132, 6, 6, 20, 20, 1304, 496, 8},
-    {144, 144, 6, 6, 22, 22, 1558, 620, 10},
-    {8, 18, 1, 1, 6, 16, 5, 7, 1},
-    {8, 32, 1, 2, 6, 14, 10, 11, 1},
-    {12, 26, 1, 1, 10, 24, 16, 14, 1},
-    {12, 36, 1, 2, 10, 16, 22, 18, 1},
-    {16, 36, 1, 2, 14, 16, 32, 24, 1},
-    {16, 48, 1, 2, 14, 22, 49, 28, 1},
-}};
-
 constexpr int32_t kLargest = DataMatrixSymbolSizes::kSquareCount - 1;  // 144 x 144
-
-// GF(256) with the primitive polynomial 301.
-const FieldTables& Field301() {
-    static const FieldTables& field = FieldTables::Binary(301, 256);
-    return field;
-}
 
 int32_t Randomise255(int32_t value, int32_t position) {
     const int32_t v = value + (149 * position) % 255 + 1;
@@ -58,19 +20,7 @@ int32_t Randomise255(int32_t value, int32_t position) {
 
 }  // namespace
 
-const std::array<DataMatrixSize, DataMatrixSymbolSizes::kCount>& DataMatrixSymbolSizes::All() { return kSizes; }
-
-const DataMatrixSize& DataMatrixSymbolSizes::At(int32_t index) {
-    if (index < 0 || index >= kCount) ThrowArgumentOutOfRange("index", "Data Matrix has 30 sizes.");
-    return kSizes[static_cast<size_t>(index)];
-}
-
-int32_t DataMatrixEncodation::FindSize(int32_t rows, int32_t columns) {
-    for (int32_t i = 0; i < DataMatrixSymbolSizes::kCount; ++i) {
-        if (kSizes[static_cast<size_t>(i)].Rows == rows && kSizes[static_cast<size_t>(i)].Columns == columns) return i;
-    }
-    return -1;
-}
+int32_t DataMatrixEncodation::FindSize(int32_t rows, int32_t columns) { return DataMatrixSymbolSizes::Find(rows, columns); }
 
 // ---- Codewords ----------------------------------------------------------------
 
@@ -102,15 +52,15 @@ int32_t DataMatrixPlacement::EstimateBase256(int32_t byteCount) {
     }
     const int32_t count = 1 + (byteCount < 250 ? 1 : 2) + byteCount;
     // The largest symbol takes the one-codeword field 0 (to the end of the symbol).
-    const int32_t largest = kSizes[kLargest].DataCodewords;
+    const int32_t largest = DataMatrixSymbolSizes::All()[kLargest].DataCodewords;
     return (count > largest && 2 + byteCount == largest) ? largest : count;
 }
 
 int32_t DataMatrixPlacement::ChooseSize(int32_t rows, int32_t columns, int32_t codewordCount) {
     if (rows != 0 || columns != 0) return DataMatrixEncodation::FindSize(rows, columns);
-    if (codewordCount < 1 || codewordCount > kSizes[kLargest].DataCodewords) return -1;
+    if (codewordCount < 1 || codewordCount > DataMatrixSymbolSizes::All()[kLargest].DataCodewords) return -1;
     for (int32_t i = 0; i < DataMatrixSymbolSizes::kSquareCount; ++i) {
-        if (kSizes[static_cast<size_t>(i)].DataCodewords >= codewordCount) return i;
+        if (DataMatrixSymbolSizes::All()[static_cast<size_t>(i)].DataCodewords >= codewordCount) return i;
     }
     return -1;
 }
@@ -159,15 +109,16 @@ void DataMatrixPlacement::AddPadding(std::vector<int32_t>& codewords, int32_t ca
 
 int32_t DataMatrixPlacement::GfMultiply(int32_t a, int32_t b) {
     if (a == 0 || b == 0) return 0;
-    const FieldTables& f = Field301();
-    return f.Exp[static_cast<size_t>((f.Log[static_cast<size_t>(a & 0xFF)] + f.Log[static_cast<size_t>(b & 0xFF)]) % 255)];
+    // GF(256) with the primitive polynomial 301.
+    const GaloisField& f = GaloisField::DataMatrix();
+    return f.Exp((f.Log(a & 0xFF) + f.Log(b & 0xFF)) % 255);
 }
 
 int32_t DataMatrixPlacement::GfMultiplyByPower(int32_t a, int32_t power) {
     if (a == 0) return 0;
     const int32_t p = ((power % 255) + 255) % 255;
-    const FieldTables& f = Field301();
-    return f.Exp[static_cast<size_t>((f.Log[static_cast<size_t>(a & 0xFF)] + p) % 255)];
+    const GaloisField& f = GaloisField::DataMatrix();
+    return f.Exp((f.Log(a & 0xFF) + p) % 255);
 }
 
 std::vector<int32_t> DataMatrixPlacement::GeneratorPolynomial(int32_t degree) {
@@ -228,7 +179,7 @@ DataMatrixPlacement::Symbol DataMatrixPlacement::BuildCodewords(int32_t rows, in
         throw InvalidCodeException("The data need " + std::to_string(count) +
                                    " codewords; the largest Data Matrix symbol holds 1558.");
     }
-    const DataMatrixSize& size = kSizes[static_cast<size_t>(index)];
+    const DataMatrixSize& size = DataMatrixSymbolSizes::All()[static_cast<size_t>(index)];
     if (size.DataCodewords < count) {
         throw InvalidCodeException("The data need " + std::to_string(count) + " codewords; Data Matrix " +
                                    std::to_string(size.Rows) + "x" + std::to_string(size.Columns) + " holds " +
@@ -241,7 +192,7 @@ DataMatrixPlacement::Symbol DataMatrixPlacement::BuildCodewords(int32_t rows, in
 
 std::u16string DataMatrixPlacement::Build(int32_t rows, int32_t columns, int32_t encodation, std::u16string_view text) {
     const Symbol symbol = BuildCodewords(rows, columns, encodation, text);
-    const DataMatrixSize& size = kSizes[static_cast<size_t>(symbol.SizeIndex)];
+    const DataMatrixSize& size = DataMatrixSymbolSizes::All()[static_cast<size_t>(symbol.SizeIndex)];
     DataMatrixPlacement placement(size.RegionsVertical * size.RegionRows, size.RegionsHorizontal * size.RegionColumns);
     placement.PlaceCodewords(symbol.Codewords);
     const auto lines =

@@ -1,6 +1,5 @@
 #pragma once
-// Data Matrix ECC 200 (ISO/IEC 16022): the 30 symbol sizes, ASCII and
-// Base256 codewords, padding, Reed-Solomon error correction over GF(256)/301,
+// Data Matrix ECC 200 (ISO/IEC 16022): ASCII and Base256 codewords, padding, Reed-Solomon error correction over GF(256)/301,
 // the placement walk of the codewords and the assembly of the data regions.
 
 #include <array>
@@ -9,26 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "symbology/datamatrix_sizes.hpp"
+
 namespace zelkar::generation {
-
-struct DataMatrixSize {
-    int32_t Rows;
-    int32_t Columns;
-    int32_t RegionsVertical;
-    int32_t RegionsHorizontal;
-    int32_t RegionRows;
-    int32_t RegionColumns;
-    int32_t DataCodewords;
-    int32_t EcCodewords;
-    int32_t Blocks;
-};
-
-struct DataMatrixSymbolSizes {
-    static constexpr int32_t kCount = 30;
-    static constexpr int32_t kSquareCount = 24;
-    static const std::array<DataMatrixSize, kCount>& All();
-    static const DataMatrixSize& At(int32_t index);
-};
 
 struct DataMatrixEncodation {
     static constexpr int32_t kAscii = 1;

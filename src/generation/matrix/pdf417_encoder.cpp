@@ -7,7 +7,7 @@
 #include "generation/core/generation_errors.hpp"
 #include "generation/core/unit_converter.hpp"
 #include "generation/matrix/pdf417_compaction.hpp"
-#include "generation/matrix/pdf417_tables.hpp"
+#include "symbology/pdf417_tables.hpp"
 #include "util/numeric.hpp"
 
 namespace zelkar::generation {

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "generation/core/generation_errors.hpp"
-#include "generation/matrix/qr_reed_solomon.hpp"
-#include "generation/matrix/qr_tables.hpp"
+#include "generation/matrix/reed_solomon_encoder.hpp"
+#include "symbology/qr_tables.hpp"
 
 namespace zelkar::generation {
 
@@ -69,7 +69,7 @@ QrCodeEncoder::BlockSize QrCodeEncoder::BlockSizes(int32_t total, int32_t data, 
 }
 
 std::vector<uint8_t> QrCodeEncoder::ComputeErrorCorrection(const std::vector<uint8_t>& data, int32_t n) {
-    QrGeneratorCache cache(QrGaloisField::Qr());
+    ReedSolomonEncoder cache(GaloisField::QrCode(), 0);
     std::vector<int32_t> codewords(data.begin(), data.end());
     codewords.resize(data.size() + static_cast<size_t>(n), 0);
     cache.Encode(codewords, n);

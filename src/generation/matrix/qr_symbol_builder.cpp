@@ -3,10 +3,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "generation/core/encoder_text_helper.hpp"
 #include "generation/core/generation_errors.hpp"
-#include "generation/matrix/qr_tables.hpp"
+#include "symbology/qr_tables.hpp"
 
 namespace zelkar::generation {
 
@@ -324,14 +325,48 @@ void QrSymbolBuilder::BuildMatrix(std::u16string_view bits, int32_t level, int32
     PlaceData(modules, assigned, bits, mask);
 }
 
-int32_t QrSymbolBuilder::PenaltyRuns(const QrMatrix& m, bool columns) {
-    const int32_t size = Size(m);
+namespace {
+
+// The modules unpacked one byte each, so that the penalty rules, which read
+// every module several times for each of the eight masks, index plain memory.
+struct Cells {
+    explicit Cells(const QrMatrix& m) : size(Size(m)), dark(static_cast<size_t>(size) * static_cast<size_t>(size)) {
+        std::vector<int32_t> words;
+        for (int32_t r = 0; r < size; ++r) {
+            const ModuleMatrix& row = m[static_cast<size_t>(r)];
+            words.assign((static_cast<size_t>(row.get_Count()) + 31) / 32, 0);
+            row.CopyTo(words, 0);
+            for (int32_t c = 0; c < size && c < row.get_Count(); ++c) {
+                const uint32_t word = static_cast<uint32_t>(words[static_cast<size_t>(c) / 32]);
+                dark[Index(r, c)] = static_cast<uint8_t>((word >> (c % 32)) & 1u);
+            }
+        }
+        columns.resize(dark.size());
+        for (int32_t r = 0; r < size; ++r) {
+            for (int32_t c = 0; c < size; ++c) columns[Index(c, r)] = dark[Index(r, c)];
+        }
+    }
+    // Line `line` of the rows (columns: of the columns), one byte a module.
+    const uint8_t* Line(bool ofColumns, int32_t line) const {
+        return (ofColumns ? columns : dark).data() + Index(line, 0);
+    }
+    size_t Index(int32_t r, int32_t c) const {
+        return static_cast<size_t>(r) * static_cast<size_t>(size) + static_cast<size_t>(c);
+    }
+    bool At(int32_t r, int32_t c) const { return dark[Index(r, c)] != 0; }
+    int32_t size;
+    std::vector<uint8_t> dark;
+    std::vector<uint8_t> columns;  // transposed
+};
+
+int32_t RunsPenalty(const Cells& m, bool columns) {
+    const int32_t size = m.size;
     int32_t penalty = 0;
     for (int32_t line = 0; line < size; ++line) {
         int32_t run = 0;
         bool colour = false;
         for (int32_t k = 0; k < size; ++k) {
-            const bool dark = columns ? Get(m, k, line) : Get(m, line, k);
+            const bool dark = m.Line(columns, line)[k] != 0;
             if (k > 0 && dark == colour) {
                 ++run;
             } else {
@@ -348,24 +383,24 @@ int32_t QrSymbolBuilder::PenaltyRuns(const QrMatrix& m, bool columns) {
     return penalty;
 }
 
-int32_t QrSymbolBuilder::PenaltyBlocks(const QrMatrix& m) {
-    const int32_t size = Size(m);
+int32_t BlocksPenalty(const Cells& m) {
+    const int32_t size = m.size;
     int32_t penalty = 0;
     for (int32_t r = 0; r + 1 < size; ++r) {
         for (int32_t c = 0; c + 1 < size; ++c) {
-            const bool v = Get(m, r, c);
-            if (Get(m, r, c + 1) == v && Get(m, r + 1, c) == v && Get(m, r + 1, c + 1) == v) penalty += 3;
+            const bool v = m.At(r, c);
+            if (m.At(r, c + 1) == v && m.At(r + 1, c) == v && m.At(r + 1, c + 1) == v) penalty += 3;
         }
     }
     return penalty;
 }
 
-int32_t QrSymbolBuilder::PenaltyFinderLike(const QrMatrix& m) {
-    const int32_t size = Size(m);
+int32_t FinderLikePenalty(const Cells& m) {
+    const int32_t size = m.size;
     static constexpr bool kPattern[7] = {true, false, true, true, true, false, true};
     int32_t penalty = 0;
     for (int32_t dir = 0; dir < 2; ++dir) {
-        auto at = [&](int32_t line, int32_t k) { return dir == 0 ? Get(m, line, k) : Get(m, k, line); };
+        auto at = [&](int32_t line, int32_t k) { return m.Line(dir == 1, line)[k] != 0; };
         auto light = [&](int32_t line, int32_t from, int32_t to) {
             for (int32_t k = from; k <= to; ++k) {
                 if (at(line, k)) return false;
@@ -386,19 +421,28 @@ int32_t QrSymbolBuilder::PenaltyFinderLike(const QrMatrix& m) {
     return penalty;
 }
 
-int32_t QrSymbolBuilder::PenaltyBalance(const QrMatrix& m) {
-    const int32_t size = Size(m);
+int32_t BalancePenalty(const Cells& m) {
+    const int32_t size = m.size;
     int64_t dark = 0;
     for (int32_t r = 0; r < size; ++r) {
-        for (int32_t c = 0; c < size; ++c) dark += Get(m, r, c) ? 1 : 0;
+        for (int32_t c = 0; c < size; ++c) dark += m.At(r, c) ? 1 : 0;
     }
     const double p = static_cast<double>(dark) / (static_cast<double>(size) * size) * 100.0 - 50.0;
     const int32_t k = static_cast<int32_t>(std::trunc(p));
     return (std::abs(k) / 5) * 10;
 }
 
+}  // namespace
+
+int32_t QrSymbolBuilder::PenaltyRuns(const QrMatrix& m, bool columns) { return RunsPenalty(Cells(m), columns); }
+int32_t QrSymbolBuilder::PenaltyBlocks(const QrMatrix& m) { return BlocksPenalty(Cells(m)); }
+int32_t QrSymbolBuilder::PenaltyFinderLike(const QrMatrix& m) { return FinderLikePenalty(Cells(m)); }
+int32_t QrSymbolBuilder::PenaltyBalance(const QrMatrix& m) { return BalancePenalty(Cells(m)); }
+
 int32_t QrSymbolBuilder::Penalty(const QrMatrix& m) {
-    return PenaltyRuns(m, false) + PenaltyRuns(m, true) + PenaltyBlocks(m) + PenaltyFinderLike(m) + PenaltyBalance(m);
+    const Cells cells(m);
+    return RunsPenalty(cells, false) + RunsPenalty(cells, true) + BlocksPenalty(cells) + FinderLikePenalty(cells) +
+           BalancePenalty(cells);
 }
 
 std::u16string QrSymbolBuilder::ToPattern(const QrMatrix& m) {

@@ -36,8 +36,8 @@ std::u16string Lower(std::u16string_view s) {
 }
 
 [[noreturn]] void ThrowNotFound(const char* parameter, const std::string& what) {
-    throw ArgumentException("Culture is not supported. (Parameter '" + std::string(parameter) + "') " + what +
-                            " is an invalid culture identifier.");
+    const std::string named = *parameter ? " (Parameter '" + std::string(parameter) + "')" : "";
+    throw ArgumentException("Culture is not supported." + named + " " + what + " is an invalid culture identifier.");
 }
 
 // The languages and regions ICU has data for, read once.

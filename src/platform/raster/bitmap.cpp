@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/raster/pixel_store.hpp"
 #include "util/limits.hpp"
 
 namespace zelkar::raster {
@@ -21,6 +22,19 @@ void RunRelease(void* data) {
     auto* rec = static_cast<ReleaseRecord*>(data);
     if (rec->proc) rec->proc(rec->pixels, rec->context);
     delete rec;
+}
+
+const cairo_user_data_key_t kStoreKey{};
+
+struct StoreBlock {
+    void* pixels;
+    size_t capacity;
+};
+
+void GiveBack(void* data) {
+    auto* block = static_cast<StoreBlock*>(data);
+    pixel_store::Give(block->pixels, block->capacity);
+    delete block;
 }
 
 inline uint32_t Pack(uint32_t a, uint32_t r, uint32_t g, uint32_t b) { return (a << 24) | (r << 16) | (g << 8) | b; }
@@ -67,9 +81,19 @@ bool ImageInfo::IsValid() const {
 
 std::unique_ptr<Bitmap> Bitmap::Make(const ImageInfo& info) {
     if (!info.IsValid()) return nullptr;
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, info.width, info.height);
-    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+    // The storage comes from the pixel store (zeroed: transparent black).
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, info.width);
+    if (stride <= 0) return nullptr;
+    size_t capacity = 0;
+    void* pixels = pixel_store::Take(size_t(stride) * size_t(info.height), &capacity);
+    if (pixels == nullptr) return nullptr;
+    cairo_surface_t* s = cairo_image_surface_create_for_data(static_cast<unsigned char*>(pixels), CAIRO_FORMAT_ARGB32,
+                                                             info.width, info.height, stride);
+    auto* block = new StoreBlock{pixels, capacity};
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_set_user_data(s, &kStoreKey, block, GiveBack) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(s);
+        GiveBack(block);
         return nullptr;
     }
     return std::unique_ptr<Bitmap>(new Bitmap(info, s));

@@ -86,6 +86,13 @@ Canvas::Canvas(Bitmap& target) : target_(target), clip_(IRect{0, 0, target.Width
 Canvas::~Canvas() { cairo_surface_flush(target_.Surface()); }
 
 void Canvas::Clear(uint32_t argb) {
+    // Opaque and fully transparent colours are stored as they are (cairo's
+    // source copy gives the same words); others go through cairo.
+    const uint32_t alpha = argb >> 24;
+    if (alpha == 0xFF || alpha == 0) {
+        FillClipped(DeviceBounds(), alpha == 0 ? 0u : argb);
+        return;
+    }
     cairo_t* cr = cairo_create(target_.Surface());
     if (ClipTo(cr, clip_)) {
         SetSolid(cr, argb);
@@ -137,9 +144,58 @@ void Canvas::ClipRegion(const Region& region, ClipOp op) {
 
 void Canvas::DrawRect(const Rect& rect, const Paint& paint) {
     if (rect.IsEmpty() && paint.style == PaintStyle::Fill) return;  // empty or inverted: nothing
+    if (FillRectDirect(rect, paint)) return;
     Path p;
     p.AddRect(rect);
     DrawPath(p, paint);
+}
+
+bool Canvas::FillRectDirect(const Rect& rect, const Paint& paint) {
+    if (paint.style != PaintStyle::Fill || paint.antiAlias || paint.shader || paint.colorFilter ||
+        paint.Alpha() != 0xFF || (paint.blendMode != BlendMode::SrcOver && paint.blendMode != BlendMode::Src)) {
+        return false;
+    }
+    const Matrix& m = matrix_;
+    const bool scaled = m.skewX == 0 && m.skewY == 0;
+    const bool turned = m.scaleX == 0 && m.scaleY == 0;
+    if (!scaled && !turned) return false;
+    // Two opposite corners mapped as the path's points are: under these
+    // matrices they give every edge of the mapped rectangle.
+    const Point a = m.Map({rect.left, rect.top});
+    const Point b = m.Map({rect.right, rect.bottom});
+    if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y)) return false;
+    if (clip_.IsEmpty() || !m.Invert(nullptr)) return true;  // nothing drawable
+    // Centre rule: columns [ceil(left - 0.5), ceil(right - 0.5)), rows alike.
+    const IRect bounds = DeviceBounds();
+    auto first = [](double v, int32_t lo, int32_t hi) {
+        return static_cast<int32_t>(std::clamp(std::ceil(v - 0.5), static_cast<double>(lo), static_cast<double>(hi)));
+    };
+    const IRect area{first(std::min(a.x, b.x), bounds.left, bounds.right),
+                     first(std::min(a.y, b.y), bounds.top, bounds.bottom),
+                     first(std::max(a.x, b.x), bounds.left, bounds.right),
+                     first(std::max(a.y, b.y), bounds.top, bounds.bottom)};
+    FillClipped(area, paint.color);
+    return true;
+}
+
+void Canvas::FillClipped(const IRect& area, uint32_t stored) {
+    if (area.IsEmpty() || clip_.IsEmpty()) return;
+    int n = 0;
+    const pixman_box32_t* boxes = pixman_region32_rectangles(const_cast<pixman_region32_t*>(clip_.Native()), &n);
+    bool changed = false;
+    unsigned char* data = cairo_image_surface_get_data(target_.Surface());
+    const size_t stride = static_cast<size_t>(target_.Stride());
+    for (int i = 0; i < n; ++i) {
+        const int32_t x0 = std::max(area.left, boxes[i].x1), x1 = std::min(area.right, boxes[i].x2);
+        const int32_t y0 = std::max(area.top, boxes[i].y1), y1 = std::min(area.bottom, boxes[i].y2);
+        if (x0 >= x1 || y0 >= y1) continue;
+        for (int32_t y = y0; y < y1; ++y) {
+            uint32_t* row = reinterpret_cast<uint32_t*>(data + size_t(y) * stride);
+            std::fill(row + x0, row + x1, stored);
+        }
+        changed = true;
+    }
+    if (changed) target_.NotifyPixelsChanged();
 }
 
 void Canvas::DrawLine(float x0, float y0, float x1, float y1, const Paint& paint) {

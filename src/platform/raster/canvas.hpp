@@ -86,6 +86,12 @@ private:
     };
     enum class Shape { Fill, Stroke };
     void Draw(const Path& path, const Paint& paint, cairo_pattern_t* imagePattern, Shape shape);
+    // Opaque solid fills of axis-aligned rectangles under a scale, translate
+    // or quarter-turn matrix, written straight into the pixels (the pixels
+    // the general path covers). False when the rectangle needs that path.
+    bool FillRectDirect(const Rect& rect, const Paint& paint);
+    // Sets every pixel of the clip within the area to the stored word.
+    void FillClipped(const IRect& area, uint32_t stored);
     void DrawOne(const Path& path, const Paint& paint, cairo_pattern_t* imagePattern, Shape shape);
     IRect DeviceBounds() const { return {0, 0, target_.Width(), target_.Height()}; }
 

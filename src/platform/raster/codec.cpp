@@ -14,7 +14,7 @@ bool EncodeJpeg(const Bitmap& bitmap, int quality, MemoryStream& out);
 bool EncodeWebp(const Bitmap& bitmap, int quality, MemoryStream& out);
 
 std::unique_ptr<Bitmap> NewDecodeTarget(int64_t width, int64_t height, bool hasAlpha) {
-    if (!limits::PictureSizeAllowed(width, height)) return nullptr;
+    if (!limits::DecodeSizeAllowed(width, height)) return nullptr;
     return Bitmap::Make(ImageInfo::Make(static_cast<int32_t>(width), static_cast<int32_t>(height), kNative32,
                                         hasAlpha ? AlphaType::Premul : AlphaType::Opaque));
 }

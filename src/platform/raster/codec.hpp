@@ -48,8 +48,10 @@ private:
 
 // Appends the encoded bitmap to the stream at its position. Quality 0-100
 // (clamped) serves JPEG (4:4:4 from 90 up, else 4:2:0) and WebP (lossy
-// below 100, lossless at 100); PNG is lossless (8-bit RGB for opaque
-// bitmaps, RGBA otherwise). JPEG drops alpha (colours as if over black).
+// below 100, lossless at 100); PNG is lossless, in the smallest exact
+// colour type (1-bit gray for black and white, palettes of up to 256
+// colours, else gray or RGB, with alpha only when some pixel is translucent).
+// JPEG drops alpha (colours as if over black).
 // False when the format cannot be written or encoding fails.
 bool EncodeImage(const Bitmap& bitmap, EncodedFormat format, int quality, MemoryStream& out);
 

@@ -101,7 +101,7 @@ std::unique_ptr<Bitmap> detail::DecodeDib(std::span<const uint8_t> data, uint64_
         int64_t height = topDown ? -h.height : h.height;
         if (iconMask) height /= 2;
         const int64_t width = h.width;
-        if (!limits::PictureSizeAllowed(width, height)) return nullptr;
+        if (!limits::DecodeSizeAllowed(width, height)) return nullptr;
         const uint32_t bpp = h.bpp;
         const uint32_t comp = h.compression;
         const bool rle = comp == kRle8 || comp == kRle4;

@@ -71,7 +71,7 @@ std::unique_ptr<Bitmap> detail::DecodeGif(std::span<const uint8_t> data) {
     // The canvas is the logical screen, grown to hold the frame when it does not.
     const int64_t right = int64_t{desc.Left} + desc.Width, bottom = int64_t{desc.Top} + desc.Height;
     const int64_t width = std::max<int64_t>(gif->SWidth, right), height = std::max<int64_t>(gif->SHeight, bottom);
-    if (!limits::PictureSizeAllowed(width, height)) return nullptr;
+    if (!limits::DecodeSizeAllowed(width, height)) return nullptr;
     const bool covers = desc.Left == 0 && desc.Top == 0 && right == width && bottom == height;
     auto bitmap = NewDecodeTarget(width, height, transparent >= 0 || !covers);
     if (!bitmap) return nullptr;

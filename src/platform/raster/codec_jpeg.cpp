@@ -74,7 +74,7 @@ bool ReadJpeg(JpegReadState& s, std::span<const uint8_t> data) {
     s.cinfo.progress = &s.progress.pub;
     jpeg_mem_src(&s.cinfo, data.data(), static_cast<unsigned long>(data.size()));
     if (jpeg_read_header(&s.cinfo, TRUE) != JPEG_HEADER_OK) return false;
-    if (!limits::PictureSizeAllowed(s.cinfo.image_width, s.cinfo.image_height)) return false;
+    if (!limits::DecodeSizeAllowed(s.cinfo.image_width, s.cinfo.image_height)) return false;
     const bool cmyk = s.cinfo.jpeg_color_space == JCS_CMYK || s.cinfo.jpeg_color_space == JCS_YCCK;
     s.cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
     s.cinfo.dct_method = JDCT_ISLOW;

@@ -1,9 +1,8 @@
-// PNG through libpng. libpng reports errors by longjmp back to the setjmp
+// PNG reading through libpng. libpng reports errors by longjmp back to the setjmp
 // in the calling function, so everything with a destructor lives outside the
 // jump region (in a state object made before setjmp).
 
 #include <png.h>
-#include <zlib.h>
 
 #include <csetjmp>
 #include <cstring>
@@ -57,7 +56,7 @@ bool ReadPng(PngReadState& s) {
     const png_uint_32 w = png_get_image_width(s.png, s.info), h = png_get_image_height(s.png, s.info);
     const int colorType = png_get_color_type(s.png, s.info);
     const bool hasAlpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(s.png, s.info, PNG_INFO_tRNS);
-    if (!limits::PictureSizeAllowed(w, h)) return false;
+    if (!limits::DecodeSizeAllowed(w, h)) return false;
     // The bitmap is made here, but by a non-jumping helper: the state owns it.
     s.bitmap = detail::NewDecodeTarget(w, h, hasAlpha);
     if (!s.bitmap) return false;
@@ -125,110 +124,6 @@ std::unique_ptr<Bitmap> detail::DecodePng(std::span<const uint8_t> data) {
     }
     b.NotifyPixelsChanged();
     return std::move(s.bitmap);
-}
-
-namespace {
-
-void WriteToStream(png_structp png, png_bytep data, size_t count) {
-    auto* out = static_cast<MemoryStream*>(png_get_io_ptr(png));
-    try {
-        out->Write(std::span<const uint8_t>(data, count));
-    } catch (...) {
-        png_error(png, "write failed");
-    }
-}
-void NoFlush(png_structp) {}
-
-struct PngWriteState {
-    png_structp png = nullptr;
-    png_infop info = nullptr;
-    std::vector<uint8_t> row;
-    ~PngWriteState() { png_destroy_write_struct(&png, info ? &info : nullptr); }
-};
-
-// The smallest PNG colour type that holds every pixel exactly: gray when
-// red, green and blue are equal everywhere, no alpha when all are opaque.
-struct PngLayout {
-    bool gray = true;
-    bool alpha = false;
-    int Channels() const { return (gray ? 1 : 3) + (alpha ? 1 : 0); }
-    int ColorType() const {
-        if (gray) return alpha ? PNG_COLOR_TYPE_GRAY_ALPHA : PNG_COLOR_TYPE_GRAY;
-        return alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB;
-    }
-};
-
-PngLayout LayoutOf(const Bitmap& bitmap) {
-    PngLayout layout;
-    layout.alpha = !bitmap.IsOpaque();
-    bool anyTranslucent = false;
-    for (int32_t y = 0; y < bitmap.Height() && (layout.gray || !anyTranslucent); ++y) {
-        const uint32_t* in = bitmap.Row(y);
-        for (int32_t x = 0; x < bitmap.Width(); ++x) {
-            const uint32_t v = bitmap.FromStored(in[x]);
-            const uint32_t r = (v >> 16) & 0xFF, g = (v >> 8) & 0xFF, b = v & 0xFF;
-            if (r != g || g != b) layout.gray = false;
-            if ((v >> 24) != 0xFF) anyTranslucent = true;
-        }
-    }
-    layout.alpha = layout.alpha && anyTranslucent;
-    return layout;
-}
-
-bool WritePng(PngWriteState& s, const Bitmap& bitmap, MemoryStream& out) {
-    if (setjmp(png_jmpbuf(s.png))) return false;
-    const PngLayout layout = LayoutOf(bitmap);
-    const int channels = layout.Channels();
-    png_set_write_fn(s.png, &out, WriteToStream, NoFlush);
-    png_set_IHDR(s.png, s.info, static_cast<png_uint_32>(bitmap.Width()), static_cast<png_uint_32>(bitmap.Height()), 8,
-                 layout.ColorType(), PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    // Barcode pictures are runs of equal pixels and rows: the Up filter and
-    // run-length matching in a small window compress them fast and well.
-    png_set_compression_level(s.png, 6);
-    png_set_filter(s.png, 0, PNG_FILTER_UP);
-    png_set_compression_strategy(s.png, Z_RLE);
-    png_set_compression_mem_level(s.png, 5);
-    png_set_compression_window_bits(s.png, 10);
-    png_write_info(s.png, s.info);
-    uint8_t* row = s.row.data();
-    for (int32_t y = 0; y < bitmap.Height(); ++y) {
-        const uint32_t* in = bitmap.Row(y);
-        for (int32_t x = 0; x < bitmap.Width(); ++x) {
-            const uint32_t v = bitmap.FromStored(in[x]);
-            uint8_t* o = row + size_t(x) * channels;
-            if (layout.gray) {
-                o[0] = static_cast<uint8_t>(v);
-                if (layout.alpha) o[1] = static_cast<uint8_t>(v >> 24);
-                continue;
-            }
-            o[0] = static_cast<uint8_t>(v >> 16);
-            o[1] = static_cast<uint8_t>(v >> 8);
-            o[2] = static_cast<uint8_t>(v);
-            if (layout.alpha) o[3] = static_cast<uint8_t>(v >> 24);
-        }
-        png_write_row(s.png, row);
-    }
-    png_write_end(s.png, s.info);
-    return true;
-}
-
-}  // namespace
-
-namespace detail {
-bool EncodePng(const Bitmap& bitmap, MemoryStream& out);
-}
-
-bool detail::EncodePng(const Bitmap& bitmap, MemoryStream& out) {
-    PngWriteState s;
-    s.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, FailOnError, IgnoreWarning);
-    if (!s.png) return false;
-    s.info = png_create_info_struct(s.png);
-    if (!s.info) return false;
-    s.row.resize(size_t(bitmap.Width()) * 4);
-    const int64_t start = out.Position();
-    if (WritePng(s, bitmap, out)) return true;
-    out.SetLength(start);
-    return false;
 }
 
 }  // namespace zelkar::raster

@@ -20,7 +20,7 @@ namespace {
 std::unique_ptr<Bitmap> DecodeStill(const uint8_t* data, size_t size) {
     WebPBitstreamFeatures features;
     if (WebPGetFeatures(data, size, &features) != VP8_STATUS_OK) return nullptr;
-    if (!limits::PictureSizeAllowed(features.width, features.height)) return nullptr;
+    if (!limits::DecodeSizeAllowed(features.width, features.height)) return nullptr;
     auto bitmap = detail::NewDecodeTarget(features.width, features.height, features.has_alpha != 0);
     if (!bitmap) return nullptr;
     WebPDecoderConfig config;
@@ -70,7 +70,7 @@ std::unique_ptr<Bitmap> DecodeFirstFrame(std::span<const uint8_t> data) {
                 continue;
             }
             if (std::memcmp(tag.data(), "ANMF", 4) != 0) continue;
-            if (size < 16 || !limits::PictureSizeAllowed(canvasW, canvasH)) return nullptr;
+            if (size < 16 || !limits::DecodeSizeAllowed(canvasW, canvasH)) return nullptr;
             const int64_t x = int64_t{U24LE(body, 0)} * 2, y = int64_t{U24LE(body, 3)} * 2;
             const uint32_t fw = U24LE(body, 6) + 1, fh = U24LE(body, 9) + 1;
             const auto frame = body.subspan(16);

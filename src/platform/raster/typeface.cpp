@@ -7,6 +7,8 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -115,17 +117,37 @@ struct Typeface::Impl {
     struct Glyph {
         int32_t advance = 0;  // font units
         Path outline;         // font units, y up
-        bool embolden = false;
+        Rect bounds;          // of the outline's points
     };
-    mutable std::unordered_map<uint32_t, Glyph> glyphs;  // key: glyph id | embolden flag << 16
+    // Line metrics in font units, read once.
+    int32_t ascender = 0, descender = 0, height = 0, yMax = 0, yMin = 0;
+
+    // Glyphs and character map entries are loaded once under the FreeType
+    // lock and then read without it: each slot is published once and never
+    // changes while the typeface lives.
+    int32_t glyphCount = 0;
+    std::unique_ptr<std::atomic<const Glyph*>[]> glyphs;
+    static constexpr int32_t kPageBits = 8;
+    static constexpr int32_t kPages = 0x10000 >> kPageBits;  // the Basic Multilingual Plane
+    // Per page of code points: glyph id + 1, 0 while not looked up.
+    std::array<std::atomic<std::atomic<uint32_t>*>, kPages> charPages{};
 
     ~Impl() {
         std::lock_guard<std::mutex> lock(FreeTypeLock());
         if (face != nullptr) FT_Done_Face(face);
+        for (int32_t i = 0; glyphs && i < glyphCount; ++i) delete glyphs[i].load(std::memory_order_relaxed);
+        for (auto& page : charPages) delete[] page.load(std::memory_order_relaxed);
     }
 
-    // The unscaled glyph, loaded once (caller holds no lock).
+    // The unscaled glyph; synthetic bold outlines (their strength depends on
+    // the size) are made on every call and live until the thread's next one.
     const Glyph& Load(uint16_t gid, bool embolden, float size) const;
+    uint16_t CharToGlyph(int32_t codePoint) const;
+    // Reads the metrics and makes the glyph slots (caller holds the FreeType lock).
+    void Prepare();
+
+private:
+    Glyph LoadLocked(uint16_t gid, bool embolden, float size) const;
 };
 
 namespace {
@@ -160,14 +182,7 @@ float EmboldenRatio(float size) {
 
 }  // namespace
 
-const Typeface::Impl::Glyph& Typeface::Impl::Load(uint16_t gid, bool embolden, float size) const {
-    std::lock_guard<std::mutex> lock(FreeTypeLock());
-    // Synthetic bold strength depends on the size; such outlines are not cached.
-    const uint32_t key = gid;
-    if (!embolden) {
-        auto it = glyphs.find(key);
-        if (it != glyphs.end()) return it->second;
-    }
+Typeface::Impl::Glyph Typeface::Impl::LoadLocked(uint16_t gid, bool embolden, float size) const {
     Glyph g;
     if (FT_Load_Glyph(face, gid, FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING) == 0) {
         FT_GlyphSlot slot = face->glyph;
@@ -183,12 +198,65 @@ const Typeface::Impl::Glyph& Typeface::Impl::Load(uint16_t gid, bool embolden, f
             g.outline.Close();
         }
     }
-    if (embolden) {
+    g.bounds = g.outline.Bounds();
+    return g;
+}
+
+const Typeface::Impl::Glyph& Typeface::Impl::Load(uint16_t gid, bool embolden, float size) const {
+    if (embolden || gid >= glyphCount) {
         static thread_local Glyph scratch;
-        scratch = std::move(g);
+        std::lock_guard<std::mutex> lock(FreeTypeLock());
+        scratch = LoadLocked(gid, embolden, size);
         return scratch;
     }
-    return glyphs.emplace(key, std::move(g)).first->second;
+    if (const Glyph* g = glyphs[gid].load(std::memory_order_acquire)) return *g;
+    std::lock_guard<std::mutex> lock(FreeTypeLock());
+    if (const Glyph* g = glyphs[gid].load(std::memory_order_relaxed)) return *g;
+    const Glyph* g = new Glyph(LoadLocked(gid, false, size));
+    glyphs[gid].store(g, std::memory_order_release);
+    return *g;
+}
+
+uint16_t Typeface::Impl::CharToGlyph(int32_t codePoint) const {
+    auto lookUp = [this](int32_t c) {
+        const FT_UInt g = FT_Get_Char_Index(face, static_cast<FT_ULong>(c));
+        return g > 0xFFFF ? uint16_t{0} : static_cast<uint16_t>(g);
+    };
+    if (codePoint >= 0x10000) {
+        std::lock_guard<std::mutex> lock(FreeTypeLock());
+        return lookUp(codePoint);
+    }
+    auto& slot = const_cast<std::atomic<std::atomic<uint32_t>*>&>(charPages[codePoint >> kPageBits]);
+    const size_t index = static_cast<size_t>(codePoint & ((1 << kPageBits) - 1));
+    if (std::atomic<uint32_t>* page = slot.load(std::memory_order_acquire)) {
+        if (const uint32_t known = page[index].load(std::memory_order_relaxed)) return static_cast<uint16_t>(known - 1);
+    }
+    std::lock_guard<std::mutex> lock(FreeTypeLock());
+    std::atomic<uint32_t>* page = slot.load(std::memory_order_relaxed);
+    if (page == nullptr) {
+        page = new std::atomic<uint32_t>[size_t{1} << kPageBits]();
+        slot.store(page, std::memory_order_release);
+    }
+    const uint16_t g = lookUp(codePoint);
+    page[index].store(uint32_t{g} + 1, std::memory_order_relaxed);
+    return g;
+}
+
+void Typeface::Impl::Prepare() {
+    ascender = face->ascender;
+    descender = face->descender;
+    height = face->height;
+    yMax = static_cast<int32_t>(face->bbox.yMax);
+    yMin = static_cast<int32_t>(face->bbox.yMin);
+    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    if (os2 != nullptr && os2->version != 0xFFFF && (os2->fsSelection & (1u << 7)) != 0) {
+        ascender = os2->sTypoAscender;
+        descender = os2->sTypoDescender;
+        height = os2->sTypoAscender - os2->sTypoDescender + os2->sTypoLineGap;
+    }
+    glyphCount = static_cast<int32_t>(std::clamp<FT_Long>(face->num_glyphs, 0, 0x10000));
+    glyphs = std::make_unique<std::atomic<const Glyph*>[]>(static_cast<size_t>(glyphCount));
+    for (int32_t i = 0; i < glyphCount; ++i) glyphs[i].store(nullptr, std::memory_order_relaxed);
 }
 
 Typeface::~Typeface() = default;
@@ -205,6 +273,7 @@ std::shared_ptr<Typeface> Typeface::Wrap(std::unique_ptr<Impl> impl) {
             if (os2->usWeightClass >= 1 && os2->usWeightClass <= 1000) weight = os2->usWeightClass;
             if (os2->usWidthClass >= 1 && os2->usWidthClass <= 9) width = os2->usWidthClass;
         }
+        impl->Prepare();
     }
     t->style_ = {weight, width, (face->style_flags & FT_STYLE_FLAG_ITALIC) != 0 ? 1 : 0};
     if (impl->family.empty() && face->family_name != nullptr) impl->family = face->family_name;
@@ -249,17 +318,27 @@ std::shared_ptr<Typeface> Typeface::MakeFromData(std::vector<uint8_t> bytes, int
 std::shared_ptr<Typeface> Typeface::MakeFromName(std::string_view familyUtf8, FontStyle style) {
     // Answers are remembered (misses too): matching is costly and text
     // measuring asks for the same few typefaces over and over.
+    // Each thread keeps the answers it used in front of the shared memo, so
+    // that text measuring takes no lock once its typefaces are known.
+    using Key = std::tuple<std::string, int32_t, int32_t, int32_t>;
     static std::mutex memoLock;
-    static std::map<std::tuple<std::string, int32_t, int32_t, int32_t>, std::shared_ptr<Typeface>> memo;
-    const auto key = std::make_tuple(std::string(familyUtf8), style.weight, style.width, style.slant);
+    static std::map<Key, std::shared_ptr<Typeface>> memo;
+    static thread_local std::map<Key, std::shared_ptr<Typeface>> local;
+    auto key = std::make_tuple(std::string(familyUtf8), style.weight, style.width, style.slant);
+    if (auto it = local.find(key); it != local.end()) return it->second;
+    std::shared_ptr<Typeface> t;
+    bool known = false;
     {
         std::lock_guard<std::mutex> lock(memoLock);
-        auto it = memo.find(key);
-        if (it != memo.end()) return it->second;
+        if (auto it = memo.find(key); it != memo.end()) t = it->second, known = true;
     }
-    auto t = MatchByName(familyUtf8, style);
-    std::lock_guard<std::mutex> lock(memoLock);
-    if (memo.size() < 1024) memo.emplace(key, t);
+    if (!known) {
+        t = MatchByName(familyUtf8, style);
+        std::lock_guard<std::mutex> lock(memoLock);
+        if (memo.size() >= 1024) return t;
+        t = memo.emplace(key, t).first->second;
+    }
+    if (local.size() < 64) local.emplace(std::move(key), t);
     return t;
 }
 
@@ -311,36 +390,26 @@ std::string Typeface::FamilyName() const {
 
 uint16_t Typeface::CharToGlyph(int32_t codePoint) const {
     if (codePoint < 0 || codePoint > 0x10FFFF) return 0;
-    std::lock_guard<std::mutex> lock(FreeTypeLock());
-    const FT_UInt g = FT_Get_Char_Index(impl_->face, static_cast<FT_ULong>(codePoint));
-    return g > 0xFFFF ? 0 : static_cast<uint16_t>(g);
+    return impl_->CharToGlyph(codePoint);
 }
 
 int32_t Typeface::GlyphCount() const { return static_cast<int32_t>(impl_->face->num_glyphs); }
 
 std::shared_ptr<Typeface> Font::EffectiveTypeface() const { return typeface_ != nullptr ? typeface_ : Typeface::Default(); }
 
+const Typeface* Font::Effective() const { return typeface_ != nullptr ? typeface_.get() : Typeface::Default().get(); }
+
 FontMetrics Font::GetMetrics() const {
     FontMetrics m;
-    const auto t = EffectiveTypeface();
+    const Typeface* t = Effective();
     if (t == nullptr) return m;
-    FT_Face face = t->Internal().face;
+    const Typeface::Impl& f = t->Internal();
     const float k = size_ / static_cast<float>(t->UnitsPerEm());
-    int32_t asc = face->ascender, desc = face->descender, height = face->height;
-    {
-        std::lock_guard<std::mutex> lock(FreeTypeLock());
-        const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
-        if (os2 != nullptr && os2->version != 0xFFFF && (os2->fsSelection & (1u << 7)) != 0) {
-            asc = os2->sTypoAscender;
-            desc = os2->sTypoDescender;
-            height = os2->sTypoAscender - os2->sTypoDescender + os2->sTypoLineGap;
-        }
-    }
-    m.ascent = -static_cast<float>(asc) * k;
-    m.descent = -static_cast<float>(desc) * k;
-    m.leading = static_cast<float>(height - (asc - desc)) * k;
-    m.top = -static_cast<float>(face->bbox.yMax) * k;
-    m.bottom = -static_cast<float>(face->bbox.yMin) * k;
+    m.ascent = -static_cast<float>(f.ascender) * k;
+    m.descent = -static_cast<float>(f.descender) * k;
+    m.leading = static_cast<float>(f.height - (f.ascender - f.descender)) * k;
+    m.top = -static_cast<float>(f.yMax) * k;
+    m.bottom = -static_cast<float>(f.yMin) * k;
     return m;
 }
 
@@ -361,38 +430,42 @@ void ForEachCodePoint(std::u16string_view text, F&& f) {
 }  // namespace
 
 uint16_t Font::CharToGlyph(int32_t codePoint) const {
-    const auto t = EffectiveTypeface();
+    const Typeface* t = Effective();
     return t != nullptr ? t->CharToGlyph(codePoint) : 0;
 }
 
 std::vector<uint16_t> Font::TextToGlyphs(std::u16string_view text) const {
     std::vector<uint16_t> out;
-    const auto t = EffectiveTypeface();
+    const Typeface* t = Effective();
     ForEachCodePoint(text, [&](int32_t c) { out.push_back(t != nullptr ? t->CharToGlyph(c) : 0); });
     return out;
 }
 
 float Font::GlyphAdvance(uint16_t glyph) const {
-    const auto t = EffectiveTypeface();
+    const Typeface* t = Effective();
     if (t == nullptr) return 0;
     const auto& g = t->Internal().Load(glyph, false, size_);
     return static_cast<float>(g.advance) * size_ / static_cast<float>(t->UnitsPerEm()) * scaleX_;
 }
 
+Matrix Font::GlyphMatrix(const Typeface& t, float x, float y) const {
+    const float k = size_ / static_cast<float>(t.UnitsPerEm());
+    // Font units (y up) to pixels (y down), horizontal scale and skew.
+    return Matrix::Make(k * scaleX_, -k * skewX_, x, 0, -k, y);
+}
+
 Path Font::GlyphPath(uint16_t glyph, float x, float y) const {
     Path out;
-    const auto t = EffectiveTypeface();
+    const Typeface* t = Effective();
     if (t == nullptr) return out;
     const auto& g = t->Internal().Load(glyph, embolden_, size_);
-    const float k = size_ / static_cast<float>(t->UnitsPerEm());
-    // Font units (y up) to pixels (y down), horizontal scale and skew.
-    out = g.outline.Transformed(Matrix::Make(k * scaleX_, -k * skewX_, x, 0, -k, y));
+    out = g.outline.Transformed(GlyphMatrix(*t, x, y));
     return out;
 }
 
 Path Font::TextPath(std::u16string_view text, float x, float y) const {
     Path out;
-    const auto t = EffectiveTypeface();
+    const Typeface* t = Effective();
     if (t == nullptr) return out;
     float pen = x;
     ForEachCodePoint(text, [&](int32_t c) {
@@ -403,8 +476,25 @@ Path Font::TextPath(std::u16string_view text, float x, float y) const {
     return out;
 }
 
+Rect Font::GlyphBounds(const Typeface& t, uint16_t glyph, float x, int* points) const {
+    const Matrix m = GlyphMatrix(t, x, 0);
+    if (!embolden_ && m.skewX == 0 && m.skewY == 0) {
+        // Mapping each coordinate alone is monotonic, so the mapped extremes
+        // are the extremes of the mapped points (as the path would give).
+        const auto& g = t.Internal().Load(glyph, false, size_);
+        *points = g.outline.CountPoints();
+        if (*points == 0) return {};
+        const Rect& b = g.bounds;
+        const Point lo = m.Map({b.left, b.top}), hi = m.Map({b.right, b.bottom});
+        return {std::min(lo.x, hi.x), std::min(lo.y, hi.y), std::max(lo.x, hi.x), std::max(lo.y, hi.y)};
+    }
+    const Path p = GlyphPath(glyph, x, 0);
+    *points = p.CountPoints();
+    return p.Bounds();
+}
+
 float Font::MeasureText(std::u16string_view text, Rect* bounds) const {
-    const auto t = EffectiveTypeface();
+    const Typeface* t = Effective();
     float pen = 0;
     Rect box{0, 0, 0, 0};
     bool any = false;
@@ -412,9 +502,9 @@ float Font::MeasureText(std::u16string_view text, Rect* bounds) const {
         ForEachCodePoint(text, [&](int32_t c) {
             const uint16_t gid = t->CharToGlyph(c);
             if (bounds != nullptr) {
-                const Path p = GlyphPath(gid, pen, 0);
-                if (p.CountPoints() > 1) {
-                    const Rect r = p.Bounds();
+                int points = 0;
+                const Rect r = GlyphBounds(*t, gid, pen, &points);
+                if (points > 1) {
                     if (r.right > r.left || r.bottom > r.top) {
                         if (!any) {
                             box = r;

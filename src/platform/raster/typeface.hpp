@@ -121,6 +121,12 @@ public:
     Path TextPath(std::u16string_view text, float x, float y) const;
 
 private:
+    // The typeface drawn with, without taking a reference.
+    const Typeface* Effective() const;
+    Matrix GlyphMatrix(const Typeface& t, float x, float y) const;
+    // The bounds of a glyph's outline points at pen x on the baseline, and their count.
+    Rect GlyphBounds(const Typeface& t, uint16_t glyph, float x, int* points) const;
+
     std::shared_ptr<Typeface> typeface_;
     float size_ = 12;
     bool embolden_ = false;

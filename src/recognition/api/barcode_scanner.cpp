@@ -39,7 +39,7 @@ std::vector<std::u16string> Texts(ImageScanner& scanner, bool includeCheck, bool
 
 std::shared_ptr<BarcodeInfo> BarcodeInfo::FromResult(const ScanResultData& result) {
     auto info = std::make_shared<BarcodeInfo>();
-    info->DataString = result.Text;
+    info->DataString = result.HostText();
     info->CheckSum = result.CheckText.value_or(u"");
     info->BarCodeReadType = static_cast<int64_t>(result.ReadType);
     info->Corners = result.Corners;
@@ -48,22 +48,18 @@ std::shared_ptr<BarcodeInfo> BarcodeInfo::FromResult(const ScanResultData& resul
 
 std::optional<std::vector<Point>> BarcodeInfo::Vertexes() {
     if (!Corners) return vertexCache_;
-    const std::vector<Point>& corners = Corners->Points();
-    if (corners.size() < 4) ThrowArgumentOutOfRange("corners", "The record has fewer than four corners.");
-    std::vector<Point> points(corners.size());
-    for (size_t i = 0; i < 4; ++i) points[i] = corners[i];
-    vertexCache_ = std::move(points);
+    // Every corner the reader gave, however many.
+    vertexCache_ = Corners->Points();
     return vertexCache_;
 }
 
 std::u16string BarcodeInfo::ToString() const {
-    if (!Corners || Corners->Points().size() < 4)
-        ThrowArgumentOutOfRange("corners", "The record has fewer than four corners.");
     std::string out = "BarcodeInfo { DataString = ";
     out += Utf16ToUtf8(DataString);
     out += ", BarCodeReadType = " + ReadTypeName(BarCodeReadType) + ", Vertexes = ";
-    const auto& c = Corners->Points();
-    for (size_t i = 0; i < 4; ++i) {
+    static const std::vector<Point> kNone;
+    const auto& c = Corners ? Corners->Points() : kNone;
+    for (size_t i = 0; i < c.size(); ++i) {
         if (i > 0) out += ", ";
         out += "{X=" + std::to_string(c[i].X) + ",Y=" + std::to_string(c[i].Y) + "}";
     }

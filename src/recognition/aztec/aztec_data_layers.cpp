@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "recognition/aztec/aztec_reader.hpp"
-#include "recognition/core/galois_field.hpp"
+#include "symbology/galois_field.hpp"
 #include "recognition/core/reed_solomon_decoder.hpp"
 #include "util/errors.hpp"
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <vector>
 
-#include "recognition/core/galois_field.hpp"
+#include "symbology/galois_field.hpp"
 #include "recognition/core/reed_solomon_decoder.hpp"
 #include "util/errors.hpp"
 

@@ -64,6 +64,8 @@ uint8_t Binarizer::OtsuThreshold(std::span<const int32_t> histogram) {
     return static_cast<uint8_t>(OtsuLevel(histogram, true));
 }
 
+int32_t Binarizer::OtsuLevelOfHistogram(std::span<const int32_t> histogram) { return OtsuLevel(histogram, true); }
+
 int32_t Binarizer::OtsuThresholdOfCounts(std::span<const int32_t> histogram) { return OtsuLevel(histogram, false); }
 
 GrayImage Binarizer::ApplyThreshold(const GrayImage& image, int32_t t) {

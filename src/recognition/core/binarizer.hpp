@@ -14,6 +14,8 @@ struct Binarizer {
     static uint8_t OtsuThresholdOfImage(const GrayImage& image);
     // Otsu level of a histogram, in single floats; one occupied level gives 0.
     static uint8_t OtsuThreshold(std::span<const int32_t> histogram);
+    // The level of OtsuThreshold without the 8-bit wrap (histograms of counts).
+    static int32_t OtsuLevelOfHistogram(std::span<const int32_t> histogram);
     // The same with the between-class factors multiplied in the other order.
     static int32_t OtsuThresholdOfCounts(std::span<const int32_t> histogram);
 

@@ -71,7 +71,7 @@ public:
     int32_t FirstElement = 0;
     int32_t LastElement = 0;
     int32_t MacroPdf417[3] = {-1, -1, -1};
-    int32_t StructuredAppend[3] = {-1, -1, -1};
+    int32_t StructuredAppend[3] = {-1, -1, -1};  // QR Code: symbol count, sequence index, parity
     int32_t RowNumber = -1;
     int32_t GroupNumber = -1;
     float Quality = 0;

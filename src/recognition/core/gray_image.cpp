@@ -166,7 +166,9 @@ uint8_t GrayImage::OtsuThresholdInRectangle(int32_t x, int32_t y, int32_t width,
     const int32_t e = OtsuThresholdOfValues(values);
     for (int32_t j = e; j <= 255; ++j)
         if (histogram[static_cast<size_t>(j)] != 0) return static_cast<uint8_t>((e + j) / 2);
-    throw ScanException("No pixel of the rectangle lies above its threshold.");
+    // No pixel above the level (a rectangle all 0 or all 1): the level itself,
+    // so that a plain dark area ends no scan.
+    return static_cast<uint8_t>(e);
 }
 
 uint8_t GrayImage::OtsuThresholdOfRegion(const Quadrilateral& region) const {
@@ -178,6 +180,13 @@ uint8_t GrayImage::GetOtsuThreshold() {
     if (CachedThreshold != 0) return CachedThreshold;
     CachedThreshold = OtsuThresholdInRectangle(0, 0, Width, Height);
     return CachedThreshold;
+}
+
+FloatGrid ToFloatGrid(const GrayImage& image) {
+    FloatGrid grid(image.Width, image.Height);
+    const size_t n = std::min(grid.Cells.size(), image.Pixels.size());
+    for (size_t i = 0; i < n; ++i) grid.Cells[i] = static_cast<float>(image.Pixels[i]);
+    return grid;
 }
 
 GrayImageRegion GrayImageRegion::CloneFrom(const GrayImageRegion& other) {

@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "util/grids.hpp"
 #include "util/value_types.hpp"
 
 namespace zelkar::graphics {
@@ -85,5 +86,25 @@ struct GrayImageRegion : GrayImage {
     // Pixels copied (cache cleared), then angle and corners.
     static GrayImageRegion CloneFrom(const GrayImageRegion& other);
 };
+
+// Pixel access that never fails at the border: reads outside the image give
+// 255 (white background), writes outside are ignored. Inline, no allocation.
+namespace GrayPixelAccess {
+inline uint8_t GetPixel(const GrayImage& image, int32_t x, int32_t y) {
+    if (x < 0 || y < 0 || x >= image.Width || y >= image.Height) return 255;
+    const uint64_t index = static_cast<uint64_t>(x) + static_cast<uint64_t>(y) * static_cast<uint64_t>(image.Width);
+    return index < image.Pixels.size() ? image.Pixels[index] : uint8_t(255);
+}
+inline void SetPixel(GrayImage& image, int32_t x, int32_t y, uint8_t value) {
+    if (x < 0 || y < 0 || x >= image.Width || y >= image.Height) return;
+    const uint64_t index = static_cast<uint64_t>(x) + static_cast<uint64_t>(y) * static_cast<uint64_t>(image.Width);
+    if (index < image.Pixels.size()) image.Pixels[index] = value;
+}
+inline uint8_t GetValueAtPoint(const GrayImage& image, const Point& p) { return GetPixel(image, p.X, p.Y); }
+inline uint8_t GetPixelAtPoint(const GrayImage& image, const Point& p) { return GetPixel(image, p.X, p.Y); }
+}  // namespace GrayPixelAccess
+
+// Each cell the pixel's byte value; pixels missing from a short array are 0.
+FloatGrid ToFloatGrid(const GrayImage& image);
 
 }  // namespace zelkar::recognition

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "util/gs1_ai_table.hpp"
+#include "symbology/gs1_ai_table.hpp"
 
 namespace zelkar::recognition {
 

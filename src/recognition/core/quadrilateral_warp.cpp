@@ -60,8 +60,10 @@ QuadrilateralF QuadrilateralWarp::ClampQuadrilateral(const QuadrilateralF& q) {
 }
 
 std::array<double, 8> QuadrilateralWarp::SolveHomography(const QuadrilateralF& fromQuad, const QuadrilateralF& toQuad) {
-    const QuadrilateralF from = ClampQuadrilateral(fromQuad);
-    const QuadrilateralF to = ClampQuadrilateral(toQuad);
+    return SolveHomographyExact(ClampQuadrilateral(fromQuad), ClampQuadrilateral(toQuad));
+}
+
+std::array<double, 8> QuadrilateralWarp::SolveHomographyExact(const QuadrilateralF& from, const QuadrilateralF& to) {
     const PointF src[4] = {from.First, from.Second, from.Third, from.Fourth};
     const PointF dst[4] = {to.First, to.Second, to.Third, to.Fourth};
 

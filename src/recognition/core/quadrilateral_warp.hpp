@@ -32,6 +32,8 @@ struct QuadrilateralWarp {
     // corner of `to` (both clamped first). A system without a solution
     // (degenerate corners) fails as a singular matrix does.
     static std::array<double, 8> SolveHomography(const QuadrilateralF& from, const QuadrilateralF& to);
+    // The same with the coordinates as they are (negative ones included).
+    static std::array<double, 8> SolveHomographyExact(const QuadrilateralF& from, const QuadrilateralF& to);
     // (a^T a)^-1 a^T b.
     static DoubleMatrix SolveLeastSquares(const DoubleMatrix& a, const DoubleMatrix& b);
 

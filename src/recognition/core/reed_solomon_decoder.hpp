@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "recognition/core/field_polynomial.hpp"
-#include "recognition/core/galois_field.hpp"
+#include "symbology/field_polynomial.hpp"
+#include "symbology/galois_field.hpp"
 
 namespace zelkar::recognition {
 

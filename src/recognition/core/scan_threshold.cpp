@@ -10,6 +10,8 @@ int32_t OtsuThresholdOfHistogram(const std::array<int64_t, 256>& h, int64_t n) {
     int64_t w = 0;
     double s = 0;
     for (int t = 0; t <= 254; ++t) {
+        // An empty level changes neither sum: its split equals the one before.
+        if (h[static_cast<size_t>(t)] == 0) continue;
         w += h[static_cast<size_t>(t)];
         s += static_cast<double>(t) * static_cast<double>(h[static_cast<size_t>(t)]);
         if (w == 0) continue;

@@ -197,6 +197,7 @@ const std::vector<int32_t>& ScanLine::GetRunLengths(int32_t threshold) {
         ++runs.back();
     }
     runs_ = std::move(runs);
+    runsOffset_ = step > 0 ? first - from : from - first;
     return *runs_;
 }
 
@@ -211,20 +212,27 @@ void ScanLine::AddResult(const std::shared_ptr<DecodedResult>& result) {
 
 void ScanLine::SetResultCorners(DecodedResult& result) {
     if (!runs_ || runs_->empty()) return;
-    if (!IsVertical() && !IsHorizontal())
-        throw NotSupportedException("Result corners are placed only on horizontal and vertical lines.");
     const std::vector<int32_t>& runs = *runs_;
     const int64_t n = static_cast<int64_t>(runs.size());
     const int64_t first = result.FirstElement, last = result.LastElement;
     int64_t before = 0, span = 0;
     for (int64_t i = 0; i < std::min(first, n); ++i) before += runs[static_cast<size_t>(i)];
     for (int64_t i = std::max<int64_t>(first, 0); i <= last && i < n; ++i) span += runs[static_cast<size_t>(i)];
-    const int64_t along = IsVertical() ? y1_ : x1_;
-    const auto s = static_cast<int32_t>(along + before);
-    const auto e = static_cast<int32_t>(along + before + span - 1);
-    std::vector<Point>& corners = result.GetPoints();
-    if (IsVertical()) corners = {{x1_, s}, {x1_, e}, {x1_, e}, {x1_, s}};
-    else corners = {{s, y1_}, {e, y1_}, {e, y1_}, {s, y1_}};
+    const int64_t s = runsOffset_ + before;
+    const Point start = WalkerPosition(s), end = WalkerPosition(s + span - 1);
+    result.GetPoints() = {start, end, end, start};
+}
+
+Point ScanLine::WalkerPosition(int64_t index) const {
+    const int64_t count = walker_.Count();
+    index = std::clamp<int64_t>(index, 0, count - 1);
+    const int64_t sx = x2_ > x1_ ? 1 : (x2_ < x1_ ? -1 : 0), sy = y2_ > y1_ ? 1 : (y2_ < y1_ ? -1 : 0);
+    if (IsHorizontal() || IsVertical()) {
+        return {static_cast<int32_t>(x1_ + sx * index), static_cast<int32_t>(y1_ + sy * index)};
+    }
+    LineWalker walk(x1_, y1_, x2_, y2_);
+    for (int64_t i = 0; i <= index; ++i) walk.MoveNext();
+    return walk.Current();
 }
 
 void ScanLine::SetResultAngle(DecodedResult& result) const {

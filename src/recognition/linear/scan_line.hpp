@@ -88,8 +88,8 @@ public:
     virtual void AddResult(const std::shared_ptr<DecodedResult>& result);
     virtual Point GetEnd() const { return {x2_, y2_}; }
     virtual Point GetStart() const { return {x1_, y1_}; }
-    // Corners from the result's element range over the runs last built;
-    // a line neither horizontal nor vertical is a not-supported failure.
+    // Corners from the result's element range over the runs last built: the
+    // walker positions of its first and last pixel, in any direction.
     virtual void SetResultCorners(DecodedResult& result);
     virtual const LineSamples& GetSamples();
     void SetResultAngle(DecodedResult& result) const;
@@ -127,7 +127,10 @@ protected:
     void StoreRuns(std::vector<int32_t> runs, int32_t threshold) {
         runs_ = std::move(runs);
         runsThreshold_ = threshold;
+        runsOffset_ = 0;
     }
+    // The walker's position number index (clamped to the walk).
+    Point WalkerPosition(int64_t index) const;
 
     std::optional<std::vector<int32_t>> runs_;
     std::optional<LineSamples> samples_;
@@ -138,6 +141,8 @@ protected:
     ScanSourceSet* sink_;
     int32_t x1_, y1_, x2_, y2_;
     int32_t runsThreshold_ = Unset;
+    // Walker positions before the first run (skipped outside the image).
+    int64_t runsOffset_ = 0;
     int32_t computedThreshold_ = Unset;
     int32_t effectiveThreshold_ = Unset;
 };

@@ -2,9 +2,9 @@
 
 #include <exception>
 
-#include "recognition/core/galois_field.hpp"
 #include "recognition/core/reed_solomon_decoder.hpp"
 #include "recognition/pdf417/micro_pdf417_row_decoder.hpp"
+#include "symbology/galois_field.hpp"
 
 namespace zelkar::recognition {
 
@@ -222,6 +222,15 @@ std::optional<std::u16string> MicroPdf417HighLevelDecoder::Decode() {
             byteCount_ = 0;
             pendingBytes_.clear();
         }
+        // Extended channels, reader initialisation and the Macro codewords
+        // carry no text: an ECI and its arguments are passed over, a Macro
+        // control block ends the data.
+        if (cw == 928) break;
+        if (cw == 925 || cw == 926 || cw == 927) {
+            index += cw == 926 ? 2 : 1;
+            continue;
+        }
+        if (cw == 921 || cw == 922 || cw == 923) continue;
         if (SwitchMode(cw)) {
             // A pending one-value shift (the padding of a text codeword)
             // ends at a mode codeword.
@@ -269,13 +278,17 @@ std::optional<std::vector<int32_t>> MicroPdf417SymbolDecoder::CorrectErrors(cons
 std::optional<std::u16string> MicroPdf417SymbolDecoder::Decode() const {
     const int32_t ec = MicroPdf417RowDecoder::EcCodewordCount(columns_, rows_);
     if (ec < 0 || static_cast<size_t>(ec) >= codewords_.size()) return std::nullopt;
-    std::vector<int32_t> corrected;
+    for (int32_t c : codewords_)
+        if (c < 0 || c > 928) return std::nullopt;
+    // A symbol whose error correction fails gives no text.
+    std::optional<std::vector<int32_t>> fixed;
     try {
-        auto fixed = CorrectErrors(codewords_, ec);
-        corrected = fixed ? std::move(*fixed) : codewords_;
+        fixed = CorrectErrors(codewords_, ec);
     } catch (const std::exception&) {
-        corrected = codewords_;
+        return std::nullopt;
     }
+    if (!fixed) return std::nullopt;
+    std::vector<int32_t> corrected = std::move(*fixed);
     corrected.resize(codewords_.size() - static_cast<size_t>(ec));
     MicroPdf417HighLevelDecoder decoder(std::move(corrected));
     return decoder.Decode();

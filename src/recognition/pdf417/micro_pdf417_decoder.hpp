@@ -1,7 +1,8 @@
 #pragma once
 // MicroPDF417 codewords to text: Reed-Solomon correction over GF(929), then
-// the text (four sub-modes), numeric and byte compaction modes. No macro
-// fields, reader initialisation or extended channels.
+// the text (four sub-modes), numeric and byte compaction modes. ECI codewords
+// and their arguments and reader initialisation give no text; a Macro
+// control block ends the data.
 
 #include <cstdint>
 #include <optional>
@@ -89,8 +90,8 @@ public:
         : codewords_(std::move(codewords)), rows_(rows), columns_(columns) {}
 
     // The text, or none for a size the table does not hold, too few
-    // codewords, or fewer than 4 data codewords. A failing correction decodes
-    // the codewords as read.
+    // codewords, a codeword outside 0-928, a correction that fails, or fewer
+    // than 4 data codewords.
     std::optional<std::u16string> Decode() const;
 
     // None when ecCount < 0 or the list is shorter; otherwise the corrected

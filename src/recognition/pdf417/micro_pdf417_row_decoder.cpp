@@ -87,11 +87,11 @@ std::optional<std::vector<int32_t>> MicroPdf417RowDecoder::DecodeRows(const BitG
                 first = false;
                 if (j + 10 > grid.BitsPerVector()) break;
                 const int32_t n = RowAddressFromWidths(ReadWidths(row, j, 10), 0);
-                if (n < 1 || n > 52) break;
-                cluster = ((n - 1) % 3) * 3;
+                // An unknown row address leaves its codewords unread (0), in place.
+                if (n >= 1 && n <= 52) cluster = ((n - 1) % 3) * 3;
             }
-            if (entry == 1 && cluster >= 0) {
-                const int32_t c = CodewordFromWidths(ReadWidths(row, j, 17), cluster);
+            if (entry == 1) {
+                const int32_t c = cluster >= 0 ? CodewordFromWidths(ReadWidths(row, j, 17), cluster) : -1;
                 codewords.push_back(c < 0 ? 0 : c);
             }
             j += entry == 0 ? 10 : entry == 1 ? 17 : 0;

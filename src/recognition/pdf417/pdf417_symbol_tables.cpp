@@ -3,7 +3,7 @@
 #include <array>
 #include <algorithm>
 
-#include "generation/matrix/pdf417_tables.hpp"
+#include "symbology/pdf417_tables.hpp"
 
 namespace zelkar::recognition {
 
@@ -64,6 +64,17 @@ constexpr std::array<std::array<std::array<int32_t, 6>, 2>, 52> kRowAddressWidth
     {{{{2, 1, 1, 3, 2, 1}}, {{1, 2, 1, 1, 3, 2}}}},
     {{{{2, 1, 1, 4, 1, 1}}, {{1, 1, 2, 1, 3, 2}}}},
     {{{{2, 1, 2, 3, 1, 1}}, {{1, 1, 2, 1, 4, 1}}}},
+}};
+
+// ISO/IEC 24728 row address starts, read off zint symbols of every size.
+constexpr std::array<MicroPdf417RowAddressStart, 34> kRowAddressStarts = {{
+    {1, 11, 1, 0, 9},    {1, 14, 8, 0, 8},    {1, 17, 36, 0, 36},  {1, 20, 19, 0, 19},  {1, 24, 9, 0, 17},
+    {1, 28, 25, 0, 33},  {2, 8, 1, 0, 1},     {2, 11, 1, 0, 9},    {2, 14, 8, 0, 8},    {2, 17, 36, 0, 36},
+    {2, 20, 19, 0, 19},  {2, 23, 9, 0, 17},   {2, 26, 27, 0, 35},  {3, 6, 1, 1, 1},     {3, 8, 7, 7, 7},
+    {3, 10, 15, 15, 15}, {3, 12, 25, 25, 25}, {3, 15, 37, 37, 37}, {3, 20, 1, 17, 33},  {3, 26, 1, 9, 17},
+    {3, 32, 21, 29, 37}, {3, 38, 15, 31, 47}, {3, 44, 1, 25, 49},  {4, 4, 47, 19, 43},  {4, 6, 1, 1, 1},
+    {4, 8, 7, 7, 7},     {4, 10, 15, 15, 15}, {4, 12, 25, 25, 25}, {4, 15, 37, 37, 37}, {4, 20, 1, 17, 33},
+    {4, 26, 1, 9, 17},   {4, 32, 21, 29, 37}, {4, 38, 15, 31, 47}, {4, 44, 1, 25, 49},
 }};
 
 bool SameWidths(const std::vector<int32_t>& a, std::span<const int32_t> b) {
@@ -136,7 +147,7 @@ std::vector<MicroPdf417ColumnTableEntry> Pdf417SymbolTables::BuildColumnRowTable
 }
 
 std::vector<Pdf417CodewordPatternIndex> Pdf417SymbolTables::BuildCodewordPatternTable() {
-    const auto& clusters = generation::Pdf417Tables::Clusters();
+    const auto& clusters = Pdf417Tables::Clusters();
     std::vector<Pdf417CodewordPattern> all;
     all.reserve(929 * 3);
     for (int32_t v = 0; v < 929; ++v)
@@ -169,6 +180,8 @@ const std::vector<MicroPdf417ColumnTableEntry>& Pdf417SymbolTables::ColumnTable(
     static const std::vector<MicroPdf417ColumnTableEntry> table = BuildColumnRowTable();
     return table;
 }
+
+std::span<const MicroPdf417RowAddressStart> Pdf417SymbolTables::RowAddressStarts() { return kRowAddressStarts; }
 
 const Pdf417CodewordPatternIndex& Pdf417SymbolTables::AllCodewordPatterns() { return CodewordLists()[0]; }
 

@@ -63,6 +63,16 @@ private:
     std::vector<std::vector<int32_t>> widthLists_;
 };
 
+// The row address numbers of the first row of a MicroPDF417 size: left,
+// centre (0 without a centre pattern) and right; each row adds 1 (52 wraps to 1).
+struct MicroPdf417RowAddressStart {
+    int32_t Columns;
+    int32_t Rows;
+    int32_t Left;
+    int32_t Centre;
+    int32_t Right;
+};
+
 struct MicroPdf417ColumnTableEntry {
     int32_t Columns;
     std::vector<int32_t> RowCounts;  // ascending
@@ -74,6 +84,8 @@ public:
     // The 104 row address patterns: number 1 set 0, number 1 set 1, number 2 set 0, ...
     static const MicroPdf417RapList& RowAddressPatterns();
     static const std::vector<MicroPdf417ColumnTableEntry>& ColumnTable();
+    // The 34 sizes in column order, then row order.
+    static std::span<const MicroPdf417RowAddressStart> RowAddressStarts();
     // All 2,787 patterns: codeword 0 in clusters 0, 3, 6, then codeword 1, ...
     static const Pdf417CodewordPatternIndex& AllCodewordPatterns();
     // The patterns of cluster 0, 3 or 6 in codeword order; nullptr for any

@@ -33,6 +33,9 @@ void RequireCorners(const DecodedResult& result, size_t count) {
     if (result.Points().size() < count) ThrowArgumentOutOfRange("corners", "The result has too few corner points.");
 }
 
+// A rule that needs more corners than a result has passes that result by.
+bool HasCorners(const DecodedResult& result, size_t count) { return result.Points().size() >= count; }
+
 // Removes the emptied positions, keeping the order of the rest.
 void Compact(ResultLog& list) {
     list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
@@ -143,9 +146,7 @@ void ResultPostProcessStage::MergeSameTextSameType(ScanContext& context) {
         DecodedResult& a = *list[i];
         DecodedResult& b = *list[j];
         if ((a.ReadType & b.ReadType) == 0 || ReadTypeGroups::HasMatrix(a.ReadType)) return true;
-        if (a.GetText() != b.GetText()) return true;
-        RequireCorners(a, 4);
-        RequireCorners(b, 4);
+        if (a.GetText() != b.GetText() || !HasCorners(a, 4) || !HasCorners(b, 4)) return true;
         const auto& pa = a.Points();
         const auto& pb = b.Points();
         if (Geometry2D::SegmentGap(pa[0], pa[3], pb[0], pb[3]) > 3) return true;
@@ -186,6 +187,7 @@ void ResultPostProcessStage::MergeOverlapping(ScanContext& context) {
     ForEachPair(list, [&](size_t i, size_t j) {
         DecodedResult& a = *list[i];
         DecodedResult& b = *list[j];
+        if (!HasCorners(a, 4) || !HasCorners(b, 4)) return true;
         // The overlap test sorts its lists: the results keep their corner order.
         std::vector<Point> ca = a.Points(), cb = b.Points();
         if (!PolygonOverlap::Overlaps(ca, cb)) return true;
@@ -225,9 +227,8 @@ DecodedResult& ResultPostProcessStage::UniteCorners(DecodedResult& kept, const D
 void ResultPostProcessStage::ExtendEnds(ScanContext& context) {
     constexpr uint64_t kSkip = kQr | kDataMatrix | T(BarCodeReadType::AustraliaPost) | T(BarCodeReadType::OneCode);
     for (const auto& result : context.Results) {
-        if (!result || (result->ReadType & kSkip) != 0) continue;
+        if (!result || (result->ReadType & kSkip) != 0 || !HasCorners(*result, 4)) continue;
         const int32_t t = context.RegionThreshold(result->GetBoundingBox());
-        RequireCorners(*result, 4);
         ExtendEdge(context, *result, t, 0, 3);
         ExtendEdge(context, *result, t, 1, 2);
     }
@@ -288,10 +289,9 @@ void ResultPostProcessStage::DropDoubtfulResults(ScanContext& context) {
         if (text.empty()) {
             remove = r.ReadType != kQr;
         } else {
-            RequireCorners(r, 2);
-            const int64_t w = std::llabs(int64_t{r.Points()[0].X} - r.Points()[1].X);
-            if (7 * static_cast<int64_t>(text.size()) > w && ReadTypeGroups::HasLinear(r.ReadType) && list.size() > 1 &&
-                r.ReadType == kCode11)
+            const int64_t w = HasCorners(r, 2) ? std::llabs(int64_t{r.Points()[0].X} - r.Points()[1].X) : 0;
+            if (HasCorners(r, 2) && 7 * static_cast<int64_t>(text.size()) > w && ReadTypeGroups::HasLinear(r.ReadType) &&
+                list.size() > 1 && r.ReadType == kCode11)
                 remove = true;
             else if (r.ReadType == kMsi && !r.CheckText)
                 remove = true;

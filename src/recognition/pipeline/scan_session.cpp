@@ -100,13 +100,19 @@ bool ScanSession::MoveNext() {
     return false;
 }
 
-std::u16string ScanSession::GetCurrentText() {
-    ScanResultData& r = results_.at(static_cast<size_t>(index_));
-    if (r.ReadType != kQr) return r.Text;
-    const std::vector<uint8_t>& bytes = r.GetRawBytes();
-    const std::u16string decoded = Utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-    return decoded.find(u'\uFFFD') != std::u16string::npos ? r.Text : decoded;
+std::u16string ScanResultData::HostText() const {
+    if (ReadType != kQr) return Text;
+    std::string bytes;
+    if (RawData) {
+        for (int32_t v : *RawData) bytes.push_back(static_cast<char>(static_cast<uint8_t>(v)));
+    } else {
+        for (char16_t c : Text) bytes.push_back(static_cast<char>(static_cast<uint8_t>(c)));
+    }
+    const std::u16string decoded = Utf8ToUtf16(bytes);
+    return decoded.find(u'\uFFFD') != std::u16string::npos ? Text : decoded;
 }
+
+std::u16string ScanSession::GetCurrentText() { return results_.at(static_cast<size_t>(index_)).HostText(); }
 
 std::optional<std::u16string> ScanSession::GetCurrentCheckText() const { return Current().CheckText; }
 

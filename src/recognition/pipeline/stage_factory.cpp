@@ -1,8 +1,13 @@
 #include "recognition/pipeline/stage_factory.hpp"
 
 #include "recognition/aztec/aztec_read_stage.hpp"
+#include "recognition/datamatrix/datamatrix_read_stage.hpp"
+#include "recognition/linear/linear_read_stage.hpp"
+#include "recognition/pdf417/micro_pdf417_reader.hpp"
+#include "recognition/pdf417/pdf417_read_stage.hpp"
 #include "recognition/pipeline/preparation_stages.hpp"
 #include "recognition/pipeline/result_post_process_stage.hpp"
+#include "recognition/qr/qr_read_stage.hpp"
 
 namespace zelkar::recognition {
 
@@ -21,13 +26,13 @@ std::shared_ptr<PipelineStage> CreateStage(StageKind kind) {
         //   Pdf417Read        CreatePdf417ReadStage()        recognition/pdf417/
         //   MicroPdf417Read   CreateMicroPdf417ReadStage()   recognition/pdf417/
         //   AztecRead         CreateAztecReadStage()         recognition/aztec/
-        case StageKind::LinearRead: return nullptr;
+        case StageKind::LinearRead: return CreateLinearReadStage();
         case StageKind::PostalRead: return nullptr;
-        case StageKind::DataMatrixRead: return nullptr;
-        case StageKind::Gs1DataMatrixRead: return nullptr;
-        case StageKind::QrRead: return nullptr;
-        case StageKind::Pdf417Read: return nullptr;
-        case StageKind::MicroPdf417Read: return nullptr;
+        case StageKind::DataMatrixRead: return CreateDataMatrixReadStage();
+        case StageKind::Gs1DataMatrixRead: return CreateGs1DataMatrixReadStage();
+        case StageKind::QrRead: return CreateQrReadStage();
+        case StageKind::Pdf417Read: return CreatePdf417ReadStage();
+        case StageKind::MicroPdf417Read: return CreateMicroPdf417ReadStage();
         case StageKind::AztecRead: return CreateAztecReadStage();
     }
     return nullptr;

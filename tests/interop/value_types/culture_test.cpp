@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 #include <thread>
 
 #include "interop/handle_table.hpp"
@@ -369,6 +370,46 @@ TEST(CultureExports, DateTextsFollowTheCurrentCulture) {
     EXPECT_TRUE(e.Failed());
     EXPECT_EQ(PtrToValue<DateTime>(DateTime_Parse(nullptr, &e)).Ticks, 0);  // the empty text does not parse
     EXPECT_TRUE(e.Failed());
+}
+
+// A culture's own date texts parse back: every standard form it formats, and
+// its long date also written without the day name.
+TEST(CultureExports, DateTextsOfACultureParseBack) {
+    Slot e;
+    ScopedTimeZone zone("UTC");
+    ScopedCultureName restore(u"");
+    struct Case {
+        const char* culture;
+        std::vector<const char*> longDates;  // each 2 January 2024
+    };
+    const Case cases[] = {
+        {"de-DE", {"2. Januar 2024", "Dienstag, 2. Januar 2024"}},
+        {"ja-JP", {"2024\xE5\xB9\xB4" "1\xE6\x9C\x88" "2\xE6\x97\xA5"}},
+        {"zh-CN", {"2024\xE5\xB9\xB4" "1\xE6\x9C\x88" "2\xE6\x97\xA5"}},
+        {"ko-KR", {"2024\xEB\x85\x84 1\xEC\x9B\x94 2\xEC\x9D\xBC"}},
+        {"ru-RU", {"2 \xD1\x8F\xD0\xBD\xD0\xB2\xD0\xB0\xD1\x80\xD1\x8F 2024 \xD0\xB3."}},
+        {"es-ES", {"2 de enero de 2024"}},
+        {"fr-FR", {"2 janvier 2024"}},
+        {"pl-PL", {"2 stycznia 2024"}},
+        {"en-US", {"January 2, 2024"}},
+    };
+    const ZelkarHandle date = ValueToPtr(datetime::Create(2024, 1, 2, 13, 5, 7, 0));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.culture);
+        CultureInfo_set_CurrentCulture(CultureInfo_GetCultureInfoN(c.culture, &e), &e);
+        for (const char* text : c.longDates) {
+            EXPECT_EQ(PtrToValue<DateTime>(DateTime_Parse(text, &e)).Ticks, datetime::Create(2024, 1, 2, 0, 0, 0, 0).Ticks)
+                << text;
+            EXPECT_EQ(e.Message(), "") << text;
+        }
+        for (const char* format : {"", "d", "D", "f", "F", "g", "G", "M", "Y", "t", "T"}) {
+            const std::string text = Take(*format ? DateTime_ToStringF(date, format, &e) : DateTime_ToString(date, &e));
+            const ZelkarHandle back = DateTime_Parse(text.c_str(), &e);
+            EXPECT_EQ(e.Message(), "") << format << " " << text;
+            EXPECT_EQ(Take(*format ? DateTime_ToStringF(back, format, &e) : DateTime_ToString(back, &e)), text) << format;
+        }
+    }
+    EXPECT_FALSE(e.Failed());
 }
 
 TEST(CultureExports, ClearingCachedDataMakesNewCultures) {

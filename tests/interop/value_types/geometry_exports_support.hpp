@@ -45,7 +45,7 @@ T Read(ZelkarHandle h) {
 // A cast failure of the named export whose unexpected object was a value of the named kind.
 inline ::testing::AssertionResult CastFailure(char*& error, const char* exportName, const char* foundKind) {
     const std::string text = TakeError(error);
-    const std::string found = std::string("ValueBox<zelkar::") + foundKind + ">'";
+    const std::string found = std::string("type '") + foundKind + "' to type";
     if (text.rfind("Unable to cast object of type '", 0) == 0 && text.find(found) != std::string::npos &&
         text.find(':') != std::string::npos && text.find(exportName) != std::string::npos) {
         return ::testing::AssertionSuccess();

@@ -1,0 +1,293 @@
+// PNG writing: the smallest exact colour type, rows with the Up filter,
+// deflated with zlib's run-length strategy in a small window, as PNG chunks
+// written straight to the stream (zlib directly, in strips of rows).
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <vector>
+
+#include "platform/raster/codec.hpp"
+#include "platform/raster/codec_internal.hpp"
+
+namespace zelkar::raster {
+
+namespace {
+
+// IHDR colour types.
+constexpr int kGray = 0, kRgb = 2, kPalette = 3, kGrayAlpha = 4, kRgba = 6;
+
+// The smallest PNG colour type that holds every pixel exactly: a palette of
+// 1, 2, 4 or 8 bits a pixel for up to 16 colours (and up to 256 colours that
+// are not all gray), 1-bit gray for black and white, else gray when red,
+// green and blue are equal everywhere, no alpha when all are opaque.
+struct PngLayout {
+    bool gray = true;
+    bool alpha = false;
+    std::vector<uint32_t> palette;  // unpremultiplied ARGB; empty: no palette
+    int depth = 8;
+    bool blackWhite = false;  // 1-bit gray
+    int ColorType() const {
+        if (blackWhite) return kGray;
+        if (!palette.empty()) return kPalette;
+        if (gray) return alpha ? kGrayAlpha : kGray;
+        return alpha ? kRgba : kRgb;
+    }
+    int Channels() const { return (gray ? 1 : 3) + (alpha ? 1 : 0); }
+};
+
+// The distinct stored words of a picture, up to 256 (then it stops counting),
+// with their order of first appearance as palette index. Pictures are mostly
+// long runs of one word, so the last one is checked first.
+class ColourSet {
+public:
+    static constexpr size_t kLimit = 256;
+    // False once more than kLimit colours were seen.
+    bool Add(uint32_t stored) {
+        if (!words_.empty() && stored == last_) return true;
+        last_ = stored;
+        size_t slot = Slot(stored);
+        while (index_[slot] != 0) {
+            if (words_[index_[slot] - 1] == stored) return true;
+            slot = (slot + 1) % kSlots;
+        }
+        if (words_.size() == kLimit) return false;
+        words_.push_back(stored);
+        index_[slot] = static_cast<uint16_t>(words_.size());
+        return true;
+    }
+    // The index of a word that was added.
+    int Find(uint32_t stored) const {
+        for (size_t slot = Slot(stored); index_[slot] != 0; slot = (slot + 1) % kSlots) {
+            if (words_[index_[slot] - 1] == stored) return index_[slot] - 1;
+        }
+        return -1;
+    }
+    const std::vector<uint32_t>& Words() const { return words_; }
+
+private:
+    static constexpr size_t kSlots = 1024;  // at most a quarter full
+    static size_t Slot(uint32_t w) { return ((w * 2654435761u) >> 22) % kSlots; }
+    std::vector<uint32_t> words_;
+    std::array<uint16_t, kSlots> index_{};  // word index + 1, 0 for a free slot
+    uint32_t last_ = 0;
+};
+
+PngLayout LayoutOf(const Bitmap& bitmap, ColourSet& colours) {
+    PngLayout layout;
+    bool few = true;
+    const int32_t width = bitmap.Width();
+    for (int32_t y = 0; y < bitmap.Height() && few; ++y) {
+        const uint32_t* in = bitmap.Row(y);
+        // A row like the one above adds no colour.
+        if (y > 0 && std::memcmp(in, bitmap.Row(y - 1), size_t(width) * 4) == 0) continue;
+        for (int32_t x = 0; x < width && few; ++x) few = colours.Add(in[x]);
+    }
+    bool anyTranslucent = false;
+    auto note = [&](uint32_t v) {
+        const uint32_t r = (v >> 16) & 0xFF, g = (v >> 8) & 0xFF, b = v & 0xFF;
+        if (r != g || g != b) layout.gray = false;
+        if ((v >> 24) != 0xFF) anyTranslucent = true;
+    };
+    if (few) {
+        for (const uint32_t w : colours.Words()) note(bitmap.FromStored(w));
+    } else {
+        for (int32_t y = 0; y < bitmap.Height() && (layout.gray || !anyTranslucent); ++y) {
+            const uint32_t* in = bitmap.Row(y);
+            for (int32_t x = 0; x < bitmap.Width(); ++x) note(bitmap.FromStored(in[x]));
+        }
+    }
+    layout.alpha = !bitmap.IsOpaque() && anyTranslucent;
+    if (!few) return layout;
+    const size_t n = colours.Words().size();
+    bool blackWhite = layout.gray && !layout.alpha;
+    for (const uint32_t w : colours.Words()) {
+        const uint32_t v = bitmap.FromStored(w) & 0xFFFFFF;
+        if (v != 0 && v != 0xFFFFFF) blackWhite = false;
+    }
+    if (blackWhite) {
+        layout.blackWhite = true;
+        layout.depth = 1;
+        return layout;
+    }
+    if (n > 16 && layout.gray) return layout;  // 8-bit gray is as small and needs no palette
+    layout.depth = n <= 2 ? 1 : n <= 4 ? 2 : n <= 16 ? 4 : 8;
+    for (const uint32_t w : colours.Words()) layout.palette.push_back(bitmap.FromStored(w));
+    return layout;
+}
+
+// Packs palette indices (or 1-bit gray levels) of depth bits, most significant first.
+void PackIndices(const uint32_t* in, int32_t width, const ColourSet& colours, const PngLayout& layout,
+                 const Bitmap& bitmap, uint8_t* out) {
+    const int depth = layout.depth;
+    // Pixels per byte as a power of two: depth 1, 2, 4, 8 gives 3, 2, 1, 0.
+    const int perByteLog = depth == 1 ? 3 : depth == 2 ? 2 : depth == 4 ? 1 : 0;
+    const int32_t perByteMask = (1 << perByteLog) - 1;
+    std::fill_n(out, (size_t(width) * depth + 7) / 8, uint8_t{0});
+    uint32_t lastWord = 0;
+    int lastIndex = -1;
+    for (int32_t x = 0; x < width; ++x) {
+        const uint32_t w = in[x];
+        if (lastIndex < 0 || w != lastWord) {
+            lastWord = w;
+            lastIndex = layout.blackWhite ? ((bitmap.FromStored(w) & 0xFF) != 0 ? 1 : 0) : std::max(0, colours.Find(w));
+        }
+        const int shift = 8 - depth * ((x & perByteMask) + 1);
+        out[x >> perByteLog] |= static_cast<uint8_t>(lastIndex << shift);
+    }
+}
+
+// The bytes of one row in the layout (no filter byte).
+void PackRow(const Bitmap& bitmap, int32_t y, const ColourSet& colours, const PngLayout& layout, uint8_t* row) {
+    const uint32_t* in = bitmap.Row(y);
+    if (layout.blackWhite || !layout.palette.empty()) {
+        PackIndices(in, bitmap.Width(), colours, layout, bitmap, row);
+        return;
+    }
+    const int channels = layout.Channels();
+    for (int32_t x = 0; x < bitmap.Width(); ++x) {
+        const uint32_t v = bitmap.FromStored(in[x]);
+        uint8_t* o = row + size_t(x) * channels;
+        if (layout.gray) {
+            o[0] = static_cast<uint8_t>(v);
+            if (layout.alpha) o[1] = static_cast<uint8_t>(v >> 24);
+            continue;
+        }
+        o[0] = static_cast<uint8_t>(v >> 16);
+        o[1] = static_cast<uint8_t>(v >> 8);
+        o[2] = static_cast<uint8_t>(v);
+        if (layout.alpha) o[3] = static_cast<uint8_t>(v >> 24);
+    }
+}
+
+void PutBigEndian(std::vector<uint8_t>& out, uint32_t v) {
+    out.push_back(static_cast<uint8_t>(v >> 24));
+    out.push_back(static_cast<uint8_t>(v >> 16));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+    out.push_back(static_cast<uint8_t>(v));
+}
+
+// One chunk: length, type, data, CRC of type and data.
+void WriteChunk(MemoryStream& out, const char type[4], const uint8_t* data, size_t size) {
+    std::array<uint8_t, 8> head{};
+    const auto n = static_cast<uint32_t>(size);
+    head = {static_cast<uint8_t>(n >> 24), static_cast<uint8_t>(n >> 16), static_cast<uint8_t>(n >> 8),
+            static_cast<uint8_t>(n), static_cast<uint8_t>(type[0]), static_cast<uint8_t>(type[1]),
+            static_cast<uint8_t>(type[2]), static_cast<uint8_t>(type[3])};
+    out.Write(head);
+    uLong crc = crc32(0, head.data() + 4, 4);
+    if (size > 0) {
+        out.Write(std::span<const uint8_t>(data, size));
+        crc = crc32(crc, data, static_cast<uInt>(size));
+    }
+    const auto c = static_cast<uint32_t>(crc);
+    const std::array<uint8_t, 4> tail{static_cast<uint8_t>(c >> 24), static_cast<uint8_t>(c >> 16),
+                                      static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c)};
+    out.Write(tail);
+}
+
+// The zlib stream, released on every way out.
+struct Deflater {
+    z_stream z{};
+    bool open = false;
+    ~Deflater() {
+        if (open) deflateEnd(&z);
+    }
+};
+
+bool WritePng(const Bitmap& bitmap, MemoryStream& out) {
+    ColourSet colours;
+    const PngLayout layout = LayoutOf(bitmap, colours);
+    const int32_t width = bitmap.Width(), height = bitmap.Height();
+    const int bitsPerPixel = (layout.blackWhite || !layout.palette.empty()) ? layout.depth : 8 * layout.Channels();
+    const size_t rowBytes = (size_t(width) * size_t(bitsPerPixel) + 7) / 8;
+
+    static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    out.Write(std::span<const uint8_t>(kSignature, 8));
+    std::vector<uint8_t> ihdr;
+    PutBigEndian(ihdr, static_cast<uint32_t>(width));
+    PutBigEndian(ihdr, static_cast<uint32_t>(height));
+    ihdr.push_back(static_cast<uint8_t>(layout.depth));
+    ihdr.push_back(static_cast<uint8_t>(layout.ColorType()));
+    ihdr.push_back(0);  // deflate
+    ihdr.push_back(0);  // adaptive filters
+    ihdr.push_back(0);  // not interlaced
+    WriteChunk(out, "IHDR", ihdr.data(), ihdr.size());
+    if (!layout.palette.empty()) {
+        std::vector<uint8_t> plte, trns;
+        for (const uint32_t v : layout.palette) {
+            plte.push_back(static_cast<uint8_t>(v >> 16));
+            plte.push_back(static_cast<uint8_t>(v >> 8));
+            plte.push_back(static_cast<uint8_t>(v));
+            trns.push_back(static_cast<uint8_t>(v >> 24));
+        }
+        WriteChunk(out, "PLTE", plte.data(), plte.size());
+        if (layout.alpha) WriteChunk(out, "tRNS", trns.data(), trns.size());
+    }
+
+    // Barcode pictures are runs of equal pixels and rows: the Up filter and
+    // run-length matching in a small window compress them fast and well.
+    Deflater d;
+    if (deflateInit2(&d.z, 6, Z_DEFLATED, 10, 5, Z_RLE) != Z_OK) return false;
+    d.open = true;
+    std::vector<uint8_t> previous(rowBytes, 0), current(rowBytes, 0);
+    // Filtered rows are deflated in strips of about 16 KiB; each output
+    // buffer's worth becomes one IDAT chunk.
+    const size_t stripRows = std::max<size_t>(1, (size_t{16} << 10) / (rowBytes + 1));
+    std::vector<uint8_t> strip(stripRows * (rowBytes + 1));
+    std::vector<uint8_t> idat(size_t{16} << 10);
+    size_t filled = 0;
+    auto pump = [&](int flush) {
+        d.z.next_in = strip.data();
+        d.z.avail_in = static_cast<uInt>(filled);
+        for (;;) {
+            d.z.next_out = idat.data();
+            d.z.avail_out = static_cast<uInt>(idat.size());
+            const int rc = deflate(&d.z, flush);
+            if (rc == Z_STREAM_ERROR || (rc == Z_BUF_ERROR && flush == Z_FINISH)) return false;
+            const size_t produced = idat.size() - d.z.avail_out;
+            if (produced > 0) WriteChunk(out, "IDAT", idat.data(), produced);
+            if (flush == Z_FINISH ? rc == Z_STREAM_END : (d.z.avail_in == 0 && d.z.avail_out > 0)) break;
+        }
+        filled = 0;
+        return true;
+    };
+    const size_t sourceBytes = size_t(width) * 4;
+    for (int32_t y = 0; y < height; ++y) {
+        uint8_t* o = strip.data() + filled;
+        o[0] = 2;  // Up
+        if (y > 0 && std::memcmp(bitmap.Row(y), bitmap.Row(y - 1), sourceBytes) == 0) {
+            // A row like the one above (most rows of bar pictures): all zero after the filter.
+            std::memset(o + 1, 0, rowBytes);
+        } else {
+            PackRow(bitmap, y, colours, layout, current.data());
+            for (size_t i = 0; i < rowBytes; ++i) o[i + 1] = static_cast<uint8_t>(current[i] - previous[i]);
+            std::swap(previous, current);
+        }
+        filled += rowBytes + 1;
+        if (filled == strip.size() && !pump(Z_NO_FLUSH)) return false;
+    }
+    if (!pump(Z_FINISH)) return false;
+    WriteChunk(out, "IEND", nullptr, 0);
+    return true;
+}
+
+}  // namespace
+
+namespace detail {
+bool EncodePng(const Bitmap& bitmap, MemoryStream& out);
+}
+
+bool detail::EncodePng(const Bitmap& bitmap, MemoryStream& out) {
+    const int64_t start = out.Position();
+    try {
+        if (WritePng(bitmap, out)) return true;
+    } catch (...) {
+    }
+    out.SetLength(start);
+    return false;
+}
+
+}  // namespace zelkar::raster

@@ -1,0 +1,265 @@
+#include "recognition/datamatrix/datamatrix_contour_tracer.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_set>
+
+#include "recognition/core/geometry_2d.hpp"
+#include "recognition/linear/run_tracer.hpp"
+#include "util/grids.hpp"
+
+namespace zelkar::recognition {
+
+namespace {
+
+constexpr int32_t kLevel = 128;
+
+constexpr Point UL{-1, -1}, U{0, -1}, UR{1, -1}, L{-1, 0}, R{1, 0}, DL{-1, 1}, D{0, 1}, DR{1, 1};
+constexpr Point JumpUp{0, -2}, JumpDown{0, 2}, JumpLeft{-2, 0}, JumpRight{2, 0};
+
+// One run-tracer walk: along x (horizontal) or y, by the step.
+struct Follow {
+    bool Horizontal;
+    int32_t Step;
+};
+
+struct Leg {
+    Point Dirs[3];
+    Point Side;
+    Point Jump;  // unused by the first leg
+};
+
+struct Settings {
+    uint32_t Code;
+    bool StartRight, StartBottom;
+    Point Walk;
+    Leg A;
+    Follow C[2];
+    Leg B;
+    Follow DEnd[2];
+    Leg LegC;
+    Follow G[2];
+};
+
+constexpr Settings kSettings[4] = {
+    {1, false, true, {1, -1}, {{DL, D, DR}, R, {}}, {{true, -1}, {false, 1}}, {{UL, U, UR}, R, JumpUp},
+     {{true, -1}, {false, -1}}, {{DR, R, UR}, U, JumpRight}, {{false, 1}, {true, 1}}},
+    {2, false, false, {1, 1}, {{UL, U, UR}, R, {}}, {{true, -1}, {false, -1}}, {{DL, D, DR}, R, JumpDown},
+     {{true, -1}, {false, 1}}, {{UR, R, DR}, D, JumpRight}, {{false, -1}, {true, 1}}},
+    {4, true, false, {-1, 1}, {{UR, U, UL}, L, {}}, {{true, 1}, {false, -1}}, {{DR, D, DL}, L, JumpDown},
+     {{true, 1}, {false, 1}}, {{UL, L, DL}, D, JumpLeft}, {{false, -1}, {true, -1}}},
+    {8, true, true, {-1, -1}, {{DR, D, DL}, L, {}}, {{true, 1}, {false, 1}}, {{UR, U, UL}, L, JumpUp},
+     {{true, 1}, {false, -1}}, {{DL, L, UL}, U, JumpLeft}, {{false, 1}, {true, -1}}},
+};
+
+Point Add(Point a, Point b) { return {a.X + b.X, a.Y + b.Y}; }
+
+bool IsInside(Point p, const GrayImage& image) { return p.X >= 0 && p.X < image.Width && p.Y >= 0 && p.Y < image.Height; }
+
+bool IsDark(Point p, const GrayImage& image) {
+    return IsInside(p, image) && GrayPixelAccess::GetPixelAtPoint(image, p) < kLevel;
+}
+
+Point Apply(const Follow (&walks)[2], Point p, const GrayImage& image) {
+    for (const Follow& f : walks) {
+        p = f.Horizontal ? RunTracer::FollowHorizontal(p, f.Step, image, kLevel)
+                         : RunTracer::FollowVertical(p, f.Step, image, kLevel);
+    }
+    return p;
+}
+
+float Distance(Point a, Point b) { return static_cast<float>(Geometry2D::Distance(a, b)); }
+
+// The points of one leg in order, with a set for the membership test.
+class LegTrace {
+public:
+    bool Contains(Point p) const { return seen_.count(Key(p)) != 0; }
+    void Append(Point p) {
+        points_.push_back(p);
+        seen_.insert(Key(p));
+    }
+    const std::vector<Point>& Points() const { return points_; }
+
+private:
+    static uint64_t Key(Point p) { return (static_cast<uint64_t>(static_cast<uint32_t>(p.X)) << 32) | static_cast<uint32_t>(p.Y); }
+    std::vector<Point> points_;
+    std::unordered_set<uint64_t> seen_;
+};
+
+// A bound on the moves of one leg, so that jumps among listed points cannot
+// cycle for ever.
+int64_t MoveLimit(const GrayImage& image) { return 8 * (int64_t{image.Width} + image.Height) + 64; }
+
+// The first leg: main directions, then up to five sideways moves in a row.
+Point TraceFirstLeg(Point p, const Leg& leg, const GrayImage& image) {
+    LegTrace trace;
+    int32_t n = 0;
+    for (int64_t moves = 0; IsInside(p, image) && moves < MoveLimit(image); ++moves) {
+        bool moved = false;
+        for (const Point& d : leg.Dirs) {
+            const Point q = Add(p, d);
+            if (IsDark(q, image)) {
+                p = q;
+                moved = true;
+                break;
+            }
+        }
+        if (moved) {
+            if (trace.Contains(p)) break;
+            trace.Append(p);
+            n = 0;
+            continue;
+        }
+        const Point q = Add(p, leg.Side);
+        if (n < 5 && IsDark(q, image)) {
+            p = q;
+            if (trace.Contains(p)) break;
+            trace.Append(p);
+            ++n;
+            continue;
+        }
+        break;
+    }
+    return p;
+}
+
+// The two legs along the sides of the L: sideways moves give way to a jump
+// over a gap after five in a row, and a dead end tries a jump.
+Point TraceSideLeg(Point p, const Leg& leg, const GrayImage& image) {
+    LegTrace trace;
+    int32_t n = 0;
+    for (int64_t moves = 0; IsInside(p, image) && moves < MoveLimit(image); ++moves) {
+        bool moved = false;
+        for (const Point& d : leg.Dirs) {
+            const Point q = Add(p, d);
+            if (IsDark(q, image)) {
+                p = q;
+                moved = true;
+                break;
+            }
+        }
+        if (moved) {
+            if (trace.Contains(p)) break;
+            trace.Append(p);
+            n = 0;
+            continue;
+        }
+        const Point side = Add(p, leg.Side);
+        if (IsDark(side, image)) {
+            if (n > 4) {
+                const auto jumped = DataMatrixContourTracer::JumpGap(leg.Jump, trace.Points(), image);
+                if (!jumped) break;
+                p = *jumped;
+                n = 0;
+            } else {
+                p = side;
+            }
+            if (trace.Contains(p)) break;
+            trace.Append(p);
+            ++n;
+            continue;
+        }
+        const auto jumped = DataMatrixContourTracer::JumpGap(leg.Jump, trace.Points(), image);
+        if (!jumped) break;
+        p = *jumped;
+        trace.Append(p);
+        n = 0;
+    }
+    return p;
+}
+
+}  // namespace
+
+std::optional<Point> DataMatrixContourTracer::WalkInFromCorner(Point corner, Point step, const GrayImage& image) {
+    Point p = corner;
+    int32_t moves = 0;
+    while (p.X < image.Width && p.Y >= 0 && GrayPixelAccess::GetPixelAtPoint(image, p) > kLevel) {
+        p = Add(p, step);
+        if (++moves >= 50) return std::nullopt;
+    }
+    return p;
+}
+
+std::optional<Point> DataMatrixContourTracer::JumpGap(Point jump, const std::vector<Point>& leg, const GrayImage& image) {
+    const size_t first = leg.size() > 5 ? leg.size() - 5 : 0;
+    for (size_t i = first; i + 1 < leg.size(); ++i) {
+        const Point q = Add(leg[i], jump);
+        if (IsDark(q, image)) return q;
+    }
+    return std::nullopt;
+}
+
+bool DataMatrixContourTracer::IsNearRightAngle(bool square, double radians) {
+    const float degrees = static_cast<float>(radians * 57.29577951308232);
+    const float tolerance = square ? 5.72f : 1.75f;
+    return degrees >= 90.0f - tolerance && degrees <= 90.0f + tolerance;
+}
+
+bool DataMatrixContourTracer::IsRightTriangle(Point c, Point d, Point g, float x) {
+    const double cd = Geometry2D::Distance(c, d);
+    const double cg = Geometry2D::Distance(c, g);
+    const double r = Geometry2D::Distance(d, g) / std::sqrt(cd * cd + cg * cg);
+    return r >= x && r <= static_cast<float>(2.0f - x);
+}
+
+std::optional<DataMatrixContourTracer::Corner> DataMatrixContourTracer::TraceCorner(const DataMatrixCandidate& candidate,
+                                                                                  const GrayImage& image, uint32_t code) {
+    const Settings* settings = nullptr;
+    for (const Settings& s : kSettings)
+        if (s.Code == code) settings = &s;
+    if (!settings) return std::nullopt;
+    const double w = static_cast<double>(candidate.BoxWidth());
+    const double h = static_cast<double>(candidate.BoxHeight());
+    if (w <= 0 || h <= 0) return std::nullopt;
+
+    const Point corner{settings->StartRight ? candidate.Right : candidate.Left,
+                       settings->StartBottom ? candidate.Bottom : candidate.Top};
+    const auto start = WalkInFromCorner(corner, settings->Walk, image);
+    if (!start) return std::nullopt;
+
+    const Point c = Apply(settings->C, TraceFirstLeg(*start, settings->A, image), image);
+    const Point d = Apply(settings->DEnd, TraceSideLeg(*start, settings->B, image), image);
+    if (Distance(c, d) < 0.9 * (int64_t{candidate.Bottom} - candidate.Top)) return std::nullopt;
+    const Point g = Apply(settings->G, TraceSideLeg(c, settings->LegC, image), image);
+    if (Distance(c, g) < 0.9 * (int64_t{candidate.Right} - candidate.Left)) return std::nullopt;
+    if (!IsRightTriangle(c, d, g, 0.95f)) return std::nullopt;
+
+    const bool square = std::fabs(1.0 - w / h) < 0.05;
+    if (!IsNearRightAngle(square, Geometry2D::VertexAngle(c, d, g))) return std::nullopt;
+
+    const int32_t score =
+        static_cast<int32_t>(image.RunLengthsAlongLine(c, d, image.OtsuThresholdAlongLine(c, d)).size() +
+                             image.RunLengthsAlongLine(c, g, image.OtsuThresholdAlongLine(c, g)).size());
+
+    const double a = Distance(c, d);
+    const double b = Distance(c, g);
+    const double ratio = a / b;
+    if (ratio < 0.95 || ratio > 1.05) {
+        const double proportion = (a / h) / (b / w);
+        if (proportion < 0.95 || proportion > 1.05) return std::nullopt;
+    }
+    return Corner{score, code};
+}
+
+bool DataMatrixContourTracer::TraceCandidate(DataMatrixCandidate& candidate, const GrayImage& image) {
+    if (candidate.Area() > 2000000.0f) return false;
+    std::optional<Corner> best;
+    for (const uint32_t code : {DataMatrixCandidate::kBottomLeft, DataMatrixCandidate::kTopLeft,
+                                DataMatrixCandidate::kTopRight, DataMatrixCandidate::kBottomRight}) {
+        const auto corner = TraceCorner(candidate, image, code);
+        if (corner && (!best || corner->Score < best->Score)) best = corner;
+    }
+    if (!best) return false;
+    candidate.Orientation = best->Code;
+    return true;
+}
+
+void DataMatrixContourTracer::Trace(std::vector<DataMatrixCandidate>& candidates, const GrayImage& image) {
+    std::vector<DataMatrixCandidate> kept;
+    kept.reserve(candidates.size());
+    for (auto& candidate : candidates)
+        if (TraceCandidate(candidate, image)) kept.push_back(candidate);
+    candidates = std::move(kept);
+}
+
+}  // namespace zelkar::recognition

@@ -1,0 +1,40 @@
+#pragma once
+// The contour tracer: from each corner of a candidate's box it follows the
+// outline of the dark region along the two sides that meet there, checks
+// their lengths, angle and proportions and counts the runs along them; the
+// corner whose legs show the fewest runs holds the solid L.
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "recognition/core/gray_image.hpp"
+#include "recognition/datamatrix/datamatrix_candidate.hpp"
+#include "util/value_types.hpp"
+
+namespace zelkar::recognition {
+
+struct DataMatrixContourTracer {
+    struct Corner {
+        int32_t Score = 0;
+        uint32_t Code = 0;
+    };
+
+    // Drops every candidate without a passing corner, keeping the order.
+    static void Trace(std::vector<DataMatrixCandidate>& candidates, const GrayImage& image);
+    // Sets the orientation on success.
+    static bool TraceCandidate(DataMatrixCandidate& candidate, const GrayImage& image);
+    // code: one of the four corner codes, tried with its own settings.
+    static std::optional<Corner> TraceCorner(const DataMatrixCandidate& candidate, const GrayImage& image, uint32_t code);
+
+    // The point where a walk from the corner by the step meets a pixel of
+    // 128 or less within 49 moves.
+    static std::optional<Point> WalkInFromCorner(Point corner, Point step, const GrayImage& image);
+    // The first of the leg's last five points but the newest, each moved by
+    // the jump, that is dark.
+    static std::optional<Point> JumpGap(Point jump, const std::vector<Point>& leg, const GrayImage& image);
+    static bool IsNearRightAngle(bool square, double radians);
+    static bool IsRightTriangle(Point c, Point d, Point g, float x);
+};
+
+}  // namespace zelkar::recognition

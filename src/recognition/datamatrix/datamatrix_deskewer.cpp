@@ -1,0 +1,256 @@
+#include "recognition/datamatrix/datamatrix_deskewer.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <exception>
+
+#include "recognition/core/image_ops.hpp"
+#include "recognition/core/scan_threshold.hpp"
+#include "recognition/linear/run_tracer.hpp"
+#include "util/grids.hpp"
+#include "util/numeric.hpp"
+
+namespace zelkar::recognition {
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+
+// Point orders of the corner estimates, as 32-bit differences.
+int32_t XThenY(Point a, Point b) { return a.X != b.X ? WrappingSub(a.X, b.X) : WrappingSub(a.Y, b.Y); }
+int32_t XThenYDesc(Point a, Point b) { return a.X != b.X ? WrappingSub(a.X, b.X) : WrappingSub(b.Y, a.Y); }
+int32_t XDescThenYDesc(Point a, Point b) { return a.X != b.X ? WrappingSub(b.X, a.X) : WrappingSub(b.Y, a.Y); }
+
+template <class Order>
+Point First(const std::vector<Point>& points, Order order) {
+    return *std::min_element(points.begin(), points.end(), [&](Point a, Point b) { return order(a, b) < 0; });
+}
+
+// A dark corner estimate pushed outward along the dark area.
+Point PushOut(Point p, int32_t hStep, int32_t vStep, const GrayImage& image) {
+    if (GrayPixelAccess::GetPixelAtPoint(image, p) > 128) return p;
+    p = RunTracer::FollowHorizontal(p, hStep, image, 129);
+    return RunTracer::FollowVertical(p, vStep, image, 129);
+}
+
+}  // namespace
+
+std::optional<DeskewedCandidate> DataMatrixDeskewer::DeskewCandidate(const GrayImage& image,
+                                                                    const DataMatrixCandidate& candidate) {
+    try {
+        if (candidate.Area() > 250000.0f) return std::nullopt;
+        const auto q = FindEdgeQuadrilateral(image, {candidate.Left, candidate.Top}, {candidate.Right, candidate.Bottom});
+        if (!q) return std::nullopt;
+        const double dx = std::fabs(static_cast<double>(q->P1.X) - q->P3.X);
+        const double dy = std::fabs(static_cast<double>(q->P1.Y) - q->P3.Y);
+        if (dy == 0) return std::nullopt;
+        float skew = static_cast<float>(std::atan(dx / dy) * 180.0 / kPi);
+        if (q->P1.X < q->P3.X) skew = -skew;
+        if (!(std::fabs(skew) >= 0.5f)) return std::nullopt;
+        DeskewedCandidate result;
+        result.Image = RotateRegion(image, *q, -skew);
+        const int32_t w = result.Image.Width, h = result.Image.Height;
+        result.Frame = {{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}};
+        result.SkewDegrees = skew;
+        return result;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<Quadrilateral> DataMatrixDeskewer::FindEdgeQuadrilateral(const GrayImage& image, Point tl, Point br) {
+    const int32_t l = tl.X, t = tl.Y, r = br.X, b = br.Y;
+    const int32_t sx = std::max<int32_t>(2, std::abs(r - l) / 20);
+    const int32_t sy = std::max<int32_t>(2, std::abs(b - t) / 20);
+    std::vector<Segment> lines;
+    for (int32_t g = l; g <= r; g += sx)
+        for (int32_t h = l; h <= r; h += sx) lines.push_back({{g, t}, {h, b}});
+    const auto vertical = SelectEdgeSegments(image, tl, br, lines);
+    lines.clear();
+    for (int32_t g = t; g <= b; g += sy)
+        for (int32_t h = t; h <= b; h += sy) lines.push_back({{l, g}, {r, h}});
+    const auto horizontal = SelectEdgeSegments(image, tl, br, lines);
+    if (vertical.empty() || horizontal.empty()) return std::nullopt;
+    if (IsAxisAligned(vertical, true) && IsAxisAligned(horizontal, false)) return std::nullopt;
+
+    bool crossing = false;
+    for (const auto& v : vertical) {
+        for (const auto& h : horizontal) {
+            const Point p = IntersectLines(v.first, v.second, h.first, h.second);
+            if (p.X > 0 && p.X <= r && p.Y > 0 && p.Y <= b) crossing = true;
+        }
+    }
+    if (!crossing) return std::nullopt;
+
+    std::vector<Point> upper, lower, right;
+    for (const auto& v : vertical) {
+        upper.push_back(v.first);
+        lower.push_back(v.second);
+    }
+    for (const auto& h : horizontal) right.push_back(h.second);
+    Point cTL = First(upper, XThenY);
+    Point cBL = First(lower, XThenYDesc);
+    Point cBR = First(right, XDescThenYDesc);
+    Point cTR{cTL.X + cBR.X - cBL.X, cTL.Y + cBR.Y - cBL.Y};
+    cTL = PushOut(cTL, -1, -1, image);
+    cTR = PushOut(cTR, 1, -1, image);
+    cBL = PushOut(cBL, -1, 1, image);
+    cBR = PushOut(cBR, 1, 1, image);
+    if (!HasEqualOppositeSides(cTL, cTR, cBL, cBR)) return std::nullopt;
+
+    const int32_t maxX = image.Width - 1, maxY = image.Height - 1;
+    Quadrilateral q;
+    q.P1 = {std::max(0, cTL.X - 5), std::max(0, cTL.Y - 5)};
+    q.P2 = {std::min(maxX, cTR.X + 5), std::max(0, cTR.Y - 5)};
+    q.P3 = {std::max(0, cBL.X - 5), std::min(maxY, cBL.Y + 5)};
+    q.P4 = {std::min(maxX, cBR.X + 5), std::min(maxY, cBR.Y + 5)};
+    return q;
+}
+
+std::vector<DataMatrixDeskewer::Segment> DataMatrixDeskewer::SelectEdgeSegments(const GrayImage& image, Point tl,
+                                                                               Point br,
+                                                                               const std::vector<Segment>& lines) {
+    const double boxHeight = std::abs(static_cast<double>(tl.Y) - br.Y);
+    int32_t best = -2147483647 - 1;
+    std::vector<Segment> result;
+    std::vector<int32_t> runs;
+    for (auto [a, b] : lines) {
+        // The line's points once, for its threshold (the whole image column
+        // or row for an upright or level line, as the gray image takes it)
+        // and for its runs.
+        image.ClampPoints(a, b);
+        const std::vector<Point> points = image.LinePoints(a, b);
+        std::array<int64_t, 256> histogram{};
+        int64_t n = 0;
+        if (a.X == b.X) {
+            for (int32_t y = 0; y < image.Height; ++y, ++n) ++histogram[image.GetPixel(a.X, y)];
+        } else if (a.Y == b.Y) {
+            for (int32_t x = 0; x < image.Width; ++x, ++n) ++histogram[image.GetPixel(x, a.Y)];
+        } else {
+            for (const Point& p : points) ++histogram[image.GetPixel(p.X, p.Y)];
+            n = static_cast<int64_t>(points.size());
+        }
+        const int32_t t = OtsuThresholdOfHistogram(histogram, n);
+        runs.clear();
+        bool previousDark = false;
+        for (const Point& p : points) {
+            const bool dark = image.GetPixel(p.X, p.Y) < t;
+            if (!runs.empty() && dark == previousDark) {
+                ++runs.back();
+            } else {
+                runs.push_back(1);
+            }
+            previousDark = dark;
+        }
+        if (runs.empty()) continue;
+        const int32_t longest = *std::max_element(runs.begin(), runs.end());
+        if (longest < 0.9 * boxHeight) continue;
+        int64_t offset = 0;
+        for (const int32_t run : runs) {
+            const int64_t start = offset;
+            offset += run;
+            if (run != longest) continue;
+            const Point first = CheckedAt(points, start);
+            if (GrayPixelAccess::GetPixelAtPoint(image, first) >= t || longest < best) continue;
+            const Point last = offset < static_cast<int64_t>(points.size()) ? points[static_cast<size_t>(offset)] : points.back();
+            if (result.size() == 5) result.erase(result.begin());
+            result.push_back({first, last});
+            best = longest;
+        }
+    }
+    return result;
+}
+
+bool DataMatrixDeskewer::IsAxisAligned(const std::vector<Segment>& segments, bool vertical) {
+    int64_t count = 0;
+    for (size_t j = 0; j < segments.size(); ++j) {
+        for (size_t k = 0; k < segments.size(); ++k) {
+            if (j == k) continue;
+            const Point a = segments[j].first, b = segments[k].second;
+            if (vertical ? a.X == b.X : a.Y == b.Y) ++count;
+        }
+    }
+    return count > 0 && static_cast<double>(count) >= 0.8 * static_cast<double>(segments.size());
+}
+
+Point DataMatrixDeskewer::IntersectLines(Point a, Point b, Point c, Point d) {
+    if (b == c) return b;
+    const float lhs = static_cast<float>(int64_t{b.Y} - a.Y) * static_cast<float>(int64_t{d.X} - c.X);
+    const float rhs = static_cast<float>(int64_t{d.Y} - c.Y) * static_cast<float>(int64_t{b.X} - a.X);
+    if (lhs == rhs) return {-1, -1};
+    const double bax = static_cast<double>(b.X) - a.X, bay = static_cast<double>(b.Y) - a.Y;
+    const double dcx = static_cast<double>(d.X) - c.X, dcy = static_cast<double>(d.Y) - c.Y;
+    const double denom = bax * dcy - bay * dcx;
+    const double s = ((static_cast<double>(c.X) - a.X) * dcy - (static_cast<double>(c.Y) - a.Y) * dcx) / denom;
+    return {SaturatingCast<int32_t>(a.X + s * bax), SaturatingCast<int32_t>(a.Y + s * bay)};
+}
+
+bool DataMatrixDeskewer::HasEqualOppositeSides(Point tl, Point tr, Point bl, Point br) {
+    const float h = std::fabs(static_cast<float>(tl.X) - static_cast<float>(tr.X)) /
+                    std::fabs(static_cast<float>(bl.X) - static_cast<float>(br.X));
+    const float v = std::fabs(static_cast<float>(tl.Y) - static_cast<float>(bl.Y)) /
+                    std::fabs(static_cast<float>(tr.Y) - static_cast<float>(br.Y));
+    return h >= 0.9f && h <= 1.1f && v >= 0.9f && v <= 1.1f;
+}
+
+GrayImage DataMatrixDeskewer::RotateRegion(const GrayImage& image, const Quadrilateral& quad, float angle) {
+    const Point corners[4] = {quad.P1, quad.P2, quad.P3, quad.P4};
+    int32_t minX = corners[0].X, maxX = corners[0].X, minY = corners[0].Y, maxY = corners[0].Y;
+    for (const Point& p : corners) {
+        minX = std::min(minX, p.X);
+        maxX = std::max(maxX, p.X);
+        minY = std::min(minY, p.Y);
+        maxY = std::max(maxY, p.Y);
+    }
+    const GrayImage crop = ImageOps::Crop(image, {minX, minY, maxX - minX + 1, maxY - minY + 1});
+    const int32_t side = 2 * std::max(crop.Width, crop.Height);
+    const double radians = std::fabs(static_cast<double>(angle)) * kPi / 180.0;
+    const bool direction = angle > 0;
+    // Offsets that map the square's centre onto the crop's centre.
+    const float c = static_cast<float>(std::cos(radians));
+    const float s = static_cast<float>(std::sin(radians));
+    const float g = direction ? s : -s;
+    const float f = direction ? -s : s;
+    const float half = static_cast<float>(side) / 2;
+    const float dx = static_cast<float>(crop.Width) / 2 - (c + g) * half;
+    const float dy = static_cast<float>(crop.Height) / 2 - (f + c) * half;
+    const GrayImage turned = ImageOps::RotateInto(crop, side, side, 255, direction, dx, dy, radians);
+
+    const int32_t t = image.OtsuThresholdOfRegion(quad);
+    const int32_t w = turned.Width, h = turned.Height;
+    std::vector<int32_t> rowMarks(static_cast<size_t>(h), 0), columnMarks(static_cast<size_t>(w), 0);
+    for (int32_t y = 0; y < h; ++y) {
+        for (int32_t x = 0; x < w; ++x) {
+            if (turned.Pixels[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] <= t) {
+                ++rowMarks[static_cast<size_t>(y)];
+                ++columnMarks[static_cast<size_t>(x)];
+            }
+        }
+    }
+    auto firstOver = [](const std::vector<int32_t>& marks, double limit, bool fromEnd) {
+        const int32_t n = static_cast<int32_t>(marks.size());
+        for (int32_t i = 0; i < n; ++i) {
+            const int32_t k = fromEnd ? n - 1 - i : i;
+            if (marks[static_cast<size_t>(k)] > limit) return k;
+        }
+        return 0;
+    };
+    const int32_t top = firstOver(rowMarks, 0.1 * w, false);
+    const int32_t bottom = firstOver(rowMarks, 0.1 * w, true);
+    const int32_t left = firstOver(columnMarks, 0.1 * h, false);
+    const int32_t right = firstOver(columnMarks, 0.1 * h, true);
+    if (right < left || bottom < top) throw ArgumentException("The trimmed window is empty.");
+    GrayImage out(right - left + 1, bottom - top + 1);
+    for (int32_t y = top; y <= bottom; ++y) {
+        for (int32_t x = left; x <= right; ++x) {
+            const bool dark = turned.Pixels[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] <= t;
+            out.Pixels[static_cast<size_t>(y - top) * static_cast<size_t>(out.Width) + static_cast<size_t>(x - left)] =
+                dark ? 0 : 1;
+        }
+    }
+    return out;
+}
+
+}  // namespace zelkar::recognition

@@ -1,0 +1,73 @@
+#pragma once
+// The passes of the Data Matrix read stage over one gray image: region
+// candidates decoded by grid location (on the image, then on a binarized
+// copy), deskewed candidates, and the sub-images proposed by the L-finder
+// search. Each pass and each L-finder proposal fails on its own: the results
+// found so far stay.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "recognition/core/decoded_result.hpp"
+#include "recognition/core/gray_image.hpp"
+#include "recognition/core/homography_matrix.hpp"
+#include "recognition/datamatrix/datamatrix_candidate.hpp"
+#include "recognition/datamatrix/datamatrix_deskewer.hpp"
+#include "recognition/datamatrix/datamatrix_region_finder.hpp"
+
+namespace zelkar::recognition {
+
+struct DataMatrixReadSettings {
+    uint64_t ReadTypeMask = 0;
+    int32_t EngineMode = 0;
+    // The GS1 stage formats GS1 element strings (when bit 31 is asked).
+    bool Gs1Stage = false;
+    bool StripFnc1 = false;
+    const std::atomic<bool>* Expired = nullptr;
+};
+
+class DataMatrixReader {
+public:
+    static constexpr uint64_t kDataMatrix = 0x40000000ull;
+    static constexpr uint64_t kGs1DataMatrix = 0x80000000ull;
+    static constexpr int32_t kAttempts = 6;
+    // Pictures with a side below this are read enlarged as well.
+    static constexpr int32_t kSmallSide = 40;
+
+    explicit DataMatrixReader(const DataMatrixReadSettings& settings) : settings_(settings) {}
+
+    // Appends the results of the passes to results.
+    void ReadAll(const GrayImage& gray, ResultLog& results) const;
+    // The passes in order: contour, transformed image, deskew, L-finder.
+    void ReadPasses(const GrayImage& gray, ResultLog& results) const;
+
+    // Mappings from a sub-image back to the scanned image, applied in order.
+    using Mappings = std::vector<const HomographyMatrix*>;
+    void ReadContourCandidates(const GrayImage& image, const DataMatrixRegionFinder& finder, ResultLog& results,
+                               const Mappings& mappings) const;
+    void ReadDeskewedCandidates(const GrayImage& image, const DataMatrixRegionFinder& finder, ResultLog& results,
+                                const Mappings& mappings) const;
+    void ReadTransformedImage(const GrayImage& gray, ResultLog& results) const;
+    void ReadWithLFinder(const GrayImage& gray, ResultLog& results) const;
+
+    std::shared_ptr<DecodedResult> DecodeCandidate(const GrayImage& image, const DataMatrixCandidate& candidate,
+                                                   int32_t attempt) const;
+    std::shared_ptr<DecodedResult> DecodeDeskewed(const GrayImage& image, const DataMatrixCandidate& candidate,
+                                                  int32_t attempt) const;
+
+private:
+    std::shared_ptr<DecodedResult> DecodeDeskewed(const std::optional<DeskewedCandidate>& deskewed,
+                                                  const DataMatrixCandidate& candidate, int32_t attempt) const;
+    bool Expired() const { return settings_.Expired && settings_.Expired->load(); }
+    // The read type of an ECC 200 text after GS1 formatting and FNC1 handling.
+    uint64_t FinishText(std::u16string& text) const;
+    void ReadCandidates(const GrayImage& image, const DataMatrixRegionFinder& finder, ResultLog& results,
+                        const Mappings& mappings, bool deskewed) const;
+
+    DataMatrixReadSettings settings_;
+};
+
+}  // namespace zelkar::recognition

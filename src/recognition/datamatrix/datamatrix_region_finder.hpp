@@ -1,0 +1,51 @@
+#pragma once
+// Candidate search of the Data Matrix reader: connected dark regions found by
+// a scanline flood fill seeded on every twentieth image row, kept when their
+// box has a plausible size, sorted by box area (largest first), traced and
+// oriented by the contour tracer, and measured for gray-level concentration.
+
+#include <cstdint>
+#include <vector>
+
+#include "recognition/core/gray_image.hpp"
+#include "recognition/datamatrix/datamatrix_candidate.hpp"
+
+namespace zelkar::recognition {
+
+class DataMatrixRegionFinder {
+public:
+    // Does the whole search on the image (which must outlive the constructor only).
+    explicit DataMatrixRegionFinder(const GrayImage& image);
+
+    const std::vector<DataMatrixCandidate>& Candidates() const { return candidates_; }
+
+    static bool IsPlausibleSize(const DataMatrixCandidate& box);
+
+private:
+    static constexpr int32_t kBlock = 20;
+    static constexpr uint8_t kDarkBlock = 1;
+    static constexpr uint8_t kInteriorBlock = 2;
+
+    bool IsDark(int32_t x, int32_t y) const;
+    uint8_t& BlockMark(int32_t r, int32_t c) { return blocks_[static_cast<size_t>(r) * blockColumns_ + static_cast<size_t>(c)]; }
+    bool IsVisited(int32_t x, int32_t y) const { return visited_[Index(x, y)] != 0; }
+    size_t Index(int32_t x, int32_t y) const { return static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x); }
+
+    void MarkDarkBlocks(int32_t r, int32_t c);
+    void FindRegions(int32_t r);
+    void FillFromSeed(int32_t x, int32_t y, DataMatrixCandidate& box);
+    int32_t FillRunRight(int32_t x, int32_t y, DataMatrixCandidate& box);
+    int32_t ScanRowForSeeds(int32_t x0, int32_t x1, int32_t y);
+
+    const GrayImage& image_;
+    std::vector<DataMatrixCandidate> candidates_;
+    std::vector<uint8_t> visited_;
+    std::vector<Point> seeds_;
+    std::vector<uint8_t> blocks_;
+    size_t blockColumns_ = 0;
+    int32_t height_;
+    int32_t width_;
+    int32_t threshold_ = 128;
+};
+
+}  // namespace zelkar::recognition

@@ -1,0 +1,200 @@
+#include "recognition/datamatrix/rectangle_validator.hpp"
+
+#include <cmath>
+#include <limits>
+
+namespace zelkar::recognition {
+
+namespace {
+
+constexpr double kSmallestPositive = 4.9406564584124654e-324;
+
+bool IsMeaningful(float logNfa) { return static_cast<double>(logNfa) > kSmallestPositive; }
+
+}  // namespace
+
+std::array<PointF, 4> SegmentRectangle::Corners() const {
+    const double h = Width / 2;
+    const PointF c[4] = {
+        {static_cast<float>(X1 - DirY * h), static_cast<float>(Y1 + DirX * h)},
+        {static_cast<float>(X2 - DirY * h), static_cast<float>(Y2 + DirX * h)},
+        {static_cast<float>(X2 + DirY * h), static_cast<float>(Y2 - DirX * h)},
+        {static_cast<float>(X1 + DirY * h), static_cast<float>(Y1 - DirX * h)},
+    };
+    int r = 3;
+    if (X1 < X2 && Y1 <= Y2) {
+        r = 0;
+    } else if (X1 >= X2 && Y1 < Y2) {
+        r = 1;
+    } else if (X1 > X2 && Y1 >= Y2) {
+        r = 2;
+    }
+    return {c[r % 4], c[(r + 1) % 4], c[(r + 2) % 4], c[(r + 3) % 4]};
+}
+
+double SegmentRectangle::Length() const {
+    const float dx = static_cast<float>(X1) - static_cast<float>(X2);
+    const float dy = static_cast<float>(Y1) - static_cast<float>(Y2);
+    return std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy);
+}
+
+double LogGamma::Lanczos(double x) {
+    static const double q[7] = {75122.633153, 80916.6278952, 36308.2951477, 8687.24529705,
+                                1168.92649479, 83.8676043424, 2.50662827511};
+    double a = (x + 0.5) * std::log(x + 5.5) - (x + 5.5);
+    double b = 0;
+    for (int n = 0; n < 7; ++n) {
+        a -= std::log(x + n);
+        b += q[n] * std::pow(x, n);
+    }
+    return a + std::log(b);
+}
+
+double LogGamma::Windschitl(double x) {
+    return 0.918938533204673 + (x - 0.5) * std::log(x) - x +
+           0.5 * x * std::log(x * std::sinh(1 / x) + 1 / (810.0 * std::pow(x, 6.0)));
+}
+
+double RectangleValidator::InterpolateLow(double x, double x1, double y1, double x2, double y2) {
+    if (x1 == x2 && y1 < y2) return y1;
+    if (x1 == x2 && y1 > y2) return y2;
+    if (x1 == x2) return std::numeric_limits<double>::quiet_NaN();
+    return y1 + (x - x1) * (y2 - y1) / (x2 - x1);
+}
+
+double RectangleValidator::InterpolateHigh(double x, double x1, double y1, double x2, double y2) {
+    if (x1 == x2 && y1 < y2) return y2;
+    if (x1 == x2 && y1 > y2) return y1;
+    if (x1 == x2) return std::numeric_limits<double>::quiet_NaN();
+    return y1 + (x - x1) * (y2 - y1) / (x2 - x1);
+}
+
+std::vector<std::pair<int32_t, int32_t>> RectangleValidator::RectanglePixels(const SegmentRectangle& rectangle) {
+    const auto v = rectangle.Corners();
+    std::vector<std::pair<int32_t, int32_t>> pixels;
+    const float endX = v[2].X;
+    if (!std::isfinite(v[0].X) || !std::isfinite(v[0].Y) || !std::isfinite(endX)) return pixels;
+    int64_t x = static_cast<int64_t>(std::ceil(v[0].X)) - 1;
+    int64_t y = static_cast<int64_t>(std::ceil(v[0].Y)) - 1;
+    double ye = std::numeric_limits<double>::lowest();
+    if (static_cast<float>(x) > endX) return pixels;
+    while (true) {
+        ++y;
+        while (static_cast<double>(y) > ye) {
+            if (static_cast<float>(x) > endX) return pixels;
+            ++x;
+            const double fx = static_cast<double>(x);
+            const double ys = fx < v[3].X ? InterpolateLow(fx, v[0].X, v[0].Y, v[3].X, v[3].Y)
+                                          : InterpolateLow(fx, v[3].X, v[3].Y, v[2].X, v[2].Y);
+            ye = fx < v[1].X ? InterpolateHigh(fx, v[0].X, v[0].Y, v[1].X, v[1].Y)
+                             : InterpolateHigh(fx, v[1].X, v[1].Y, v[2].X, v[2].Y);
+            if (std::isnan(ys) || std::isnan(ye)) {
+                // A side that cannot be interpolated: no pixel in this column.
+                ye = std::numeric_limits<double>::lowest();
+                y = 0;
+                continue;
+            }
+            y = static_cast<int64_t>(std::ceil(ys));
+        }
+        if (static_cast<float>(x) > endX) return pixels;
+        pixels.emplace_back(static_cast<int32_t>(x), static_cast<int32_t>(y));
+    }
+}
+
+float RectangleValidator::Nfa(int32_t n, int32_t k, double p) const {
+    if (n == 0 || k == 0) return static_cast<float>(-logNT_);
+    if (n == k) return static_cast<float>(-logNT_ - n * std::log10(p));
+    const double log1term = LogGamma::Evaluate(n + 1.0) - LogGamma::Evaluate(k + 1.0) -
+                            LogGamma::Evaluate(static_cast<double>(n - k) + 1.0) + k * std::log(p) +
+                            (n - k) * std::log(1.0 - p);
+    double term = std::exp(log1term);
+    if (term == 0) {
+        if (k > n * p) return static_cast<float>(-log1term / std::log(10.0) - logNT_);
+        return static_cast<float>(-logNT_);
+    }
+    double tail = term;
+    for (int32_t i = k + 1; i <= n; ++i) {
+        const double binTerm = (n - i + 1) * (1.0 / i);
+        const double multTerm = binTerm * p / (1.0 - p);
+        term *= multTerm;
+        tail += term;
+        if (binTerm < 1) {
+            const double err = term * ((1 - std::pow(multTerm, n - i + 1)) / (1 - multTerm) - 1);
+            if (err < 0.1 * std::fabs(-std::log10(tail) - logNT_) * tail) break;
+        }
+    }
+    return static_cast<float>(-std::log10(tail) - logNT_);
+}
+
+float RectangleValidator::RectangleNfa(const SegmentRectangle& rectangle, const FloatGrid& angles) const {
+    int32_t n = 0, k = 0;
+    for (const auto& [x, y] : RectanglePixels(rectangle)) {
+        if (x < 1 || y < 1 || x >= angles.Width || y >= angles.Height) continue;
+        ++n;
+        const float a = angles.At(x, y);
+        if (a > -1024.0f && LsdAngles::AbsDifference(a, rectangle.Angle) <= rectangle.Tolerance) ++k;
+    }
+    return Nfa(n, k, rectangle.Probability);
+}
+
+float RectangleValidator::TryFinerPrecision(const FloatGrid& angles, float best) {
+    SegmentRectangle r = best_;
+    for (int i = 0; i < 5; ++i) {
+        r.Probability /= 2;
+        r.Tolerance = r.Probability * LsdAngles::kPi;
+        const float v = RectangleNfa(r, angles);
+        if (v > best) {
+            best = v;
+            best_ = r;
+        }
+    }
+    return best;
+}
+
+float RectangleValidator::TryNarrower(const FloatGrid& angles, float best) {
+    SegmentRectangle r = best_;
+    for (int i = 0; i < 5; ++i) {
+        if (r.Width - 0.5 < 0.5) continue;
+        r.Width -= 0.5;
+        const float v = RectangleNfa(r, angles);
+        if (v > best) {
+            best = v;
+            best_ = r;
+        }
+    }
+    return best;
+}
+
+float RectangleValidator::TryShift(const FloatGrid& angles, float best, double sign) {
+    SegmentRectangle r = best_;
+    for (int i = 0; i < 5; ++i) {
+        if (r.Width - 0.5 < 0.5) continue;
+        r.X1 += -sign * r.DirY * 0.25;
+        r.Y1 += sign * r.DirX * 0.25;
+        r.X2 += -sign * r.DirY * 0.25;
+        r.Y2 += sign * r.DirX * 0.25;
+        r.Width -= 0.5;
+        const float v = RectangleNfa(r, angles);
+        if (v > best) {
+            best = v;
+            best_ = r;
+        }
+    }
+    return best;
+}
+
+float RectangleValidator::Improve(const FloatGrid& angles) {
+    float best = RectangleNfa(best_, angles);
+    if (IsMeaningful(best)) return best;
+    best = TryFinerPrecision(angles, best);
+    if (IsMeaningful(best)) return best;
+    best = TryNarrower(angles, best);
+    if (IsMeaningful(best)) return best;
+    best = TryShift(angles, best, 1);
+    if (IsMeaningful(best)) return best;
+    best = TryShift(angles, best, -1);
+    if (IsMeaningful(best)) return best;
+    return TryFinerPrecision(angles, best);
+}
+
+}  // namespace zelkar::recognition

@@ -1,0 +1,119 @@
+#include "recognition/linear/candidate_segment.hpp"
+
+#include <algorithm>
+#include <climits>
+
+#include "util/errors.hpp"
+
+namespace zelkar::recognition {
+
+void CandidateSegment::InsertAt(int64_t i, int32_t value) {
+    if (i < 0 || i > static_cast<int64_t>(Widths.size()) - 1)
+        ThrowArgumentOutOfRange("i", "A candidate element is inserted before an existing one, not at " +
+                                         std::to_string(i));
+    Widths.insert(Widths.begin() + static_cast<std::ptrdiff_t>(i), value);
+}
+
+std::vector<CandidateSegment> CandidateSegment::CopyAll(const std::vector<CandidateSegment>& list) {
+    std::vector<CandidateSegment> copies;
+    copies.reserve(list.size());
+    for (const CandidateSegment& s : list) copies.emplace_back(s.Widths);
+    return copies;
+}
+
+std::string CandidateSegment::ToString() const {
+    std::string text;
+    for (size_t i = 0; i < Widths.size(); ++i) {
+        if (i) text.push_back(',');
+        text += std::to_string(Widths[i]);
+    }
+    return text;
+}
+
+int32_t PositionedPattern::MinPosition(const std::vector<PositionedPattern>& list) {
+    int32_t m = INT_MAX;
+    for (const auto& p : list) m = std::min(m, p.Position);
+    return m;
+}
+
+int32_t PositionedPattern::MaxPosition(const std::vector<PositionedPattern>& list) {
+    int32_t m = INT_MIN;
+    for (const auto& p : list) m = std::max(m, p.Position);
+    return m;
+}
+
+std::vector<const PositionedPattern*> PositionedPattern::AtPosition(const std::vector<PositionedPattern>& list,
+                                                                    int32_t position) {
+    std::vector<const PositionedPattern*> found;
+    for (const auto& p : list)
+        if (p.Position == position) found.push_back(&p);
+    return found;
+}
+
+bool CandidateAssembly::WithinLimits(const std::vector<PositionedPattern>& readings) {
+    if (readings.empty() || readings.size() > kMaxCombinations) return false;
+    const int32_t lo = PositionedPattern::MinPosition(readings), hi = PositionedPattern::MaxPosition(readings);
+    uint64_t product = 1;
+    for (int64_t pos = lo; pos <= hi; ++pos) {
+        uint64_t count = 0;
+        for (const auto& p : readings) count += p.Position == pos;
+        product *= std::max<uint64_t>(count, 1);
+        if (product > kMaxCombinations) return false;
+    }
+    return true;
+}
+
+std::vector<CandidateSegment> CandidateAssembly::Combine(const std::vector<PositionedPattern>& readings, bool gapped,
+                                                         int32_t guardAfter, const std::vector<int32_t>& guard) {
+    std::vector<CandidateSegment> sequences;
+    if (readings.empty()) return sequences;
+    const int32_t lo = PositionedPattern::MinPosition(readings), hi = PositionedPattern::MaxPosition(readings);
+    for (int64_t pos = lo; pos <= hi; ++pos) {
+        const auto entries = PositionedPattern::AtPosition(readings, static_cast<int32_t>(pos));
+        if (pos == lo) {
+            for (const PositionedPattern* e : entries) sequences.emplace_back(e->Widths);
+        } else if (entries.size() == 1) {
+            for (CandidateSegment& s : sequences) s.Widths.insert(s.Widths.end(), entries[0]->Widths.begin(),
+                                                                  entries[0]->Widths.end());
+        } else if (!entries.empty()) {
+            std::vector<CandidateSegment> next;
+            for (const PositionedPattern* e : entries) {
+                std::vector<CandidateSegment> copies = CandidateSegment::CopyAll(sequences);
+                for (CandidateSegment& s : copies) s.Widths.insert(s.Widths.end(), e->Widths.begin(), e->Widths.end());
+                for (CandidateSegment& s : copies) next.push_back(std::move(s));
+            }
+            sequences = std::move(next);
+        }
+        if (gapped)
+            for (CandidateSegment& s : sequences) s.Widths.push_back(1);
+        if (guardAfter > 0 && pos == guardAfter)
+            for (CandidateSegment& s : sequences) s.Widths.insert(s.Widths.end(), guard.begin(), guard.end());
+    }
+    return sequences;
+}
+
+void CandidateAssembly::Frame(std::vector<CandidateSegment>& list, const std::vector<int32_t>& start,
+                              const std::vector<int32_t>& stop, bool gapped) {
+    for (CandidateSegment& s : list) {
+        if (gapped) s.Widths.insert(s.Widths.begin(), 1);
+        s.Widths.insert(s.Widths.begin(), start.begin(), start.end());
+        s.Widths.insert(s.Widths.end(), stop.begin(), stop.end());
+        s.Widths.insert(s.Widths.begin(), kQuietZone);
+        s.Widths.push_back(kQuietZone);
+    }
+}
+
+void CandidateAssembly::AddTwins(std::vector<CandidateSegment>& list, int32_t value, int32_t back) {
+    std::vector<CandidateSegment> copies = CandidateSegment::CopyAll(list);
+    for (CandidateSegment& s : list) s.InsertAt(static_cast<int64_t>(s.Widths.size()) - back, value);
+    for (CandidateSegment& s : copies) list.push_back(std::move(s));
+}
+
+std::optional<std::vector<int32_t>> SubRange(const std::vector<int32_t>& list, int64_t i, int64_t j) {
+    const auto n = static_cast<int64_t>(list.size());
+    if (i < 0 || j < 0 || i >= n || j >= n) return std::nullopt;
+    const int64_t lo = std::min(i, j), hi = std::max(i, j);
+    return std::vector<int32_t>(list.begin() + lo, list.begin() + hi + 1);
+}
+
+}  // namespace zelkar::recognition

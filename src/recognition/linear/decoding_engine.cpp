@@ -1,0 +1,200 @@
+#include "recognition/linear/decoding_engine.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <typeinfo>
+
+#include "recognition/linear/scan_line.hpp"
+#include "util/errors.hpp"
+#include "util/numeric.hpp"
+
+namespace zelkar::recognition {
+
+namespace {
+
+bool IsLocated(const ScanLine& line) { return typeid(line) == typeid(LocatedScanLine); }
+
+}  // namespace
+
+float LinearDecodingEngine::EstimateModule(std::span<const int32_t> widths, int32_t keyMax, int32_t keyMin) {
+    const size_t n = widths.size();
+    if (n == 0) return 0;
+    std::array<int32_t, 16> small{};
+    std::vector<int32_t> large;
+    std::span<int32_t> sorted;
+    if (n <= small.size()) {
+        std::copy(widths.begin(), widths.end(), small.begin());
+        sorted = std::span<int32_t>(small.data(), n);
+    } else {
+        large.assign(widths.begin(), widths.end());
+        sorted = large;
+    }
+    std::sort(sorted.begin(), sorted.end());
+    float m = static_cast<float>(sorted[0]);
+    const size_t more = keyMax > 1 ? std::min(static_cast<size_t>(keyMax - 1), n - 1) : 0;
+    for (size_t i = 1; i <= more; ++i) {
+        const float w = static_cast<float>(sorted[i]);
+        if (w < 1.2f * m) m = (w + m) * 0.5f;
+    }
+    if (keyMin == 0 && keyMax == 0) return 0.9f * m;
+    if (static_cast<size_t>(keyMax) == n) return 1.1f * m;
+    return m;
+}
+
+int32_t LinearDecodingEngine::RoundToModules(float width, float m) {
+    if (!(m > 0) || !(width > 0)) return 0;
+    // Far beyond any pattern element the subtraction below would stall.
+    if (width > m * 1000.0f) return SaturatingCast<int32_t>(std::nearbyint(width / m));
+    float q = width;
+    int32_t k = 0;
+    while (q > m) {
+        q -= m;
+        ++k;
+    }
+    if (std::fabs(q - m) < 0.5f * m) ++k;
+    return k;
+}
+
+float LinearDecodingEngine::FitQuality(std::span<const int32_t> runs, std::span<const int32_t> modules) {
+    const size_t len = std::min(runs.size(), modules.size());
+    float w = 0, mSum = 0;
+    for (size_t i = 0; i < len; ++i) {
+        w += static_cast<float>(runs[i]);
+        mSum += static_cast<float>(modules[i]);
+    }
+    if (w == 0 || mSum == 0) return 0;
+    float deviation = 0;
+    for (size_t i = 0; i < len; ++i)
+        deviation += std::fabs(static_cast<float>(runs[i]) - static_cast<float>(modules[i]) * w / mSum);
+    return (1 - deviation / w) * 100;
+}
+
+float LinearDecodingEngine::Quality(const LinearSymbologyDefinition&, std::span<const int32_t> runs, int64_t first,
+                                    int64_t last, std::span<const int32_t> modules) const {
+    if (first < 0 || last < first || last >= static_cast<int64_t>(runs.size())) return 0;
+    return FitQuality(runs.subspan(static_cast<size_t>(first), static_cast<size_t>(last - first + 1)), modules);
+}
+
+bool LinearDecodingEngine::QuietZoneOk(std::span<const int32_t> runs, int64_t first, int64_t last, int64_t q,
+                                       const LinearSymbologyDefinition& definition, int32_t kind) const {
+    int32_t keyMin, keyMax;
+    if (kind == PatternKind::Start) {
+        keyMin = definition.GetStartKeyMin();
+        keyMax = definition.GetStartKeyMax();
+    } else if (kind == PatternKind::Stop) {
+        keyMin = definition.GetStopKeyMin();
+        keyMax = definition.GetStopKeyMax();
+    } else {
+        throw InvalidOperationException("The quiet zone is measured beside a start or a stop pattern only.");
+    }
+    const auto count = static_cast<int64_t>(runs.size());
+    if ((first == 0 && q == -1) || (first == 1 && q == 0) || last == count - 2 || (last == count - 1 && q == count))
+        return true;
+    if (q + 1 < count && q + 1 >= 0 && runs[static_cast<size_t>(q + 1)] == 0) return true;
+    if (first < 0 || last < first || last >= count || q < 0 || q >= count) return false;
+    const float m = EstimateModule(runs.subspan(static_cast<size_t>(first), static_cast<size_t>(last - first + 1)),
+                                   keyMax, keyMin);
+    return static_cast<float>(runs[static_cast<size_t>(q)]) >= definition.GetQuietZone() * m;
+}
+
+int64_t LinearDecodingEngine::FindStart(std::span<const int32_t> runs, int64_t from,
+                                        const LinearSymbologyDefinition& definition) const {
+    const int64_t s = definition.GetStartElementCount();
+    const auto count = static_cast<int64_t>(runs.size());
+    std::vector<int32_t> modules;
+    int16_t value = 0;
+    for (int64_t i = std::max<int64_t>(from, 0); i + s < count; ++i)
+        if (MatchPatternAt(runs, i, definition, PatternKind::Start, modules, value)) return i;
+    return -1;
+}
+
+std::shared_ptr<DecodedResult> LinearDecodingEngine::DecodeRow(const ScanLine& line,
+                                                               const LinearSymbologyDefinition& definition,
+                                                               std::span<const int32_t> runs, float hint) const {
+    Call call{line, definition, runs, hint};
+    std::shared_ptr<DecodedResult> result;
+    const auto count = static_cast<int64_t>(runs.size());
+    std::vector<int32_t> modules;
+    int64_t n = 0;
+    while (true) {
+        n = FindStart(runs, n, definition);
+        if (n < 0) return result;
+        int16_t startValue = 0;
+        MatchPatternAt(runs, n, definition, PatternKind::Start, modules, startValue);
+        if (count < n + definition.GetMinElementCount()) return result;
+        const int32_t len = definition.GetPatternLength(startValue);
+        if (len < 1) return result;
+        if (!QuietZoneOk(runs, n, n + len - 1, n - 1, definition, PatternKind::Start)) {
+            ++n;
+            continue;
+        }
+        if (auto symbol = DecodeSymbol(call, n, startValue, modules)) result = std::move(symbol);
+        else ++n;
+    }
+}
+
+std::shared_ptr<DecodedResult> LinearDecodingEngine::DecodeSymbol(Call& call, int64_t& n, int16_t startValue,
+                                                                  std::vector<int32_t>& modules) const {
+    const LinearSymbologyDefinition& def = call.definition;
+    const auto count = static_cast<int64_t>(call.runs.size());
+    std::u16string values;
+    std::vector<int32_t> charModules, stopModules;
+    int16_t current = startValue;
+    int64_t c = n;
+    while (true) {
+        const int32_t d = def.GetPatternLength(current);
+        if (d <= 0) return nullptr;
+        const int32_t g = def.GetGapElements(current);
+        c += g + d;
+        if (c >= count) return nullptr;
+        int16_t charValue = 0, stopValue = 0;
+        const bool isChar = MatchPatternAt(call.runs, c, def, PatternKind::Character, charModules, charValue);
+        bool isStop = MatchPatternAt(call.runs, c, def, PatternKind::Stop, stopModules, stopValue);
+        if (isChar) {
+            if (g > 0) modules.push_back(g);
+            modules.insert(modules.end(), charModules.begin(), charModules.end());
+        } else if (!isStop && !values.empty()) {
+            isStop = RecoverStop(call, c, startValue, values, stopModules, stopValue);
+        }
+        if (isStop && !isChar && !values.empty()) {
+            if (g > 0) modules.push_back(g);
+            const int32_t drop = g - def.GetGapBeforeStop();
+            for (int32_t i = 0; i < drop && !modules.empty(); ++i) modules.pop_back();
+            return FinishSymbol(call, n, c, startValue, stopValue, values, modules, stopModules);
+        }
+        if (!isChar) return nullptr;
+        values.push_back(static_cast<char16_t>(charValue));
+        current = charValue;
+    }
+}
+
+bool LinearDecodingEngine::RecoverStop(Call&, int64_t&, int16_t, const std::u16string&, std::vector<int32_t>&,
+                                       int16_t&) const {
+    return false;
+}
+
+std::shared_ptr<DecodedResult> LinearDecodingEngine::FinishSymbol(Call& call, int64_t& n, int64_t c, int16_t startValue,
+                                                                  int16_t stopValue, const std::u16string& values,
+                                                                  std::vector<int32_t>& modules,
+                                                                  std::span<const int32_t> stopModules) const {
+    const int64_t s = call.definition.GetStopElementCount();
+    if (!QuietZoneOk(call.runs, c, c + s - 1, c + s, call.definition, PatternKind::Stop)) return nullptr;
+    modules.insert(modules.end(), stopModules.begin(), stopModules.end());
+    auto result = std::make_shared<DecodedResult>(values, static_cast<int32_t>(n), static_cast<int32_t>(c + s - 1),
+                                                  startValue, stopValue, call.definition.GetReadType());
+    result->Quality = call.hint > 0 ? call.hint : Quality(call.definition, call.runs, n, c + s - 1, modules);
+    if (IsLocated(call.line)) {
+        result->GroupNumber = call.line.Index;
+        result->Located = true;
+    } else {
+        result->Located = false;
+    }
+    Annotate(call, *result);
+    n = c + s;
+    return result;
+}
+
+void LinearDecodingEngine::Annotate(const Call&, DecodedResult&) const {}
+
+}  // namespace zelkar::recognition

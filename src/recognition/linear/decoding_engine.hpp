@@ -1,0 +1,137 @@
+#pragma once
+// The three decoding engines of the linear readers. Each turns the pixel
+// widths of a row into module counts its own way and finds start pattern,
+// characters and stop pattern: EanUpcEngine for the guarded EAN/UPC symbols,
+// MultiWidthEngine for elements of one to four modules (Code 128, Code 93,
+// Code 16K rows, UPC-E), TwoWidthEngine for the narrow/wide symbologies.
+//
+// The engines keep no state: each decode keeps its module list, values and
+// flags in the call, so any number of scans may use them at once.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "recognition/core/decoded_result.hpp"
+#include "recognition/linear/symbology_definition.hpp"
+
+namespace zelkar::recognition {
+
+class ScanLine;
+class EanUpcDefinition;
+
+class LinearDecodingEngine {
+public:
+    virtual ~LinearDecodingEngine() = default;
+    LinearDecodingEngine(const LinearDecodingEngine&) = delete;
+    LinearDecodingEngine& operator=(const LinearDecodingEngine&) = delete;
+
+    // The last symbol decoded on the runs, or none. A hint above 0 becomes
+    // the quality of the result (the score of a candidate).
+    std::shared_ptr<DecodedResult> DecodeRow(const ScanLine& line, const LinearSymbologyDefinition& definition,
+                                             std::span<const int32_t> runs, float hint) const;
+    // The pattern of the kind at the index: its module counts and value.
+    // A kind the engine does not handle is an invalid-operation failure.
+    virtual bool MatchPatternAt(std::span<const int32_t> runs, int64_t index, const LinearSymbologyDefinition& definition,
+                                int32_t kind, std::vector<int32_t>& modules, int16_t& value) const = 0;
+    // How well the module counts fit the runs first..last, in percent.
+    virtual float Quality(const LinearSymbologyDefinition& definition, std::span<const int32_t> runs, int64_t first,
+                          int64_t last, std::span<const int32_t> modules) const;
+    // Whether the run at q is quiet enough beside the start (kind 0) or stop
+    // (kind 5) pattern first..last.
+    virtual bool QuietZoneOk(std::span<const int32_t> runs, int64_t first, int64_t last, int64_t q,
+                             const LinearSymbologyDefinition& definition, int32_t kind) const;
+    // Read types whose rows get candidates on located lines.
+    virtual uint64_t CandidateMask() const = 0;
+    // The first index at or after from where a start pattern matches, or -1.
+    int64_t FindStart(std::span<const int32_t> runs, int64_t from, const LinearSymbologyDefinition& definition) const;
+
+    // The module width of n widths: the mean of the narrowest ones that lie
+    // within 20 percent of each other, up to keyMax of them.
+    static float EstimateModule(std::span<const int32_t> widths, int32_t keyMax, int32_t keyMin);
+    // Whole modules of a width at module estimate m: the nearest count, an
+    // exact half going down.
+    static int32_t RoundToModules(float width, float m);
+    // (1 - sum |R_i - modules_i * W / M| / W) * 100 over the common length.
+    static float FitQuality(std::span<const int32_t> runs, std::span<const int32_t> modules);
+
+protected:
+    LinearDecodingEngine() = default;
+
+    // Per-call state of one DecodeRow.
+    struct Call {
+        const ScanLine& line;
+        const LinearSymbologyDefinition& definition;
+        std::span<const int32_t> runs;
+        float hint;
+        bool clean = true;  // no recovery jump used in this call
+    };
+    // Step from the start at n over characters to the stop; the result, with
+    // n moved past it, or none.
+    virtual std::shared_ptr<DecodedResult> DecodeSymbol(Call& call, int64_t& n, int16_t startValue,
+                                                        std::vector<int32_t>& modules) const;
+    // Another chance for the stop where neither character nor stop matched.
+    virtual bool RecoverStop(Call& call, int64_t& c, int16_t startValue, const std::u16string& values,
+                             std::vector<int32_t>& stopModules, int16_t& stopValue) const;
+    // The stop at c: quiet zone test, then the result.
+    std::shared_ptr<DecodedResult> FinishSymbol(Call& call, int64_t& n, int64_t c, int16_t startValue,
+                                                int16_t stopValue, const std::u16string& values,
+                                                std::vector<int32_t>& modules,
+                                                std::span<const int32_t> stopModules) const;
+    // Fills what the engine records beside text and elements.
+    virtual void Annotate(const Call& call, DecodedResult& result) const;
+};
+
+class EanUpcEngine final : public LinearDecodingEngine {
+public:
+    static const EanUpcEngine& Instance();
+    bool MatchPatternAt(std::span<const int32_t> runs, int64_t index, const LinearSymbologyDefinition& definition,
+                        int32_t kind, std::vector<int32_t>& modules, int16_t& value) const override;
+    uint64_t CandidateMask() const override { return 0x180000000a300ULL; }
+
+protected:
+    std::shared_ptr<DecodedResult> DecodeSymbol(Call& call, int64_t& n, int16_t startValue,
+                                                std::vector<int32_t>& modules) const override;
+
+private:
+    EanUpcEngine() = default;
+};
+
+class MultiWidthEngine final : public LinearDecodingEngine {
+public:
+    static const MultiWidthEngine& Instance();
+    bool MatchPatternAt(std::span<const int32_t> runs, int64_t index, const LinearSymbologyDefinition& definition,
+                        int32_t kind, std::vector<int32_t>& modules, int16_t& value) const override;
+    uint64_t CandidateMask() const override { return 0xc000000005cf0ULL; }
+
+protected:
+    bool RecoverStop(Call& call, int64_t& c, int16_t startValue, const std::u16string& values,
+                     std::vector<int32_t>& stopModules, int16_t& stopValue) const override;
+    void Annotate(const Call& call, DecodedResult& result) const override;
+
+private:
+    MultiWidthEngine() = default;
+};
+
+class TwoWidthEngine final : public LinearDecodingEngine {
+public:
+    static const TwoWidthEngine& Instance();
+    bool MatchPatternAt(std::span<const int32_t> runs, int64_t index, const LinearSymbologyDefinition& definition,
+                        int32_t kind, std::vector<int32_t>& modules, int16_t& value) const override;
+    // The better of the modules as read and with the wide widths 2 and 3
+    // exchanged; never below 0.
+    float Quality(const LinearSymbologyDefinition& definition, std::span<const int32_t> runs, int64_t first,
+                  int64_t last, std::span<const int32_t> modules) const override;
+    bool QuietZoneOk(std::span<const int32_t> runs, int64_t first, int64_t last, int64_t q,
+                     const LinearSymbologyDefinition& definition, int32_t kind) const override;
+    uint64_t CandidateMask() const override { return 0xff000fULL; }
+
+    // Interleaved 2 of 5 and its forms: a character holds two digits.
+    static bool IsInterleaved(uint64_t readType);
+
+private:
+    TwoWidthEngine() = default;
+};
+
+}  // namespace zelkar::recognition

@@ -1,0 +1,36 @@
+#include "symbology/check_digit.hpp"
+#include "symbology/bar_code_read_type.hpp"
+#include "recognition/linear/linear_reader.hpp"
+
+namespace zelkar::recognition {
+
+std::optional<std::u16string> LinearCheck::CheckTextFor(uint64_t readType, const std::u16string& data) {
+    try {
+        const auto calculator =
+            CheckDigitFactory::ForReadType(static_cast<BarCodeReadType>(readType), std::u16string_view(data));
+        if (!calculator) return std::nullopt;
+        return calculator->GetCheckText();
+    } catch (const Error&) {
+        // Data the calculator cannot read has no valid check.
+        return std::nullopt;
+    }
+}
+
+bool LinearCheck::Validate(DecodedResult& result, uint64_t readType) {
+    const std::u16string text = result.GetText();
+    if (text.empty()) return false;
+    std::u16string data = text.substr(0, text.size() - 1);
+    const std::u16string read = text.substr(text.size() - 1);
+    const auto expected = CheckTextFor(readType, data);
+    if (!expected || *expected != read) return false;
+    result.CheckText = *expected;
+    SetText(result, std::move(data));
+    return true;
+}
+
+void LinearCheck::SetText(DecodedResult& result, std::u16string text) {
+    result.Text = std::move(text);
+    result.Vote.reset();
+}
+
+}  // namespace zelkar::recognition

@@ -1,0 +1,53 @@
+#pragma once
+// The merge passes of the linear read stage: they decide which of several
+// readings of one symbol survive, in the order the stage runs them. Each
+// pass changes the list in place; drop marks are applied after each walk.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "recognition/core/decoded_result.hpp"
+
+namespace zelkar::recognition {
+
+struct LinearMergePasses {
+    // Decodes the rows of one stacked symbol: (text, check text) or none.
+    using StackedRowDecoder =
+        std::function<std::optional<std::pair<std::u16string, std::u16string>>(const ResultLog& rows)>;
+
+    // Every pass below, then RemoveDuplicates.
+    static void RunAll(ResultLog& list, const StackedRowDecoder& stacked);
+
+    static void MergeStackedRows(ResultLog& list, const StackedRowDecoder& stacked);
+    static void RectifyAndFilterCode128(ResultLog& list);
+    static void DropHalfLengthTwins(ResultLog& list);
+    static void SelectPerGroup(ResultLog& list);
+    static ResultLog SelectByVotes(const ResultLog& list, uint64_t readType);
+    static void DropPharmacodeAmongOthers(ResultLog& list);
+    static void ResolvePatchPair(ResultLog& list);
+    static void DropOverlappingFlat(ResultLog& list);
+    static void RemoveDuplicates(ResultLog& list);
+
+    // The rectangle at the origin as wide as the first two corners lie apart
+    // and as high as the candidate; only results with a height above 0.
+    static void SetRectangle(DecodedResult& result);
+    // Characters not expected in a Code 128 reading.
+    static bool IsCode128Noise(char16_t c);
+    // Both results lie at one place: the same number of corners and bounding
+    // boxes that share more than half of the smaller one.
+    static bool SamePlace(const DecodedResult& a, const DecodedResult& b);
+};
+
+// The patch-code names whose symbols read backwards as each other.
+struct PatchCodeNames {
+    static constexpr std::u16string_view kNames[6] = {u"Patch 1", u"Patch 2", u"Patch 3",
+                                                      u"Patch 6", u"Patch 4", u"Patch T"};
+    // (n0, n5) and (n2, n4).
+    static constexpr std::pair<std::u16string_view, std::u16string_view> kPairs[2] = {{kNames[0], kNames[5]},
+                                                                                       {kNames[2], kNames[4]}};
+};
+
+}  // namespace zelkar::recognition

@@ -1,0 +1,76 @@
+#include "recognition/linear/linear_read_stage.hpp"
+
+#include <typeinfo>
+
+#include "symbology/bar_code_read_type.hpp"
+#include "recognition/linear/grid_line_source.hpp"
+#include "recognition/linear/linear_merge_passes.hpp"
+#include "recognition/linear/reader_registry.hpp"
+#include "recognition/linear/scan_sources.hpp"
+
+namespace zelkar::recognition {
+
+namespace {
+
+// Codabar to Leitcode, ISSN, ISMN and the two parcel layouts.
+constexpr uint64_t kSecondPassMask = 0xD800007FFFFFFULL;
+constexpr uint64_t kAll = static_cast<uint64_t>(ToBits(BarCodeReadType::AllSupportedTypes));
+
+// Decodes the lines of the source from its cursor on; a time-out leaves the
+// source after the line in progress.
+template <class Lines>
+void DecodeLines(ReaderHost& host, const Lines& lines, size_t from, ScanContext& context) {
+    for (size_t i = from; i < lines.size(); ++i) {
+        host.DecodeLine(*lines[i]);
+        if (context.Expired.load()) return;
+    }
+}
+
+}  // namespace
+
+LinearReadStage::LinearReadStage() : source_([](ScanSourceSet& set, ReaderHost&) { GridLineSource::Fill(set); }) {}
+
+LinearReadStage::LinearReadStage(LinearLineSource source) : source_(std::move(source)) {}
+
+bool LinearReadStage::RunsSecondPass(uint64_t mask) { return (mask & kSecondPassMask) != 0 || mask == kAll; }
+
+void LinearReadStage::Run(ScanContext& context) {
+    for (auto& result : ScanAndMerge(context)) context.Results.push_back(std::move(result));
+}
+
+ResultLog LinearReadStage::ScanAndMerge(ScanContext& context) {
+    ResultLog log;
+    const std::shared_ptr<ReaderHost> host = LinearReaderRegistry::CreateComposite(context.ReadTypes, context);
+    if (host->Composite().Empty()) return log;
+
+    LocatedScanSourceSet set(context, [&](ScanSourceSet& target, ScanContext&) { source_(target, *host); });
+
+    for (const auto& source : set.Sources()) {
+        const size_t from = static_cast<size_t>(std::max(source->Cursor(), 0));
+        DecodeLines(*host, source->Lines(), from, context);
+    }
+
+    if (RunsSecondPass(context.ReadTypes)) {
+        struct Candidates {
+            LinearReaderSettings& settings;
+            explicit Candidates(LinearReaderSettings& s) : settings(s) { settings.CollectCandidates = true; }
+            ~Candidates() { settings.CollectCandidates = false; }
+        } candidates(host->Settings);
+        for (const auto& source : set.Sources()) {
+            source->Reset();
+            std::vector<ScanLine*> located;
+            for (const auto& line : source->Lines())
+                if (typeid(*line) == typeid(LocatedScanLine)) located.push_back(line.get());
+            DecodeLines(*host, located, 0, context);
+        }
+    }
+
+    for (const auto& [type, list] : *set.Results())
+        for (const auto& result : list) log.push_back(result);
+    LinearMergePasses::RunAll(log, nullptr);
+    return log;
+}
+
+std::shared_ptr<PipelineStage> CreateLinearReadStage() { return std::make_shared<LinearReadStage>(); }
+
+}  // namespace zelkar::recognition

@@ -1,0 +1,147 @@
+#include "recognition/linear/reader_registry.hpp"
+
+#include <array>
+#include <new>
+#include <unordered_map>
+
+#include "symbology/bar_code_read_type.hpp"
+#include "recognition/linear/code128_reader.hpp"
+#include "recognition/linear/ean_upc_readers.hpp"
+#include "util/errors.hpp"
+
+namespace zelkar::recognition {
+
+namespace {
+
+using R = BarCodeReadType;
+constexpr uint64_t F(R t) { return static_cast<uint64_t>(ToBits(t)); }
+
+// Registration order: the order in which the readers see every line.
+const std::array<LinearReaderRegistry::Row, 41> kRows = {{
+    {F(R::ISBN), "IsbnReader", &IsbnReader::Read},
+    {F(R::Codabar), "CodabarReader", nullptr},
+    {F(R::Code11), "Code11Reader", nullptr},
+    {F(R::Code128), "Code128Reader", &Code128Reader::Read},
+    {F(R::GS1Code128), "Gs1Code128Reader", &Gs1Code128Reader::Read},
+    {F(R::Code39Extended), "Code39ExtendedReader", nullptr},
+    {F(R::Code39Standard), "Code39Reader", nullptr},
+    {F(R::Code93Extended), "Code93ExtendedReader", nullptr},
+    {F(R::Code93Standard), "Code93Reader", nullptr},
+    {F(R::ISSN), "IssnReader", &IssnReader::Read},
+    {F(R::ISMN), "IsmnReader", &IsmnReader::Read},
+    {F(R::EAN13), "Ean13Reader", &Ean13Reader::Read},
+    {F(R::EAN14), "Gs1Code128Reader", &Gs1Code128Reader::Read},
+    {F(R::SCC14), "Gs1Code128Reader", &Gs1Code128Reader::Read},
+    {F(R::SSCC18), "Gs1Code128Reader", &Gs1Code128Reader::Read},
+    {F(R::EAN8), "Ean8Reader", &Ean8Reader::Read},
+    {F(R::Interleaved2of5), "Interleaved2of5Reader", nullptr},
+    {F(R::ITF14), "Itf14Reader", nullptr},
+    {F(R::MSI), "MsiReader", nullptr},
+    {F(R::PatchCode), "PatchCodeReader", nullptr},
+    {F(R::Standard2of5), "Standard2of5Reader", nullptr},
+    {F(R::UPCA), "UpcaReader", &UpcaReader::Read},
+    {F(R::UPCE), "UpceReader", &UpceReader::Read},
+    {F(R::Supplement), "SupplementReader", &SupplementReader::Read},
+    {F(R::Matrix2of5), "Matrix2of5Reader", nullptr},
+    {F(R::DeutschePostIdentcode), "IdentcodeReader", nullptr},
+    {F(R::PZN), "PznReader", nullptr},
+    {F(R::ItalianPost25), "ItalianPost25Reader", nullptr},
+    {F(R::IATA2of5), "Iata2of5Reader", nullptr},
+    {F(R::VIN), "VinReader", nullptr},
+    {F(R::DeutschePostLeitcode), "LeitcodeReader", nullptr},
+    {F(R::OPC), "OpcReader", nullptr},
+    {F(R::ITF6), "Itf6Reader", nullptr},
+    {F(R::Pharmacode), "PharmacodeReader", nullptr},
+    {F(R::DatabarOmniDirectional), "DataBarOmniReader", nullptr},
+    {F(R::DatabarTruncated), "DataBarOmniReader", nullptr},
+    {F(R::DatabarLimited), "DataBarLimitedReader", nullptr},
+    {F(R::DatabarExpanded), "DataBarExpandedReader", nullptr},
+    {F(R::SwissPostParcel), "SwissPostParcelReader", &SwissPostParcelReader::Read},
+    {F(R::AustralianPosteParcel), "AustralianPosteParcelReader", &AustralianPosteParcelReader::Read},
+    {F(R::Code16K), "Code16KReader", nullptr},
+}};
+
+// One adapter per flag, built once.
+struct Registry {
+    std::unordered_map<uint64_t, ReaderAdapter> adapters;
+
+    Registry() {
+        for (const auto& row : kRows) {
+            if (!row.Entry) continue;
+            if (!adapters.emplace(row.ReadType, ReaderAdapter(row.ReadType, row.Entry)).second)
+                throw InvalidOperationException("A read type is registered twice.");
+        }
+    }
+};
+
+const Registry& TheRegistry() {
+    static const Registry registry;
+    return registry;
+}
+
+}  // namespace
+
+// ---- Composite and host ------------------------------------------------------------
+
+void ReaderComposite::Add(std::shared_ptr<ReaderPlugin> plugin) {
+    if (!plugin) ThrowArgumentNull("plugin");
+    if (walking_) throw InvalidOperationException("The readers changed while a line was being read.");
+    plugins_.push_back(std::move(plugin));
+}
+
+void ReaderComposite::DecodeAll(ReaderJob& job) {
+    walking_ = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{walking_};
+    for (const auto& plugin : plugins_) {
+        try {
+            plugin->Decode(job);
+        } catch (const std::bad_alloc&) {
+            throw;
+        } catch (const std::exception&) {
+            // Picture data drove the reader out of its tables: that reader's
+            // attempt on this line ends, the scan goes on.
+        }
+    }
+}
+
+int32_t ReaderComposite::Decode(ReaderJob& job) {
+    DecodeAll(job);
+    return 0;
+}
+
+void ReaderHost::DecodeLine(ScanLine& line) {
+    ReaderJob job{*this, line};
+    composite_.DecodeAll(job);
+}
+
+// ---- Adapters ----------------------------------------------------------------------
+
+int32_t ReaderAdapter::Decode(ReaderJob& job) { return entry_(job.Line, job.Host.Settings); }
+
+void ReaderAdapter::Register(ReaderHost& host) const {
+    host.Composite().Add(std::make_shared<ReaderAdapter>(readType_, entry_));
+}
+
+// ---- Registry ----------------------------------------------------------------------
+
+std::span<const LinearReaderRegistry::Row> LinearReaderRegistry::Table() { return kRows; }
+
+const ReaderAdapter* LinearReaderRegistry::Find(uint64_t readType) {
+    const auto& adapters = TheRegistry().adapters;
+    const auto it = adapters.find(readType);
+    return it == adapters.end() ? nullptr : &it->second;
+}
+
+std::shared_ptr<ReaderHost> LinearReaderRegistry::CreateComposite(uint64_t mask, ScanContext& context) {
+    auto host = std::make_shared<ReaderHost>(context);
+    for (const auto& row : kRows) {
+        if ((mask & row.ReadType) == 0) continue;
+        if (const ReaderAdapter* adapter = Find(row.ReadType)) adapter->Register(*host);
+    }
+    return host;
+}
+
+}  // namespace zelkar::recognition

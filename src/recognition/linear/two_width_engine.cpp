@@ -1,0 +1,177 @@
+// The narrow/wide engine: a threshold between narrow and wide elements from
+// the mean (then the root mean square) of a pattern's widths, wide elements
+// counted 2 or 3 modules.
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "symbology/bar_code_read_type.hpp"
+#include "recognition/linear/decoding_engine.hpp"
+#include "util/errors.hpp"
+
+namespace zelkar::recognition {
+
+namespace {
+
+constexpr uint64_t Flag(BarCodeReadType t) { return static_cast<uint64_t>(ToBits(t)); }
+
+// One attempt at threshold m; false leaves the match to the next attempt,
+// a hard failure sets failed.
+bool Classify(std::span<const int32_t> w, float m, int32_t keyMin, int32_t keyMax, float rmin, float rmax,
+              std::vector<int32_t>& modules, bool& failed) {
+    const auto n = static_cast<int32_t>(w.size());
+    modules.clear();
+    if (keyMin == 0 && keyMax == 0) m = 1.1f * m;
+    else if (keyMax == n) m = 0.9f * m;
+    std::vector<bool> wide(w.size());
+    int32_t k = 0;
+    int64_t sum = 0, wideSum = 0;
+    for (size_t i = 0; i < w.size(); ++i) {
+        sum += w[i];
+        wide[i] = static_cast<float>(w[i]) > m;
+        if (wide[i]) {
+            ++k;
+            wideSum += w[i];
+        }
+    }
+    if (k < keyMin) return failed = true, false;
+    while (keyMax > 0 && k > keyMax) {
+        size_t pick = w.size();
+        for (size_t i = 0; i < w.size(); ++i)
+            if (wide[i] && (pick == w.size() || w[i] < w[pick])) pick = i;
+        int32_t v = INT_MIN;
+        for (size_t i = 0; i < w.size(); ++i)
+            if (!wide[i]) v = std::max(v, w[i]);
+        if (rmin * static_cast<float>(v) < static_cast<float>(w[pick]) && v > 4) return failed = true, false;
+        wide[pick] = false;
+        --k;
+        wideSum -= w[pick];
+    }
+    // Without wide or without narrow elements the ratio is undefined and does
+    // not refuse the pattern.
+    if (keyMax < n && keyMin > 0 && k > 0 && k < n) {
+        const float ratio = (static_cast<float>(wideSum) / static_cast<float>(k)) /
+                            (static_cast<float>(sum - wideSum) / static_cast<float>(n - k));
+        if (ratio < rmin || ratio > rmax) return failed = true, false;
+    }
+    int32_t widest = 0;
+    for (size_t i = 0; i < w.size(); ++i)
+        if (wide[i]) widest = std::max(widest, w[i]);
+    const int32_t u = widest < 5 ? 2 : 3;
+    const float narrowMean = k < n ? static_cast<float>(sum - wideSum) / static_cast<float>(n - k) : 0.0f;
+    for (size_t i = 0; i < w.size(); ++i) {
+        if (wide[i]) {
+            modules.push_back(u);
+        } else {
+            if (static_cast<float>(w[i]) - narrowMean >= narrowMean) return failed = true, false;
+            modules.push_back(1);
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+const TwoWidthEngine& TwoWidthEngine::Instance() {
+    static const TwoWidthEngine engine;
+    return engine;
+}
+
+bool TwoWidthEngine::IsInterleaved(uint64_t readType) {
+    return readType == Flag(BarCodeReadType::Interleaved2of5) || readType == Flag(BarCodeReadType::ItalianPost25) ||
+           readType == Flag(BarCodeReadType::ITF14) || readType == Flag(BarCodeReadType::ITF6);
+}
+
+bool TwoWidthEngine::MatchPatternAt(std::span<const int32_t> runs, int64_t index,
+                                    const LinearSymbologyDefinition& definition, int32_t kind,
+                                    std::vector<int32_t>& modules, int16_t& value) const {
+    int32_t n, keyMin, keyMax;
+    switch (kind) {
+        case PatternKind::Start:
+            n = definition.GetStartElementCount();
+            keyMin = definition.GetStartKeyMin();
+            keyMax = definition.GetStartKeyMax();
+            break;
+        case PatternKind::Character:
+            n = definition.GetCharacterElementCount() * (IsInterleaved(definition.GetReadType()) ? 2 : 1);
+            keyMin = definition.GetCharacterKeyMin();
+            keyMax = definition.GetCharacterKeyMax();
+            break;
+        case PatternKind::Stop:
+            n = definition.GetStopElementCount();
+            keyMin = definition.GetStopKeyMin();
+            keyMax = definition.GetStopKeyMax();
+            break;
+        default: throw InvalidOperationException("The narrow/wide engine does not read patterns of this kind.");
+    }
+    modules.clear();
+    value = 0;
+    if (n <= 0 || index < 0 || static_cast<int64_t>(runs.size()) < index + n) return false;
+    const auto w = runs.subspan(static_cast<size_t>(index), static_cast<size_t>(n));
+    double sum = 0, squares = 0;
+    for (int32_t x : w) {
+        sum += x;
+        squares += static_cast<double>(x) * x;
+    }
+    const float thresholds[2] = {static_cast<float>(sum / n), static_cast<float>(std::sqrt(squares / n))};
+    for (float m : thresholds) {
+        bool failed = false;
+        if (Classify(w, m, keyMin, keyMax, definition.GetMinWideRatio(), definition.GetMaxWideRatio(), modules,
+                     failed) &&
+            definition.MatchCharacter(modules, kind, value))
+            return true;
+        if (failed) break;
+    }
+    modules.clear();
+    value = 0;
+    return false;
+}
+
+float TwoWidthEngine::Quality(const LinearSymbologyDefinition& definition, std::span<const int32_t> runs,
+                              int64_t first, int64_t last, std::span<const int32_t> modules) const {
+    if (first < 0 || last < first || last >= static_cast<int64_t>(runs.size())) return 0;
+    const auto r = runs.subspan(static_cast<size_t>(first), static_cast<size_t>(last - first + 1));
+    std::vector<int32_t> other(modules.begin(), modules.end());
+    for (int32_t& m : other) m = m == 2 ? 3 : (m == 3 ? 2 : m);
+    const uint64_t type = definition.GetReadType();
+    if (type == Flag(BarCodeReadType::Standard2of5) || type == Flag(BarCodeReadType::IATA2of5)) {
+        const auto s = static_cast<size_t>(std::max(definition.GetStartElementCount(), 0));
+        const auto e = static_cast<size_t>(std::max(definition.GetStopElementCount(), 0));
+        if (other.size() >= s + e) {
+            for (size_t i = 0; i < s; ++i)
+                if (other[i] == 3) other[i] = 2;
+            for (size_t i = other.size() - e; i < other.size(); ++i)
+                if (other[i] == 3) other[i] = 2;
+        }
+    }
+    return std::max({0.0f, FitQuality(r, modules), FitQuality(r, other)});
+}
+
+bool TwoWidthEngine::QuietZoneOk(std::span<const int32_t> runs, int64_t first, int64_t last, int64_t q,
+                                 const LinearSymbologyDefinition& definition, int32_t kind) const {
+    int32_t keyMin;
+    if (kind == PatternKind::Start) keyMin = definition.GetStartKeyMin();
+    else if (kind == PatternKind::Stop) keyMin = definition.GetStopKeyMin();
+    else throw InvalidOperationException("The quiet zone is measured beside a start or a stop pattern only.");
+    const auto count = static_cast<int64_t>(runs.size());
+    if ((first == 0 && q == -1) || (first == 1 && q == 0) || last == count - 2 || (last == count - 1 && q == count))
+        return true;
+    if (q + 1 < count && q + 1 >= 0 && runs[static_cast<size_t>(q + 1)] == 0) return true;
+    if (first < 0 || last < first || last >= count || q < 0 || q >= count) return false;
+    const auto p = runs.subspan(static_cast<size_t>(first), static_cast<size_t>(last - first + 1));
+    float mean = 0;
+    for (int32_t x : p) mean += static_cast<float>(x);
+    mean /= static_cast<float>(p.size());
+    if (keyMin == 0) mean *= 1.1f;
+    float below = 0;
+    int32_t count_below = 0;
+    for (int32_t x : p)
+        if (static_cast<float>(x) < mean) {
+            below += static_cast<float>(x);
+            ++count_below;
+        }
+    if (count_below == 0) return false;
+    return static_cast<float>(runs[static_cast<size_t>(q)]) >= definition.GetQuietZone() * (below / count_below);
+}
+
+}  // namespace zelkar::recognition

@@ -1,0 +1,202 @@
+// The UPC-E reader and the EAN/UPC add-on reader.
+#include <array>
+#include <cmath>
+
+#include "symbology/bar_code_read_type.hpp"
+#include "recognition/linear/decoding_engine.hpp"
+#include "recognition/linear/ean_upc_definitions.hpp"
+#include "recognition/linear/ean_upc_readers.hpp"
+#include "recognition/linear/row_decoder.hpp"
+#include "recognition/linear/scan_line.hpp"
+#include "util/numeric.hpp"
+
+namespace zelkar::recognition {
+
+namespace {
+
+constexpr uint64_t Flag(BarCodeReadType t) { return static_cast<uint64_t>(ToBits(t)); }
+
+// Number sets of the six UPC-E digits for the check digits 0-9 (ISO/IEC
+// 15420): number system 0, then number system 1.
+constexpr std::array<std::u16string_view, 20> kUpceSets = {
+    u"BBBAAA", u"BBABAA", u"BBAABA", u"BBAAAB", u"BABBAA", u"BAABBA", u"BAAABB", u"BABABA", u"BABAAB", u"BAABAB",
+    u"AAABBB", u"AABABB", u"AABBAB", u"AABBBA", u"ABAABB", u"ABBAAB", u"ABBBAA", u"ABABAB", u"ABABBA", u"ABBABA",
+};
+
+bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+}  // namespace
+
+// ---- UPC-E ----------------------------------------------------------------------
+
+bool UpceReader::BuildText(DecodedResult& candidate) {
+    const std::u16string values = candidate.GetText();
+    std::u16string digits, sets;
+    for (char16_t v : values) {
+        digits.push_back(static_cast<char16_t>(u'0' + v % 10));
+        sets.push_back(v < 10 ? u'A' : u'B');
+    }
+    for (size_t i = 0; i < kUpceSets.size(); ++i) {
+        if (kUpceSets[i] == sets) {
+            digits.push_back(static_cast<char16_t>(u'0' + i % 10));
+            break;
+        }
+    }
+    LinearCheck::SetText(candidate, digits);
+    return digits.size() == 7 || digits.size() == 8;
+}
+
+std::u16string UpceReader::ExpandToUpca(std::u16string_view s) {
+    if (s.size() != 7 || (s[0] != u'0' && s[0] != u'1')) return {};
+    for (char16_t c : s)
+        if (!IsDigit(c)) return {};
+    const std::u16string_view n = s.substr(0, 1), d = s.substr(1);
+    std::u16string e(n);
+    switch (d[5]) {
+        case u'0':
+        case u'1':
+        case u'2':
+            e += d.substr(0, 2);
+            e += d[5];
+            e += u"0000";
+            e += d.substr(2, 3);
+            break;
+        case u'3':
+            if (d[2] <= u'2') return {};
+            e += d.substr(0, 3);
+            e += u"00000";
+            e += d.substr(3, 2);
+            break;
+        case u'4':
+            e += d.substr(0, 4);
+            e += u"00000";
+            e += d[4];
+            break;
+        default:
+            e += d.substr(0, 5);
+            e += u"0000";
+            e += d[5];
+            break;
+    }
+    return e;
+}
+
+bool UpceReader::ValidateCheck(DecodedResult& candidate) {
+    const std::u16string text = candidate.GetText();
+    if (text.empty()) return false;
+    const std::u16string c = text.substr(text.size() - 1);
+    std::vector<std::u16string> tries;
+    if (text.size() == 7) {
+        for (char16_t i = u'0'; i <= u'9'; ++i) tries.push_back(std::u16string(1, i) + text);
+    } else {
+        tries.push_back(text);
+    }
+    for (const std::u16string& t : tries) {
+        std::u16string data = t.substr(0, t.size() - 1);
+        const std::u16string expanded = ExpandToUpca(data);
+        if (expanded.empty()) continue;
+        const auto check = LinearCheck::CheckTextFor(candidate.ReadType, expanded);
+        if (check && *check == c) {
+            candidate.CheckText = c;
+            LinearCheck::SetText(candidate, std::move(data));
+            return true;
+        }
+    }
+    return false;
+}
+
+int32_t UpceReader::Read(ScanLine& line, const LinearReaderSettings& settings) {
+    ResultLog candidates = LinearRowDecoder::DecodeRow(MultiWidthEngine::Instance(), line, UpceDefinition::Instance(),
+                                                       settings.CollectCandidates);
+    int32_t count = 0;
+    for (auto& candidate : candidates) {
+        if (candidate->GetText().empty() || !BuildText(*candidate)) continue;
+        if (settings.ValidatesMandatory() && !ValidateCheck(*candidate)) continue;
+        line.AddResult(candidate);
+        ++count;
+    }
+    return count;
+}
+
+// ---- Add-ons --------------------------------------------------------------------
+
+int32_t SupplementReader::Read(ScanLine& line, const LinearReaderSettings&) {
+    const std::vector<int32_t> runs = line.GetRunLengths(line.GetThreshold());
+    int32_t count = 0;
+    for (auto r = FindAddOn(runs, 0); r; ) {
+        const int64_t last = r->LastElement;
+        line.AddResult(r);
+        ++count;
+        r = FindAddOn(runs, last + 1);
+    }
+    return count;
+}
+
+std::shared_ptr<DecodedResult> SupplementReader::FindAddOn(std::span<const int32_t> runs, int64_t from) {
+    const auto count = static_cast<int64_t>(runs.size());
+    for (int64_t a = std::max<int64_t>(from, 0); a + 13 <= count; ++a) {
+        const auto at = [&](int64_t i) { return runs[static_cast<size_t>(i)]; };
+        const int32_t h = at(a);
+        const float l = static_cast<float>(at(a + 1) + at(a + 2)) / 2;
+        const float diff = std::fabs(static_cast<float>(at(a + 3)) - 2 * l);
+        if (static_cast<double>(diff) < 0.3 * static_cast<double>(l) && static_cast<float>(h) > 6 * l)
+            if (auto r = DecodeAddOn(a, runs)) return r;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<DecodedResult> SupplementReader::DecodeAddOn(int64_t a, std::span<const int32_t> runs) {
+    const auto count = static_cast<int64_t>(runs.size());
+    if (a < 0 || a + 12 > count) return nullptr;
+    const float q = static_cast<float>(runs[static_cast<size_t>(a)]);
+    const auto p = runs.subspan(static_cast<size_t>(a + 1), static_cast<size_t>(std::min<int64_t>(33, count - a - 1)));
+    if (p.size() < 13) return nullptr;
+    const float e = static_cast<float>(p[0] + p[1] + p[2]) * 0.25f;
+    if (q < 6 * e) return nullptr;
+    double tolerance = 0.3 * static_cast<double>(e);
+    if (std::fabs(tolerance) < 1e16) tolerance = std::nearbyint(tolerance * 100) / 100;
+    tolerance += 0.1;
+    // A missing element after a digit counts as no quiet zone.
+    const auto quietAfter = [&](size_t idx) { return idx < p.size() && static_cast<float>(p[idx]) > 6 * e; };
+
+    std::vector<int16_t> digits;
+    size_t off = 3, idx = 0;
+    while (true) {
+        const auto v = ReadDigit(p, off, e);
+        if (!v) return nullptr;
+        digits.push_back(*v);
+        idx = off + 4;
+        if (digits.size() == 2 && quietAfter(idx)) break;
+        if (digits.size() == 5) {
+            if (quietAfter(idx)) break;
+            return nullptr;
+        }
+        if (idx + 6 >= p.size()) return nullptr;
+        const double d0 = std::fabs(static_cast<float>(p[idx]) - e), d1 = std::fabs(static_cast<float>(p[idx + 1]) - e);
+        if (d0 > tolerance || d1 > tolerance) return nullptr;
+        off = idx + 2;
+    }
+    auto result = std::make_shared<DecodedResult>(DigitsToText(digits), static_cast<int32_t>(a + 1),
+                                                  static_cast<int32_t>(a + static_cast<int64_t>(idx)), 128, 129,
+                                                  Flag(BarCodeReadType::Supplement));
+    result->Quality = 100.0f;
+    return result;
+}
+
+std::optional<int16_t> SupplementReader::ReadDigit(std::span<const int32_t> p, size_t offset, float e) {
+    if (!(e > 0)) return std::nullopt;
+    std::vector<int32_t> modules;
+    for (size_t i = offset; i < offset + 4 && i < p.size(); ++i)
+        modules.push_back(SaturatingCast<int32_t>(static_cast<double>(static_cast<float>(p[i]) / e) + 0.5));
+    int16_t value = 0;
+    if (!EanUpcDefinition::Ean13().MatchCharacter(modules, PatternKind::Character, value)) return std::nullopt;
+    return value;
+}
+
+std::u16string SupplementReader::DigitsToText(std::span<const int16_t> values) {
+    std::u16string text;
+    for (int16_t v : values) text.push_back(static_cast<char16_t>(u'0' + (v < 10 ? v : (v < 20 ? v - 10 : v - 20))));
+    return text;
+}
+
+}  // namespace zelkar::recognition

@@ -1,0 +1,222 @@
+// The tolerant path of candidate extraction: slices of the row normalised to
+// each pattern's module total and compared element by element.
+#include <algorithm>
+#include <cmath>
+
+#include "symbology/bar_code_read_type.hpp"
+#include "recognition/linear/candidate_extractor.hpp"
+#include "recognition/linear/code128_definition.hpp"
+#include "recognition/linear/ean_upc_definitions.hpp"
+
+namespace zelkar::recognition {
+
+namespace {
+
+constexpr uint64_t Flag(BarCodeReadType t) { return static_cast<uint64_t>(ToBits(t)); }
+
+bool Is(uint64_t type, std::initializer_list<BarCodeReadType> types) {
+    for (BarCodeReadType t : types)
+        if (type == Flag(t)) return true;
+    return false;
+}
+
+// Characters per half of the guarded EAN/UPC symbols; 0 for another type.
+int32_t CharactersPerHalf(uint64_t type) {
+    using R = BarCodeReadType;
+    if (type == Flag(R::EAN8)) return 4;
+    if (Is(type, {R::EAN13, R::UPCA, R::ISBN, R::ISSN, R::ISMN})) return 6;
+    return 0;
+}
+
+int32_t Sum(const std::vector<int32_t>& v) {
+    int64_t s = 0;
+    for (int32_t x : v) s += x;
+    return static_cast<int32_t>(s);
+}
+
+void Append(std::vector<CandidateSegment>& to, std::optional<std::vector<CandidateSegment>> from) {
+    if (!from) return;
+    for (CandidateSegment& s : *from) to.push_back(std::move(s));
+}
+
+}  // namespace
+
+SymbologyClass SymbologyClass::Of(const LinearSymbologyDefinition& definition) {
+    using R = BarCodeReadType;
+    const uint64_t t = definition.GetReadType();
+    SymbologyClass c;
+    c.Interleaved = Is(t, {R::Interleaved2of5, R::ItalianPost25, R::ITF14, R::ITF6});
+    c.Gapped = Is(t, {R::Code39Standard, R::Code39Extended, R::Code11, R::Codabar});
+    c.Code93 = Is(t, {R::Code93Standard, R::Code93Extended});
+    c.EanUpc = dynamic_cast<const EanUpcDefinition*>(&definition) != nullptr;
+    c.FixedEnd = Is(t, {R::EAN13, R::EAN8, R::UPCA, R::UPCE, R::ISSN, R::ISMN, R::ISBN, R::Interleaved2of5});
+    return c;
+}
+
+std::optional<std::vector<std::vector<int32_t>>> WidthSequenceMatcher::MatchPatterns(
+    const std::optional<std::vector<int32_t>>& slice, const LinearSymbologyDefinition& definition,
+    const ElementPatternList& patterns) {
+    if (!slice || patterns.Empty() || slice->empty()) return std::nullopt;
+    const std::vector<int32_t>& first = patterns.At(0).Widths;
+    const auto l = static_cast<float>(first.size());
+    const auto s = static_cast<float>(Sum(first));
+    const auto n = static_cast<float>(slice->size());
+    const auto w = static_cast<float>(Sum(*slice));
+    if (s <= 0 || w <= 0) return std::nullopt;
+    const float u = (w / s) * (l / n);
+    std::vector<float> r;
+    r.reserve(slice->size());
+    for (int32_t x : *slice) r.push_back(static_cast<float>(x) / u);
+    const float limit = s / 3 / (l / n);
+
+    struct Accepted {
+        const std::vector<int32_t>* widths;
+        float deviation;
+    };
+    std::vector<Accepted> accepted;
+    for (const ElementPattern& p : patterns) {
+        if (p.Widths.size() < slice->size()) continue;
+        float dev = 0;
+        bool rejected = false;
+        for (size_t j = 0; j < slice->size(); ++j) {
+            dev += std::fabs(static_cast<float>(p.Widths[j]) - r[j]);
+            if (static_cast<double>(dev) + 0.0000001 > static_cast<double>(limit)) {
+                rejected = true;
+                break;
+            }
+        }
+        if (!rejected) accepted.push_back({&p.Widths, dev});
+    }
+    if (accepted.empty()) return std::nullopt;
+    std::vector<std::vector<int32_t>> result;
+    if (accepted.size() == 1) {
+        result.push_back(*accepted[0].widths);
+        return result;
+    }
+    float best = accepted[0].deviation;
+    for (const Accepted& a : accepted) best = std::min(best, a.deviation);
+    float tolerance = 0.01f;
+    if (dynamic_cast<const Code128Definition*>(&definition)) tolerance = std::max(best / 10 + 0.01f, 0.01f);
+    for (const Accepted& a : accepted) {
+        if (std::fabs(a.deviation - best) > tolerance) continue;
+        bool seen = false;
+        for (const auto& taken : result) seen = seen || taken == *a.widths;
+        if (!seen) result.push_back(*a.widths);
+    }
+    return result;
+}
+
+std::optional<std::vector<CandidateSegment>> WidthSequenceMatcher::Match(const std::vector<int32_t>& runs,
+                                                                         const LinearSymbologyDefinition& definition) {
+    if (definition.GetStartPatterns().Empty() || definition.GetStopPatterns().Empty() ||
+        definition.GetCharacterPatterns().Empty())
+        return std::nullopt;
+    if (!dynamic_cast<const TwoWidthDefinition*>(&definition) && !dynamic_cast<const MultiWidthDefinition*>(&definition))
+        return std::nullopt;
+    const SymbologyClass cls = SymbologyClass::Of(definition);
+    const auto* ean = cls.EanUpc ? static_cast<const EanUpcDefinition*>(&definition) : nullptr;
+    const auto count = static_cast<int64_t>(runs.size());
+    const int64_t a = int64_t{definition.GetCharacterElementCount()} * (cls.Interleaved ? 2 : 1);
+    const int64_t s = definition.GetStartElementCount();
+    const int64_t d = (int64_t{definition.GetStopElementCount()} + 1) / 2;
+    if (a <= 0 || s <= 0) return std::nullopt;
+
+    const auto start = MatchPatterns(SubRange(runs, 0, s - 1), definition, definition.GetStartPatterns());
+    if (!start || start->empty()) return std::nullopt;
+
+    int64_t b = s + (cls.Gapped ? 1 : 0);
+    int32_t h = 0, inHalf = 0;
+    bool left = true;
+    if (ean) {
+        h = CharactersPerHalf(definition.GetReadType());
+        if (h == 0) return std::nullopt;
+    }
+    int32_t e = 1;
+    std::vector<PositionedPattern> readings;
+    while (b < count - a - d + 1) {
+        const int64_t f = b + a;
+        if (ean && inHalf == h) {
+            if (!left) break;
+            b += ean->GetGuardElementCount();
+            inHalf = 0;
+            left = false;
+            continue;
+        }
+        const auto slice = SubRange(runs, b, f - 1);
+        const size_t before = readings.size();
+        if (cls.Interleaved) {
+            if (!slice) return std::nullopt;
+            std::vector<int32_t> bars, spaces;
+            for (size_t j = 0; j < slice->size(); ++j) (j % 2 == 0 ? bars : spaces).push_back((*slice)[j]);
+            const auto mb = MatchPatterns(bars, definition, definition.GetCharacterPatterns());
+            const auto ms = MatchPatterns(spaces, definition, definition.GetCharacterPatterns());
+            if (!mb || !ms || mb->empty() || ms->empty() || mb->size() != ms->size()) return std::nullopt;
+            for (size_t j = 0; j < mb->size(); ++j) {
+                std::vector<int32_t> widths;
+                const auto& wb = (*mb)[j];
+                const auto& ws = (*ms)[j];
+                for (size_t k = 0; k < std::max(wb.size(), ws.size()); ++k) {
+                    if (k < wb.size()) widths.push_back(wb[k]);
+                    if (k < ws.size()) widths.push_back(ws[k]);
+                }
+                readings.push_back({std::move(widths), e});
+            }
+        } else {
+            const ElementPatternList& list =
+                ean ? (left ? ean->GetLeftPatterns() : ean->GetRightPatterns()) : definition.GetCharacterPatterns();
+            const auto matched = MatchPatterns(slice, definition, list);
+            if (!matched || matched->empty()) return std::nullopt;
+            for (const auto& widths : *matched) readings.push_back({widths, e});
+        }
+        if (readings.size() == before) return std::nullopt;
+        ++e;
+        ++inHalf;
+        b = cls.Gapped ? f + 1 : f;
+    }
+    if (!CandidateAssembly::WithinLimits(readings)) return std::nullopt;
+
+    const int64_t g = b + definition.GetStopElementCount();
+    if (cls.FixedEnd && count != g && count != g + 14 && count != g + 32) return std::nullopt;
+    const auto stopSlice = SubRange(runs, b, std::min(g - 1, count - 1));
+    if (!stopSlice || static_cast<int64_t>(stopSlice->size()) < d) return std::nullopt;
+    const auto stop = MatchPatterns(stopSlice, definition, definition.GetStopPatterns());
+    if (!stop || stop->empty()) return std::nullopt;
+
+    std::vector<int32_t> guard;
+    if (ean && !ean->GetGuardPatterns().Empty()) guard = ean->GetGuardPatterns().At(0).Widths;
+    std::vector<CandidateSegment> list = CandidateAssembly::Combine(readings, cls.Gapped, ean ? h : 0, guard);
+    CandidateAssembly::Frame(list, start->front(), stop->front(), cls.Gapped);
+    if (cls.Code93) {
+        const auto& widths = start->front();
+        CandidateAssembly::AddTwins(list, *std::min_element(widths.begin(), widths.end()), 2);
+    }
+    return list;
+}
+
+std::optional<std::vector<int32_t>> WidthSequenceMatcher::ShiftBarWidths(const std::vector<int32_t>& runs, int32_t d) {
+    std::vector<int32_t> shifted;
+    shifted.reserve(runs.size());
+    for (size_t i = 0; i < runs.size(); i += 2) {
+        const int64_t bar = int64_t{runs[i]} - d;
+        if (bar <= 0) return std::nullopt;
+        shifted.push_back(static_cast<int32_t>(bar));
+        if (i + 1 < runs.size()) {
+            const int64_t space = int64_t{runs[i + 1]} + d;
+            if (space < 1) return std::nullopt;
+            shifted.push_back(static_cast<int32_t>(space));
+        }
+    }
+    return shifted;
+}
+
+std::optional<std::vector<CandidateSegment>> WidthSequenceMatcher::MatchWithSpread(
+    const std::vector<int32_t>& runs, const LinearSymbologyDefinition& definition) {
+    std::vector<CandidateSegment> all;
+    Append(all, Match(runs, definition));
+    if (auto narrower = ShiftBarWidths(runs, 1)) Append(all, Match(*narrower, definition));
+    if (auto wider = ShiftBarWidths(runs, -1)) Append(all, Match(*wider, definition));
+    if (all.empty()) return std::nullopt;
+    return all;
+}
+
+}  // namespace zelkar::recognition

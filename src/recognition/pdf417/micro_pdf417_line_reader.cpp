@@ -1,0 +1,214 @@
+#include "recognition/pdf417/micro_pdf417_line_reader.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <unordered_map>
+#include <utility>
+
+#include "recognition/core/scan_threshold.hpp"
+#include "recognition/pdf417/pdf417_tally.hpp"
+
+namespace zelkar::recognition {
+
+using MicroPdf417LineReader::Wrap52;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// A box of the image in which lines are scanned.
+struct ScanBox {
+    double left, top, right, bottom;
+};
+
+// Reads the lines at one angle through the box, spaced by `spacing` pixels,
+// in both directions, and appends the rows found.
+void ScanAngle(const GrayImage& image, double degrees, const ScanBox& box, double spacing,
+               std::vector<MicroPdf417LineRow>& rows) {
+    const double a = degrees * kPi / 180.0;
+    const double dx = std::cos(a), dy = std::sin(a);
+    const double cx = (box.left + box.right) / 2, cy = (box.top + box.bottom) / 2;
+    const double half = std::hypot(box.right - box.left, box.bottom - box.top) / 2 + 1;
+    std::vector<uint8_t> values;
+    std::vector<PointF> points;
+    std::vector<int32_t> runs;
+    std::vector<PointF> starts;
+    // The box inside the image, in which every sampled point lies.
+    const double left = std::max(box.left, 0.0), top = std::max(box.top, 0.0);
+    const double right = std::min<double>(box.right, image.Width), bottom = std::min<double>(box.bottom, image.Height);
+    const uint8_t* pixels = image.Pixels.data();
+    const auto stride = static_cast<size_t>(image.Width);
+    for (double o = -half; o <= half; o += spacing) {
+        values.clear();
+        points.clear();
+        // The stretch of the line inside the box.
+        const double x0 = cx - o * dy, y0 = cy + o * dx;
+        double t0 = -half, t1 = half;
+        const auto clip = [&](double origin, double step, double lo, double hi) {
+            if (std::abs(step) < 1e-12) {
+                if (origin < lo || origin >= hi) t1 = t0 - 1;
+                return;
+            }
+            double a = (lo - origin) / step, b = (hi - origin) / step;
+            if (a > b) std::swap(a, b);
+            t0 = std::max(t0, a);
+            t1 = std::min(t1, b);
+        };
+        clip(x0, dx, left, right);
+        clip(y0, dy, top, bottom);
+        for (double t = std::ceil(t0); t <= t1; t += 1.0) {
+            const double x = x0 + t * dx, y = y0 + t * dy;
+            if (x < left || y < top || x >= right || y >= bottom) continue;
+            const auto px = static_cast<size_t>(x), py = static_cast<size_t>(y);
+            values.push_back(pixels[px + py * stride]);
+            points.push_back({static_cast<float>(x), static_cast<float>(y)});
+        }
+        if (values.size() < 30) continue;
+        const int32_t threshold = OtsuThresholdOfValues(values);
+        const size_t count = values.size();
+        for (int32_t direction = 0; direction < 2; ++direction) {
+            runs.clear();
+            starts.clear();
+            bool previous = false;
+            for (size_t k = 0; k < count; ++k) {
+                const size_t at = direction == 0 ? k : count - 1 - k;
+                const bool dark = values[at] < threshold;
+                if (k == 0 || dark != previous) {
+                    runs.push_back(1);
+                    starts.push_back(points[at]);
+                } else {
+                    ++runs.back();
+                }
+                previous = dark;
+            }
+            starts.push_back(points[direction == 0 ? count - 1 : 0]);
+            // Bars first.
+            const size_t skip = values[direction == 0 ? 0 : count - 1] < threshold ? 0 : 1;
+            if (runs.size() < skip + 20) continue;
+            for (auto& r : MicroPdf417LineReader::ParseRuns(std::span<const int32_t>(runs).subspan(skip),
+                                                            std::span<const PointF>(starts).subspan(skip))) {
+                // A row address pattern and one codeword alone say too little to keep.
+                if (!r.Complete && r.CentreAfter < 0 && r.Codewords.size() < 2) continue;
+                r.Angle = static_cast<float>(direction == 0 ? degrees : degrees + 180);
+                rows.push_back(std::move(r));
+            }
+        }
+    }
+}
+
+
+// Rows of one symbol start on its left edge, close to each other: the rows
+// are grouped by their starts and each group of three or more decoded.
+std::vector<std::vector<MicroPdf417LineRow>> GroupRows(const std::vector<MicroPdf417LineRow>& all) {
+    // Union of rows whose starts lie within twelve module widths, found through
+    // a grid of cells as wide as the largest reach.
+    float reachMax = 1;
+    for (const auto& r : all) reachMax = std::max(reachMax, 12.0f * r.ModuleWidth);
+    const auto cellOf = [&](const PointF& p) {
+        return std::make_pair(static_cast<int64_t>(std::floor(p.X / reachMax)), static_cast<int64_t>(std::floor(p.Y / reachMax)));
+    };
+    std::unordered_map<int64_t, std::vector<size_t>> cells;
+    const auto cellKey = [](int64_t x, int64_t y) { return x * 1000003 + y; };
+    for (size_t k = 0; k < all.size(); ++k) {
+        const auto [x, y] = cellOf(all[k].Start);
+        cells[cellKey(x, y)].push_back(k);
+    }
+    std::vector<size_t> parent(all.size());
+    for (size_t k = 0; k < parent.size(); ++k) parent[k] = k;
+    const auto find = [&](size_t k) {
+        while (parent[k] != k) k = parent[k] = parent[parent[k]];
+        return k;
+    };
+    for (size_t k = 0; k < all.size(); ++k) {
+        const auto [x, y] = cellOf(all[k].Start);
+        for (int64_t ox = -1; ox <= 1; ++ox)
+            for (int64_t oy = -1; oy <= 1; ++oy) {
+                const auto it = cells.find(cellKey(x + ox, y + oy));
+                if (it == cells.end()) continue;
+                for (size_t m : it->second) {
+                    if (m >= k) continue;
+                    const float reach = 12.0f * std::max(all[m].ModuleWidth, all[k].ModuleWidth);
+                    const float ddx = all[m].Start.X - all[k].Start.X, ddy = all[m].Start.Y - all[k].Start.Y;
+                    if (ddx * ddx + ddy * ddy <= reach * reach) parent[find(k)] = find(m);
+                }
+            }
+    }
+    std::unordered_map<size_t, std::vector<const MicroPdf417LineRow*>> byRoot;
+    std::vector<size_t> order;
+    for (size_t k = 0; k < all.size(); ++k) {
+        auto& g = byRoot[find(k)];
+        if (g.empty()) order.push_back(find(k));
+        g.push_back(&all[k]);
+    }
+    std::vector<std::vector<MicroPdf417LineRow>> groups;
+    for (size_t root : order) {
+        if (byRoot[root].size() < 3) continue;
+        std::vector<MicroPdf417LineRow> g;
+        g.reserve(byRoot[root].size());
+        for (const auto* r : byRoot[root]) g.push_back(*r);
+        groups.push_back(std::move(g));
+    }
+    return groups;
+}
+
+
+}  // namespace
+
+ResultLog MicroPdf417LineReader::Read(const GrayImage& image) {
+    ResultLog results;
+    if (image.Width <= 1 || image.Height <= 1 ||
+        image.Pixels.size() < static_cast<size_t>(image.Width) * static_cast<size_t>(image.Height))
+        return results;
+    const ScanBox picture{0, 0, static_cast<double>(image.Width), static_cast<double>(image.Height)};
+    const double spacing = std::max(2.0, std::min(image.Width, image.Height) / 80.0);
+    std::vector<MicroPdf417LineRow> all;
+    // Coarse angles over the whole picture, then fine angles around each
+    // angle that read whole rows, inside the box of those rows.
+    constexpr int32_t kCoarse = 12;
+    for (int32_t degrees = 0; degrees < 180; degrees += kCoarse) ScanAngle(image, degrees, picture, spacing, all);
+    // Each group of rows is decoded; a group that fails but read whole rows
+    // is read again at fine angles about its best angle, inside its box.
+    for (const auto& group : GroupRows(all)) {
+        if (auto result = DecodeGroup(group)) {
+            results.push_back(std::move(result));
+            continue;
+        }
+        // Whole rows that agree on the layout and the right row address
+        // offset, from three or more rows of the symbol, are worth the refinement.
+        Pdf417Tally layouts;
+        for (const auto& r : group)
+            if (ColumnsOf(r) > 0) layouts.Count(100 * ColumnsOf(r) + Wrap52(r.RightAddress - r.RowAddress + 1));
+        const int32_t layout = layouts.Winner(-1);
+        std::array<int32_t, 360 / kCoarse> whole{};
+        std::array<bool, 53> addresses{};
+        for (const auto& r : group)
+            if (ColumnsOf(r) > 0 && 100 * ColumnsOf(r) + Wrap52(r.RightAddress - r.RowAddress + 1) == layout) {
+                ++whole[static_cast<size_t>(std::lround(r.Angle) / kCoarse) % whole.size()];
+                addresses[static_cast<size_t>(r.RowAddress)] = true;
+            }
+        const auto best = std::max_element(whole.begin(), whole.end());
+        if (*best < 2 || std::count(addresses.begin(), addresses.end(), true) < 2) continue;
+        const int32_t degrees = static_cast<int32_t>(best - whole.begin()) * kCoarse;
+        ScanBox box{1e300, 1e300, -1e300, -1e300};
+        for (const auto& r : group) {
+            if (ColumnsOf(r) < 1) continue;
+            for (const PointF& q : {r.Start, r.End}) {
+                box.left = std::min<double>(box.left, q.X);
+                box.top = std::min<double>(box.top, q.Y);
+                box.right = std::max<double>(box.right, q.X);
+                box.bottom = std::max<double>(box.bottom, q.Y);
+            }
+        }
+        const double margin = (box.right - box.left + box.bottom - box.top) / 4 + 8;
+        box = {std::max(0.0, box.left - margin), std::max(0.0, box.top - margin),
+               std::min<double>(image.Width, box.right + margin), std::min<double>(image.Height, box.bottom + margin)};
+        std::vector<MicroPdf417LineRow> refined = group;
+        for (const double fine : {-6.0, -4.0, -2.0, 2.0, 4.0, 6.0}) ScanAngle(image, (degrees % 180) + fine, box, 1.5, refined);
+        for (const auto& g : GroupRows(refined))
+            if (auto result = DecodeGroup(g)) results.push_back(std::move(result));
+    }
+    return results;
+}
+
+}  // namespace zelkar::recognition

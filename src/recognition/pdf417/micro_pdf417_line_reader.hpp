@@ -1,0 +1,47 @@
+#pragma once
+// MicroPDF417 symbols read along scan lines at many angles: each line that
+// crosses a row address pattern followed by codewords gives that row's
+// codewords (following the clusters where the line drifts into the next
+// row); the lines of one symbol vote per row and column, and the symbol's
+// size comes from the row addresses seen and the column table. Reads turned,
+// slanted and perspective-distorted symbols that the rectangle search misses.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "recognition/core/decoded_result.hpp"
+#include "recognition/core/gray_image.hpp"
+
+namespace zelkar::recognition {
+
+// One scan line read from its left row address pattern on.
+struct MicroPdf417LineRow {
+    int32_t RowAddress = 0;            // 1-52 of the left pattern
+    std::vector<int32_t> Codewords;    // data codewords in order
+    std::vector<int32_t> RowAddresses; // the row address each codeword was placed in
+    int32_t CentreAfter = -1;          // data codewords before the centre pattern, -1 for none
+    int32_t CentreAddress = 0;         // 1-52 of the centre pattern, 0 for none
+    int32_t RightAddress = 0;          // 1-52 of the right pattern, 0 when not read
+    bool Complete = false;             // the right row address pattern was read
+    PointF Start;                      // first pixel of the left pattern
+    PointF End;                        // last pixel read
+    float ModuleWidth = 0;
+    float Angle = 0;                   // direction of the line, degrees
+};
+
+namespace MicroPdf417LineReader {
+// A row address number wrapped into 1-52.
+inline int32_t Wrap52(int32_t n) { return ((n - 1) % 52 + 52) % 52 + 1; }
+// The rows read along one line of runs (bar first), in pixels; positions
+// maps run boundaries to image points (positions[k] is where run k starts).
+std::vector<MicroPdf417LineRow> ParseRuns(std::span<const int32_t> runs, std::span<const PointF> positions);
+// Data columns of a read line, or -1 when its layout is none of the four.
+int32_t ColumnsOf(const MicroPdf417LineRow& row);
+// The symbols of one group of rows; none when no size decodes.
+std::shared_ptr<DecodedResult> DecodeGroup(const std::vector<MicroPdf417LineRow>& rows);
+ResultLog Read(const GrayImage& image);
+}  // namespace MicroPdf417LineReader
+
+}  // namespace zelkar::recognition

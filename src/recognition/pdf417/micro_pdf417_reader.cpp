@@ -1,0 +1,64 @@
+#include "recognition/pdf417/micro_pdf417_reader.hpp"
+
+#include <algorithm>
+#include <exception>
+
+#include "recognition/pdf417/micro_pdf417_candidate_finder.hpp"
+#include "recognition/pdf417/micro_pdf417_decoder.hpp"
+#include "recognition/pdf417/micro_pdf417_line_reader.hpp"
+#include "recognition/pdf417/micro_pdf417_row_decoder.hpp"
+#include "recognition/pdf417/micro_pdf417_symbol_sampler.hpp"
+#include "recognition/pdf417/pdf417_symbol_reader.hpp"
+
+namespace zelkar::recognition {
+
+namespace {
+
+constexpr uint64_t kMicroPdf417Bit = uint64_t{1} << 36;
+
+}  // namespace
+
+float MicroPdf417Reader::RectangleAngle(const std::vector<Point>& points) {
+    return Pdf417SymbolReader::AxisAlignedAngle(points);
+}
+
+float MicroPdf417Reader::ComputeSkewAngle(const std::vector<Point>& points) {
+    return Pdf417SymbolReader::ComputeSkewAngle(points);
+}
+
+ResultLog MicroPdf417Reader::Read(GrayImage& image) {
+    ResultLog results;
+    for (const MicroPdf417Candidate& candidate : MicroPdf417CandidateFinder::FindCandidates(image)) {
+        try {
+            MicroPdf417SymbolSampler sampler(candidate);
+            const auto grid = sampler.Sample(image);
+            if (!grid) continue;
+            const int32_t rows = grid->VectorCount();
+            const auto columns = static_cast<int32_t>(std::count(candidate.Layout.begin(), candidate.Layout.end(), 1));
+            const auto codewords = MicroPdf417RowDecoder::DecodeRows(*grid, candidate);
+            if (!codewords || codewords->empty()) continue;
+            const auto text = MicroPdf417SymbolDecoder(*codewords, rows, columns).Decode();
+            if (!text || text->empty()) continue;
+            auto result = DecodedResult::FromChars(*text, kMicroPdf417Bit);
+            if (!candidate.Corners.IsEmpty()) {
+                result->GetPoints() = candidate.Corners.ToPointArray();
+                result->SetAngle(ComputeSkewAngle(result->Points()));
+            }
+            results.push_back(std::move(result));
+        } catch (const std::exception&) {
+            // This candidate only.
+        }
+    }
+    // Turned, slanted or distorted symbols that no upright rectangle holds.
+    if (results.empty()) results = MicroPdf417LineReader::Read(image);
+    return results;
+}
+
+void MicroPdf417ReadStage::Run(ScanContext& context) {
+    if ((context.ReadTypes & kMicroPdf417Bit) == 0 || !context.Gray) return;
+    for (auto& result : MicroPdf417Reader::Read(*context.Gray)) context.Results.push_back(std::move(result));
+}
+
+std::shared_ptr<PipelineStage> CreateMicroPdf417ReadStage() { return std::make_shared<MicroPdf417ReadStage>(); }
+
+}  // namespace zelkar::recognition

@@ -1,0 +1,31 @@
+#pragma once
+// The MicroPDF417 reader and its pipeline stage: candidates found in the
+// gray image, sampled into module grids, read into codewords, corrected and
+// decoded; symbols whose rows run horizontally.
+
+#include <memory>
+#include <vector>
+
+#include "recognition/core/decoded_result.hpp"
+#include "recognition/core/gray_image.hpp"
+#include "recognition/pipeline/read_stage.hpp"
+
+namespace zelkar::recognition {
+
+namespace MicroPdf417Reader {
+ResultLog Read(GrayImage& image);
+// Degrees; points top-left, top-right, bottom-right, bottom-left.
+float ComputeSkewAngle(const std::vector<Point>& points);
+// 0 for an axis-aligned box wider than high, 90 for one as high or higher, -1 otherwise.
+float RectangleAngle(const std::vector<Point>& points);
+}  // namespace MicroPdf417Reader
+
+class MicroPdf417ReadStage final : public PipelineStage {
+public:
+    // Reads when the read types ask for MicroPdf417 (bit 36).
+    void Run(ScanContext& context) override;
+};
+
+std::shared_ptr<PipelineStage> CreateMicroPdf417ReadStage();
+
+}  // namespace zelkar::recognition

@@ -1,0 +1,55 @@
+#include "recognition/pdf417/pdf417_read_stage.hpp"
+
+#include "recognition/core/image_ops.hpp"
+#include "recognition/pdf417/pdf417_symbol_reader.hpp"
+
+namespace zelkar::recognition {
+
+namespace {
+
+constexpr uint64_t kPdf417Bit = uint64_t{1} << 34;
+constexpr uint64_t kMacroPdf417Bit = uint64_t{1} << 35;
+
+// A point of a picture turned counterclockwise by quarter turns, back in
+// the picture before the turns (of width w and height h).
+Point TurnBack(Point p, int32_t quarterTurns, int32_t w, int32_t h) {
+    for (int32_t k = quarterTurns; k > 0; --k) {
+        // The picture before the k-th turn is w wide when k is odd, h otherwise.
+        const int32_t width = (k % 2 == 1) ? w : h;
+        p = {width - 1 - p.Y, p.X};
+    }
+    return p;
+}
+
+}  // namespace
+
+void Pdf417ReadStage::Run(ScanContext& context) {
+    if ((context.ReadTypes & (kPdf417Bit | kMacroPdf417Bit)) == 0 || !context.Gray) return;
+    for (auto& result : ReadSymbols(*context.Gray)) context.Results.push_back(std::move(result));
+}
+
+ResultLog Pdf417ReadStage::ReadSymbols(GrayImage& image) {
+    ResultLog results;
+    Pdf417SymbolReader::Read(image, results);
+    if (!results.empty() || image.Width <= 0 || image.Height <= 0) return results;
+    // The rows are read left to right: a symbol turned by 180, 90 or 270
+    // degrees is read on the picture turned back, its corners mapped back.
+    GrayImage quarter = ImageOps::Rotate90(image);
+    GrayImage half = ImageOps::Rotate90(quarter);
+    for (const int32_t turns : {2, 1, 3}) {
+        if (turns == 3) quarter = ImageOps::Rotate90(half);
+        Pdf417SymbolReader::Read(turns == 2 ? half : quarter, results);
+        if (results.empty()) continue;
+        // The symbol stands turned clockwise by the quarter turns that straightened it.
+        for (auto& result : results) {
+            for (Point& p : result->GetPoints()) p = TurnBack(p, turns, image.Width, image.Height);
+            result->SetAngle(result->Angle + 90.0f * static_cast<float>(turns));
+        }
+        break;
+    }
+    return results;
+}
+
+std::shared_ptr<PipelineStage> CreatePdf417ReadStage() { return std::make_shared<Pdf417ReadStage>(); }
+
+}  // namespace zelkar::recognition

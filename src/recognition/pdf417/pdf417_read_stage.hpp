@@ -1,0 +1,20 @@
+#pragma once
+// The pipeline stage that reads PDF417 and Macro PDF417 symbols.
+
+#include <memory>
+
+#include "recognition/pipeline/read_stage.hpp"
+
+namespace zelkar::recognition {
+
+class Pdf417ReadStage final : public PipelineStage {
+public:
+    // Reads when the read types ask for Pdf417 (bit 34) or MacroPdf417 (bit 35).
+    void Run(ScanContext& context) override;
+    // The symbols of the gray image; every result carries the Pdf417 flag.
+    static ResultLog ReadSymbols(GrayImage& image);
+};
+
+std::shared_ptr<PipelineStage> CreatePdf417ReadStage();
+
+}  // namespace zelkar::recognition

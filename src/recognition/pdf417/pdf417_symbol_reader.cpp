@@ -1,0 +1,278 @@
+#include "recognition/pdf417/pdf417_symbol_reader.hpp"
+
+#include <cmath>
+#include <cstdlib>
+#include <exception>
+#include <limits>
+
+#include "symbology/galois_field.hpp"
+#include "recognition/core/reed_solomon_decoder.hpp"
+#include "recognition/linear/run_tracer.hpp"
+#include "recognition/pdf417/pdf417_compact_reader.hpp"
+#include "recognition/pdf417/pdf417_high_level_decoder.hpp"
+#include "recognition/pdf417/pdf417_row_runs.hpp"
+
+namespace zelkar::recognition {
+
+namespace {
+
+constexpr uint64_t kPdf417ReadType = 0x400000000ull;
+// Fewest row hits of a candidate that is read.
+constexpr int32_t kMinRowHits = 3;
+
+struct Dictionaries {
+    Pdf417PatternDictionary start;
+    Pdf417PatternDictionary stop;
+    Pdf417PatternDictionary shortStop;
+    Dictionaries() {
+        start.Add(81111113, kPdf417StartValue);
+        stop.Add(711311121, kPdf417StopValue);
+        // Never matched: the short-stop descriptor accepts only codeword values.
+        shortStop.Add(7113111, kPdf417StopValue);
+    }
+};
+
+const Dictionaries& PatternDictionaries() {
+    static const Dictionaries d;
+    return d;
+}
+
+int64_t SumRuns(std::span<const int32_t> runs, size_t from, size_t to) {
+    int64_t s = 0;
+    for (size_t i = from; i < to && i < runs.size(); ++i) s += runs[i];
+    return s;
+}
+
+int32_t StopSearch(std::span<const int32_t> runs, int32_t startIndex, const Pdf417PatternDictionary& dictionary,
+                   const Pdf417PatternDescriptor& descriptor) {
+    const auto n = static_cast<int64_t>(runs.size());
+    for (int64_t a = int64_t{startIndex} + 8; a < n; ++a) {
+        const int32_t v = Pdf417PatternMatcher::Create(runs, dictionary, static_cast<int32_t>(a), descriptor)
+                              .Match(Pdf417MatchKind::Stop);
+        if (v != kPdf417StopValue) continue;
+        if (a + 8 >= n - 2) return static_cast<int32_t>(a + 8);
+        if (runs[static_cast<size_t>(a)] < runs[static_cast<size_t>(a + 9)]) return static_cast<int32_t>(a + 8);
+    }
+    return -1;
+}
+
+}  // namespace
+
+const std::array<int32_t, 9>& Pdf417SymbolReader::EcCodewordCounts() {
+    static constexpr std::array<int32_t, 9> counts = {2, 4, 8, 16, 32, 64, 128, 256, 512};
+    return counts;
+}
+
+const std::array<Pdf417PatternDescriptor, 4>& Pdf417SymbolReader::PatternDescriptors() {
+    static const std::array<Pdf417PatternDescriptor, 4> descriptors = [] {
+        const int32_t highest = Pdf417ClusterTables::ClusterMap(0).Count();
+        return std::array<Pdf417PatternDescriptor, 4>{{
+            {8, 17, kPdf417StartValue, kPdf417StartValue, kPdf417StartValue, kPdf417StopValue},
+            {9, 18, kPdf417StopValue, kPdf417StopValue, kPdf417StartValue, kPdf417StopValue},
+            {8, 17, 0, highest, kPdf417StartValue, kPdf417StopValue},
+            {7, 17, 0, highest, kPdf417StartValue, kPdf417StopValue},
+        }};
+    }();
+    return descriptors;
+}
+
+float Pdf417SymbolReader::StartPatternModuleWidth(std::span<const int32_t> runs, int32_t index) {
+    if (index < 0 || static_cast<size_t>(index) + 8 > runs.size()) return -1;
+    // The first bar of a start pattern (8 of 17 modules) is found by the
+    // proportion test or rounds to 8 modules: either needs 6/17 < r0 / T < 10/17.
+    const int64_t total = SumRuns(runs, static_cast<size_t>(index), static_cast<size_t>(index) + 8);
+    const int64_t first = runs[static_cast<size_t>(index)];
+    if (17 * first <= 6 * total || 17 * first >= 10 * total) return -1;
+    const int32_t v = Pdf417PatternMatcher::Create(runs, PatternDictionaries().start, index, PatternDescriptors()[0])
+                          .Match(Pdf417MatchKind::Start);
+    if (v != kPdf417StartValue) return -1;
+    const int32_t q = index >= 2 ? runs[static_cast<size_t>(index - 1)] : std::numeric_limits<int32_t>::max();
+    if (!(runs[static_cast<size_t>(index)] / 2 < q)) return -1;
+    return static_cast<float>(SumRuns(runs, static_cast<size_t>(index), static_cast<size_t>(index) + 8)) / 17.0f;
+}
+
+int32_t Pdf417SymbolReader::StopPatternEnd(std::span<const int32_t> runs, int32_t startIndex) {
+    return StopSearch(runs, startIndex, PatternDictionaries().stop, PatternDescriptors()[1]);
+}
+
+int32_t Pdf417SymbolReader::ShortStopPatternEnd(std::span<const int32_t> runs, int32_t startIndex) {
+    return StopSearch(runs, startIndex, PatternDictionaries().shortStop, PatternDescriptors()[3]);
+}
+
+void Pdf417SymbolReader::Read(GrayImage& image, ResultLog& results) {
+    try {
+        FindAndDecode(image, results);
+    } catch (const std::exception&) {
+        // The results found so far stay.
+    }
+}
+
+void Pdf417SymbolReader::FindAndDecode(GrayImage& image, ResultLog& results) {
+    int32_t step = 2;
+    bool hitMode = false;
+    int32_t hitCount = 0;
+    std::vector<Pdf417RowHit> hits;
+    std::vector<Pdf417CompactRow> compactRows;
+    std::vector<int32_t> runs;
+    for (int32_t y = 0; y < image.Height; y += step) {
+        const int32_t t = Pdf417RowRuns::Threshold(image, y);
+        Pdf417RowRuns::Runs(image, y, t, runs);
+        if (runs.size() <= 22) continue;
+        const auto count = static_cast<int32_t>(runs.size());
+        int32_t j = 0;
+        while (j < count - 9) {
+            const float m = StartPatternModuleWidth(runs, j);
+            if (!(m > 0)) {
+                ++j;
+                continue;
+            }
+            if (!hitMode) {
+                step = 1;
+                hitMode = true;
+            } else if (++hitCount > 6) {
+                step = 2;
+                hitMode = false;
+                hitCount = 0;
+            }
+            const int32_t e = StopPatternEnd(runs, j);
+            if (!(e > 0)) {
+                if (auto row = Pdf417CompactReader::ReadRow(runs, j, y, m)) compactRows.push_back(std::move(*row));
+                ++j;
+                continue;
+            }
+            const auto xs = static_cast<int32_t>(SumRuns(runs, 0, static_cast<size_t>(j)));
+            const auto xe = static_cast<int32_t>(SumRuns(runs, 0, static_cast<size_t>(e) + 1) - 1);
+            Pdf417RowHit hit;
+            hit.Start = {xs, y};
+            hit.End = {xe, y};
+            hit.ModuleWidth = m;
+            hit.Threshold = t;
+            hit.WidthInModules = RunTracer::Distance(hit.Start, hit.End) / m;
+            hits.push_back(hit);
+            j = e + 2;
+        }
+    }
+    const size_t found = results.size();
+    if (hits.size() >= 2) {
+        std::vector<Pdf417RowReader> candidates = GroupCandidates(hits, image);
+        Pdf417DeskewCache deskewed;
+        for (auto& candidate : candidates) {
+            // A start and a stop pattern on one or two rows only are texture, not a symbol.
+            if (candidate.HitCount < kMinRowHits) continue;
+            candidate.Deskewed = &deskewed;
+            try {
+                candidate.ExtendCorners(image);
+                if (auto result = DecodeCandidate(candidate, image)) results.push_back(std::move(result));
+            } catch (const std::exception&) {
+                // This candidate only.
+            }
+        }
+    }
+    // Rows with a start pattern but no stop pattern: a compact symbol.
+    if (results.size() == found && compactRows.size() >= 2) Pdf417CompactReader::Decode(std::move(compactRows), results);
+}
+
+std::vector<Pdf417RowReader> Pdf417SymbolReader::GroupCandidates(const std::vector<Pdf417RowHit>& hits,
+                                                                 GrayImage& image) {
+    std::vector<Pdf417RowReader> candidates;
+    for (const auto& hit : hits) {
+        bool absorbed = false;
+        for (auto& c : candidates) {
+            if (c.TryAddRow(hit, image)) {
+                absorbed = true;
+                break;
+            }
+        }
+        if (!absorbed) candidates.emplace_back(hit);
+    }
+    MergeGroups(candidates, image);
+    return candidates;
+}
+
+void Pdf417SymbolReader::MergeGroups(std::vector<Pdf417RowReader>& candidates, GrayImage& image) {
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        for (size_t j = i + 1; j < candidates.size();) {
+            if (ShouldMerge(candidates[i], candidates[j], image)) {
+                MergeInto(candidates[i], candidates[j]);
+                candidates.erase(candidates.begin() + static_cast<std::ptrdiff_t>(j));
+            } else {
+                ++j;
+            }
+        }
+    }
+}
+
+bool Pdf417SymbolReader::ShouldMerge(const Pdf417RowReader& a, const Pdf417RowReader& b, GrayImage& image) {
+    const auto flatRight = [](const Pdf417RowReader& c) {
+        return std::abs(int64_t{c.Corners.P2.X} - c.Corners.P4.X) > std::abs(int64_t{c.Corners.P2.Y} - c.Corners.P4.Y);
+    };
+    if (flatRight(a) != flatRight(b)) return false;
+    const int64_t d = std::max(std::abs(int64_t{b.Corners.P1.X} - a.Corners.P3.X),
+                               std::abs(int64_t{b.Corners.P1.Y} - a.Corners.P3.Y));
+    const int64_t ma = a.RoundedModuleWidth(), mb = b.RoundedModuleWidth();
+    if (3 * ma >= d && 3 * mb >= d) return true;
+    if (5 * ma < d || 5 * mb < d) return false;
+    const auto runs = image.RunLengthsAlongLine({a.Corners.P2.X + 1, a.Corners.P2.Y}, {b.Corners.P1.X + 1, b.Corners.P1.Y},
+                                                image.GetOtsuThreshold());
+    return runs.size() == 1;
+}
+
+void Pdf417SymbolReader::MergeInto(Pdf417RowReader& a, const Pdf417RowReader& b) {
+    a.Corners.P3.Y = b.Corners.P3.Y;
+    a.Corners.P4.Y = b.Corners.P4.Y;
+}
+
+std::optional<std::vector<int32_t>> Pdf417SymbolReader::CorrectErrors(const std::vector<int32_t>& codewords,
+                                                                      int32_t level) {
+    if (level < 0 || level > 8) return codewords;
+    const int32_t k = EcCodewordCounts()[static_cast<size_t>(level)];
+    // A block of GF(929) holds at most 928 codewords, the check words among them.
+    if (codewords.size() <= static_cast<size_t>(k) || codewords.size() > 928) return std::nullopt;
+    for (int32_t c : codewords)
+        if (c < 0 || c > 928) return std::nullopt;
+    const ReedSolomonDecoderOneBased decoder(PrimeField::Pdf417());
+    return decoder.TryDecode(codewords, k);
+}
+
+std::shared_ptr<DecodedResult> Pdf417SymbolReader::DecodeCandidate(Pdf417RowReader& candidate, GrayImage& image) {
+    const auto codewords = candidate.ReadCodewords(image);
+    if (!codewords || codewords->empty()) return nullptr;
+    // A symbol is reported only after its error correction succeeded.
+    if (candidate.EcLevel < 0 || candidate.EcLevel > 8) return nullptr;
+    const auto corrected = CorrectErrors(*codewords, candidate.EcLevel);
+    if (!corrected) return nullptr;
+
+    Pdf417HighLevelDecoder decoder;
+    decoder.Decode(*corrected, 0, corrected->front());
+    if (decoder.Output().empty()) return nullptr;
+
+    auto result = DecodedResult::FromChars(decoder.Text(), kPdf417ReadType);
+    result->GetPoints() = candidate.Corners.ToPointArray();
+    result->SetAngle(ComputeSkewAngle(result->Points()));
+    result->RawData = decoder.Output();
+    result->MacroPdf417[0] = decoder.SegmentIndex();
+    result->MacroPdf417[1] = decoder.FileId();
+    result->MacroPdf417[2] = decoder.SegmentCount();
+    return result;
+}
+
+float Pdf417SymbolReader::AxisAlignedAngle(const std::vector<Point>& p) {
+    if (p.size() < 4) return -1;
+    if (p[0].Y == p[1].Y && p[2].Y == p[3].Y && p[0].X == p[3].X && p[1].X == p[2].X)
+        return std::abs(int64_t{p[0].Y} - p[3].Y) < std::abs(int64_t{p[0].X} - p[1].X) ? 0.0f : 90.0f;
+    return -1;
+}
+
+float Pdf417SymbolReader::ComputeSkewAngle(const std::vector<Point>& p) {
+    const float aligned = AxisAlignedAngle(p);
+    if (aligned >= 0 || p.size() < 4) return aligned >= 0 ? aligned : 0.0f;
+    const auto dx = static_cast<float>(int64_t{p[3].X} - p[0].X);
+    const auto dy = static_cast<float>(int64_t{p[0].Y} - p[3].Y);
+    const float c = std::abs(dx), b = std::abs(dy);
+    const float d = std::sqrt(dx * dx + dy * dy);
+    if (c == 0.0f || d == 0.0f) return 0.0f;  // the quotient is undefined: no angle
+    const float a = std::acos((b * b - c * c - d * d) / (-2.0f * c * d)) * 180.0f / 3.14159265358979323846f;
+    return std::isnan(a) ? 0.0f : 90.0f - a;
+}
+
+}  // namespace zelkar::recognition

@@ -1,0 +1,143 @@
+#include "recognition/qr/qr_corner_estimator.hpp"
+
+#include <algorithm>
+
+#include "recognition/core/binarizer.hpp"
+#include "recognition/core/geometry_2d.hpp"
+#include "recognition/core/image_ops.hpp"
+#include "recognition/core/quadrilateral_warp.hpp"
+#include "recognition/qr/qr_finder_geometry.hpp"
+#include "recognition/qr/qr_finder_pattern_finder.hpp"
+#include "recognition/qr/qr_guards.hpp"
+
+namespace zelkar::recognition {
+
+namespace {
+
+double Distance(PointF a, PointF b) { return Geometry2D::DistanceF(a.X, a.Y, b.X, b.Y); }
+Point Round(PointF p) { return Geometry2D::RoundPoint(p.X, p.Y); }
+
+// Bresenham points between the points at distance w on both sides of the
+// centre along the line, from the end nearer the target (the first on a tie).
+std::vector<Point> ProbeSegment(const LineEquation& line, double w, PointF centre, PointF target, bool firstOnTie,
+                                const GrayImage& image) {
+    const PointPair ends = Geometry2D::PointsAlongLine(line, w, centre.X, centre.Y);
+    const double d1 = Distance(ends.First, target), d2 = Distance(ends.Second, target);
+    const bool fromFirst = d1 < d2 || (d1 == d2 && firstOnTie);
+    const PointF a = fromFirst ? ends.First : ends.Second;
+    const PointF b = fromFirst ? ends.Second : ends.First;
+    return qrguard::LinePoints(Round(a), Round(b), image);
+}
+
+}  // namespace
+
+void QrCornerEstimator::EstimateFourthCorner(QrFinderTriple& triple, const GrayImage& image) {
+    const int32_t threshold = SymbolThreshold(triple, image);
+    RefineFinderCorners(triple, image, threshold);
+    LocateFourthCorner(triple, image, threshold);
+}
+
+int32_t QrCornerEstimator::SymbolThreshold(const QrFinderTriple& t, const GrayImage& image) {
+    const int32_t w = qrguard::WarpSide(Distance(t.TopLeftCorner, t.TopRightCorner), image);
+    const int32_t h = qrguard::WarpSide(Distance(t.TopLeftCorner, t.BottomLeftCorner), image);
+    const QuadrilateralF quad{t.TopLeftCorner, t.TopRightCorner, t.BottomRightCorner, t.BottomLeftCorner};
+    return Binarizer::OtsuThresholdOfImage(QuadrilateralWarp::WarpQuadToRectangle(image, w, h, quad, 255));
+}
+
+void QrCornerEstimator::RefineFinderCorners(QrFinderTriple& t, const GrayImage& image, int32_t threshold) {
+    AcceptCorner(t.TopLeftCorner,
+                 FinderOuterCorner(*t.TopLeft, t.TopRight->Centre(), t.BottomLeft->Centre(), image, threshold),
+                 *t.TopLeft, 1.5);
+    AcceptCorner(t.TopRightCorner,
+                 FinderOuterCorner(*t.TopRight, t.TopLeft->Centre(), t.BottomRightCorner, image, threshold),
+                 *t.TopRight, 1.5);
+    AcceptCorner(t.BottomLeftCorner,
+                 FinderOuterCorner(*t.BottomLeft, t.TopLeft->Centre(), t.BottomRightCorner, image, threshold),
+                 *t.BottomLeft, 1.5);
+}
+
+PointF QrCornerEstimator::FinderOuterCorner(const QrFinderPattern& pattern, PointF reference1, PointF reference2,
+                                            const GrayImage& image, int32_t threshold) {
+    const auto e1 = FindFinderEdge(pattern, reference1, 0.65, 0.9, image, threshold);
+    const auto e2 = FindFinderEdge(pattern, reference2, 0.65, 0.9, image, threshold);
+    PointF corner{kNoCorner, kNoCorner};
+    if (!e1 || !e2 || (e1->Score + e2->Score) / 2 < 0.75) return corner;
+    LineEquation l1, l2;
+    l1.SetFromPoints(e1->A, e1->B);
+    l2.SetFromPoints(e2->A, e2->B);
+    PointF p;
+    if (Geometry2D::IntersectLines(l1, l2, p)) corner = p;
+    return corner;
+}
+
+void QrCornerEstimator::AcceptCorner(PointF& current, PointF candidate, const QrFinderPattern& pattern, double factor) {
+    if (Distance(current, candidate) <= factor * QrFinderGeometry::PatternModuleSize(pattern)) current = candidate;
+}
+
+std::optional<EdgeCandidate> QrCornerEstimator::FindFinderEdge(const QrFinderPattern& pattern, PointF target,
+                                                               double f, double g, const GrayImage& image,
+                                                               int32_t threshold) {
+    const PointF c = pattern.Centre();
+    const FinderAxisPair pair = QrFinderGeometry::AxisPairFor(pattern, QrFinderGeometry::LineBetween(target, c));
+    const double m1 = pair.Along.Width / 7.0, m2 = pair.Across.Width / 7.0;
+    const LineEquation along = QrFinderGeometry::LineThrough(pair.Along);
+    const PointF s = QrFinderGeometry::PointAlongLine(along, false, 3.5 * m1, c.X, c.Y, target.X, target.Y);
+    const PointPair ends = Geometry2D::PointsAlongLine(QrFinderGeometry::LineThrough(pair.Across), 3 * m2, s.X, s.Y);
+    const double w = std::clamp(m1 + 1, 2.0, 7.0);
+    const std::vector<Point> a = ProbeSegment(along, w, ends.First, target, true, image);
+    const std::vector<Point> b = ProbeSegment(along, w, ends.Second, target, true, image);
+    const bool diag = IsDiagonalSide(c, target);
+    std::optional<EdgeCandidate> best;
+    for (size_t i = 0; i + 1 < a.size(); ++i) {
+        for (size_t j = 0; j + 1 < b.size(); ++j) {
+            const double inner = DarkFraction(a[i], b[j], image, threshold);
+            if (inner < f) continue;
+            const double outer = 1 - DarkFraction(a[i + 1], b[j + 1], image, threshold);
+            if (outer < f) continue;
+            double score = (inner + outer) / 2;
+            if (score > g) score = 1;
+            if (!best || score > best->Score)
+                best = diag ? EdgeCandidate{score, a[i + 1], b[j + 1]} : EdgeCandidate{score, a[i], b[j]};
+        }
+    }
+    return best;
+}
+
+double QrCornerEstimator::DarkFraction(Point p, Point q, const GrayImage& image, int32_t threshold) {
+    const GrayImage strip = ImageOps::SampleLine(image, p, q, 255);
+    int32_t dark = 0;
+    for (uint8_t v : strip.Pixels)
+        if (v <= threshold) ++dark;
+    return static_cast<double>(dark) / static_cast<double>(strip.Pixels.size());
+}
+
+bool QrCornerEstimator::IsDiagonalSide(PointF point, PointF from) {
+    return Geometry2D::VertexAngleF(from.X, from.Y, point.X, point.Y, from.X + 100, from.Y + 100) <= Geometry2D::kHalfPi;
+}
+
+int32_t QrCornerEstimator::FinderThreshold(const QrFinderPattern& pattern, const GrayImage& image) {
+    const Rectangle r = ImageOps::ClipToImage(image, pattern.BoundsRectangle());
+    if (r.Width <= 0 || r.Height <= 0) return 127;
+    return Binarizer::OtsuThresholdOfImage(ImageOps::Crop(image, r));
+}
+
+void QrCornerEstimator::ProbeFinderEdge(QrFinderPattern& pattern, const GrayImage& image) {
+    const int32_t threshold = FinderThreshold(pattern, image);
+    const QrFinderRowHit primary = pattern.Primary(), secondary = pattern.Secondary();
+    const PointF primaryEnd{static_cast<float>(primary.EndX), static_cast<float>(primary.EndY)};
+    const PointF secondaryEnd{static_cast<float>(secondary.EndX), static_cast<float>(secondary.EndY)};
+    const auto e1 = FindFinderEdge(pattern, primaryEnd, 0.6, 0.9, image, threshold);
+    const auto e2 = FindFinderEdge(pattern, secondaryEnd, 0.6, 0.9, image, threshold);
+    if (!e1 || !e2 || (e1->Score + e2->Score) / 2 < 0.75) return;
+    LineEquation l1, l2;
+    l1.SetFromPoints(e1->A, e1->B);
+    l2.SetFromPoints(e2->A, e2->B);
+    if (auto cut = QrFinderPatternFinder::FinderNear(image, pattern.CentreX, pattern.CentreY, l1.Angle,
+                                                     0.7f * secondary.Width + 2))
+        pattern.SecondaryCut = *cut;
+    if (auto cut = QrFinderPatternFinder::FinderNear(image, pattern.CentreX, pattern.CentreY, l2.Angle,
+                                                     0.7f * primary.Width + 2))
+        pattern.PrimaryCut = *cut;
+}
+
+}  // namespace zelkar::recognition

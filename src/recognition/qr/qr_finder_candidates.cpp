@@ -1,0 +1,271 @@
+// Finder candidates: hit clustering, denser rescans, column scans and the
+// shape, row and cross checks, in the fixed order of the search.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "recognition/core/geometry_2d.hpp"
+#include "recognition/core/image_ops.hpp"
+#include "recognition/qr/qr_finder_pattern_finder.hpp"
+#include "util/numeric.hpp"
+
+namespace zelkar::recognition {
+
+namespace {
+
+// Row segments of the second scan: finders up to half this wide lie whole in one.
+constexpr int32_t kRowSegment = 512;
+
+float Elongation(const Rectangle& r) {
+    return std::fabs(static_cast<float>(r.Height - r.Width)) / static_cast<float>(std::max(r.Width, r.Height));
+}
+
+float MaxQuality(const QrHitList& hits) {
+    float best = 0;
+    for (const auto& h : hits) best = std::max(best, h.Quality);
+    return best;
+}
+
+float MeanWidth(const QrHitList& hits) {
+    if (hits.empty()) return 0;
+    float sum = 0;
+    for (const auto& h : hits) sum += h.Width;
+    return sum / static_cast<float>(hits.size());
+}
+
+// The cluster nearest to the middle of the rectangle (the first on ties).
+const QrHitList& NearestCluster(const std::vector<QrHitList>& clusters, const Rectangle& r) {
+    const Point p{r.X + r.Width / 2, r.Y + r.Height / 2};
+    size_t best = 0;
+    float bestDistance = std::numeric_limits<float>::infinity();
+    for (size_t i = 0; i < clusters.size(); ++i) {
+        const float d = QrFinderPatternFinder::DistanceToClusterCentre(clusters[i], p);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = i;
+        }
+    }
+    return clusters[best];
+}
+
+int64_t Area(const QrFinderPattern& p) {
+    const Rectangle r = p.BoundsRectangle();
+    return int64_t{r.Width} * r.Height;
+}
+
+}  // namespace
+
+std::vector<QrHitList> QrFinderPatternFinder::ClusterHits(QrHitList hits, const HitClusterParams& params,
+                                                          bool useGrid) {
+    std::optional<SpatialGrid> grid;
+    if (useGrid) {
+        int32_t extentX = 0, extentY = 0;
+        for (auto& h : hits) {
+            h.Assigned = false;
+            extentX = std::max(extentX, h.CentreX + 1);
+            extentY = std::max(extentY, h.CentreY + 1);
+        }
+        grid.emplace(extentX, extentY);
+        for (size_t i = 0; i < hits.size(); ++i) grid->Add(static_cast<int32_t>(i), {hits[i].CentreX, hits[i].CentreY});
+    }
+    std::vector<int32_t> all;
+    if (!useGrid) {
+        all.resize(hits.size());
+        for (size_t i = 0; i < hits.size(); ++i) all[i] = static_cast<int32_t>(i);
+    }
+    std::vector<QrHitList> clusters;
+    for (size_t start = 0; start < hits.size(); ++start) {
+        if (hits[start].Assigned) continue;
+        hits[start].Assigned = true;
+        QrHitList cluster{hits[start]};
+        float sum = hits[start].Width, mean = sum;
+        std::vector<size_t> frontier{start};
+        while (!frontier.empty()) {
+            std::vector<size_t> next;
+            for (size_t f : frontier) {
+                float r = mean * params.RadiusFactor;
+                if (r < params.SmallestRadius) r = params.SmallestRadius;
+                if (r > params.LargestRadius) r = params.LargestRadius;
+                const Point fc{hits[f].CentreX, hits[f].CentreY};
+                const std::vector<int32_t> nearby = useGrid ? grid->QueryRadius(fc, 2.0 * r) : std::vector<int32_t>{};
+                for (int32_t o : useGrid ? nearby : all) {
+                    QrFinderRowHit& hit = hits[static_cast<size_t>(o)];
+                    if (hit.Assigned) continue;
+                    if (std::fabs(hit.Width - mean) / mean > params.WidthTolerance) continue;
+                    if (Geometry2D::Distance(fc, {hit.CentreX, hit.CentreY}) > r) continue;
+                    hit.Assigned = true;
+                    cluster.push_back(hit);
+                    sum += hit.Width;
+                    mean = sum / static_cast<float>(cluster.size());
+                    next.push_back(static_cast<size_t>(o));
+                }
+            }
+            frontier = std::move(next);
+        }
+        clusters.push_back(std::move(cluster));
+    }
+    return clusters;
+}
+
+PointBounds QrFinderPatternFinder::BoundsOfHits(const QrHitList& hits) {
+    std::vector<Point> points;
+    points.reserve(hits.size() * 2);
+    for (const auto& h : hits) {
+        points.push_back(h.Start());
+        points.push_back(h.End());
+    }
+    return PointBounds(points);
+}
+
+PointF QrFinderPatternFinder::CentreOfHits(const QrHitList& hits) {
+    if (hits.empty()) return {0, 0};
+    const Rectangle r = BoundsOfHits(hits).GetRectangle();
+    return {static_cast<float>(r.X) + static_cast<float>(r.Width) * 0.5f,
+            static_cast<float>(r.Y) + static_cast<float>(r.Height) * 0.5f};
+}
+
+float QrFinderPatternFinder::DistanceToClusterCentre(const QrHitList& hits, Point p) {
+    const Rectangle r = BoundsOfHits(hits).GetRectangle();
+    return static_cast<float>(Geometry2D::Distance(p, {r.X + r.Width / 2, r.Y + r.Height / 2}));
+}
+
+std::vector<QrFinderPatternPtr> QrFinderPatternFinder::BuildCandidates(const QrHitList& rowHits,
+                                                                       const HitClusterParams& params) {
+    std::vector<QrFinderPatternPtr> candidates;
+    for (QrHitList& cluster : ClusterHits(rowHits, params, true)) {
+        auto candidate = std::make_shared<QrFinderPattern>();
+        candidate->Bounds.emplace(BoundsOfHits(cluster));
+        candidate->RowHits = std::move(cluster);
+        candidates.push_back(std::move(candidate));
+    }
+    return candidates;
+}
+
+bool QrFinderPatternFinder::PassesShapeCheck(const QrFinderPattern& c) {
+    const Rectangle r = BoundsOfHits(c.RowHits).GetRectangle();
+    return (Elongation(r) >= 0.1f && MaxQuality(c.RowHits) > 0.75f) || r.Width < 45;
+}
+
+void QrFinderPatternFinder::RescanRows(QrFinderPattern& c, const GrayImage& image, const HitClusterParams& params) {
+    const Rectangle r = c.BoundsRectangle();
+    const int32_t b = SaturatingCast<int32_t>(static_cast<double>(static_cast<float>(r.Width) * 3 / 7) + 3.5);
+    const int32_t d = std::max(SaturatingCast<int32_t>(static_cast<float>(r.Width) * 0.3f), 5);
+    const int32_t cy = (2 * r.Y + r.Height) / 2;
+    const Rectangle box = ImageOps::ClipToImage(image, {r.X - d, cy - b, r.Width + 2 * d, 2 * b});
+    const QrHitList hits = ScanRowsInBox(image, box);
+    if (hits.empty()) return;
+    const std::vector<QrHitList> clusters = ClusterHits(hits, params, false);
+    if (clusters.empty()) return;
+    const QrHitList& chosen = NearestCluster(clusters, r);
+    c.RowHits = chosen;
+    c.Bounds.emplace(BoundsOfHits(chosen));
+    const PointF centre = CentreOfHits(chosen);
+    c.CentreX = centre.X;
+    c.CentreY = centre.Y;
+    c.MeanRowWidth = MeanWidth(chosen);
+}
+
+bool QrFinderPatternFinder::PassesRowCheck(const QrFinderPattern& c) {
+    if (c.RowHits.size() < 3) return false;
+    if (Elongation(BoundsOfHits(c.RowHits).GetRectangle()) < 0.1f) return false;
+    if (MaxQuality(c.RowHits) > 0.9f) return true;
+    float sum = 0;
+    for (const auto& h : c.RowHits) sum += h.Quality;
+    return sum / static_cast<float>(c.RowHits.size()) > 0.65f;
+}
+
+void QrFinderPatternFinder::AddColumnHits(QrFinderPattern& c, const GrayImage& image, const HitClusterParams& params) {
+    const Rectangle r = c.BoundsRectangle();
+    const Rectangle box = ImageOps::ClipToImage(image, {r.X, (2 * r.Y + r.Height) / 2 - r.Width, r.Width, 2 * r.Width});
+    const QrHitList hits = ScanColumnsInBox(image, box);
+    if (hits.empty()) return;
+    const std::vector<QrHitList> clusters = ClusterHits(hits, params, false);
+    if (clusters.empty()) return;
+    c.ColumnHits = NearestCluster(clusters, r);
+    const PointBounds columns = BoundsOfHits(c.ColumnHits);
+    for (const Point& p : {columns.Top, columns.Bottom, columns.Left, columns.Right}) c.Bounds->IncludePoint(p);
+}
+
+bool QrFinderPatternFinder::PassesCrossCheck(const QrFinderPattern& c) {
+    if (c.ColumnHits.size() < 3) return false;
+    const Rectangle R = BoundsOfHits(c.RowHits).GetRectangle();
+    const Rectangle C = BoundsOfHits(c.ColumnHits).GetRectangle();
+    float quality = 0;
+    for (const auto* list : {&c.RowHits, &c.ColumnHits})
+        for (const auto& h : *list) quality += h.Quality;
+    quality /= static_cast<float>(c.RowHits.size() + c.ColumnHits.size());
+    if (!(Elongation(R) >= 0.1f && Elongation(C) >= 0.1f && quality > 0.75f)) return false;
+    const double dist = Geometry2D::Distance({R.X + R.Width / 2, R.Y + R.Height / 2}, {C.X + C.Width / 2, C.Y + C.Height / 2});
+    if (dist < 1.5) return true;
+    const double size = std::min(std::max(R.Width, R.Height), std::max(C.Width, C.Height));
+    return dist < std::min(0.1 * size, 10.0);
+}
+
+void QrFinderPatternFinder::RescanRowsAll(const std::vector<QrFinderPatternPtr>& list, const GrayImage& image,
+                                          const HitClusterParams& params) {
+    for (const auto& c : list) RescanRows(*c, image, params);
+}
+
+void QrFinderPatternFinder::AddColumnHitsAll(const std::vector<QrFinderPatternPtr>& list, const GrayImage& image,
+                                             const HitClusterParams& params) {
+    for (const auto& c : list) AddColumnHits(*c, image, params);
+}
+
+std::vector<QrFinderPatternPtr> QrFinderPatternFinder::KeepShapeChecked(const std::vector<QrFinderPatternPtr>& list) {
+    std::vector<QrFinderPatternPtr> kept;
+    for (const auto& c : list)
+        if (PassesShapeCheck(*c)) kept.push_back(c);
+    return kept;
+}
+
+std::vector<QrFinderPatternPtr> QrFinderPatternFinder::KeepRowCheckedAndMerge(
+    const std::vector<QrFinderPatternPtr>& list) {
+    std::vector<QrFinderPatternPtr> kept;
+    for (const auto& c : list)
+        if (PassesRowCheck(*c)) kept.push_back(c);
+    size_t i = 0;
+    while (i < kept.size()) {
+        const QrFinderPatternPtr r = kept[i];
+        size_t j = 0;
+        for (; j < kept.size(); ++j) {
+            if (j == i) continue;
+            const QrFinderPattern& s = *kept[j];
+            const double limit = std::min(r->MeanRowWidth, s.MeanRowWidth) * 0.5;
+            if (Geometry2D::DistanceF(r->CentreX, r->CentreY, s.CentreX, s.CentreY) < limit) break;
+        }
+        if (j == kept.size()) {
+            ++i;
+            continue;
+        }
+        if (Area(*kept[j]) > Area(*r)) kept[i] = kept[j];
+        kept.erase(kept.begin() + static_cast<ptrdiff_t>(j));
+    }
+    return kept;
+}
+
+std::vector<QrFinderPatternPtr> QrFinderPatternFinder::KeepCrossChecked(const std::vector<QrFinderPatternPtr>& list) {
+    std::vector<QrFinderPatternPtr> kept;
+    for (const auto& c : list)
+        if (PassesCrossCheck(*c)) kept.push_back(c);
+    return kept;
+}
+
+std::vector<QrFinderPatternPtr> QrFinderPatternFinder::FindFinderPatterns(const GrayImage& image) {
+    QrHitList hits = ScanRows(image, 1, 0, 0);
+    for (const QrFinderRowHit& h : ScanRowSegments(image, kRowSegment)) {
+        const bool seen = std::any_of(hits.begin(), hits.end(), [&](const QrFinderRowHit& o) {
+            return o.StartY == h.StartY && o.StartX == h.StartX && o.EndX == h.EndX;
+        });
+        if (!seen) hits.push_back(h);
+    }
+    std::vector<QrFinderPatternPtr> candidates = BuildCandidates(hits, HitClusterParams{});
+    candidates = KeepShapeChecked(candidates);
+    RescanRowsAll(candidates, image, HitClusterParams{});
+    candidates = KeepRowCheckedAndMerge(candidates);
+    AddColumnHitsAll(candidates, image, HitClusterParams{});
+    candidates = KeepCrossChecked(candidates);
+    FinalizePatterns(candidates, image);
+    return KeepAxisConsistent(candidates);
+}
+
+}  // namespace zelkar::recognition

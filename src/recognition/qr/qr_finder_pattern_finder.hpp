@@ -1,0 +1,91 @@
+#pragma once
+// The search for QR Code and Micro QR finder patterns (the 7 x 7-module
+// squares of dark ring, light ring and 3 x 3 dark core): rows of the picture
+// are cut into runs, five runs are matched against 1:1:3:1:1, hits are
+// clustered into candidates, and each candidate is checked by denser row
+// scans, column scans and shape tests, then finished with its exact centre,
+// two axis cuts and coverage. Stateless.
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "recognition/core/gray_image.hpp"
+#include "recognition/core/scan_run_analysis.hpp"
+#include "recognition/qr/qr_finder_pattern.hpp"
+
+namespace zelkar::recognition {
+
+// Folded angles (into [0, pi)) averaged as they come.
+struct RunningMean {
+    explicit RunningMean(double angle);
+    void Add(double angle);
+    double Mean = 0, Count = 0, Total = 0;
+};
+
+struct QrFinderPatternFinder {
+    static std::vector<QrFinderPatternPtr> FindFinderPatterns(const GrayImage& image);
+
+    // The hit of a finder crossed by the cut of half-length L through (x, y)
+    // at the angle whose centre lies within 2 pixels of (x, y), or none.
+    static std::optional<QrFinderRowHit> FinderNear(const GrayImage& image, float x, float y, double angle, float L);
+
+    // Strip scans.
+    static QrHitList ScanPoints(const GrayImage& image, const std::vector<Point>& points, int32_t offsetX,
+                                int32_t offsetY);
+    static QrHitList ScanRows(const GrayImage& image, int32_t step, int32_t offsetX, int32_t offsetY);
+    // Rows cut into segments of the length overlapping by half, each at its
+    // own threshold: a row whose brightest and darkest parts lie outside the
+    // symbol (a white page, a dark surround) keeps the symbol's contrast.
+    // Nothing for pictures no wider than a segment.
+    static QrHitList ScanRowSegments(const GrayImage& image, int32_t length);
+    static QrHitList ScanRowsInBox(const GrayImage& image, const Rectangle& box);
+    static QrHitList ScanColumnsInBox(const GrayImage& image, const Rectangle& box);
+    // The strip at its own Otsu threshold when its grey range reaches the limit.
+    static std::optional<GrayImage> BinarizeIfContrast(const GrayImage& strip, int32_t smallestRange);
+    static std::vector<RunPatternMatch> MatchFinderRuns(const GrayImage& binarized, float tolerance, float quality);
+    static std::vector<RunPatternMatch> MatchRunsAgainstTemplate(const PixelRunList& runs, float tolerance,
+                                                                 float quality);
+
+    // Candidates from hits.
+    static std::vector<QrHitList> ClusterHits(QrHitList hits, const HitClusterParams& params, bool useGrid);
+    static std::vector<QrFinderPatternPtr> BuildCandidates(const QrHitList& rowHits, const HitClusterParams& params);
+    static PointBounds BoundsOfHits(const QrHitList& hits);
+    static PointF CentreOfHits(const QrHitList& hits);
+    static float DistanceToClusterCentre(const QrHitList& hits, Point p);
+    static void RescanRows(QrFinderPattern& candidate, const GrayImage& image, const HitClusterParams& params);
+    static void AddColumnHits(QrFinderPattern& candidate, const GrayImage& image, const HitClusterParams& params);
+    static void RescanRowsAll(const std::vector<QrFinderPatternPtr>& candidates, const GrayImage& image,
+                              const HitClusterParams& params);
+    static void AddColumnHitsAll(const std::vector<QrFinderPatternPtr>& candidates, const GrayImage& image,
+                                 const HitClusterParams& params);
+    static bool PassesShapeCheck(const QrFinderPattern& candidate);
+    static bool PassesRowCheck(const QrFinderPattern& candidate);
+    static bool PassesCrossCheck(const QrFinderPattern& candidate);
+    static std::vector<QrFinderPatternPtr> KeepShapeChecked(const std::vector<QrFinderPatternPtr>& list);
+    static std::vector<QrFinderPatternPtr> KeepRowCheckedAndMerge(const std::vector<QrFinderPatternPtr>& list);
+    static std::vector<QrFinderPatternPtr> KeepCrossChecked(const std::vector<QrFinderPatternPtr>& list);
+
+    // Finishing: widths, centre, axis cuts, edge probe, coverage.
+    static void FinalizePatterns(const std::vector<QrFinderPatternPtr>& candidates, const GrayImage& image);
+    static void FinalizePattern(QrFinderPattern& candidate, const GrayImage& image);
+    static void RefineCentre(QrFinderPattern& candidate, const GrayImage& image);
+    static void FindAxes(QrFinderPattern& candidate, const GrayImage& image);
+    static const QrFinderRowHit& NearestHit(const QrHitList& hits, float x, float y);
+    static std::optional<QrFinderRowHit> DominantDirectionCut(const GrayImage& image, float x, float y,
+                                                              double startAngle, double step, int32_t steps, float L);
+    static float EdgeAngleOfCut(const QrFinderRowHit& cut, const GrayImage& image);
+    static RunningMean* FindAngleGroup(std::vector<RunningMean>& groups, double angle, float tolerance);
+    static QrFinderRowHit RefineCutDirection(const QrFinderRowHit& cut, const GrayImage& image, float x, float y,
+                                             float L);
+    static std::optional<QrFinderRowHit> ShortestCutInFan(const GrayImage& image, float x, float y, double angle,
+                                                          double step, int32_t steps, float L);
+    static const QrFinderRowHit& CutCloserInAngle(const QrFinderRowHit& c1, const QrFinderRowHit& c2, double angle);
+    static void ComputeCoverage(QrFinderPattern& candidate, const GrayImage& image);
+    static double CoverageAlong(const QrFinderRowHit& a, const QrFinderRowHit& b, const GrayImage& image, float x,
+                                float y);
+    static bool PassesAxisCheck(const QrFinderPattern& candidate);
+    static std::vector<QrFinderPatternPtr> KeepAxisConsistent(const std::vector<QrFinderPatternPtr>& list);
+};
+
+}  // namespace zelkar::recognition

@@ -1,0 +1,163 @@
+// Strip scans of the finder search: rows, columns, boxes and oblique cuts
+// matched against the 1:1:3:1:1 template.
+#include <algorithm>
+#include <array>
+
+#include "recognition/core/binarizer.hpp"
+#include "recognition/core/geometry_2d.hpp"
+#include "recognition/core/image_ops.hpp"
+#include "recognition/qr/qr_finder_pattern_finder.hpp"
+
+namespace zelkar::recognition {
+
+namespace {
+
+constexpr std::array<uint8_t, 5> kTemplate = {1, 1, 3, 1, 1};
+constexpr int32_t kSmallestRange = 25;
+
+}  // namespace
+
+std::optional<GrayImage> QrFinderPatternFinder::BinarizeIfContrast(const GrayImage& strip, int32_t smallestRange) {
+    if (strip.Pixels.empty()) return std::nullopt;
+    std::array<int32_t, 256> counts{};
+    for (uint8_t v : strip.Pixels) ++counts[v];
+    int32_t lo = 0, hi = 255;
+    while (counts[static_cast<size_t>(lo)] == 0) ++lo;
+    while (counts[static_cast<size_t>(hi)] == 0) --hi;
+    if (hi - lo < smallestRange) return std::nullopt;
+    const int32_t t = static_cast<uint8_t>(Binarizer::OtsuThresholdOfCounts(counts));
+    return Binarizer::ApplyThreshold(strip, t);
+}
+
+std::vector<RunPatternMatch> QrFinderPatternFinder::MatchRunsAgainstTemplate(const PixelRunList& runs, float tolerance,
+                                                                             float quality) {
+    std::vector<RunPatternMatch> matches;
+    const int32_t n = static_cast<int32_t>(runs.size());
+    for (int32_t i = 2; i < n && n - i >= 3; ++i) {
+        const PixelRun& core = *runs[static_cast<size_t>(i)];
+        if (core.Colour != 0 || core.Length < 3) continue;
+        if (auto m = ScanRunAnalysis::MatchRunPattern(runs, i - 2, kTemplate, 7.0f, tolerance, quality))
+            matches.push_back(*m);
+    }
+    return matches;
+}
+
+std::vector<RunPatternMatch> QrFinderPatternFinder::MatchFinderRuns(const GrayImage& binarized, float tolerance,
+                                                                    float quality) {
+    const PixelRunList runs = ScanRunAnalysis::RunsOfRow(binarized.Pixels);
+    std::vector<RunPatternMatch> matches = MatchRunsAgainstTemplate(runs, tolerance, quality);
+    if (runs.empty()) return matches;
+    const PixelRunList merged =
+        ScanRunAnalysis::MergeShortRuns(ScanRunAnalysis::MergeShortRuns(ScanRunAnalysis::CopyRuns(runs), 255, 1), 0, 1);
+    if (merged.size() == runs.size()) return matches;
+    for (const RunPatternMatch& m : MatchRunsAgainstTemplate(merged, tolerance, quality))
+        if (ScanRunAnalysis::FindMatchingRun(matches, m, 2) < 0) matches.push_back(m);
+    return matches;
+}
+
+QrHitList QrFinderPatternFinder::ScanRows(const GrayImage& image, int32_t step, int32_t offsetX, int32_t offsetY) {
+    QrHitList hits;
+    if (image.Width <= 0) return hits;
+    for (int32_t y = 0; y < image.Height; y += step) {
+        const auto bin = BinarizeIfContrast(ScanRunAnalysis::ExtractRowBand(image, y, 0, image.Width - 1, 0, 255),
+                                            kSmallestRange);
+        if (!bin) continue;
+        for (const RunPatternMatch& m : MatchFinderRuns(*bin, 0.8f, 0.55f))
+            hits.push_back(QrFinderRowHit::Make(m.Score, {offsetX + m.Start, offsetY + y}, {offsetX + m.End, offsetY + y}));
+    }
+    return hits;
+}
+
+QrHitList QrFinderPatternFinder::ScanRowSegments(const GrayImage& image, int32_t length) {
+    QrHitList hits;
+    if (image.Width <= length) return hits;
+    const int32_t step = length / 2;
+    for (int32_t y = 0; y < image.Height; ++y) {
+        const size_t rowStart = hits.size();
+        for (int32_t x0 = 0; x0 < image.Width - step; x0 += step) {
+            const int32_t x1 = std::min(x0 + length, image.Width) - 1;
+            const auto bin = BinarizeIfContrast(ScanRunAnalysis::ExtractRowBand(image, y, x0, x1, 0, 255), kSmallestRange);
+            if (!bin) continue;
+            for (const RunPatternMatch& m : MatchFinderRuns(*bin, 0.8f, 0.55f)) {
+                // A finder inside two overlapping segments is one hit.
+                const Point start{x0 + m.Start, y}, end{x0 + m.End, y};
+                const bool seen = std::any_of(hits.begin() + static_cast<ptrdiff_t>(rowStart), hits.end(),
+                                              [&](const QrFinderRowHit& h) { return h.Start() == start && h.End() == end; });
+                if (!seen) hits.push_back(QrFinderRowHit::Make(m.Score, start, end));
+            }
+        }
+    }
+    return hits;
+}
+
+QrHitList QrFinderPatternFinder::ScanRowsInBox(const GrayImage& image, const Rectangle& box) {
+    QrHitList hits;
+    if (box.Width <= 0 || box.Height <= 0) return hits;
+    for (int32_t y = box.Y; y < box.Y + box.Height; ++y) {
+        const auto bin = BinarizeIfContrast(
+            ScanRunAnalysis::ExtractRowBand(image, y, box.X, box.X + box.Width - 1, 0, 255), kSmallestRange);
+        if (!bin) continue;
+        for (const RunPatternMatch& m : MatchFinderRuns(*bin, 0.8f, 0.65f))
+            hits.push_back(QrFinderRowHit::Make(m.Score, {box.X + m.Start, y}, {box.X + m.End, y}));
+    }
+    return hits;
+}
+
+QrHitList QrFinderPatternFinder::ScanColumnsInBox(const GrayImage& image, const Rectangle& box) {
+    QrHitList hits;
+    const Rectangle clipped = ImageOps::ClipToImage(image, box);
+    if (clipped.Width <= 0 || clipped.Height <= 0) return hits;
+    // Columns without a match at their own threshold are read again in a
+    // locally binarised crop.
+    const GrayImage local = Binarizer::BinarizeLocalMean(ImageOps::Crop(image, clipped), 2);
+    for (int32_t x = clipped.X; x < clipped.X + clipped.Width; ++x) {
+        const auto bin = BinarizeIfContrast(
+            ScanRunAnalysis::ExtractColumnBand(image, x, clipped.Y, clipped.Y + clipped.Height - 1, 0, 255),
+            kSmallestRange);
+        if (!bin) continue;
+        std::vector<RunPatternMatch> matches = MatchFinderRuns(*bin, 0.7f, 0.75f);
+        int32_t y0 = clipped.Y;
+        if (matches.empty()) {
+            const int32_t column = x - clipped.X;
+            GrayImage strip(local.Height, 1, 0);
+            for (int32_t y = 0; y < local.Height; ++y)
+                strip.Pixels[static_cast<size_t>(y)] =
+                    local.Pixels[static_cast<size_t>(column) + static_cast<size_t>(y) * static_cast<size_t>(local.Width)];
+            matches = MatchFinderRuns(strip, 0.7f, 0.75f);
+        }
+        for (const RunPatternMatch& m : matches)
+            hits.push_back(QrFinderRowHit::Make(m.Score, {x, y0 + m.Start}, {x, y0 + m.End}));
+    }
+    return hits;
+}
+
+QrHitList QrFinderPatternFinder::ScanPoints(const GrayImage& image, const std::vector<Point>& points, int32_t offsetX,
+                                            int32_t offsetY) {
+    QrHitList hits;
+    if (points.empty()) return hits;
+    const auto bin = BinarizeIfContrast(ScanRunAnalysis::SamplePoints(image, points, 255), kSmallestRange);
+    if (!bin) return hits;
+    for (const RunPatternMatch& m : MatchFinderRuns(*bin, 0.7f, 0.75f)) {
+        const Point s = points.at(static_cast<size_t>(m.Start)), e = points.at(static_cast<size_t>(m.End));
+        hits.push_back(QrFinderRowHit::Make(m.Score, {s.X + offsetX, s.Y + offsetY}, {e.X + offsetX, e.Y + offsetY}));
+    }
+    return hits;
+}
+
+std::optional<QrFinderRowHit> QrFinderPatternFinder::FinderNear(const GrayImage& image, float x, float y,
+                                                                double angle, float L) {
+    const LineEquation line = Geometry2D::LineAtAngle(angle, x, y);
+    const PointPair ends = Geometry2D::PointsAlongLine(line, L, x, y);
+    const std::vector<Point> points = ImageOps::LinePoints(Geometry2D::RoundPoint(ends.First.X, ends.First.Y),
+                                                           Geometry2D::RoundPoint(ends.Second.X, ends.Second.Y));
+    // Within 2 pixels of the point; a quarter module for modules above 8
+    // pixels, whose blur and tilt move the centre by more.
+    const double tolerance = std::max(2.0, 0.25 * (static_cast<double>(L) - 2) / 4.9);
+    for (const QrFinderRowHit& hit : ScanPoints(image, points, 0, 0)) {
+        const PointF c = hit.Centre();
+        if (Geometry2D::DistanceF(c.X, c.Y, x, y) < tolerance) return hit;
+    }
+    return std::nullopt;
+}
+
+}  // namespace zelkar::recognition

@@ -1,0 +1,98 @@
+#include "recognition/qr/qr_grid_sampler.hpp"
+
+#include <array>
+
+#include "recognition/core/binarizer.hpp"
+#include "recognition/core/homography_matrix.hpp"
+#include "util/errors.hpp"
+#include "util/numeric.hpp"
+
+namespace zelkar::recognition {
+
+GrayImage QrGridSampler::WarpRegion(const QuadrilateralF& quad, const GrayImage& image, int32_t columns, int32_t rows,
+                                    int32_t scale, bool bilinear) {
+    const int32_t w = columns * scale, h = rows * scale;
+    return bilinear ? QuadrilateralWarp::WarpQuadToRectangleSmooth(image, w, h, quad, 255)
+                    : QuadrilateralWarp::WarpQuadToRectangle(image, w, h, quad, 255);
+}
+
+GrayImage QrGridSampler::SampleModuleCentres(const QuadrilateralF& quad, const GrayImage& image, int32_t columns,
+                                             int32_t rows) {
+    // The module grid's outer corners onto the quadrilateral, so that
+    // (j + 0.5, i + 0.5) is the centre of module (j, i).
+    const float c = static_cast<float>(columns), r = static_cast<float>(rows);
+    HomographyMatrix mapping;
+    mapping.SetCoefficients(QuadrilateralWarp::SolveHomography({{0, 0}, {c, 0}, {c, r}, {0, r}}, quad));
+    std::vector<PointF> centres;
+    centres.reserve(static_cast<size_t>(columns) * static_cast<size_t>(rows));
+    for (int32_t i = 0; i < rows; ++i)
+        for (int32_t j = 0; j < columns; ++j)
+            centres.push_back({static_cast<float>(j) + 0.5f, static_cast<float>(i) + 0.5f});
+    const std::vector<PointF> mapped = mapping.MapPoints(centres);
+    GrayImage values(columns, rows, 255);
+    for (size_t k = 0; k < mapped.size(); ++k) {
+        if (!(mapped[k].X >= 0) || !(mapped[k].Y >= 0)) continue;
+        const int32_t x = SaturatingCast<int32_t>(mapped[k].X), y = SaturatingCast<int32_t>(mapped[k].Y);
+        if (x < image.Width && y < image.Height) values.Pixels[k] = image.GetPixel(x, y);
+    }
+    return values;
+}
+
+GrayImage QrGridSampler::SampleModules(const QuadrilateralF& quad, const GrayImage& image, int32_t columns,
+                                       int32_t rows) {
+    GrayImage grid = Binarizer::BinarizeAdaptive(SampleModuleCentres(quad, image, columns, rows), 3, 0.05f);
+    for (uint8_t& v : grid.Pixels) v = v == 0 ? 1 : 0;
+    return grid;
+}
+
+GrayImage QrGridSampler::VoteModules(const GrayImage& binarized, int32_t columns, int32_t rows, int32_t scale,
+                                     int32_t halfWindow) {
+    const int32_t f = scale / 2;
+    const int32_t side = 2 * halfWindow + 1;
+    GrayImage grid(columns, rows, 0);
+    for (int32_t i = 0; i < rows; ++i) {
+        for (int32_t j = 0; j < columns; ++j) {
+            const int32_t cx = scale * j + f, cy = scale * i + f;
+            int32_t dark = 0;
+            for (int32_t y = cy - halfWindow; y <= cy + halfWindow; ++y)
+                for (int32_t x = cx - halfWindow; x <= cx + halfWindow; ++x)
+                    if (x >= 0 && y >= 0 && x < binarized.Width && y < binarized.Height && binarized.GetPixel(x, y) == 0)
+                        ++dark;
+            grid.Pixels[static_cast<size_t>(j) + static_cast<size_t>(i) * static_cast<size_t>(columns)] =
+                2 * dark >= side * side ? 1 : 0;
+        }
+    }
+    return grid;
+}
+
+void QrGridSampler::SampleBitsAt(const QuadrilateralF& quad, const GrayImage& image, int32_t columns, int32_t rows,
+                                 int32_t scale, const ModulePositions& positions, size_t start, int32_t halfWindow,
+                                 std::vector<uint8_t>& destination, bool bilinear) {
+    const GrayImage warped = WarpRegion(quad, image, columns, rows, scale, bilinear);
+    const GrayImage bin = Binarizer::BinarizeAdaptive(warped, 3 * scale, 0.05f);
+    ReadBitsAt(VoteModules(bin, columns, rows, scale, halfWindow), positions, start, destination);
+}
+
+void QrGridSampler::ReadBitsAt(const GrayImage& grid, const ModulePositions& positions, size_t start,
+                               std::vector<uint8_t>& destination) {
+    for (size_t k = 0; k < positions.size(); ++k) {
+        const auto [column, row] = positions[k];
+        if (column < 0 || row < 0 || column >= grid.Width || row >= grid.Height) throw IndexOutOfRangeException();
+        CheckedAt(destination, static_cast<int64_t>(start + k)) = grid.GetPixel(column, row);
+    }
+}
+
+uint8_t QrGridSampler::IsCellDark(const GrayImage& bin, const ModuleSpan& rowSpan, const ModuleSpan& columnSpan) {
+    const int32_t y1 = std::min(rowSpan.Start + rowSpan.Length - 1, bin.Height);
+    const int32_t x1 = std::min(columnSpan.Start + columnSpan.Length - 1, bin.Width);
+    int64_t dark = 0, total = 0;
+    for (int32_t y = std::max(rowSpan.Start + 1, 0); y < y1; ++y)
+        for (int32_t x = std::max(columnSpan.Start + 1, 0); x < x1; ++x) {
+            ++total;
+            if (bin.GetPixel(x, y) == 0) ++dark;
+        }
+    if (total == 0) return 0;
+    return static_cast<double>(dark) / static_cast<double>(total) >= 0.5 ? 1 : 0;
+}
+
+}  // namespace zelkar::recognition

@@ -1,0 +1,29 @@
+#pragma once
+// The read stage of QR Code (read-type bit 32) and Micro QR (bit 53).
+// Results carry the text, the bytes it stands for as raw data, four corners
+// (top-left, top-right, bottom-right, bottom-left in the symbol's own
+// orientation), the angle of the top edge in radians (0 to 2 pi,
+// counter-clockwise on screen) and, for QR Code, the structured-append
+// count, index and parity (0, 0, 0 without a header; -1 for Micro QR).
+
+#include <memory>
+
+#include "recognition/pipeline/read_stage.hpp"
+#include "recognition/qr/qr_reader.hpp"
+
+namespace zelkar::recognition {
+
+class QrReadStage final : public PipelineStage {
+public:
+    static constexpr uint64_t kQrCode = uint64_t{1} << 32;
+    static constexpr uint64_t kMicroQr = uint64_t{1} << 53;
+
+    void Run(ScanContext& context) override;
+    // Appends one result per symbol read from the gray picture.
+    static void ReadSymbols(const GrayImage& image, ResultLog& results, bool wantQr, bool wantMicroQr);
+    static std::shared_ptr<DecodedResult> ToResult(const QrDecodedSymbol& symbol);
+};
+
+std::shared_ptr<PipelineStage> CreateQrReadStage();
+
+}  // namespace zelkar::recognition

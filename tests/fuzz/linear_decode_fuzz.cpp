@@ -1,0 +1,101 @@
+// Feeds arbitrary run lengths and values to the linear decoding: the first
+// byte picks the path, the rest are widths (1-255 pixels) or symbol values.
+// Every path must end with results or none, never a failure or a fault.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "recognition/pipeline/read_stage.hpp"
+#include "recognition/pipeline/scan_session.hpp"
+#include "recognition/linear/candidate_extractor.hpp"
+#include "recognition/linear/code128_definition.hpp"
+#include "recognition/linear/code128_reader.hpp"
+#include "recognition/linear/decoding_engine.hpp"
+#include "recognition/linear/ean_upc_definitions.hpp"
+#include "recognition/linear/ean_upc_readers.hpp"
+#include "recognition/linear/linear_read_stage.hpp"
+#include "recognition/linear/reader_registry.hpp"
+#include "recognition/linear/result_collector.hpp"
+#include "recognition/linear/scan_line.hpp"
+
+using namespace zelkar::recognition;
+
+namespace {
+
+const LinearSymbologyDefinition& Definition(uint8_t pick) {
+    switch (pick % 8) {
+        case 0: return EanUpcDefinition::Ean13();
+        case 1: return EanUpcDefinition::Ean8();
+        case 2: return EanUpcDefinition::Upca();
+        case 3: return UpceDefinition::Instance();
+        case 4: return Code128Definition::Instance();
+        case 5: return Code128Definition::Gs1();
+        case 6: return EanUpcDefinition::Issn();
+        default: return EanUpcDefinition::Isbn();
+    }
+}
+
+// The engine a reader pairs with the definition.
+const LinearDecodingEngine& EngineFor(const LinearSymbologyDefinition& definition) {
+    if (dynamic_cast<const EanUpcDefinition*>(&definition)) return EanUpcEngine::Instance();
+    return MultiWidthEngine::Instance();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 2) return 0;
+    const uint8_t path = data[0];
+    std::vector<int32_t> runs;
+    for (size_t i = 1; i < size; ++i) runs.push_back(data[i] == 0 ? 1 : data[i]);
+
+    ScanSession session;
+    ResultLog log;
+    ScanContext context(session.Request(), log);
+    context.ReadTypes = (uint64_t{1} << 53) - 1;
+    switch (path % 5) {
+        case 0: {
+            // Every reader on a located line of these runs, candidates on.
+            std::vector<uint8_t> pixels;
+            bool dark = (path & 0x80) != 0;
+            for (int32_t w : runs) {
+                pixels.insert(pixels.end(), static_cast<size_t>(w), dark ? 0 : 255);
+                dark = !dark;
+            }
+            context.Gray = std::make_shared<GrayImage>(static_cast<int32_t>(pixels.size()), 1, 255);
+            auto collector = std::make_shared<ResultCollector>(std::make_shared<ResultsByType>());
+            LocatedScanLine line(0, 0, static_cast<int32_t>(pixels.size()) - 1, 0, context, collector);
+            line.Index = 1;
+            line.BuildRuns(pixels);
+            const auto host = LinearReaderRegistry::CreateComposite(context.ReadTypes, context);
+            host->Settings.CollectCandidates = true;
+            host->DecodeLine(line);
+            break;
+        }
+        case 1: {
+            std::vector<uint8_t> pixels(runs.begin(), runs.end());
+            context.Gray = std::make_shared<GrayImage>(static_cast<int32_t>(pixels.size()), 1, 255);
+            auto collector = std::make_shared<ResultCollector>(std::make_shared<ResultsByType>());
+            ScanLine line(0, 0, 0, 0, context, collector);
+            const LinearSymbologyDefinition& definition = Definition(path >> 3);
+            (void)EngineFor(definition).DecodeRow(line, definition, runs, 0);
+            break;
+        }
+        case 2:
+            for (int32_t mode : {0, 1}) (void)CandidateExtractor::Extract(CandidateSegment(runs), mode, Definition(path >> 3));
+            break;
+        case 3: {
+            std::u16string values;
+            for (int32_t v : runs) values.push_back(static_cast<char16_t>(v % 110));
+            DecodedResult r(values, 0, 0, static_cast<int16_t>(103 + (path >> 3) % 4), 106, 64);
+            (void)Code128Reader::DecodeText(r);
+            break;
+        }
+        default:
+            for (int64_t from = 0; auto r = SupplementReader::FindAddOn(runs, from);) from = r->LastElement + 1;
+            break;
+    }
+    return 0;
+}

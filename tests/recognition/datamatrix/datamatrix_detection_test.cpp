@@ -1,0 +1,219 @@
+// Data Matrix detection: region finding, contour tracing and orientation,
+// track counting of the grid locator, the two sampling paths and deskewing.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "recognition/datamatrix/datamatrix_contour_tracer.hpp"
+#include "recognition/datamatrix/datamatrix_decoder.hpp"
+#include "recognition/datamatrix/datamatrix_deskewer.hpp"
+#include "recognition/datamatrix/datamatrix_grid_locator.hpp"
+#include "recognition/datamatrix/datamatrix_grid_sampler.hpp"
+#include "recognition/datamatrix/datamatrix_region_finder.hpp"
+#include "recognition/datamatrix/datamatrix_test_support.hpp"
+#include "util/errors.hpp"
+
+namespace zelkar::recognition {
+namespace {
+
+BitGrid Turned(const BitGrid& g, int quarter) {  // clockwise quarter turns
+    BitGrid out = g;
+    for (int q = 0; q < quarter; ++q) {
+        BitGrid t(out.VectorCount(), out.BitsPerVector());
+        for (int y = 0; y < out.VectorCount(); ++y)
+            for (int x = 0; x < out.BitsPerVector(); ++x) t.Set(out.VectorCount() - 1 - y, x, out.Get(x, y));
+        out = t;
+    }
+    return out;
+}
+
+DataMatrixCandidate Box(int l, int t, int r, int b) {
+    DataMatrixCandidate c;
+    c.Include(l, t);
+    c.Include(r, b);
+    return c;
+}
+
+TEST(DataMatrixRegionFinder, PlausibleSizesAndSeedRows) {
+    EXPECT_FALSE(DataMatrixRegionFinder::IsPlausibleSize(Box(0, 0, 14, 40)));
+    EXPECT_TRUE(DataMatrixRegionFinder::IsPlausibleSize(Box(0, 0, 15, 120)));
+    EXPECT_FALSE(DataMatrixRegionFinder::IsPlausibleSize(Box(0, 0, 15, 121)));
+    EXPECT_FALSE(DataMatrixRegionFinder::IsPlausibleSize(DataMatrixCandidate()));  // no pixel
+
+    // A dark square is found only from a seed row (10, 30, ...).
+    GrayImage low(60, 19, 255);
+    for (int y = 2; y < 19; ++y)
+        for (int x = 5; x < 40; ++x) low.Pixels[static_cast<size_t>(y * 60 + x)] = 0;
+    EXPECT_TRUE(DataMatrixRegionFinder(low).Candidates().empty());
+    GrayImage missed(60, 60, 255);
+    for (int y = 12; y < 28; ++y)
+        for (int x = 5; x < 40; ++x) missed.Pixels[static_cast<size_t>(y * 60 + x)] = 0;
+    EXPECT_TRUE(DataMatrixRegionFinder(missed).Candidates().empty());
+}
+
+TEST(DataMatrixContourTracer, OrientationFollowsTheSolidL) {
+    const BitGrid symbol = testing::ZintDataMatrixGrid(5, "ORIENT");  // 18 x 18
+    const uint32_t codes[4] = {1, 2, 4, 8};
+    for (int quarter = 0; quarter < 4; ++quarter) {
+        const GrayImage image = testing::RenderGrid(Turned(symbol, quarter), 5, 3);
+        const DataMatrixRegionFinder finder(image);
+        ASSERT_EQ(finder.Candidates().size(), 1u) << quarter;
+        const DataMatrixCandidate& c = finder.Candidates()[0];
+        EXPECT_EQ(c.Orientation, codes[quarter]) << quarter;
+        EXPECT_EQ(c.Left, 15);
+        EXPECT_EQ(c.Right, 15 + 18 * 5 - 1);
+        // Located at every orientation, corners of the upright frame.
+        const auto located = DataMatrixGridLocator::Locate(image, c, 0);
+        ASSERT_TRUE(located.Grid.has_value()) << quarter;
+        EXPECT_EQ(located.Angle, 90.0f * quarter);
+        EXPECT_EQ(DataMatrixDecoder::Decode(*located.Grid), std::u16string(u"ORIENT")) << quarter;
+    }
+}
+
+TEST(DataMatrixContourTracer, WalksJumpsAndAngleTolerances) {
+    GrayImage image(30, 30, 255);
+    const std::vector<Point> leg = {{5, 20}, {5, 19}, {5, 18}, {5, 17}, {5, 16}, {5, 15}};
+    image.Pixels[14 * 30 + 5] = 0;
+    EXPECT_EQ(DataMatrixContourTracer::JumpGap({0, -2}, leg, image), (Point{5, 14}));
+    image.Pixels[16 * 30 + 5] = 0;
+    EXPECT_EQ(DataMatrixContourTracer::JumpGap({0, -2}, leg, image), (Point{5, 16}));
+    EXPECT_FALSE(DataMatrixContourTracer::JumpGap({0, -2}, {{5, 20}}, image).has_value());
+
+    GrayImage walk(60, 60, 255);
+    walk.Pixels[20 * 60 + 20] = 128;  // 128 stops the walk
+    EXPECT_EQ(DataMatrixContourTracer::WalkInFromCorner({0, 40}, {1, -1}, walk), (Point{20, 20}));
+    EXPECT_FALSE(DataMatrixContourTracer::WalkInFromCorner({0, 59}, {1, -1}, walk).has_value());
+
+    const double deg = 3.141592653589793 / 180;
+    EXPECT_TRUE(DataMatrixContourTracer::IsNearRightAngle(true, 84.3 * deg));
+    EXPECT_FALSE(DataMatrixContourTracer::IsNearRightAngle(true, 84.2 * deg));
+    EXPECT_TRUE(DataMatrixContourTracer::IsNearRightAngle(false, 91.7 * deg));
+    EXPECT_FALSE(DataMatrixContourTracer::IsNearRightAngle(false, 91.8 * deg));
+
+    // A box above 2,000,000 square pixels is not traced.
+    DataMatrixCandidate huge = Box(0, 0, 2000, 1001);
+    EXPECT_FALSE(DataMatrixContourTracer::TraceCandidate(huge, image));
+}
+
+TEST(DataMatrixGridLocator, CountsCleaningAndReconciliation) {
+    EXPECT_EQ(DataMatrixGridLocator::CountModules({5, 10, 10, 10, 30}), 3);
+    EXPECT_EQ(DataMatrixGridLocator::CountModules({40}), 1);
+    struct Clean {
+        std::vector<int32_t> in, out;
+    };
+    const Clean cleans[] = {{{1, 1, 2}, {1, 1, 2}}, {{1, 1, 9}, {9}}, {{4, 1, 5, 1, 6}, {15}}, {{5, 1, 5, 5}, {10, 5}}};
+    for (const auto& c : cleans) {
+        auto runs = c.in;
+        DataMatrixGridLocator::CleanRuns(runs);
+        EXPECT_EQ(runs, c.out) << ::testing::PrintToString(c.in);
+    }
+    DataMatrixGridLocator::SizePair size{7, 9};
+    DataMatrixGridLocator::ReconcileCounts({17, 18, 18, 17}, {18, 19, 19, 18}, size);
+    EXPECT_EQ(size.Columns, 18);
+    EXPECT_EQ(size.Rows, 18);
+    DataMatrixGridLocator::ReconcileCounts({16, 16, 16}, {48, 48, 48}, size);
+    EXPECT_EQ(size.Columns, 16);
+    EXPECT_EQ(size.Rows, 48);
+    DataMatrixGridLocator::ReconcileCounts({}, {}, size);
+    EXPECT_EQ(size.Columns, 16);
+
+    DataMatrixCandidate c = Box(10, 20, 110, 220);
+    float angle = -1;
+    for (const uint32_t code : {0u, 1u, 3u}) {
+        c.Orientation = code;
+        const auto q = DataMatrixGridLocator::CornersOf(c, angle);
+        EXPECT_EQ(angle, 0);
+        EXPECT_EQ(q.ToPointArray(), (std::vector<Point>{{10, 20}, {110, 20}, {110, 220}, {10, 220}}));
+    }
+    c.Orientation = 4;
+    EXPECT_EQ(DataMatrixGridLocator::CornersOf(c, angle).P1, (Point{110, 220}));
+    EXPECT_EQ(angle, 180);
+}
+
+TEST(DataMatrixGridSampler, RoundingAndLineDifferenceLevels) {
+    EXPECT_EQ(DataMatrixGridSampler::RoundCoordinate(3.5f), 3);
+    EXPECT_EQ(DataMatrixGridSampler::RoundCoordinate(3.6f), 4);
+    EXPECT_EQ(DataMatrixGridSampler::RoundCoordinate(3.49f), 3);
+    EXPECT_EQ(DataMatrixGridSampler::RoundCoordinate(2.5f), 2);
+    GrayImage image(2, 10, 100);
+    for (int y = 0; y < 10; ++y) image.Pixels[static_cast<size_t>(y * 2 + 1)] = 150;
+    using Axis = DataMatrixGridSampler::Axis;
+    EXPECT_EQ(DataMatrixGridSampler::LineDifference(image, 0, 1, 0, 10, Axis::Columns, 0.5f, false).Streaks, 0);
+    EXPECT_EQ(DataMatrixGridSampler::LineDifference(image, 0, 1, 0, 10, Axis::Columns, 0.6f, false).Streaks, 2);
+    EXPECT_EQ(DataMatrixGridSampler::LineDifference(image, 0, 1, 0, 10, Axis::Columns, 0.2f, false).Sum, 500);
+    EXPECT_THROW(DataMatrixGridSampler::LineDifference(image, 0, 2, 0, 10, Axis::Columns, 0.5f, false), IndexOutOfRangeException);
+}
+
+TEST(DataMatrixGridSampler, ProjectionAndTransformPathsAgree) {
+    const BitGrid symbol = testing::ZintDataMatrixGrid(27, "RECTANGLE 26");  // 12 x 26
+    const int cols = symbol.BitsPerVector(), rows = symbol.VectorCount();
+    for (const int module : {1, 4}) {
+        const GrayImage image = testing::RenderGrid(symbol, module, 2);
+        const int q = 2 * module, r = q + cols * module - 1, b = q + rows * module - 1;
+        const Quadrilateral upright{{q, q}, {r, q}, {q, b}, {r, b}};
+        const auto transform = DataMatrixGridSampler::GridTransform(image, upright, cols, rows);
+        const auto projected = DataMatrixGridSampler::SampleGrid(image, upright, cols, rows, 128, transform, 0.5f);
+        EXPECT_EQ(projected.has_value(), module == 4);
+        if (projected) EXPECT_EQ(testing::RowsOfGrid(*projected), testing::RowsOfGrid(symbol));
+        EXPECT_EQ(testing::RowsOfGrid(DataMatrixGridSampler::SampleQuadrilateral(image, upright, cols, rows, 128, 0.5f)),
+                  testing::RowsOfGrid(symbol))
+            << module;
+    }
+    // A rectangle turned by 180 degrees comes out of the projection path upright.
+    const GrayImage turned = testing::RenderGrid(Turned(symbol, 2), 4, 2);
+    const int r = 8 + cols * 4 - 1, b = 8 + rows * 4 - 1;
+    const Quadrilateral frame{{r, b}, {8, b}, {r, 8}, {8, 8}};
+    const auto transform = DataMatrixGridSampler::GridTransform(turned, frame, cols, rows);
+    const auto grid = DataMatrixGridSampler::SampleGrid(turned, frame, cols, rows, 128, transform, 0.5f);
+    ASSERT_TRUE(grid.has_value());
+    EXPECT_EQ(testing::RowsOfGrid(*grid), testing::RowsOfGrid(symbol));
+}
+
+TEST(DataMatrixDeskewer, SkewedSymbolsComeBackUpright) {
+    const BitGrid symbol = testing::ZintDataMatrixGrid(8, "DESKEW ME 2024");  // 24 x 24
+    // Edge runs must span 90 % of the box height: turns of a few degrees,
+    // measured to within the spacing of the candidate lines.
+    const std::pair<int, double> cases[] = {{8, 2.0}, {8, -2.0}, {8, 4.0}, {8, -4.0}, {6, 5.0}, {4, 1.0}};
+    for (const auto& [module, degrees] : cases) {
+        // The deskewer reads only the box of the dark region.
+        const GrayImage image = testing::RenderGrid(symbol, module, 4, degrees);
+        DataMatrixCandidate box;
+        for (int y = 0; y < image.Height; ++y)
+            for (int x = 0; x < image.Width; ++x)
+                if (image.Pixels[static_cast<size_t>(y * image.Width + x)] == 0) box.Include(x, y);
+        const auto deskewed = DataMatrixDeskewer::DeskewCandidate(image, box);
+        ASSERT_TRUE(deskewed.has_value()) << degrees;
+        EXPECT_NEAR(deskewed->SkewDegrees, degrees, 1.0);
+        EXPECT_GE(std::fabs(deskewed->SkewDegrees), 0.5f);
+        for (uint8_t p : deskewed->Image.Pixels) ASSERT_LE(p, 1);
+        std::optional<std::u16string> text;
+        for (int attempt = 0; attempt < 6 && !text; ++attempt) {
+            try {  // a failed attempt (a uniform track, say) is followed by the next
+                const auto grid = DataMatrixGridLocator::Sample(deskewed->Image, deskewed->Frame, attempt, 0, 0);
+                if (grid) text = DataMatrixDecoder::Decode(*grid);
+            } catch (const std::exception&) {
+            }
+        }
+        EXPECT_EQ(text, std::u16string(u"DESKEW ME 2024")) << module << " " << degrees;
+    }
+    // Upright symbols and large boxes are not deskewed.
+    const GrayImage upright = testing::RenderGrid(symbol, 4, 4);
+    const DataMatrixRegionFinder finder(upright);
+    ASSERT_FALSE(finder.Candidates().empty());
+    EXPECT_FALSE(DataMatrixDeskewer::DeskewCandidate(upright, finder.Candidates()[0]).has_value());
+    EXPECT_FALSE(DataMatrixDeskewer::DeskewCandidate(upright, Box(0, 0, 600, 500)).has_value());
+    // The turn keeps the whole crop: a dark square turned by 20 degrees keeps its area.
+    GrayImage square(60, 60, 255);
+    for (int y = 10; y < 50; ++y)
+        for (int x = 10; x < 50; ++x) square.Pixels[static_cast<size_t>(y * 60 + x)] = 0;
+    const GrayImage turned = DataMatrixDeskewer::RotateRegion(square, {{6, 6}, {53, 6}, {6, 53}, {53, 53}}, 20);
+    EXPECT_NEAR(std::count(turned.Pixels.begin(), turned.Pixels.end(), 0), 1600, 80);
+    EXPECT_TRUE(DataMatrixDeskewer::HasEqualOppositeSides({0, 0}, {100, 0}, {0, 100}, {100, 105}));
+    EXPECT_FALSE(DataMatrixDeskewer::HasEqualOppositeSides({0, 0}, {100, 0}, {0, 100}, {100, 120}));
+    EXPECT_EQ(DataMatrixDeskewer::IntersectLines({0, 0}, {10, 10}, {0, 10}, {10, 0}), (Point{5, 5}));
+    EXPECT_EQ(DataMatrixDeskewer::IntersectLines({0, 0}, {10, 0}, {0, 5}, {10, 5}), (Point{-1, -1}));
+}
+
+}  // namespace
+}  // namespace zelkar::recognition

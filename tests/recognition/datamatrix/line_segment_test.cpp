@@ -1,0 +1,150 @@
+// The line segment detector, its NFA validation and the L-finder search on
+// its segments.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "recognition/datamatrix/datamatrix_lfinder_search.hpp"
+#include "recognition/datamatrix/line_segment_detector.hpp"
+#include "recognition/datamatrix/rectangle_validator.hpp"
+#include "recognition/datamatrix/datamatrix_test_support.hpp"
+#include "util/errors.hpp"
+
+namespace zelkar::recognition {
+namespace {
+
+SegmentRectangle Horizontal(double x1, double x2, double y, double width) {
+    SegmentRectangle r;
+    r.X1 = x1;
+    r.Y1 = y;
+    r.X2 = x2;
+    r.Y2 = y;
+    r.Width = width;
+    r.DirX = 1;
+    r.Probability = 0.125;
+    r.Tolerance = 0.125 * LsdAngles::kPi;
+    return r;
+}
+
+TEST(RectangleValidator, NfaLogGammaAndPixels) {
+    const RectangleValidator small(Horizontal(0, 1, 0, 1), 5.0);
+    EXPECT_FLOAT_EQ(small.Nfa(0, 0, 0.125), -5.0f);
+    EXPECT_NEAR(small.Nfa(10, 10, 0.125), 9.0309 - 5.0, 1e-4);
+    const RectangleValidator big(Horizontal(0, 1, 0, 1), 15.556842620117944);
+    const std::tuple<int, int, double> cases[] = {{30, 30, 11.5359}, {20, 15, -5.9299}, {50, 10, -14.5008}, {1000, 300, 32.0550}};
+    for (const auto& [n, k, expected] : cases) EXPECT_NEAR(big.Nfa(n, k, 0.125), expected, 2e-4) << n << " " << k;
+    EXPECT_NEAR(LogGamma::Evaluate(5), std::log(24.0), 1e-5);
+    EXPECT_NEAR(LogGamma::Evaluate(20), 39.33988, 1e-5);
+    EXPECT_NEAR(LogGamma::Evaluate(15), LogGamma::Lanczos(15), 0);
+    EXPECT_NEAR(LogGamma::Evaluate(15.0001), LogGamma::Windschitl(15.0001), 0);
+
+    const auto pixels = RectangleValidator::RectanglePixels(Horizontal(10, 20, 20, 2));
+    ASSERT_EQ(pixels.size(), 33u);
+    EXPECT_EQ(pixels.front(), std::make_pair(10, 19));
+    EXPECT_EQ(pixels[1], std::make_pair(10, 20));
+    EXPECT_EQ(pixels.back(), std::make_pair(20, 21));
+    EXPECT_EQ(LsdAngles::SignedDifference(3.0, -3.0), 6.0 - 2 * LsdAngles::kPi);
+}
+
+FloatGrid Step(int w, int h, int dark) {
+    FloatGrid g(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) g.At(x, y) = x < dark ? 0.0f : 100.0f;
+    return g;
+}
+
+TEST(LineSegmentDetector, StepsConstantGridsAndLimits) {
+    // An 8 x 8 step: one segment along column 3, ends moved by half a pixel.
+    const auto segments = LineSegmentDetector::Detect(Step(8, 8, 4));
+    ASSERT_EQ(segments.size(), 1u);
+    EXPECT_NEAR(segments[0].X1, 3.5, 1e-4);
+    EXPECT_NEAR(segments[0].X2, 3.5, 1e-4);
+    EXPECT_NEAR(std::min(segments[0].Y1, segments[0].Y2), 0.5, 1e-4);
+    EXPECT_NEAR(std::max(segments[0].Y1, segments[0].Y2), 6.5, 1e-4);
+    EXPECT_NEAR(segments[0].Probability, 1.0 / 256, 1e-9);
+    // Too small a region, no gradient, a step below the gradient threshold.
+    EXPECT_TRUE(LineSegmentDetector::Detect(Step(4, 4, 2)).empty());
+    EXPECT_TRUE(LineSegmentDetector::Detect(FloatGrid(50, 50, 77.0f)).empty());
+    FloatGrid faint(40, 40, 100.0f);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 20; ++x) faint.At(x, y) = 95.0f;
+    EXPECT_TRUE(LineSegmentDetector::Detect(faint).empty());
+    const LevelLineField field(Step(10, 10, 5), LineSegmentDetector::kTolerance);
+    EXPECT_FLOAT_EQ(field.Angles.At(4, 3), static_cast<float>(LsdAngles::kPi / 2));
+    EXPECT_FLOAT_EQ(field.Angles.At(9, 3), LevelLineField::kNotDefined);
+    EXPECT_THROW(LineSegmentDetector::Detect(FloatGrid(32768, 2)), ArgumentOutOfRangeException);
+}
+
+TEST(DataMatrixLFinderSearch, ScaleMergeAndPairing) {
+    const std::pair<std::pair<int, int>, double> scales[] = {
+        {{1000, 1000}, 0.8}, {{3000, 2000}, 0.5}, {{4000, 3000}, 0.2}, {{2500, 2000}, 0.6}, {{2000, 2000}, 0.8}};
+    for (const auto& [size, scale] : scales) {
+        GrayImage image;
+        image.Width = size.first;
+        image.Height = size.second;
+        EXPECT_DOUBLE_EQ(DataMatrixLFinderSearch::ComputeScale(image), scale) << size.first;
+    }
+    // Two pieces of one edge 4 pixels apart merge; angles of 3.13 and -3.13 do not.
+    SegmentRectangle a = Horizontal(0, 40, 10, 2), b = Horizontal(44, 80, 10, 2.4);
+    b.Angle = 0.04;
+    auto merged = DataMatrixLFinderSearch::MergeCollinearSegments({a, b});
+    ASSERT_EQ(merged.size(), 1u);
+    EXPECT_EQ(merged[0].X1, 44);  // from the later-listed piece's first end
+    EXPECT_EQ(merged[0].X2, 40);  // to the earlier-listed piece's second end
+    a.Angle = 3.13;
+    b.Angle = -3.13;
+    EXPECT_EQ(DataMatrixLFinderSearch::MergeCollinearSegments({a, b}).size(), 2u);
+
+    // Pairs: 61 degrees pair, 59 do not; length ratio 5 does not.
+    auto ray = [](double degrees, double length) {
+        const double r = degrees * LsdAngles::kPi / 180;
+        SegmentRectangle s = Horizontal(0, 0, 0, 1);
+        s.X1 = 100;
+        s.Y1 = 100;
+        s.DirX = std::cos(r);
+        s.DirY = std::sin(r);
+        s.X2 = 100 + length * s.DirX;
+        s.Y2 = 100 + length * s.DirY;
+        return s;
+    };
+    EXPECT_EQ(DataMatrixCornerCandidate({ray(0, 100), ray(61, 100)}).FindPairs().size(), 2u);
+    EXPECT_TRUE(DataMatrixCornerCandidate({ray(0, 100), ray(59, 100)}).FindPairs().empty());
+    EXPECT_TRUE(DataMatrixCornerCandidate({ray(0, 100), ray(90, 20)}).FindPairs().empty());
+    EXPECT_EQ(DataMatrixCornerCandidate({ray(0, 100), ray(90, 21)}).FindPairs().size(), 2u);
+    EXPECT_EQ(DataMatrixCornerCandidate({ray(0, 100), ray(90, 100), ray(89, 100)}).FindPairs().size(), 2u);
+}
+
+TEST(DataMatrixLFinderSearch, ACleanLGivesAnUprightSubImage) {
+    // A solid L of side 100 along the left and bottom of a square, turned by 30 degrees.
+    BitGrid l(50, 50);
+    for (int i = 0; i < 50; ++i) {
+        l.Set(0, i, true);
+        l.Set(1, i, true);
+        l.Set(i, 49, true);
+        l.Set(i, 48, true);
+    }
+    const GrayImage image = testing::RenderGrid(l, 2, 20, 30);
+    DataMatrixLFinderSearch search(image);
+    ASSERT_TRUE(search.HasMoreCandidates());
+    const auto proposal = search.NextCandidateImage(image);
+    ASSERT_TRUE(proposal.has_value());
+    // About 1.2 times the side, with the L dark along the left and bottom edges.
+    EXPECT_NEAR(proposal->Image.Width, 121, 8);
+    EXPECT_NEAR(proposal->Image.Height, 121, 8);
+    const GrayImage& sub = proposal->Image;
+    auto at = [&](int x, int y) { return sub.Pixels[static_cast<size_t>(y * sub.Width + x)]; };
+    bool left = false, bottom = false;
+    for (int i = 0; i < sub.Width / 5; ++i) {
+        left = left || at(i, sub.Height / 2) < 128;
+        bottom = bottom || at(sub.Width / 2, sub.Height - 1 - i) < 128;
+    }
+    EXPECT_TRUE(left);
+    EXPECT_TRUE(bottom);
+    EXPECT_GT(at(sub.Width / 2, sub.Height / 2), 128);
+    EXPECT_TRUE(search.RefinedCandidateImage(image).has_value());
+    // Without straight edges there is nothing.
+    EXPECT_FALSE(DataMatrixLFinderSearch(GrayImage(200, 200, 128)).HasMoreCandidates());
+}
+
+}  // namespace
+}  // namespace zelkar::recognition

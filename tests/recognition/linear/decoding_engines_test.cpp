@@ -1,0 +1,232 @@
+// The decoding engines and the row decoder: module estimates and rounding,
+// quiet zones, the symbol frame of each engine, qualities and candidates.
+#include <gtest/gtest.h>
+
+#include "linear_reading_support.hpp"
+#include "symbology/bar_code_read_type.hpp"
+#include "recognition/linear/decoding_engine.hpp"
+#include "recognition/linear/ean_upc_readers.hpp"
+#include "recognition/linear/scan_line.hpp"
+#include "recognition/linear/row_decoder.hpp"
+#include "run_builders.hpp"
+
+namespace zelkar::recognition::testing {
+namespace {
+
+constexpr uint64_t Flag(BarCodeReadType t) { return static_cast<uint64_t>(ToBits(t)); }
+
+// A narrow/wide table shaped like Code 39: nine elements, three wide.
+class NineElementTable final : public TwoWidthDefinition {
+public:
+    NineElementTable() {
+        start_.Add({1, 2, 1, 1, 2, 1, 2, 1, 1}, 43);
+        stop_.Add({1, 2, 1, 1, 2, 1, 2, 1, 1}, 43);
+        characters_.Add({1, 1, 1, 2, 2, 1, 2, 1, 1}, 0);
+        characters_.Add({2, 1, 1, 2, 1, 1, 1, 1, 2}, 1);
+        FillStrings();
+    }
+    uint64_t GetReadType() const override { return Flag(BarCodeReadType::Code39Standard); }
+    int32_t GetMinElementCount() const override { return 29; }
+    float GetQuietZone() const override { return 3; }
+    float GetMinWideRatio() const override { return 1.05f; }
+    float GetMaxWideRatio() const override { return 15; }
+    int32_t GetCharacterKeyMin() const override { return 3; }
+    int32_t GetCharacterKeyMax() const override { return 3; }
+    int32_t GetStartKeyMin() const override { return 3; }
+    int32_t GetStartKeyMax() const override { return 3; }
+    int32_t GetStopKeyMin() const override { return 3; }
+    int32_t GetStopKeyMax() const override { return 3; }
+    int32_t GetStartElementCount() const override { return 9; }
+    int32_t GetStopElementCount() const override { return 9; }
+    int32_t GetCharacterElementCount() const override { return 9; }
+};
+
+struct LineScene {
+    GrayScene scene{4, 4};
+    ScanLine line{0, 0, 3, 0, scene.context};
+};
+
+TEST(DecodingEngines, ModuleRounding) {
+    // An exact half goes down, anything above it up, half an estimate is 0.
+    const struct { float width, m; int32_t modules; } cases[] = {
+        {2.5f, 1, 2}, {2.6f, 1, 3}, {0.5f, 1, 0}, {0.6f, 1, 1}, {5, 2, 2}, {7, 2, 3}, {7.2f, 2, 4}, {1, 0, 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(LinearDecodingEngine::RoundToModules(c.width, c.m), c.modules) << c.width;
+    // The EAN character 6, 2, 2, 3 with key counts 1 and 3: estimate 2, modules 3 1 1 1.
+    const std::vector<int32_t> w = {6, 2, 2, 3};
+    EXPECT_FLOAT_EQ(LinearDecodingEngine::EstimateModule(w, 3, 1), 2.0f);
+    std::vector<int32_t> modules;
+    int16_t value = 0;
+    EanUpcEngine::Instance().MatchPatternAt(w, 0, EanUpcDefinition::Ean13(), PatternKind::LeftHalf, modules, value);
+    EXPECT_TRUE(modules.empty());  // 3 1 1 1 is no digit
+    std::vector<int32_t> rounded;
+    for (int32_t x : w) rounded.push_back(LinearDecodingEngine::RoundToModules(static_cast<float>(x), 2));
+    EXPECT_EQ(rounded, (std::vector<int32_t>{3, 1, 1, 1}));
+    // Key counts equal to the element count widen the estimate by a tenth,
+    // zero key counts narrow it.
+    const std::vector<int32_t> guard = {2, 2, 2};
+    EXPECT_FLOAT_EQ(LinearDecodingEngine::EstimateModule(guard, 3, 3), 2.2f);
+    EXPECT_FLOAT_EQ(LinearDecodingEngine::EstimateModule(guard, 0, 0), 1.8f);
+}
+
+TEST(DecodingEngines, MultiWidthToleratesSlightlyWideElements) {
+    // Code 128 value 62 is 4 3 1 1 1 1: the 4 may stretch to 4.8 module
+    // widths (r + 0.5 = 4.8), not beyond.
+    const Code128Definition& def = Code128Definition::Instance();
+    std::vector<int32_t> modules;
+    int16_t value = 0;
+    auto match = [&](std::vector<int32_t> w) {
+        return MultiWidthEngine::Instance().MatchPatternAt(w, 0, def, PatternKind::Character, modules, value);
+    };
+    EXPECT_TRUE(match({40, 30, 10, 10, 10, 10}));
+    EXPECT_EQ(value, 62);
+    EXPECT_TRUE(match({47, 30, 10, 10, 10, 10}));  // 4.7 estimates: counted as 4.3, rounds to 4
+    EXPECT_EQ(value, 62);
+    EXPECT_FALSE(match({49, 30, 10, 10, 10, 10}));
+    EXPECT_TRUE(modules.empty());
+    // The guarded engine takes no such tolerance.
+    EXPECT_FALSE(EanUpcEngine::Instance().MatchPatternAt(std::vector<int32_t>{47, 30, 10, 10, 10, 10}, 0, def,
+                                                         PatternKind::Character, modules, value));
+}
+
+TEST(DecodingEngines, TwoWidthElements) {
+    const NineElementTable def;
+    std::vector<int32_t> modules;
+    int16_t value = -1;
+    // Narrow 2 pixels, wide 4: wide counts 2; wide 5: 3. Both match the table.
+    const std::vector<int32_t> w4 = {2, 2, 2, 4, 4, 2, 4, 2, 2}, w5 = {2, 2, 2, 5, 5, 2, 5, 2, 2};
+    EXPECT_TRUE(TwoWidthEngine::Instance().MatchPatternAt(w4, 0, def, PatternKind::Character, modules, value));
+    EXPECT_EQ(modules, (std::vector<int32_t>{1, 1, 1, 2, 2, 1, 2, 1, 1}));
+    EXPECT_EQ(value, 0);
+    EXPECT_TRUE(TwoWidthEngine::Instance().MatchPatternAt(w5, 0, def, PatternKind::Character, modules, value));
+    EXPECT_EQ(modules, (std::vector<int32_t>{1, 1, 1, 3, 3, 1, 3, 1, 1}));
+    // A narrow element of twice the narrow mean fails the whole match.
+    EXPECT_FALSE(TwoWidthEngine::Instance().MatchPatternAt(std::vector<int32_t>{2, 2, 2, 9, 9, 5, 9, 2, 2}, 0, def,
+                                                           PatternKind::Character, modules, value));
+    // A hopeless match never has a quality below 0; the guarded engine's can be.
+    const std::vector<int32_t> runs = {1, 1, 1, 1, 40}, ones = {4, 4, 4, 4, 1};
+    EXPECT_EQ(TwoWidthEngine::Instance().Quality(def, runs, 0, 4, ones), 0.0f);
+    EXPECT_LT(EanUpcEngine::Instance().Quality(EanUpcDefinition::Ean13(), runs, 0, 4, ones), 0.0f);
+    EXPECT_THROW(TwoWidthEngine::Instance().MatchPatternAt(runs, 0, def, PatternKind::CentreGuard, modules, value),
+                 InvalidOperationException);
+}
+
+TEST(DecodingEngines, QuietZones) {
+    const EanUpcEngine& engine = EanUpcEngine::Instance();
+    const EanUpcDefinition& def = EanUpcDefinition::Ean13();
+    LineScene s;
+    auto decode = [&](const Runs& runs) {
+        auto r = engine.DecodeRow(s.line, def, runs, 0);
+        return r ? Ean13Reader::Digits(r->Text) : std::u16string();
+    };
+    Runs full = Ean13Runs("5901234123457");
+    ASSERT_EQ(decode(full), u"901234123457");
+    // Starting at run 0, or at run 1 behind any run, needs no quiet zone;
+    // neither does a stop ending at the last or last-but-one run.
+    Runs bare(full.begin() + 1, full.end() - 1);
+    EXPECT_EQ(decode(bare), u"901234123457");
+    Runs narrow = full;
+    narrow[0] = 2;
+    EXPECT_EQ(decode(narrow), u"901234123457");
+    // Two runs ahead: the narrow one is measured and refuses the start.
+    Runs crowded = {40, 20};
+    crowded.insert(crowded.end(), full.begin(), full.end());
+    crowded[2] = 2;
+    EXPECT_EQ(decode(crowded), u"");
+    EXPECT_THROW(engine.QuietZoneOk(full, 1, 3, 0, def, PatternKind::Character), InvalidOperationException);
+}
+
+TEST(DecodingEngines, GuardedFrame) {
+    const EanUpcEngine& engine = EanUpcEngine::Instance();
+    const EanUpcDefinition& def = EanUpcDefinition::Ean13();
+    LineScene s;
+    // Two symbols on one row: the second is returned.
+    Runs two = Ean13Runs("5901234123457");
+    const Runs second = Ean13Runs("4006381333931");
+    two.insert(two.end(), second.begin() + 1, second.end());
+    auto r = engine.DecodeRow(s.line, def, two, 0);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(Ean13Reader::Digits(r->Text), u"006381333931");
+    EXPECT_EQ(r->FirstElement, 61);
+    EXPECT_FALSE(r->Located);
+    EXPECT_FLOAT_EQ(r->Quality, 100.0f);
+    // A stop before the centre guard, or before 59 elements, does not end
+    // the symbol.
+    Runs shortRow = Ean13Runs("5901234123457");
+    shortRow.erase(shortRow.begin() + 37, shortRow.begin() + 53);  // four right digits gone
+    EXPECT_FALSE(engine.DecodeRow(s.line, def, shortRow, 0));
+    Runs early(shortRow.begin(), shortRow.begin() + 16);  // start and three left digits
+    early.insert(early.end(), {2, 2, 2, 20});
+    EXPECT_FALSE(engine.DecodeRow(s.line, def, early, 0));
+    // A hint above 0 is the quality.
+    r = engine.DecodeRow(s.line, def, Ean13Runs("5901234123457"), 87.5f);
+    ASSERT_TRUE(r);
+    EXPECT_FLOAT_EQ(r->Quality, 87.5f);
+}
+
+TEST(DecodingEngines, Code128RecoveryJump) {
+    const MultiWidthEngine& engine = MultiWidthEngine::Instance();
+    const Code128Definition& def = Code128Definition::Instance();
+    LineScene s;
+    // Start B, 'A', 'B', then an unreadable check character: eight elements
+    // that match nothing, the stop and the quiet zone: 16 runs.
+    Runs runs = {20};
+    for (int32_t v : {104, 33, 34})
+        for (const char* w = Code128Definition::WidthsOf(v); *w; ++w) runs.push_back((*w - '0') * 2);
+    for (int i = 0; i < 8; ++i) runs.push_back(2);
+    for (const char* w = Code128Definition::WidthsOf(106); *w; ++w) runs.push_back((*w - '0') * 2);
+    runs.push_back(20);
+    auto r = engine.DecodeRow(s.line, def, runs, 0);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->Text, (std::u16string{33, 34}));
+    EXPECT_FALSE(r->Clean);
+    // The same with start A does not jump.
+    runs[1] = 4;  // 2 1 1 4 1 2: start A
+    runs[4] = 8;
+    runs[6] = 4;
+    EXPECT_FALSE(engine.DecodeRow(s.line, def, runs, 0));
+    // A readable symbol is clean.
+    r = engine.DecodeRow(s.line, def, Code128Runs({104, 33, 34}), 0);
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(r->Clean);
+    EXPECT_EQ(r->Text, (std::u16string{33, 34, static_cast<char16_t>((104 + 33 + 68) % 103)}));
+}
+
+TEST(RowDecoder, ShortRowsAndCandidates) {
+    GrayScene scene(GrayImage(200, 3, 255));
+    ScanLine plain(0, 1, 199, 1, scene.context);
+    // A plain line with fewer runs than the minimum gives nothing, and plain
+    // lines never get candidates.
+    EXPECT_TRUE(LinearRowDecoder::DecodeRow(EanUpcEngine::Instance(), plain, EanUpcDefinition::Ean13(), true).empty());
+    const Runs runs = Ean13Runs("5901234123457");
+    EXPECT_TRUE(
+        LinearRowDecoder::CollectSegments(EanUpcEngine::Instance(), plain, EanUpcDefinition::Ean13(), runs).empty());
+
+    // A located line: the whole row first, then its candidates, each decoded
+    // with its score as quality.
+    LocatedScanLine located(0, 1, 199, 1, scene.context);
+    located.Index = 7;
+    std::vector<uint8_t> pixels;
+    bool dark = false;
+    for (int32_t w : runs) {
+        pixels.insert(pixels.end(), static_cast<size_t>(w), dark ? 0 : 255);
+        dark = !dark;
+    }
+    located.BuildRuns(pixels);
+    const auto segments =
+        LinearRowDecoder::CollectSegments(EanUpcEngine::Instance(), located, EanUpcDefinition::Ean13(), runs);
+    ASSERT_FALSE(segments.empty());
+    EXPECT_FLOAT_EQ(segments[0].Score, 100.0f);
+    ResultLog log = LinearRowDecoder::DecodeRow(EanUpcEngine::Instance(), located, EanUpcDefinition::Ean13(), true);
+    ASSERT_GE(log.size(), 2u);
+    for (const auto& r : log) {
+        EXPECT_EQ(Ean13Reader::Digits(r->Text), u"901234123457");
+        EXPECT_TRUE(r->Located);
+        EXPECT_EQ(r->GroupNumber, 7);
+    }
+    // Without the second pass only the row itself is decoded.
+    EXPECT_EQ(LinearRowDecoder::DecodeRow(EanUpcEngine::Instance(), located, EanUpcDefinition::Ean13(), false).size(), 1u);
+}
+
+}  // namespace
+}  // namespace zelkar::recognition::testing

@@ -1,0 +1,167 @@
+// The EAN/UPC definitions and readers: leading digits, UPC-A, the book,
+// music and serial numbers, UPC-E number systems and the add-ons.
+#include <gtest/gtest.h>
+
+#include "linear_reading_support.hpp"
+#include "symbology/bar_code_read_type.hpp"
+#include "recognition/linear/ean_upc_definitions.hpp"
+#include "recognition/linear/ean_upc_readers.hpp"
+#include "run_builders.hpp"
+#include "util/text.hpp"
+
+namespace zelkar::recognition::testing {
+namespace {
+
+using R = BarCodeReadType;
+constexpr uint64_t Flag(R t) { return static_cast<uint64_t>(ToBits(t)); }
+constexpr int kEan = 13, kUpca = 34, kUpce = 37, kIsbn = 69;
+
+// The GTIN check digit of the data.
+char GtinCheck(const std::string& data) {
+    int sum = 0;
+    for (size_t i = 0; i < data.size(); ++i) sum += (data[data.size() - 1 - i] - '0') * (i % 2 == 0 ? 3 : 1);
+    return static_cast<char>('0' + (10 - sum % 10) % 10);
+}
+
+std::string Texts(const ResultLog& log) {
+    std::string s;
+    for (const auto& r : log) {
+        if (!s.empty()) s += " ";
+        s += Utf16ToUtf8(r->GetText());
+        if (r->CheckText) s += "/" + Utf16ToUtf8(*r->CheckText);
+    }
+    return s;
+}
+
+TEST(EanUpcDefinitions, HalvesAndGuards) {
+    int16_t value = 0;
+    const std::vector<int32_t> setB0 = SetB(0);
+    EXPECT_TRUE(EanUpcDefinition::Ean13().MatchCharacter(setB0, PatternKind::LeftHalf, value));
+    EXPECT_EQ(value, 10);
+    EXPECT_FALSE(EanUpcDefinition::Upca().MatchCharacter(setB0, PatternKind::LeftHalf, value));
+    EXPECT_FALSE(EanUpcDefinition::Ean8().MatchCharacter(setB0, PatternKind::LeftHalf, value));
+    EXPECT_TRUE(EanUpcDefinition::Ean8().MatchCharacter(SetA(9), PatternKind::RightHalf, value));
+    EXPECT_EQ(value, 19);
+    EXPECT_TRUE(EanUpcDefinition::Upca().MatchCharacter(SetA(9), PatternKind::RightHalf, value));
+    EXPECT_EQ(value, 29);
+    EXPECT_FALSE(EanUpcDefinition::Ean13().MatchCharacter(std::vector<int32_t>{1, 1, 1}, PatternKind::LeftHalf, value));
+    EXPECT_EQ(EanUpcDefinition::Ean13().GetPatternLength(257), 5);
+    EXPECT_EQ(UpceDefinition::Instance().GetPatternLength(257), 6);
+    EXPECT_EQ(EanUpcDefinition::Isbn().GetReadType(), Flag(R::ISBN));
+    EXPECT_EQ(EanUpcDefinition::Ean13().GetCharacterPatterns().Count(), 30u);
+}
+
+TEST(EanReaders, LeadingDigitsAndCheckModes) {
+    // Every leading digit through the parity of the left half.
+    for (const std::string data : {"012345678901", "123456789012", "234567890123", "345678901234", "400638133393",
+                                   "590123412345", "629104150021", "750103131130", "841300006550", "978020137962"})
+        EXPECT_EQ(Texts(ReadZint(kEan, data, &Ean13Reader::Read)), data + "/" + GtinCheck(data)) << data;
+    LinearReaderSettings unchecked;
+    unchecked.CheckMode = 2;
+    EXPECT_EQ(Texts(ReadZint(kEan, "590123412345", &Ean13Reader::Read, unchecked)), "5901234123457");
+    // The other EAN/UPC readers on the same symbols.
+    EXPECT_EQ(Texts(ReadZint(kEan, "012345678901", &UpcaReader::Read)), "12345678901/2");
+    EXPECT_EQ(Texts(ReadZint(kEan, "590123412345", &UpcaReader::Read)), "");
+    EXPECT_EQ(Texts(ReadZint(kUpca, "01234567890", &UpcaReader::Read)), "01234567890/5");
+    EXPECT_EQ(Texts(ReadZint(kEan, "590123412345", &Ean8Reader::Read)), "");
+    EXPECT_EQ(Texts(ReadZint(kEan, "9638507", &Ean8Reader::Read)), "9638507/4");
+    EXPECT_EQ(Texts(ReadZint(kEan, "9638507", &Ean13Reader::Read)), "");
+}
+
+TEST(EanReaders, WrongCheckDigitDropsTheCandidate) {
+    Runs runs = Ean13Runs("5901234123458");  // check should be 7
+    GrayScene scene(GrayImage(1, 1));
+    std::vector<uint8_t> row;
+    bool dark = false;
+    for (int32_t w : runs) {
+        row.insert(row.end(), static_cast<size_t>(w), dark ? 0 : 255);
+        dark = !dark;
+    }
+    GrayImage image(static_cast<int32_t>(row.size()), 3, 255);
+    for (int y = 0; y < 3; ++y) std::copy(row.begin(), row.end(), image.Pixels.begin() + y * image.Width);
+    EXPECT_EQ(Texts(ReadRow(image, &Ean13Reader::Read)), "");
+    LinearReaderSettings unchecked;
+    unchecked.CheckMode = 2;
+    EXPECT_EQ(Texts(ReadRow(image, &Ean13Reader::Read, unchecked)), "5901234123458");
+}
+
+TEST(EanReaders, BookMusicAndSerialNumbers) {
+    EXPECT_EQ(Texts(ReadZint(kIsbn, "9781234567897", &IsbnReader::Read)), "978123456789/7");
+    EXPECT_EQ(Texts(ReadZint(kEan, "979123456789", &IsbnReader::Read)), "979123456789/6");
+    // 979-0 is ISMN, not ISBN.
+    EXPECT_EQ(Texts(ReadZint(kEan, "979012345678", &IsbnReader::Read)), "");
+    EXPECT_EQ(Texts(ReadZint(kEan, "979012345678", &IsmnReader::Read)), "979012345678/5");
+    EXPECT_EQ(Texts(ReadZint(kEan, "978123456789", &IsmnReader::Read)), "");
+    // ISSN: the seven serial digits and their check character.
+    EXPECT_EQ(Texts(ReadZint(kEan, "977123456700", &IssnReader::Read)), "12345679/3");
+    EXPECT_EQ(Texts(ReadZint(kEan, "977000000300", &IssnReader::Read)), "00000035/4");
+    EXPECT_EQ(Texts(ReadZint(kEan, "977000000600", &IssnReader::Read)), "0000006X/5");
+    EXPECT_EQ(IssnReader::IssnCheckCharacter(u"0317847"), u'1');
+    EXPECT_EQ(IssnReader::ToIssn(u"9770317847001"), u"03178471");
+    EXPECT_FALSE(IsbnReader::Accept(u"97812345678"));
+    EXPECT_TRUE(IsbnReader::Accept(u"97812345678901"));
+    EXPECT_FALSE(IsmnReader::Accept(u"97901234567850"));
+}
+
+TEST(EanReaders, LeadingDigitTable) {
+    EXPECT_EQ(Ean13Reader::LeadingDigit(u"FFFFFFTTTTTT"), u'0');
+    EXPECT_EQ(Ean13Reader::LeadingDigit(u"FSSFSFTTTTTT"), u'9');
+    EXPECT_EQ(Ean13Reader::LeadingDigit(u"FFFSFFTTTTTT"), std::nullopt);
+    EXPECT_EQ(Ean13Reader::LeadingDigit(u"FFFFFTTTTTT"), std::nullopt);
+    // Twelve values without a parity pattern fail; 13 stand as they are.
+    auto candidate = DecodedResult::FromText(std::u16string{0, 0, 0, 13, 0, 0, 20, 20, 20, 20, 20, 20}, 0);
+    EXPECT_FALSE(Ean13Reader::BuildText(*candidate));
+    candidate = DecodedResult::FromText(std::u16string(13, 21), 0);
+    EXPECT_TRUE(Ean13Reader::BuildText(*candidate));
+    EXPECT_EQ(candidate->Text, u"1111111111111");
+}
+
+TEST(UpceReader, NumberSystemsAndExpansion) {
+    EXPECT_EQ(Texts(ReadZint(kUpce, "0123456", &UpceReader::Read)), "0123456/5");
+    EXPECT_EQ(Texts(ReadZint(kUpce, "1234565", &UpceReader::Read)), "1234565/6");
+    LinearReaderSettings unchecked;
+    unchecked.CheckMode = 2;
+    EXPECT_EQ(Texts(ReadZint(kUpce, "0123456", &UpceReader::Read, unchecked)), "1234565");
+    const struct { const char16_t* in; const char16_t* out; } cases[] = {
+        {u"0123450", u"01200000345"}, {u"0123451", u"01210000345"}, {u"0123452", u"01220000345"},
+        {u"0123453", u"01230000045"}, {u"0120453", u""},            {u"0123454", u"01234000005"},
+        {u"0123455", u"01234500005"}, {u"0123459", u"01234500009"}, {u"2123455", u""},
+        {u"012345", u""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(UpceReader::ExpandToUpca(c.in), c.out) << Utf16ToUtf8(c.in);
+    // d6 = 3 with d3 of 0-2 fits no number system, whatever the check digit.
+    for (char16_t check = u'0'; check <= u'9'; ++check) {
+        auto candidate = DecodedResult::FromText(std::u16string(u"120453") + check, Flag(R::UPCE));
+        EXPECT_FALSE(UpceReader::ValidateCheck(*candidate));
+    }
+}
+
+TEST(SupplementReader, AddOns) {
+    // Each add-on as zint draws it behind an EAN-13, then alone.
+    EXPECT_EQ(Texts(ReadZint(kEan, "590123412345+12", &SupplementReader::Read)), "12");
+    EXPECT_EQ(Texts(ReadZint(kEan, "590123412345+52495", &SupplementReader::Read)), "52495");
+    const std::string addOn = "1011" + std::string("0110011") + "01" + "0010011";  // 12: A then B
+    EXPECT_EQ(Texts(ReadRow(FromModules(addOn, 2, 10), &SupplementReader::Read)), "12");
+    // Two on one line; no parity test (1 then 1 in set A is no 2-digit parity).
+    const std::string second = "1011" + std::string("0011001") + "01" + "0011001";
+    const std::string both = addOn + std::string(12, '0') + second;
+    EXPECT_EQ(Texts(ReadRow(FromModules(both, 2, 10), &SupplementReader::Read)), "12 11");
+    // Two digits need a quiet zone behind them; a line ending right after the
+    // second digit has none (and is not read past its end).
+    EXPECT_EQ(Texts(ReadRow(FromModules(addOn + "0001", 2, 10, 12), &SupplementReader::Read)), "");
+    Runs runs = {20, 2, 2, 4};
+    Append(runs, SetA(1), 2);
+    Append(runs, {1, 1}, 2);
+    Append(runs, SetB(2), 2);
+    EXPECT_FALSE(SupplementReader::FindAddOn(runs, 0));
+    runs.push_back(20);
+    auto r = SupplementReader::FindAddOn(runs, 0);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->Text, u"12");
+    EXPECT_EQ(r->FirstElement, 1);
+    EXPECT_EQ(r->LastElement, 13);
+    EXPECT_FLOAT_EQ(r->Quality, 100.0f);
+}
+
+}  // namespace
+}  // namespace zelkar::recognition::testing

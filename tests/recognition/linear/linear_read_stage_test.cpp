@@ -1,0 +1,237 @@
+// The reader registry and the linear read stage: registration order, the
+// composite's walk, both passes with the time-out rule, and the merge passes.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "linear_reading_support.hpp"
+#include "symbology/bar_code_read_type.hpp"
+#include "recognition/linear/linear_merge_passes.hpp"
+#include "recognition/linear/linear_read_stage.hpp"
+#include "recognition/linear/reader_registry.hpp"
+#include "recognition/linear/scan_sources.hpp"
+#include "util/errors.hpp"
+
+namespace zelkar::recognition::testing {
+namespace {
+
+using R = BarCodeReadType;
+constexpr uint64_t Flag(R t) { return static_cast<uint64_t>(ToBits(t)); }
+constexpr uint64_t kAll = (uint64_t{1} << 53) - 1;
+
+std::vector<uint64_t> Registered(uint64_t mask) {
+    GrayScene scene(1, 1);
+    const auto host = LinearReaderRegistry::CreateComposite(mask, scene.context);
+    std::vector<uint64_t> types;
+    for (const auto& p : host->Composite().Plugins()) types.push_back(static_cast<const ReaderAdapter&>(*p).ReadType());
+    return types;
+}
+
+std::shared_ptr<DecodedResult> Result(const std::u16string& text, R type, std::vector<Point> corners,
+                                      float quality = 100, int32_t group = -1) {
+    auto r = DecodedResult::FromTextAndPoints(text, Flag(type), std::move(corners));
+    r->Quality = quality;
+    r->GroupNumber = group;
+    return r;
+}
+
+std::vector<Point> Box(int32_t x, int32_t y, int32_t w, int32_t h) {
+    return {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
+}
+
+std::vector<std::u16string> Texts(const ResultLog& log) {
+    std::vector<std::u16string> t;
+    for (const auto& r : log) t.push_back(r->GetText());
+    return t;
+}
+
+TEST(ReaderRegistry, Order) {
+    const auto table = LinearReaderRegistry::Table();
+    ASSERT_EQ(table.size(), 41u);
+    EXPECT_EQ(table[0].ReadType, Flag(R::ISBN));
+    EXPECT_EQ(table[5].ReadType, Flag(R::Code39Extended));
+    EXPECT_EQ(table[6].ReadType, Flag(R::Code39Standard));
+    EXPECT_EQ(table[40].ReadType, Flag(R::Code16K));
+    // ISBN comes before EAN-13 whatever the bits; a GS1-128 adapter for each
+    // of its four flags.
+    EXPECT_EQ(Registered(Flag(R::EAN13) | Flag(R::ISBN)), (std::vector<uint64_t>{Flag(R::ISBN), Flag(R::EAN13)}));
+    const uint64_t gs1 = Flag(R::GS1Code128) | Flag(R::EAN14) | Flag(R::SCC14) | Flag(R::SSCC18);
+    EXPECT_EQ(Registered(gs1).size(), 4u);
+    EXPECT_TRUE(Registered(Flag(R::QR)).empty());
+    // Every reader built so far, once per flag.
+    EXPECT_EQ(Registered(kAll).size(), 15u);
+}
+
+TEST(ReaderRegistry, OneReaderFailureEndsOnlyItsAttempt) {
+    struct Throwing : ReaderPlugin {
+        int32_t Decode(ReaderJob&) override { throw std::out_of_range("index from picture data"); }
+    };
+    struct Counting : ReaderPlugin {
+        int32_t calls = 0;
+        int32_t Decode(ReaderJob&) override { return ++calls; }
+    };
+    struct Growing : ReaderPlugin {
+        int32_t Decode(ReaderJob& job) override {
+            job.Host.Composite().Add(std::make_shared<Counting>());
+            return 0;
+        }
+    };
+    GrayScene scene(4, 4);
+    ReaderHost host(scene.context);
+    auto counting = std::make_shared<Counting>();
+    host.Composite().Add(std::make_shared<Throwing>());
+    host.Composite().Add(std::make_shared<Growing>());
+    host.Composite().Add(counting);
+    ScanLine line(0, 1, 3, 1, scene.context);
+    host.DecodeLine(line);
+    EXPECT_EQ(counting->calls, 1);
+    EXPECT_EQ(host.Composite().Count(), 3u);  // the change during the walk was refused
+}
+
+TEST(LinearReadStage, SecondPassMasks) {
+    for (R t : {R::OPC, R::PZN, R::Pharmacode, R::DatabarOmniDirectional, R::DatabarExpanded, R::PatchCode,
+                R::Supplement, R::Code16K})
+        EXPECT_FALSE(LinearReadStage::RunsSecondPass(Flag(t))) << Flag(t);
+    for (R t : {R::Codabar, R::EAN13, R::DeutschePostLeitcode, R::ISSN, R::ISMN, R::SwissPostParcel})
+        EXPECT_TRUE(LinearReadStage::RunsSecondPass(Flag(t) | Flag(R::PZN))) << Flag(t);
+    EXPECT_TRUE(LinearReadStage::RunsSecondPass(kAll));
+}
+
+TEST(LinearReadStage, TimeOutStillReadsTheFirstLineOfEverySource) {
+    struct CountingLine final : ScanLine {
+        using ScanLine::ScanLine;
+        int32_t* reads = nullptr;
+        const std::vector<int32_t>& GetRunLengths(int32_t t) override {
+            ++*reads;
+            return ScanLine::GetRunLengths(t);
+        }
+    };
+    std::vector<int32_t> reads(6, 0);
+    GrayScene scene(40, 40);
+    scene.context.ReadTypes = Flag(R::EAN13);
+    scene.context.Expired = true;
+    LinearReadStage stage([&](ScanSourceSet& set, ReaderHost&) {
+        for (int s = 0; s < 2; ++s) {
+            std::vector<std::shared_ptr<ScanLine>> lines;
+            for (int l = 0; l < 3; ++l) {
+                auto line = std::make_shared<CountingLine>(0, l, 39, l, set.Context(), set.NewCollector(), &set);
+                line->reads = &reads[static_cast<size_t>(s * 3 + l)];
+                lines.push_back(line);
+            }
+            set.Sources().push_back(std::make_shared<ScanSource>(Point{0, 0}, Size{40, 40}, std::move(lines)));
+        }
+    });
+    stage.ScanAndMerge(scene.context);
+    EXPECT_GT(reads[0], 0);
+    EXPECT_EQ(reads[1], 0);
+    EXPECT_EQ(reads[2], 0);
+    EXPECT_GT(reads[3], 0);
+    EXPECT_EQ(reads[4], 0);
+}
+
+TEST(LinearReadStage, RepeatedReadingsFoldIntoVotes) {
+    const std::string modules = ZintModules(13, "590123412345");
+    const ResultLog log = ReadLinear(FromModules(modules, 2, 30), Flag(R::EAN13));
+    ASSERT_EQ(log.size(), 1u);
+    ASSERT_TRUE(log[0]->Vote);
+    log[0]->Vote->GetWinner();
+    EXPECT_EQ(log[0]->Vote->BestCount(), 30);  // every row of the picture
+    EXPECT_EQ(log[0]->GetText(), u"590123412345");
+    // The rows unite into one box over the symbol.
+    const Rectangle box = log[0]->GetBoundingBox();
+    EXPECT_EQ(box.Height, 30);
+    EXPECT_EQ(box.X, 24);
+    EXPECT_EQ(box.Width, 95 * 2);
+}
+
+TEST(LinearMergePasses, StackedRows) {
+    auto rows = [](std::initializer_list<int32_t> numbers, int32_t group) {
+        ResultLog log;
+        for (int32_t n : numbers) {
+            auto r = Result(u"row", R::Code16K, Box(0, n * 10, 100, 8), 100, group);
+            r->RowNumber = n;
+            log.push_back(r);
+        }
+        return log;
+    };
+    const LinearMergePasses::StackedRowDecoder decoder = [](const ResultLog& group) {
+        return std::make_optional(std::make_pair(std::u16string(group.size(), u'x'), std::u16string(u"c")));
+    };
+    ResultLog complete = rows({1, 2, 3, 2}, 4);
+    complete.push_back(Result(u"other", R::EAN13, Box(0, 0, 10, 10)));
+    LinearMergePasses::MergeStackedRows(complete, decoder);
+    EXPECT_EQ(Texts(complete), (std::vector<std::u16string>{u"other", u"xxxx"}));
+    EXPECT_EQ(complete[1]->CheckText, u"c");
+    for (auto numbers : {rows({1, 3}, 4), rows({2, 3}, 4)}) {
+        LinearMergePasses::MergeStackedRows(numbers, decoder);
+        EXPECT_TRUE(numbers.empty());
+    }
+    ResultLog undecoded = rows({1, 2}, 4);
+    LinearMergePasses::MergeStackedRows(undecoded, nullptr);
+    EXPECT_TRUE(undecoded.empty());
+}
+
+TEST(LinearMergePasses, QualityVotesAndTypes) {
+    // Quality 64.9 goes, a single result of 65 stays.
+    ResultLog list = {Result(u"a", R::EAN13, Box(0, 0, 9, 9), 64.9f, 1), Result(u"b", R::EAN8, Box(0, 0, 9, 9), 65, 2)};
+    LinearMergePasses::SelectPerGroup(list);
+    EXPECT_EQ(Texts(list), (std::vector<std::u16string>{u"b"}));
+    // Of one type in one group the reading with more votes wins.
+    auto voted = [](const std::u16string& text, int votes) {
+        auto r = Result(text, R::Code128, Box(0, 0, 50, 10), 90, 3);
+        r->Vote = std::make_unique<TextVote>();
+        r->Vote->Add(text);
+        for (int v = 1; v < votes; ++v) r->Vote->AddWeighted(text, 1);
+        return r;
+    };
+    list = {voted(u"three", 3), voted(u"five", 5)};
+    LinearMergePasses::SelectPerGroup(list);
+    EXPECT_EQ(Texts(list), (std::vector<std::u16string>{u"five"}));
+    // ITF-14 readings of any length but 14 go.
+    list = {Result(u"1234567890123", R::ITF14, Box(0, 0, 9, 9)), Result(u"1234567890124", R::ITF14, Box(20, 0, 9, 9)),
+            Result(u"12345678901231", R::ITF14, Box(40, 0, 9, 9))};
+    LinearMergePasses::DropHalfLengthTwins(list);
+    EXPECT_EQ(Texts(list), (std::vector<std::u16string>{u"12345678901231"}));
+    // A half-length twin of lower quality goes; a quality gap of exactly 5
+    // decides nothing.
+    for (float q : {96.0f, 95.0f}) {
+        list = {Result(u"ABCD", R::Code128, Box(0, 0, 9, 9), q, 2), Result(u"ABCDEFGH", R::Code128, Box(0, 0, 9, 9), 90, 2)};
+        LinearMergePasses::DropHalfLengthTwins(list);
+        EXPECT_EQ(list.size(), q == 95 ? 2u : 1u) << q;
+    }
+    // Noise in a doubtful Code 128 reading.
+    const std::u16string noisy = std::u16string(u"ABC") + char16_t{1} + char16_t{2} + char16_t{3};
+    for (float q : {80.0f, 85.0f}) {
+        list = {Result(noisy, R::Code128, Box(0, 0, 9, 9), q)};
+        LinearMergePasses::RectifyAndFilterCode128(list);
+        EXPECT_EQ(list.size(), q < 85 ? 0u : 1u) << q;
+    }
+    // Pharmacode alone stays, beside another type it goes.
+    list = {Result(u"123", R::Pharmacode, Box(0, 0, 9, 9))};
+    LinearMergePasses::DropPharmacodeAmongOthers(list);
+    EXPECT_EQ(list.size(), 1u);
+    list.push_back(Result(u"x", R::Code128, Box(50, 0, 9, 9)));
+    LinearMergePasses::DropPharmacodeAmongOthers(list);
+    EXPECT_EQ(Texts(list), (std::vector<std::u16string>{u"x"}));
+}
+
+TEST(LinearMergePasses, RemoveDuplicates) {
+    auto run = [](ResultLog list) {
+        LinearMergePasses::RemoveDuplicates(list);
+        return Texts(list);
+    };
+    EXPECT_EQ(run({Result(u"ABC", R::Code39Extended, Box(0, 0, 100, 20)), Result(u"ABC", R::Code39Standard, Box(5, 5, 90, 10))}),
+              (std::vector<std::u16string>{u"ABC"}));
+    EXPECT_EQ(run({Result(u"ABC", R::Code39Standard, Box(0, 0, 100, 20)), Result(u"ABC", R::Code39Extended, Box(5, 5, 90, 10))})[0],
+              u"ABC");
+    EXPECT_EQ(run({Result(u"12", R::Supplement, Box(0, 0, 100, 20)), Result(u"x", R::Code128, Box(5, 5, 90, 10))}).size(), 2u);
+    EXPECT_EQ(run({Result(u"a", R::Code128, Box(0, 0, 30, 30)), Result(u"b", R::EAN13, Box(0, 0, 30, 30))}).size(), 2u);
+    EXPECT_EQ(run({Result(u"small", R::Code128, Box(10, 10, 20, 20)), Result(u"large", R::EAN13, Box(0, 0, 30, 30))}),
+              (std::vector<std::u16string>{u"large"}));
+    auto turned = Result(u"turned", R::Code128, Box(0, 0, 100, 30));
+    turned->Angle = 180;
+    EXPECT_EQ(run({turned, Result(u"upright", R::EAN13, Box(2, 2, 90, 20))}), (std::vector<std::u16string>{u"upright"}));
+}
+
+}  // namespace
+}  // namespace zelkar::recognition::testing

@@ -1,0 +1,129 @@
+// PDF417 symbol characters as width keys and the pattern matcher.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <set>
+#include <vector>
+
+#include "recognition/pdf417/pdf417_cluster_tables.hpp"
+#include "recognition/pdf417/pdf417_pattern_matcher.hpp"
+#include "util/errors.hpp"
+
+namespace zelkar::recognition {
+namespace {
+
+constexpr Pdf417PatternDescriptor kStart{8, 17, 9393, 9393, 9393, 9394};
+constexpr Pdf417PatternDescriptor kCodeword{8, 17, 0, 929, 9393, 9394};
+constexpr Pdf417PatternDescriptor kShortStop{7, 17, 0, 929, 9393, 9394};
+
+std::array<int32_t, 8> Digits(int32_t key) {
+    std::array<int32_t, 8> d{};
+    for (int i = 7; i >= 0; --i, key /= 10) d[static_cast<size_t>(i)] = key % 10;
+    return d;
+}
+
+Pdf417PatternDictionary StartDictionary() {
+    Pdf417PatternDictionary d;
+    d.Add(81111113, kPdf417StartValue);
+    return d;
+}
+
+TEST(Pdf417ClusterTables, HoldTheStandardsSymbolCharacters) {
+    std::set<int32_t> all;
+    for (int32_t index = 0; index < 3; ++index) {
+        const auto& map = Pdf417ClusterTables::ClusterMap(index);
+        ASSERT_EQ(map.Count(), 929);
+        for (int32_t v = 0; v < 929; ++v) {
+            const int32_t key = map.Keys()[static_cast<size_t>(v)];
+            EXPECT_EQ(map.Find(key), v);
+            const auto w = Digits(key);
+            int sum = 0;
+            for (int x : w) {
+                EXPECT_GE(x, 1);
+                EXPECT_LE(x, 6);
+                sum += x;
+            }
+            EXPECT_EQ(sum, 17);
+            EXPECT_EQ((w[0] - w[2] + w[4] - w[6] + 9) % 9, 3 * index) << key;
+            all.insert(key);
+        }
+    }
+    EXPECT_EQ(all.size(), 2787u);
+    EXPECT_EQ(Pdf417ClusterTables::ClusterMap(0).Keys().front(), 31111136);
+    EXPECT_THROW(Pdf417ClusterTables::ClusterMap(3), IndexOutOfRangeException);
+}
+
+TEST(Pdf417ClusterTables, LookUpByClusterAndAcrossClusters) {
+    EXPECT_EQ(Pdf417ClusterTables::FindCodeword(31111136, 0), 0);
+    EXPECT_EQ(Pdf417ClusterTables::FindCodeword(31111136, 3), -1);
+    EXPECT_EQ(Pdf417ClusterTables::FindCodeword(31111136, 1), -1);
+    const int32_t key6 = Pdf417ClusterTables::ClusterMap(2).Keys()[500];
+    EXPECT_EQ(Pdf417ClusterTables::FindAnyCluster(key6), 500);
+    EXPECT_EQ(Pdf417ClusterTables::FindAnyCluster(71111111), -1);
+}
+
+TEST(Pdf417ClusterTables, ClosestPatternTakesProportions) {
+    // An exact multiple of a pattern is that pattern.
+    const int32_t key = Pdf417ClusterTables::ClusterMap(1).Keys()[77];
+    std::vector<int32_t> runs;
+    for (int32_t w : Digits(key)) runs.push_back(5 * w);
+    EXPECT_EQ(Pdf417ClusterTables::ClosestPattern(runs), key);
+    // One element slightly off still finds the same pattern.
+    runs[0] += 1;
+    EXPECT_EQ(Pdf417ClusterTables::ClosestPattern(runs), key);
+    // Nothing measured: no key.
+    EXPECT_EQ(Pdf417ClusterTables::ClosestPattern(std::vector<int32_t>(8, 0)), 0);
+    EXPECT_THROW(Pdf417ClusterTables::ClosestPattern(std::vector<int32_t>(7, 1)), IndexOutOfRangeException);
+}
+
+TEST(Pdf417PatternMatcher, FindsEverySymbolCharacterAtThreePixelsPerModule) {
+    for (int32_t index = 0; index < 3; ++index) {
+        const auto& map = Pdf417ClusterTables::ClusterMap(index);
+        for (int32_t v = 0; v < 929; ++v) {
+            std::vector<int32_t> runs;
+            for (int32_t w : Digits(map.Keys()[static_cast<size_t>(v)])) runs.push_back(3 * w);
+            ASSERT_EQ(Pdf417PatternMatcher::Create(runs, map, 0, kCodeword).Match(Pdf417MatchKind::Entry), v);
+        }
+    }
+}
+
+TEST(Pdf417PatternMatcher, ProportionTestsAndRounding) {
+    const auto start = StartDictionary();
+    struct Case {
+        std::vector<int32_t> runs;
+        Pdf417MatchKind kind;
+        Pdf417PatternDescriptor descriptor;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        // The first bar below half the total: found by rounding, not by proportion.
+        {{16, 2, 2, 2, 2, 2, 2, 6}, Pdf417MatchKind::Start, kStart, 9393},
+        {{18, 2, 2, 2, 2, 2, 2, 6}, Pdf417MatchKind::Start, kStart, 9393},
+        // Proportion test fails and the rounded widths are no start pattern.
+        {{4, 4, 4, 4, 4, 4, 4, 6}, Pdf417MatchKind::Start, kStart, -1},
+        {{14, 2, 2, 6, 2, 2, 2}, Pdf417MatchKind::Stop, kShortStop, 9394},
+        {{8, 2, 2, 6, 2, 2, 8}, Pdf417MatchKind::Stop, kShortStop, -1},
+        {{16, 2, 0, 2, 2, 2, 2, 6}, Pdf417MatchKind::Start, kStart, -1},
+        {{16, 2, 2, 2, 2, 2, 2}, Pdf417MatchKind::Start, kStart, -1},
+    };
+    for (const auto& c : cases) {
+        const auto& dict = c.descriptor.ElementCount == 8 ? start : Pdf417ClusterTables::ClusterMap(0);
+        EXPECT_EQ(Pdf417PatternMatcher::Create(c.runs, dict, 0, c.descriptor).Match(c.kind), c.expected)
+            << c.runs[0] << " " << c.runs.size();
+    }
+    // A start index beyond the runs, and a start index that leaves too few.
+    const std::vector<int32_t> runs = {16, 2, 2, 2, 2, 2, 2, 6};
+    EXPECT_EQ(Pdf417PatternMatcher::Create(runs, start, 1, kStart).Match(Pdf417MatchKind::Start), -1);
+    EXPECT_EQ(Pdf417PatternMatcher::Create(runs, start, 9, kStart).Match(Pdf417MatchKind::Start), -1);
+}
+
+TEST(Pdf417PatternMatcher, BlurredWidthsStillVoteForTheCodeword) {
+    // Codeword 0 of cluster 0 at about 4 px a module with every run off by one pixel.
+    const std::vector<int32_t> runs = {13, 3, 5, 3, 5, 3, 11, 25};
+    EXPECT_EQ(Pdf417PatternMatcher::Create(runs, Pdf417ClusterTables::ClusterMap(0), 0, kCodeword)
+                  .Match(Pdf417MatchKind::Entry),
+              0);
+}
+
+}  // namespace
+}  // namespace zelkar::recognition
