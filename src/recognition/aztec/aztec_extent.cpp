@@ -154,25 +154,27 @@ ModuleWindow FromBits(const BitGrid& bits) {
 
 }  // namespace
 
-std::optional<ModuleWindow> AztecReader::FindExtent(const AztecBullsEyeCandidate& c, int32_t mode,
-                                                    AztecScanImage& image, Quadrilateral& corners) {
-    corners = Quadrilateral{};
-    if (mode < 0 || mode > 2) return std::nullopt;
-    const float moduleSize = EstimateModuleSize(c.Centre(), image);
-    const int32_t u = static_cast<int32_t>(moduleSize) + (static_cast<int32_t>(moduleSize + 0.5f) >
-                                                          static_cast<int32_t>(moduleSize));
-    if (u <= 0) return std::nullopt;  // no module size: nothing to divide by
-    const auto rings = SearchRings(c, u, image);
+std::optional<AztecExtent> AztecReader::MeasureExtent(const AztecBullsEyeCandidate& c, AztecScanImage& image) {
+    AztecExtent e;
+    e.ModuleSize = EstimateModuleSize(c.Centre(), image);
+    e.U = static_cast<int32_t>(e.ModuleSize) +
+          (static_cast<int32_t>(e.ModuleSize + 0.5f) > static_cast<int32_t>(e.ModuleSize));
+    if (e.U <= 0) return std::nullopt;  // no module size: nothing to divide by
+    const auto rings = SearchRings(c, e.U, image);
     if (!rings) return std::nullopt;
-    Quadrilateral q;
-    const bool found = FindCorners(c, rings->radius, image, q);
-    corners = q;
-    if (!found) return std::nullopt;
+    e.QuietColour = rings->quietColour;
+    e.Refined = FindCorners(c, rings->radius, image, e.Corners);
+    return e;
+}
 
-    switch (static_cast<AztecSamplingMode>(mode)) {
-        case AztecSamplingMode::Perspective: {
+std::optional<ModuleWindow> AztecReader::SampleExtent(const AztecExtent& e, const AztecBullsEyeCandidate& c,
+                                                      int32_t mode, AztecScanImage& image) {
+    if (!e.Refined) return std::nullopt;
+    const Quadrilateral& q = e.Corners;
+    switch (mode) {
+        case static_cast<int32_t>(AztecSamplingMode::Perspective): {
             // The box's pixels, both corners included.
-            const int32_t n = (std::abs(q.P1.X - q.P2.X) + 1) / u;
+            const int32_t n = (std::abs(q.P1.X - q.P2.X) + 1) / e.U;
             if (n > 151) return std::nullopt;  // larger than any symbol
             try {
                 return FromBits(SampleByPerspective(q, n, 128, image));
@@ -180,7 +182,7 @@ std::optional<ModuleWindow> AztecReader::FindExtent(const AztecBullsEyeCandidate
                 return std::nullopt;  // a module centre far outside the picture
             }
         }
-        case AztecSamplingMode::RowDifferences:
+        case static_cast<int32_t>(AztecSamplingMode::RowDifferences):
             try {
                 const auto [n, s] = EstimateModuleCount(q.P1, q.P4, image);
                 if (n <= 0 || n % 2 == 0) return std::nullopt;
@@ -188,10 +190,20 @@ std::optional<ModuleWindow> AztecReader::FindExtent(const AztecBullsEyeCandidate
             } catch (const Error&) {
                 return std::nullopt;
             }
-        case AztecSamplingMode::RunLengthRows:
-            return SampleByRunLengthRows(q.P1, q.P4, moduleSize, u, c.IsFullRange, rings->quietColour, image);
+        case static_cast<int32_t>(AztecSamplingMode::RunLengthRows):
+            return SampleByRunLengthRows(q.P1, q.P4, e.ModuleSize, e.U, c.IsFullRange, e.QuietColour, image);
+        default: return std::nullopt;
     }
-    return std::nullopt;
+}
+
+std::optional<ModuleWindow> AztecReader::FindExtent(const AztecBullsEyeCandidate& c, int32_t mode,
+                                                    AztecScanImage& image, Quadrilateral& corners) {
+    corners = Quadrilateral{};
+    if (mode < 0 || mode > 2) return std::nullopt;
+    const auto extent = MeasureExtent(c, image);
+    if (!extent) return std::nullopt;
+    corners = extent->Corners;
+    return SampleExtent(*extent, c, mode, image);
 }
 
 }  // namespace zelkar::recognition

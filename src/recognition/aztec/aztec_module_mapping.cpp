@@ -152,13 +152,21 @@ std::optional<AztecBullsEye> AztecBullsEye::Measure(PointF centre, float module,
     if (!(module > 0) || image.Sample(centre.X, centre.Y) >= threshold) return std::nullopt;
     const int32_t edges = fullRange ? 6 : 4;  // ring edges at 0.5 .. edges - 0.5 modules
     constexpr int32_t kRays = 64;
-    const double step = 0.5, reach = (edges + 1) * module * 1.6;
+    static const auto directions = [] {
+        std::array<std::pair<double, double>, kRays> d{};
+        for (int32_t i = 0; i < kRays; ++i) d[static_cast<size_t>(i)] = {std::cos(2 * kPi * i / kRays), std::sin(2 * kPi * i / kRays)};
+        return d;
+    }();
+    const double step = std::clamp(module / 4.0, 0.5, 2.0), reach = (edges + 1) * module * 1.6;
+    int32_t valid = 0;
     std::vector<std::vector<EdgePoint>> byEdge(static_cast<size_t>(edges));
     double darkSum = 0, lightSum = 0;
     int64_t darkCount = 0, lightCount = 0;
     for (int32_t i = 0; i < kRays; ++i) {
+        // Most rays of a bull's eye cross its rings cleanly.
+        if (i >= 16 && valid < i / 2) return std::nullopt;
         const double angle = 360.0 * i / kRays;
-        const double cs = std::cos(angle * kPi / 180), sn = std::sin(angle * kPi / 180);
+        const auto [cs, sn] = directions[static_cast<size_t>(i)];
         std::vector<double> crossings;
         bool dark = true;
         double previous = image.Sample(centre.X, centre.Y);
@@ -181,6 +189,7 @@ std::optional<AztecBullsEye> AztecBullsEye::Measure(PointF centre, float module,
             even = gap >= 0.45 * module && gap <= 2.3 * module;
         }
         if (!even) continue;
+        ++valid;
         for (int32_t k = 0; k < edges; ++k) {
             const double r = crossings[static_cast<size_t>(k)];
             byEdge[static_cast<size_t>(k)].push_back(

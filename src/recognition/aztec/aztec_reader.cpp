@@ -3,6 +3,7 @@
 // grid whose codewords correct and whose text decodes.
 #include "recognition/aztec/aztec_reader.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "recognition/aztec/aztec_grid_sampler.hpp"
@@ -55,19 +56,21 @@ bool AztecReader::Read(const GrayImage& gray, ResultLog& results, const std::ato
     for (const AztecBullsEyeCandidate& c : candidates) {
         if (!c.IsSelected) continue;
         if (late()) return true;
-        std::vector<std::optional<ModuleWindow>> windows;
-        Quadrilateral corners;
-        for (int32_t mode = 0; mode < 3; ++mode) windows.push_back(FindExtent(c, mode, image, corners));
-        // A window already read for an earlier bull's eye is not read again.
-        for (const AztecSymbolGrid& g : grids)
-            for (auto& window : windows)
-                if (window && WindowComparer::SameContent(*window, g.Window())) {
-                    window.reset();
-                    break;
-                }
+        // One extent, then the samplings in mode order until one reads; a
+        // window equal to one tried for this or an earlier bull's eye would
+        // read the same.
+        const auto extent = MeasureExtent(c, image);
+        const Quadrilateral corners = extent ? extent->Corners : Quadrilateral{};
         bool read = false;
-        for (auto& window : windows) {
+        std::vector<ModuleWindow> tried;
+        for (int32_t mode = 0; mode < 3 && extent && !read; ++mode) {
+            auto window = SampleExtent(*extent, c, mode, image);
             if (!window) continue;
+            auto same = [&](const ModuleWindow& w) { return WindowComparer::SameContent(w, *window); };
+            if (std::any_of(tried.begin(), tried.end(), same) ||
+                std::any_of(grids.begin(), grids.end(), [&](const AztecSymbolGrid& g) { return same(g.Window()); }))
+                continue;
+            tried.push_back(*window);
             auto grid = AztecSymbolGrid::TryCreate(std::move(*window), c.IsFullRange, corners);
             if (!grid) continue;
             if (auto result = DecodeGrid(*grid, 0.0)) {

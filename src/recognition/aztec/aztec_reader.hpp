@@ -52,6 +52,19 @@ struct AztecRingHit {
     bool IsFullRange = false;
 };
 
+// The square of a bull's eye's symbol as the ring search finds it.
+struct AztecExtent {
+    // Top-left, top-right, bottom-left, bottom-right.
+    Quadrilateral Corners;
+    // The module size and its rounded value (at least 1).
+    float ModuleSize = 0;
+    int32_t U = 0;
+    // Darkness of the last quiet ring (1 dark, 0 light, -1 none).
+    int32_t QuietColour = -1;
+    // False when the edge refinement collapsed the box.
+    bool Refined = false;
+};
+
 enum class AztecSamplingMode : int32_t { Perspective = 0, RowDifferences = 1, RunLengthRows = 2 };
 
 struct AztecReader {
@@ -91,6 +104,11 @@ struct AztecReader {
     // bottom-left, bottom-right (all zero when the ring search fails).
     static std::optional<ModuleWindow> FindExtent(const AztecBullsEyeCandidate& candidate, int32_t mode,
                                                   AztecScanImage& image, Quadrilateral& corners);
+    // The ring search and extents that FindExtent does before sampling, and
+    // the sampling of one mode; none without a ring radius.
+    static std::optional<AztecExtent> MeasureExtent(const AztecBullsEyeCandidate& candidate, AztecScanImage& image);
+    static std::optional<ModuleWindow> SampleExtent(const AztecExtent& extent, const AztecBullsEyeCandidate& candidate,
+                                                    int32_t mode, AztecScanImage& image);
     // Runs between the two points (clamped); a negative threshold is the
     // line's Otsu threshold.
     static std::vector<int32_t> RunLengthsBetween(Point from, Point to, int32_t threshold, AztecScanImage& image);

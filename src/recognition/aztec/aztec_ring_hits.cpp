@@ -49,9 +49,19 @@ CentredRuns RunsThrough(Point p, bool vertical, int32_t reach, const AztecScanIm
 }
 
 // The ring pattern of count runs centred on the run holding p.
+// The ring pattern of count runs centred on the run holding p: the rings'
+// tolerance test, or an even spacing of dark-light pairs (print that spreads
+// or thins the dark rings keeps their spacing).
 bool RingsThrough(const CentredRuns& r, int32_t count) {
     const int32_t first = r.at - count / 2;
-    return r.at >= 0 && first >= 0 && AztecReader::RunsLookLikeRings(r.runs, first, count);
+    if (r.at < 0 || first < 0 || first + count > static_cast<int32_t>(r.runs.size())) return false;
+    if (AztecReader::RunsLookLikeRings(r.runs, first, count)) return true;
+    double mean = 0;
+    for (int32_t i = first; i + 1 < first + count; ++i) mean += r.runs[static_cast<size_t>(i)] + r.runs[static_cast<size_t>(i + 1)];
+    mean /= count - 1;
+    for (int32_t i = first; i + 1 < first + count; ++i)
+        if (std::abs(r.runs[static_cast<size_t>(i)] + r.runs[static_cast<size_t>(i + 1)] - mean) > 0.35 * mean) return false;
+    return true;
 }
 
 float Middle(const CentredRuns& r) {
@@ -59,12 +69,15 @@ float Middle(const CentredRuns& r) {
            0.5f * static_cast<float>(r.runs[static_cast<size_t>(r.at)] - 1);
 }
 
-bool Inside(PointF p, const std::vector<Quadrilateral>& boxes) {
-    for (const Quadrilateral& q : boxes) {
-        const float x0 = static_cast<float>(std::min({q.P1.X, q.P2.X, q.P3.X, q.P4.X}));
-        const float x1 = static_cast<float>(std::max({q.P1.X, q.P2.X, q.P3.X, q.P4.X}));
-        const float y0 = static_cast<float>(std::min({q.P1.Y, q.P2.Y, q.P3.Y, q.P4.Y}));
-        const float y1 = static_cast<float>(std::max({q.P1.Y, q.P2.Y, q.P3.Y, q.P4.Y}));
+// Within the bounding box of an Aztec result already read.
+bool Inside(PointF p, const ResultLog& results) {
+    for (const auto& r : results) {
+        if (!r || r->ReadType != AztecReader::kReadType || r->Points().size() != 4) continue;
+        const auto& q = r->Points();
+        const float x0 = static_cast<float>(std::min({q[0].X, q[1].X, q[2].X, q[3].X}));
+        const float x1 = static_cast<float>(std::max({q[0].X, q[1].X, q[2].X, q[3].X}));
+        const float y0 = static_cast<float>(std::min({q[0].Y, q[1].Y, q[2].Y, q[3].Y}));
+        const float y1 = static_cast<float>(std::max({q[0].Y, q[1].Y, q[2].Y, q[3].Y}));
         if (p.X >= x0 && p.X <= x1 && p.Y >= y0 && p.Y <= y1) return true;
     }
     return false;
@@ -76,14 +89,13 @@ void AztecReader::ReadRingHits(const std::vector<AztecRingHit>& hits, const std:
                                AztecScanImage& image, ResultLog& results) {
     constexpr size_t kMaxSamplings = 128;
     std::vector<PointF> tried;
-    std::vector<Quadrilateral> found;
     for (const AztecRingHit& h : hits) {
         const bool known = std::any_of(read.begin(), read.end(), [&](const AztecBullsEyeCandidate& c) {
             const float reach = 3.0f * std::max(h.Module, c.ModuleEstimate);
             return std::abs(h.Centre.X - static_cast<float>(c.CentreX)) <= reach &&
                    std::abs(h.Centre.Y - static_cast<float>(c.CentreY)) <= reach;
         });
-        if (known || Inside(h.Centre, found)) continue;
+        if (known || Inside(h.Centre, results)) continue;
         const int32_t reach = static_cast<int32_t>(h.Module * 13.0f) + 2;
         const Point p{ToInt32Saturating(static_cast<double>(h.Centre.X) + 0.5),
                       ToInt32Saturating(static_cast<double>(h.Centre.Y) + 0.5)};
@@ -112,7 +124,6 @@ void AztecReader::ReadRingHits(const std::vector<AztecRingHit>& hits, const std:
             if (!grid) continue;
             if (auto result = DecodeGrid(*grid, sampled->FrameAngle)) {
                 results.push_back(std::move(result));
-                found.push_back(grid->Corners());
                 break;
             }
         }

@@ -1,7 +1,11 @@
 #include "recognition/aztec/aztec_scan_image.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <span>
+
+#include "recognition/core/scan_threshold.hpp"
 
 namespace zelkar::recognition {
 
@@ -38,7 +42,10 @@ int32_t AztecScanImage::RowThreshold(int32_t y) {
     y = std::clamp(y, 0, std::max(Height() - 1, 0));
     if (rowThresholds_.empty()) return 1;
     int16_t& t = rowThresholds_[static_cast<size_t>(y)];
-    if (t < 0) t = image_->OtsuThresholdAlongLine({0, y}, {std::max(Width() - 1, 1), y});
+    if (t >= 0) return t;
+    if (Width() == 1) return t = static_cast<int16_t>(ColumnThreshold(0));  // a one-pixel row is a column
+    t = static_cast<int16_t>(OtsuThresholdOfValues(
+        std::span<const uint8_t>(pixels_ + static_cast<size_t>(y) * static_cast<size_t>(Width()), static_cast<size_t>(Width()))));
     return t;
 }
 
@@ -46,7 +53,10 @@ int32_t AztecScanImage::ColumnThreshold(int32_t x) {
     x = std::clamp(x, 0, std::max(Width() - 1, 0));
     if (columnThresholds_.empty()) return 1;
     int16_t& t = columnThresholds_[static_cast<size_t>(x)];
-    if (t < 0) t = image_->OtsuThresholdAlongLine({x, 0}, {x, std::max(Height() - 1, 1)});
+    if (t >= 0) return t;
+    std::array<int64_t, 256> histogram{};
+    for (int32_t y = 0; y < Height(); ++y) ++histogram[pixels_[static_cast<size_t>(x) + static_cast<size_t>(y) * static_cast<size_t>(Width())]];
+    t = static_cast<int16_t>(OtsuThresholdOfHistogram(histogram, Height()));
     return t;
 }
 
@@ -83,24 +93,9 @@ void AztecScanImage::Walk(Point a, Point b, Visit&& visit) const {
             if (y == b.Y) return;
         }
     }
-    // Bresenham, both ends included.
-    const int32_t dx = std::abs(b.X - a.X), dy = std::abs(b.Y - a.Y);
-    const int32_t sx = a.X < b.X ? 1 : -1, sy = a.Y < b.Y ? 1 : -1;
-    int32_t err = dx - dy;
-    Point p = a;
-    while (true) {
+    // Any other line: the gray image's Bresenham points.
+    for (const Point& p : image_->LinePoints(a, b))
         if (!visit(pixels_[static_cast<size_t>(p.X) + static_cast<size_t>(p.Y) * static_cast<size_t>(w)])) return;
-        if (p == b) return;
-        const int32_t e = 2 * err;
-        if (e > -dy) {
-            err -= dy;
-            p.X += sx;
-        }
-        if (e < dx) {
-            err += dx;
-            p.Y += sy;
-        }
-    }
 }
 
 std::vector<int32_t> AztecScanImage::Runs(Point a, Point b, int32_t threshold) {

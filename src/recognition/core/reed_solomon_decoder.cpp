@@ -1,5 +1,7 @@
 #include "recognition/core/reed_solomon_decoder.hpp"
 
+#include <algorithm>
+
 #include "util/errors.hpp"
 
 namespace zelkar::recognition {
@@ -10,12 +12,29 @@ ReedSolomonDecoder::ReedSolomonDecoder(const GaloisField& field)
 
 std::vector<int32_t> ReedSolomonDecoder::ComputeSyndromes(const std::vector<int32_t>& codewords, int32_t k) const {
     const GaloisField& f = *field_;
-    const FieldPolynomial c(f, codewords);
     std::vector<int32_t> s(static_cast<size_t>(k));
     // Powers of alpha repeat with period q - 1.
     const int32_t period = f.Size() - 1;
     const int32_t offset = f.IsPrimeField() ? 1 : generatorBase_;
-    for (int32_t i = 0; i < k; ++i) s[static_cast<size_t>(i)] = c.EvaluateAt(f.Exp((offset + i) % period));
+    const bool inField = std::all_of(codewords.begin(), codewords.end(), [&](int32_t c) { return c >= 0 && c < f.Size(); });
+    if (f.IsPrimeField() || period <= 0 || !inField) {
+        const FieldPolynomial c(f, codewords);
+        for (int32_t i = 0; i < k; ++i) s[static_cast<size_t>(i)] = c.EvaluateAt(f.Exp((offset + i) % period));
+        return s;
+    }
+    // Binary fields: Horner's rule with the field's tables copied into local
+    // arrays (exponents doubled, so that a sum of two logarithms needs no
+    // reduction); the same values as evaluating the polynomial.
+    std::vector<int32_t> exp(static_cast<size_t>(2 * period)), log(static_cast<size_t>(f.Size()));
+    for (int32_t i = 0; i < 2 * period; ++i) exp[static_cast<size_t>(i)] = f.Exp(i % period);
+    for (int32_t a = 1; a < f.Size(); ++a) log[static_cast<size_t>(a)] = f.Log(a);
+    for (int32_t i = 0; i < k; ++i) {
+        const int32_t logX = log[static_cast<size_t>(exp[static_cast<size_t>((offset + i) % period)])];
+        int32_t value = 0;
+        for (const int32_t c : codewords)
+            value = (value == 0 ? 0 : exp[static_cast<size_t>(log[static_cast<size_t>(value)] + logX)]) ^ c;
+        s[static_cast<size_t>(i)] = value;
+    }
     return s;
 }
 

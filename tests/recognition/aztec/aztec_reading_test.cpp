@@ -12,6 +12,7 @@
 #include "generation/core/encoder_factory.hpp"
 #include "generation/core/generator_engine.hpp"
 #include "recognition/aztec/aztec_test_support.hpp"
+#include "recognition/core/quadrilateral_warp.hpp"
 #include "util/text.hpp"
 
 namespace zelkar::recognition {
@@ -126,6 +127,23 @@ TEST(AztecReading, OwnEncoderSymbols) {
         }
         for (double turn : {0.0, 30.0})
             ExpectSymbol({Utf16ToUtf8(text), "", module, 2, turn}, aztec_test::FromRows(rows), text);
+    }
+}
+
+TEST(AztecReading, PerspectiveViews) {
+    // The upright picture seen with its top edge farther away (wider in the
+    // source: narrower in the view), then with its left edge farther away.
+    for (const char* options : {"--vers=3", "--vers=11"}) {
+        const GrayImage upright = Render(ZintWindow("Perspective", options), 3, 4);
+        const float w = static_cast<float>(upright.Width - 1), h = static_cast<float>(upright.Height - 1);
+        const QuadrilateralF views[] = {
+            {{-0.12f * w, 0}, {1.12f * w, 0}, {w, h}, {0, h}},
+            {{0, -0.1f * h}, {w, 0}, {w, h}, {0, 1.1f * h}},
+        };
+        for (const QuadrilateralF& quad : views) {
+            const GrayImage view = QuadrilateralWarp::WarpQuadToRectangleSmooth(upright, upright.Width, upright.Height, quad, 255);
+            EXPECT_TRUE(Find(ReadAll(view), u"Perspective")) << options;
+        }
     }
 }
 
