@@ -126,6 +126,38 @@ void PackIndices(const uint32_t* in, int32_t width, const ColourSet& colours, co
     // Pixels per byte as a power of two: depth 1, 2, 4, 8 gives 3, 2, 1, 0.
     const int perByteLog = depth == 1 ? 3 : depth == 2 ? 2 : depth == 4 ? 1 : 0;
     const int32_t perByteMask = (1 << perByteLog) - 1;
+    if (layout.blackWhite) {
+        // Eight pixels a byte, white (a stored word whose gray level is not 0) as 1.
+        auto white = [&](uint32_t w) { return (bitmap.FromStored(w) & 0xFF) != 0; };
+        // One stored word at most for each level (words whose unused bits
+        // differ take the general way).
+        uint32_t whiteWord = 0;
+        int whites = 0, blacks = 0;
+        for (const uint32_t w : colours.Words()) {
+            if (white(w)) {
+                whiteWord = w;
+                ++whites;
+            } else {
+                ++blacks;
+            }
+        }
+        const bool haveWhite = whites == 1;
+        if (whites <= 1 && blacks <= 1) {
+            const int32_t whole = width / 8;
+            for (int32_t i = 0; i < whole; ++i) {
+                const uint32_t* p = in + size_t(i) * 8;
+                uint32_t byte = 0;
+                for (int k = 0; k < 8; ++k) byte = byte << 1 | (p[k] == whiteWord ? 1u : 0u);
+                out[i] = static_cast<uint8_t>(haveWhite ? byte : 0u);
+            }
+            if (whole * 8 < width) {
+                uint32_t byte = 0;
+                for (int32_t x = whole * 8; x < width; ++x) byte = byte << 1 | (haveWhite && in[x] == whiteWord ? 1u : 0u);
+                out[whole] = static_cast<uint8_t>(byte << (8 - (width - whole * 8)));
+            }
+            return;
+        }
+    }
     std::fill_n(out, (size_t(width) * depth + 7) / 8, uint8_t{0});
     uint32_t lastWord = 0;
     int lastIndex = -1;
