@@ -1,7 +1,9 @@
 // Data Matrix reading beside zxing-cpp: one sample photo at about 0.3, 2
 // and 12 megapixels (scaled and pasted into a white page), scanned with the
 // Data Matrix read type and with every type, at 1 and 8 threads. The pages
-// can be written out (DM_BENCH_DUMP=folder) to time dmtxread on them.
+// can be written out (DM_BENCH_DUMP=folder) to time dmtxread on them. The
+// 12-megapixel page keeps the symbol below the 2,000,000 square pixels that
+// the contour tracer takes (1224 pixels a side).
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -24,7 +26,7 @@ const bool kRegistered = [] {
         const char* label;
         int32_t width, height;
         double scale;
-    } sizes[] = {{"datamatrix/0.3MP", 640, 480, 2.0}, {"datamatrix/2MP", 1632, 1224, 5.0}, {"datamatrix/12MP", 4000, 3000, 12.0}};
+    } sizes[] = {{"datamatrix/0.3MP", 640, 480, 2.0}, {"datamatrix/2MP", 1632, 1224, 5.0}, {"datamatrix/12MP", 4000, 3000, 6.0}};
     for (const auto& s : sizes) {
         const int32_t x = static_cast<int32_t>((s.width - bitmap->Width() * s.scale) / 2);
         const int32_t y = static_cast<int32_t>((s.height - bitmap->Height() * s.scale) / 2);

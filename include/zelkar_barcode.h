@@ -813,7 +813,12 @@ ZELKAR_API char* BarcodeScanner_ScanOneS(ZelkarHandle stream, char** error);
 ZELKAR_API char* BarcodeScanner_ScanOneSI(ZelkarHandle stream, ZelkarBool include, char** error);
 ZELKAR_API char* BarcodeScanner_ScanOneSBI(ZelkarHandle stream, int32_t type, ZelkarBool include, char** error);
 /* A record's symbology flag (BarCodeReadType), corners (Point handles; none
-   without corners, an error with fewer than four), text and check text. */
+   without corners, an error with fewer than four), text and check text.
+   QR Code and Micro QR records: corners top-left, top-right, bottom-right,
+   bottom-left in the symbol's own orientation (its readers measure angles in
+   radians, 0 to 2 pi, counter-clockwise on the screen); a QR Code text is
+   the symbol's bytes read as UTF-8 when they form UTF-8 (Kanji and ECI
+   segments decoded). Micro QR is read only when asked for by its type. */
 ZELKAR_API int64_t BarcodeInfo_get_BarCodeReadType(ZelkarHandle info, char** error);
 ZELKAR_API void BarcodeInfo_set_BarCodeReadType(ZelkarHandle info, int64_t value, char** error);
 ZELKAR_API IntPtrArray BarcodeInfo_get_Vertexes(ZelkarHandle info, char** error);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/raster/dib_header.hpp"
 #include "util/errors.hpp"
 #include "util/limits.hpp"
 #include "util/stream.hpp"
@@ -88,36 +89,31 @@ int64_t DibHeader::ExpectedBitsSize() const {
 DibHeader DibHeaderReader::Read(BinaryReader& r) {
     Stream& s = r.BaseStream();
     const int64_t start = s.Position();
-    DibHeader h;
     const int32_t size = r.ReadInt32();
     if (size < 12 || (size > 12 && size < 16)) throw FormatException("The bitmap header size is not valid.");
-    h.headerSize = static_cast<uint32_t>(size);
-    if (size == 12) {
-        h.width = r.ReadUInt16();
-        h.height = r.ReadUInt16();
-        h.planes = r.ReadUInt16();
-        h.bitCount = r.ReadUInt16();
-    } else {
-        h.width = r.ReadInt32();
-        h.height = r.ReadInt32();
-        h.planes = r.ReadUInt16();
-        h.bitCount = r.ReadUInt16();
-        if (size != 16) {
-            h.compression = r.ReadUInt32();
-            h.imageSize = r.ReadUInt32();
-            h.xPelsPerMeter = r.ReadInt32();
-            h.yPelsPerMeter = r.ReadInt32();
-            h.colorsUsed = r.ReadUInt32();
-            h.colorsImportant = r.ReadUInt32();
-        }
-        if (size >= 52) {
-            h.hasHeaderMasks = true;
-            h.redMask = r.ReadUInt32();
-            h.greenMask = r.ReadUInt32();
-            h.blueMask = r.ReadUInt32();
-            if (size >= 56) h.alphaMask = r.ReadUInt32();
-        }
-    }
+    // The bytes that hold fields; a larger header is skipped below.
+    std::array<uint8_t, raster::DibHeaderFields::kFieldBytes> bytes{};
+    const size_t fieldBytes = std::min<size_t>(static_cast<size_t>(size), bytes.size());
+    for (int i = 0; i < 4; ++i) bytes[static_cast<size_t>(i)] = static_cast<uint8_t>(static_cast<uint32_t>(size) >> (8 * i));
+    r.ReadExactly(std::span<uint8_t>(bytes.data() + 4, fieldBytes - 4));
+    const raster::DibHeaderFields f = raster::DibHeaderFields::Parse(std::span<const uint8_t>(bytes.data(), fieldBytes));
+    DibHeader h;
+    h.headerSize = f.Size;
+    h.width = f.Width;
+    h.height = f.Height;
+    h.planes = f.Planes;
+    h.bitCount = f.BitCount;
+    h.compression = f.Compression;
+    h.imageSize = f.ImageSize;
+    h.xPelsPerMeter = f.XPelsPerMeter;
+    h.yPelsPerMeter = f.YPelsPerMeter;
+    h.colorsUsed = f.ColorsUsed;
+    h.colorsImportant = f.ColorsImportant;
+    h.hasHeaderMasks = f.HasHeaderMasks();
+    h.redMask = f.Masks[0];
+    h.greenMask = f.Masks[1];
+    h.blueMask = f.Masks[2];
+    h.alphaMask = f.Masks[3];
     if (s.CanSeek() && start + size > s.Length()) throw EndOfDataException("The bitmap header extends beyond the data.");
     s.SetPosition(start + size);
     return h;

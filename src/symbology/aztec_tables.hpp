@@ -1,7 +1,8 @@
 #pragma once
-// The sizes of Aztec Code symbols (ISO/IEC 24778): the data word size and
-// the bit capacity of the data layers, the matrix side, and the Galois
-// field of each word size.
+// The sizes of Aztec Code symbols (ISO/IEC 24778, the symbol size table):
+// the data word size and the bit capacity of the data layers, the matrix
+// side (a compact core of 11 modules, a full one of 15 with a reference
+// grid line every 16 modules), and the Galois field of each word size.
 
 #include <cstdint>
 

@@ -21,11 +21,13 @@ public:
     GaloisField(const GaloisField&) = delete;
     GaloisField& operator=(const GaloisField&) = delete;
 
-    // The fields of the symbologies, built once.
-    static const GaloisField& QrCode();      // GF(256), 0x11D
-    static const GaloisField& DataMatrix();  // GF(256), 0x12D (also Aztec 8-bit words)
-    static const GaloisField& Aztec4();      // GF(16), 0x13 (the Aztec mode message)
-    static const GaloisField& Aztec6();      // GF(64), 0x43
+    // The fields of the symbologies, built once, with the primitive
+    // polynomials of their standards.
+    static const GaloisField& QrCode();      // GF(256), 0x11D (ISO/IEC 18004)
+    static const GaloisField& DataMatrix();  // GF(256), 0x12D (ISO/IEC 16022; also Aztec 8-bit words)
+    // ISO/IEC 24778: the mode message and the 6-, 8-, 10- and 12-bit data words.
+    static const GaloisField& Aztec4();   // GF(16), 0x13
+    static const GaloisField& Aztec6();   // GF(64), 0x43
     static const GaloisField& Aztec8() { return DataMatrix(); }
     static const GaloisField& Aztec10();  // GF(1024), 0x409
     static const GaloisField& Aztec12();  // GF(4096), 0x1069
@@ -60,7 +62,8 @@ private:
 class PrimeField final : public GaloisField {
 public:
     PrimeField(int32_t modulus, int32_t generator);
-    // GF(929) with the generator 3 (PDF417, MicroPDF417), built once.
+    // GF(929) with the generator 3 (PDF417 and MicroPDF417, ISO/IEC 15438
+    // and 24728), built once.
     static const PrimeField& Pdf417();
 
     bool IsPrimeField() const override { return true; }

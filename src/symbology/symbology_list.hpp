@@ -155,25 +155,26 @@ constexpr const SymbologyRow* RowOfReaderBit(int32_t bit) {
     return nullptr;
 }
 
-// The reader flags of the rows in a group, or read by a stage.
-constexpr uint64_t ReaderMask(uint32_t group) {
+// The flags (reader or generator bits) of the rows a test keeps.
+template <class Keep>
+constexpr uint64_t FlagsOf(bool reader, Keep keep) {
     uint64_t mask = 0;
-    for (const SymbologyRow& row : kRows)
-        if (row.ReaderBit >= 0 && (row.Groups & group) != 0) mask |= uint64_t{1} << row.ReaderBit;
+    for (const SymbologyRow& row : kRows) {
+        const int32_t bit = reader ? row.ReaderBit : row.GeneratorBit;
+        if (bit >= 0 && keep(row)) mask |= uint64_t{1} << bit;
+    }
     return mask;
 }
+// The reader flags of the rows in a group, or read by a stage.
+constexpr uint64_t ReaderMask(uint32_t group) {
+    return FlagsOf(true, [group](const SymbologyRow& row) { return (row.Groups & group) != 0; });
+}
 constexpr uint64_t ReaderMask(ReadStage stage) {
-    uint64_t mask = 0;
-    for (const SymbologyRow& row : kRows)
-        if (row.ReaderBit >= 0 && row.Stage == stage) mask |= uint64_t{1} << row.ReaderBit;
-    return mask;
+    return FlagsOf(true, [stage](const SymbologyRow& row) { return row.Stage == stage; });
 }
 // The generator flags of the rows in a group.
 constexpr uint64_t GeneratorMask(uint32_t group) {
-    uint64_t mask = 0;
-    for (const SymbologyRow& row : kRows)
-        if (row.GeneratorBit >= 0 && (row.Groups & group) != 0) mask |= uint64_t{1} << row.GeneratorBit;
-    return mask;
+    return FlagsOf(false, [group](const SymbologyRow& row) { return (row.Groups & group) != 0; });
 }
 
 // The list names every public number once and every bit at most once.

@@ -7,28 +7,8 @@
 #include <unistd.h>
 
 #include "host_check.h"
+#include "host_png.h"
 #include "zelkar_barcode.h"
-
-/* Writes the PNG of the settings to path; 0 on success. */
-static int WritePng(ZelkarHandle settings, const char* path) {
-    char* error = NULL;
-    ZelkarHandle generator = BarCodeGenerator_CreateBarCodeGeneratorS(settings, &error);
-    IntPtrArray png = BarCodeGenerator_GenerateImageBytes(generator, &error);
-    Zelkar_FreeHandle(generator);
-    if (error != NULL) {
-        fprintf(stderr, "generation failed: %s\n", error);
-        Zelkar_FreeHGlobal(error);
-        return 1;
-    }
-    const unsigned char* bytes = (const unsigned char*)(intptr_t)png.data[0];
-    int ok = png.count > 8 && memcmp(bytes, "\x89PNG\r\n\x1a\n", 8) == 0;
-    FILE* f = fopen(path, "wb");
-    if (f == NULL) ok = 0;
-    if (ok && fwrite(bytes, 1, (size_t)png.count, f) != (size_t)png.count) ok = 0;
-    if (f != NULL) fclose(f);
-    Zelkar_FreeHGlobal((void*)(intptr_t)png.data[0]);
-    return ok ? 0 : 1;
-}
 
 /* zbarimg's reading of the file, trailing line ends removed; empty when none. */
 static void ReadBack(const char* path, char* out, size_t size) {

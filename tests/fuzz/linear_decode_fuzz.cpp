@@ -84,7 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         }
         case 2:
-            for (int32_t mode : {0, 1}) (void)CandidateExtractor::Extract(CandidateSegment(runs), mode, Definition(path >> 3));
+            for (int32_t mode : {0, 1})
+                (void)CandidateExtractor::Extract(CandidateSegment(runs), mode, Definition(path >> 3));
             break;
         case 3: {
             std::u16string values;

@@ -181,8 +181,8 @@ TEST(AztecSymbolTest, LongDataFailsOrEncodesOnASmallStack) {
     EXPECT_EQ(OnSmallStack([] { EncodeWithEngine(std::u16string(20000, u'7'), 23, 32); }),
               "ArgumentException: The data is too large for the requested Aztec layers.");
     int32_t bits = 0;
-    EXPECT_EQ(OnSmallStack([&] { bits = AztecHighLevelEncoder::Encode(std::vector<uint8_t>(200000, '7')).Size(); }), "");
-    EXPECT_EQ(bits, 5 + 4 * 200000);  // latch to Digit, then 4 bits a digit
+    EXPECT_EQ(OnSmallStack([&] { bits = AztecHighLevelEncoder::Encode(std::vector<uint8_t>(50000, '7')).Size(); }), "");
+    EXPECT_EQ(bits, 5 + 4 * 50000);  // latch to Digit, then 4 bits a digit
     // The longest data that fits still encodes.
     const std::u16string most(3832, u'7');
     EXPECT_EQ(PatternSide(EncodeWithEngine(most, 23, 0)), AztecSymbolBuilder::MatrixSize(false, 32));

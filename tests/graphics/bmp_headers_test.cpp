@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -265,6 +266,22 @@ TEST(DibHeaderReader, MalformedSizesFail) {
     EXPECT_EQ(h.width, 3);
     EXPECT_EQ(h.compression, 0u);
     EXPECT_EQ(src.stream->Position(), 16);
+
+    // An OS/2 header of 24 bytes: its own fields are read, the palette after
+    // it is not taken for the colour count; a DIB that ends there still reads.
+    Bytes b24 = InfoHeader(40, 3, 4, 8, 0);
+    b24[0] = 24;
+    std::fill(b24.begin() + 24, b24.end(), uint8_t{0xEE});
+    Bytes shortDib(b24.begin(), b24.begin() + 24);
+    for (const Bytes& data : {b24, shortDib}) {
+        Source os2(data);
+        const DibHeader o = DibHeaderReader::Read(os2.reader);
+        EXPECT_EQ(o.bitCount, 8);
+        EXPECT_EQ(o.imageSize, 0u);
+        EXPECT_EQ(o.colorsUsed, 0u);
+        EXPECT_EQ(o.xPelsPerMeter, 0);
+        EXPECT_EQ(os2.stream->Position(), 24);
+    }
 }
 
 // Every prefix and many random mutations of valid DIBs: each reader either

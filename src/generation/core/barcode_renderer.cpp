@@ -41,8 +41,22 @@ std::u16string NormaliseSupplement(const std::u16string& sup) {
     return sup.substr(0, 5);
 }
 
-// Pixel values of 1000 and more are clamped to 999.
-float Clamp999(float v) { return v >= 1000.0f ? 999.0f : v; }
+// The layout clamps pixel values instead of rejecting them (the library's
+// layout rule): a picture side of 10000 or more becomes 9999; a module
+// width, bar height, border, caption margin or margin of 1000 or more
+// becomes 999; the text margin and the add-on gap become 999 only above
+// 1000, so exactly 1000 stays 1000.
+constexpr float kSideLimit = 10000.0f;
+constexpr float kClampedSide = 9999.0f;
+constexpr int32_t kLengthLimit = 1000;
+constexpr int32_t kClampedLength = 999;
+float ClampLength(float v) { return v >= static_cast<float>(kLengthLimit) ? static_cast<float>(kClampedLength) : v; }
+float ClampGap(float v) { return v > static_cast<float>(kLengthLimit) ? static_cast<float>(kClampedLength) : v; }
+// The height limit of a measured text block (it wraps only in width).
+constexpr float kTextBlockHeight = 10000.0f;
+// The widest and tallest bare symbol of the sized rendering (the library's
+// sized-rendering rule).
+constexpr int32_t kBareSideLimit = 3000;
 
 // No one-dimensional symbology holds a character from U+0100 upward: such a
 // character fails, named, instead of being drawn as two byte characters.
@@ -79,7 +93,7 @@ std::u16string BarcodeRenderer::FilterInput(const std::u16string& text) { return
 
 void BarcodeRenderer::ComputeModuleWidth() {
     int32_t m = SaturatingCast<int32_t>(ToPixels(Engine.XDimension(), Engine.Resolution.DpiX()));
-    if (m >= 1000) m = 999;
+    if (m >= kLengthLimit) m = kClampedLength;
     if (m == 0) m = 1;
     LayoutInfo.ModuleWidth = m;
 }
@@ -136,36 +150,34 @@ void BarcodeRenderer::ComputeMetrics() {
     const float dpiX = Engine.Resolution.DpiX();
     const float dpiY = Engine.Resolution.DpiY();
     l.Width = ToPixels(Engine.ImageWidth(), dpiX);
-    if (l.Width >= 10000.0f) l.Width = 9999.0f;
+    if (l.Width >= kSideLimit) l.Width = kClampedSide;
     l.Height = ToPixels(Engine.ImageHeight(), dpiY);
-    if (l.Height >= 10000.0f) l.Height = 9999.0f;
+    if (l.Height >= kSideLimit) l.Height = kClampedSide;
     ComputeModuleWidth();
     const int64_t ratio = SaturatingCast<int64_t>(static_cast<double>(Engine.WideNarrowRatio()) + 0.5);
     l.WideWidth = SaturatingCast<int32_t>(static_cast<double>(ratio) * static_cast<double>(l.ModuleWidth));
     if (l.WideWidth == 0) l.WideWidth = l.ModuleWidth;
     l.BarHeight = 0;
     ComputeBarHeight();
-    if (l.BarHeight >= 1000) l.BarHeight = 999;
+    if (l.BarHeight >= kLengthLimit) l.BarHeight = kClampedLength;
     if (Engine.HasBorder) {
-        l.BorderX = Clamp999(ToPixels(Engine.BorderWidth(), dpiX));
-        l.BorderY = Clamp999(ToPixels(Engine.BorderWidth(), dpiY));
+        l.BorderX = ClampLength(ToPixels(Engine.BorderWidth(), dpiX));
+        l.BorderY = ClampLength(ToPixels(Engine.BorderWidth(), dpiY));
     } else {
         l.BorderX = 0;
         l.BorderY = 0;
     }
     l.TopCaptionMargin =
-        (Engine.TopCaption && Engine.TopCaption->Visible) ? Clamp999(ToPixels(Engine.TopCaption->Margin(), dpiY)) : 0;
+        (Engine.TopCaption && Engine.TopCaption->Visible) ? ClampLength(ToPixels(Engine.TopCaption->Margin(), dpiY)) : 0;
     l.BottomCaptionMargin = (Engine.BottomCaption && Engine.BottomCaption->Visible)
-                                ? Clamp999(ToPixels(Engine.BottomCaption->Margin(), dpiY))
+                                ? ClampLength(ToPixels(Engine.BottomCaption->Margin(), dpiY))
                                 : 0;
-    l.MarginTop = Clamp999(ToPixels(Engine.Margins.Top(), dpiY));
-    l.MarginBottom = Clamp999(ToPixels(Engine.Margins.Bottom(), dpiY));
-    l.MarginLeft = Clamp999(ToPixels(Engine.Margins.Left(), dpiX));
-    l.MarginRight = Clamp999(ToPixels(Engine.Margins.Right(), dpiX));
-    l.TextMargin = ToPixels(Engine.TextMargin(), dpiY);
-    if (l.TextMargin > 1000.0f) l.TextMargin = 999.0f;
-    l.SupplementSpace = ToPixels(Engine.SupplementSpace(), dpiX);
-    if (l.SupplementSpace > 1000.0f) l.SupplementSpace = 999.0f;
+    l.MarginTop = ClampLength(ToPixels(Engine.Margins.Top(), dpiY));
+    l.MarginBottom = ClampLength(ToPixels(Engine.Margins.Bottom(), dpiY));
+    l.MarginLeft = ClampLength(ToPixels(Engine.Margins.Left(), dpiX));
+    l.MarginRight = ClampLength(ToPixels(Engine.Margins.Right(), dpiX));
+    l.TextMargin = ClampGap(ToPixels(Engine.TextMargin(), dpiY));
+    l.SupplementSpace = ClampGap(ToPixels(Engine.SupplementSpace(), dpiX));
 }
 
 void BarcodeRenderer::PrepareText() {
@@ -246,7 +258,7 @@ SizeF BarcodeRenderer::MeasureTextBlock(const std::u16string& text, const std::s
                                         const ResolutionSettings& resolution, float maxWidth) {
     TextBox box;
     box.Width = maxWidth;
-    box.Height = 10000;
+    box.Height = kTextBlockHeight;
     box.Wrap = true;
     return CurrentTextDrawing()->Measure(text, font, resolution, box);
 }
@@ -526,7 +538,8 @@ float BarcodeRenderer::ChooseFitX(int32_t w, int32_t h, const std::function<Size
                              static_cast<float>(h) / static_cast<float>(first.Height));
     if (std::fabs(f - 1.0f) <= 0.01f) return x0;
     if (f < 1.0f) {
-        // Bounded, and ended once a step no longer changes X.
+        // Bounded (docs/decisions.md, generation drawing), and ended once a
+        // step no longer changes X.
         constexpr int32_t kMaxSteps = 100000;
         int32_t steps = 0;
         for (float x = x0; x >= 0.1f && steps < kMaxSteps; x -= 0.1f, ++steps) {
@@ -626,9 +639,10 @@ std::shared_ptr<graphics::BitmapImage> BarcodeRenderer::RenderBare(float x) {
 }
 
 void BarcodeRenderer::CheckBareSize(Size size) {
-    if (size.Width > 3000 || size.Height > 3000) {
+    if (size.Width > kBareSideLimit || size.Height > kBareSideLimit) {
         throw BarcodeException("The symbol would be " + std::to_string(size.Width) + " x " +
-                               std::to_string(size.Height) + " pixels, larger than 3000 pixels a side.");
+                               std::to_string(size.Height) + " pixels, larger than " + std::to_string(kBareSideLimit) +
+                               " pixels a side.");
     }
 }
 

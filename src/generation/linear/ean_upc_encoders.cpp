@@ -34,6 +34,45 @@ void AddBands(EanTextLayout& layout, std::initializer_list<std::pair<float, floa
     layout.bands.push_back({0, b - h / 2, stripWidth, h / 2});
 }
 
+// Where the digits of EAN-13, EAN-8 and UPC-A stand, in modules from the
+// symbol origin: the width of a group's band, the x of the left and right
+// bands, the strip across the symbol, the digits of each group, and the
+// leading digit at (-W - (parts - 1)) / parts (no leading digit for 0).
+struct TextGroups {
+    float GroupModules;
+    float LeftModules;
+    float RightModules;
+    float StripModules;
+    size_t LeftFirst, LeftLast, RightFirst, RightLast;
+    float LeadingParts;
+    // The check text stands right of the symbol (UPC-A), else it ends the right group.
+    bool CheckBeside;
+};
+
+constexpr TextGroups kEan13Groups{42, 3, 50, 95, 1, 6, 7, 11, 6, false};
+constexpr TextGroups kEan8Groups{28, 3, 36, 67, 0, 3, 4, 6, 0, false};
+constexpr TextGroups kUpcaGroups{35, 10, 50, 95, 1, 5, 6, 10, 5, true};
+
+EanTextLayout LayoutGroups(const TextGroups& g, const std::u16string& display, const std::u16string& check, float w,
+                           float h, float x, float b, float t, int32_t textPosition) {
+    EanTextLayout layout = StartLayout(h, b, t, textPosition);
+    if (!layout.drawn) return layout;
+    const float o = GroupOffset(w, g.GroupModules * x);
+    if (g.LeadingParts > 0) {
+        layout.leading = EanTextLayout::Piece{Sub(display, 0, 0), (-w - (g.LeadingParts - 1)) / g.LeadingParts};
+    }
+    AddBands(layout, {{g.LeftModules * x, g.GroupModules * x}, {g.RightModules * x, g.GroupModules * x}},
+             g.StripModules * x, b);
+    layout.groups.push_back({Sub(display, g.LeftFirst, g.LeftLast), g.LeftModules * x + o});
+    if (g.CheckBeside) {
+        layout.groups.push_back({Sub(display, g.RightFirst, g.RightLast), g.RightModules * x + o});
+        layout.groups.push_back({check, g.StripModules * x});
+    } else {
+        layout.groups.push_back({Sub(display, g.RightFirst, g.RightLast) + check, g.RightModules * x + o});
+    }
+    return layout;
+}
+
 }  // namespace
 
 // ---- Shared -----------------------------------------------------------------
@@ -84,6 +123,27 @@ float EanUpcEncoderBase::DrawText(graphics::GraphicsContext& graphics, float bar
     return text.height;
 }
 
+std::u16string EanUpcEncoderBase::EncodeHalves(const SymbolHalves& halves, const std::u16string& d) {
+    DisplayText = d;
+    const size_t first = halves.ParityDigit ? 1 : 0;
+    const std::u16string_view parity =
+        halves.ParityDigit ? Ean13Encoder::ParityPatterns()[static_cast<size_t>(d[0] - u'0')] : u"AAAAAA";
+    std::u16string pattern(EncoderTextHelper::NormalGuard);
+    for (size_t i = 0; i < halves.LeftDigits; ++i) {
+        const auto& set = parity[i] == u'A' ? EncoderTextHelper::SetA() : EncoderTextHelper::SetB();
+        pattern += set[static_cast<size_t>(d[first + i] - u'0')];
+    }
+    pattern += EncoderTextHelper::CentreGuard;
+    for (size_t i = first + halves.LeftDigits; i < halves.DataDigits; ++i) {
+        pattern += EncoderTextHelper::SetC()[static_cast<size_t>(d[i] - u'0')];
+    }
+    if (const auto check = DecideCheck(d)) {
+        pattern += EncoderTextHelper::SetC()[static_cast<size_t>((*check)[0] - u'0')];
+    }
+    pattern += EncoderTextHelper::NormalGuard;
+    return pattern;
+}
+
 // ---- EAN-13 -----------------------------------------------------------------
 
 const std::array<std::u16string_view, 10>& Ean13Encoder::ParityPatterns() {
@@ -100,33 +160,12 @@ std::u16string Ean13Encoder::FilterInput(const std::u16string& text) {
 std::u16string Ean13Encoder::Encode(const std::u16string& text) { return EncodeDigits(text); }
 
 std::u16string Ean13Encoder::EncodeDigits(const std::u16string& text) {
-    const std::u16string d = Ean13Encoder::FilterInput(text);
-    DisplayText = d;
-    std::u16string pattern(EncoderTextHelper::NormalGuard);
-    const std::u16string_view parity = ParityPatterns()[static_cast<size_t>(d[0] - u'0')];
-    for (size_t i = 1; i <= 6; ++i) {
-        const auto& set = parity[i - 1] == u'A' ? EncoderTextHelper::SetA() : EncoderTextHelper::SetB();
-        pattern += set[static_cast<size_t>(d[i] - u'0')];
-    }
-    pattern += EncoderTextHelper::CentreGuard;
-    for (size_t i = 7; i <= 11; ++i) pattern += EncoderTextHelper::SetC()[static_cast<size_t>(d[i] - u'0')];
-    if (const auto check = DecideCheck(d)) {
-        pattern += EncoderTextHelper::SetC()[static_cast<size_t>((*check)[0] - u'0')];
-    }
-    pattern += EncoderTextHelper::NormalGuard;
-    return pattern;
+    return EncodeHalves(kEan13Halves, Ean13Encoder::FilterInput(text));
 }
 
 EanTextLayout Ean13Encoder::ComputeTextLayout(float w, float h, float x, float b, float t,
                                               int32_t textPosition) const {
-    EanTextLayout layout = StartLayout(h, b, t, textPosition);
-    if (!layout.drawn) return layout;
-    const float o = GroupOffset(w, 42 * x);
-    layout.leading = EanTextLayout::Piece{Sub(DisplayText, 0, 0), (-w - 5) / 6};
-    AddBands(layout, {{3 * x, 42 * x}, {50 * x, 42 * x}}, 95 * x, b);
-    layout.groups.push_back({Sub(DisplayText, 1, 6), 3 * x + o});
-    layout.groups.push_back({Sub(DisplayText, 7, 11) + CheckText, 50 * x + o});
-    return layout;
+    return LayoutGroups(kEan13Groups, DisplayText, CheckText, w, h, x, b, t, textPosition);
 }
 
 // ---- EAN-8 ------------------------------------------------------------------
@@ -136,28 +175,12 @@ std::u16string Ean8Encoder::FilterInput(const std::u16string& text) {
 }
 
 std::u16string Ean8Encoder::Encode(const std::u16string& text) {
-    const std::u16string d = Ean8Encoder::FilterInput(text);
-    DisplayText = d;
-    std::u16string pattern(EncoderTextHelper::NormalGuard);
-    for (size_t i = 0; i <= 3; ++i) pattern += EncoderTextHelper::SetA()[static_cast<size_t>(d[i] - u'0')];
-    pattern += EncoderTextHelper::CentreGuard;
-    for (size_t i = 4; i <= 6; ++i) pattern += EncoderTextHelper::SetC()[static_cast<size_t>(d[i] - u'0')];
-    if (const auto check = DecideCheck(d)) {
-        pattern += EncoderTextHelper::SetC()[static_cast<size_t>((*check)[0] - u'0')];
-    }
-    pattern += EncoderTextHelper::NormalGuard;
-    return pattern;
+    return EncodeHalves(kEan8Halves, Ean8Encoder::FilterInput(text));
 }
 
 EanTextLayout Ean8Encoder::ComputeTextLayout(float w, float h, float x, float b, float t,
                                              int32_t textPosition) const {
-    EanTextLayout layout = StartLayout(h, b, t, textPosition);
-    if (!layout.drawn) return layout;
-    const float o = GroupOffset(w, 28 * x);
-    AddBands(layout, {{3 * x, 28 * x}, {36 * x, 28 * x}}, 67 * x, b);
-    layout.groups.push_back({Sub(DisplayText, 0, 3), 3 * x + o});
-    layout.groups.push_back({Sub(DisplayText, 4, 6) + CheckText, 36 * x + o});
-    return layout;
+    return LayoutGroups(kEan8Groups, DisplayText, CheckText, w, h, x, b, t, textPosition);
 }
 
 // ---- UPC-A ------------------------------------------------------------------
@@ -167,30 +190,12 @@ std::u16string UpcaEncoder::FilterInput(const std::u16string& text) {
 }
 
 std::u16string UpcaEncoder::Encode(const std::u16string& text) {
-    const std::u16string d = UpcaEncoder::FilterInput(text);
-    DisplayText = d;
-    std::u16string pattern(EncoderTextHelper::NormalGuard);
-    for (size_t i = 0; i <= 5; ++i) pattern += EncoderTextHelper::SetA()[static_cast<size_t>(d[i] - u'0')];
-    pattern += EncoderTextHelper::CentreGuard;
-    for (size_t i = 6; i <= 10; ++i) pattern += EncoderTextHelper::SetC()[static_cast<size_t>(d[i] - u'0')];
-    if (const auto check = DecideCheck(d)) {
-        pattern += EncoderTextHelper::SetC()[static_cast<size_t>((*check)[0] - u'0')];
-    }
-    pattern += EncoderTextHelper::NormalGuard;
-    return pattern;
+    return EncodeHalves(kUpcaHalves, UpcaEncoder::FilterInput(text));
 }
 
 EanTextLayout UpcaEncoder::ComputeTextLayout(float w, float h, float x, float b, float t,
                                              int32_t textPosition) const {
-    EanTextLayout layout = StartLayout(h, b, t, textPosition);
-    if (!layout.drawn) return layout;
-    const float o = GroupOffset(w, 35 * x);
-    layout.leading = EanTextLayout::Piece{Sub(DisplayText, 0, 0), (-w - 4) / 5};
-    AddBands(layout, {{10 * x, 35 * x}, {50 * x, 35 * x}}, 95 * x, b);
-    layout.groups.push_back({Sub(DisplayText, 1, 5), 10 * x + o});
-    layout.groups.push_back({Sub(DisplayText, 6, 10), 50 * x + o});
-    layout.groups.push_back({CheckText, 95 * x});
-    return layout;
+    return LayoutGroups(kUpcaGroups, DisplayText, CheckText, w, h, x, b, t, textPosition);
 }
 
 // ---- UPC-E ------------------------------------------------------------------

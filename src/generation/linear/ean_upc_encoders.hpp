@@ -49,6 +49,22 @@ protected:
     // The check decision of the EAN/UPC encoders: mode 4 fails for mandatory
     // flags, 1 and 2 give the GTIN check text of the digits.
     std::optional<std::u16string> DecideCheck(std::u16string_view digits);
+
+    // The halves of an EAN-13, EAN-8 or UPC-A symbol (ISO/IEC 15420): the
+    // data digits, those left of the centre guard, and whether the first
+    // digit is shown by the parity of the left half instead of by bars.
+    struct SymbolHalves {
+        size_t DataDigits;
+        size_t LeftDigits;
+        bool ParityDigit;
+    };
+    static constexpr SymbolHalves kEan13Halves{12, 6, true};
+    static constexpr SymbolHalves kEan8Halves{7, 4, false};
+    static constexpr SymbolHalves kUpcaHalves{11, 6, false};
+    // Guard, left half (number set A, or A and B by the parity of the first
+    // digit), centre guard, right half and check digit (number set C), guard;
+    // the digits become the display text.
+    std::u16string EncodeHalves(const SymbolHalves& halves, const std::u16string& digits);
 };
 
 class Ean13Encoder : public EanUpcEncoderBase {

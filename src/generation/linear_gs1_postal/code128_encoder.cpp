@@ -3,26 +3,12 @@
 #include <typeinfo>
 
 #include "generation/core/encoder_text_helper.hpp"
+#include "symbology/code128_widths.hpp"
 #include "util/errors.hpp"
 
 namespace zelkar::generation {
 
 namespace {
-
-// Bar and space widths of the symbol values 0..106 (106 without its final bar).
-constexpr std::array<const char*, 107> kWidths = {
-    "212222", "222122", "222221", "121223", "121322", "131222", "122213", "122312", "132212", "221213",
-    "221312", "231212", "112232", "122132", "122231", "113222", "123122", "123221", "223211", "221132",
-    "221231", "213212", "223112", "312131", "311222", "321122", "321221", "312212", "322112", "322211",
-    "212123", "212321", "232121", "111323", "131123", "131321", "112313", "132113", "132311", "211313",
-    "231113", "231311", "112133", "112331", "132131", "113123", "113321", "133121", "313121", "211331",
-    "231131", "213113", "213311", "213131", "311123", "311321", "331121", "312113", "312311", "332111",
-    "314111", "221411", "431111", "111224", "111422", "121124", "121421", "141122", "141221", "112214",
-    "112412", "122114", "122411", "142112", "142211", "241211", "221114", "413111", "241112", "134111",
-    "111242", "121142", "121241", "114212", "124112", "124211", "411212", "421112", "421211", "212141",
-    "214121", "412121", "111143", "111341", "131141", "114113", "114311", "411113", "411311", "113141",
-    "114131", "311141", "411131", "211412", "211214", "211232", "233111",
-};
 
 // Flags whose check character cannot be left out.
 bool IsCheckMandatory(SymbologyType flag) {
@@ -47,9 +33,11 @@ constexpr bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 const std::array<std::u16string, 107>& Code128Encoder::Patterns() {
     static const std::array<std::u16string, 107> table = [] {
         std::array<std::u16string, 107> t;
-        for (size_t v = 0; v < kWidths.size(); ++v) {
+        for (size_t v = 0; v < symbology::kCode128Widths.size(); ++v) {
             bool bar = true;
-            for (const char* w = kWidths[v]; *w; ++w) {
+            // The stop without its final bar, which ValuesToPattern adds.
+            const bool stop = v == static_cast<size_t>(kStop);
+            for (const char* w = symbology::kCode128Widths[v]; *w && !(stop && w[1] == '\0'); ++w) {
                 t[v].append(static_cast<size_t>(*w - '0'), bar ? u'1' : u'0');
                 bar = !bar;
             }

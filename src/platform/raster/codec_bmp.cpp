@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/raster/codec_internal.hpp"
+#include "platform/raster/dib_header.hpp"
 #include "util/binary_io.hpp"
 #include "util/errors.hpp"
 #include "util/limits.hpp"
@@ -47,44 +48,28 @@ struct DibHeader {
 };
 
 DibHeader ReadHeader(ByteCursor& c) {
+    const DibHeaderFields f = DibHeaderFields::Parse(c.Data());
+    if (!f.Core) (void)c.Sub(0, f.Size);  // the whole header must be present
     DibHeader h;
-    const uint32_t size = c.U32LE();
-    if (size == 12) {
-        h.core = true;
-        h.width = c.U16LE();
-        h.height = c.I16LE();
-        c.Skip(2);
-        h.bpp = c.U16LE();
-    } else if (size >= 16) {
-        ByteCursor hc = c.Sub(0, size);  // the whole header must be present
-        hc.Skip(4);
-        h.width = hc.I32LE();
-        h.height = hc.I32LE();
-        hc.Skip(2);
-        h.bpp = hc.U16LE();
-        if (size >= 20) h.compression = hc.U32LE();
-        if (size >= 36) {
-            hc.Skip(12);
-            h.colorsUsed = hc.U32LE();
-        }
+    h.core = f.Core;
+    h.width = f.Width;
+    h.height = f.Core ? static_cast<int16_t>(f.Height) : f.Height;
+    h.bpp = f.BitCount;
+    h.compression = f.Compression;
+    h.colorsUsed = f.ColorsUsed;
+    if (!f.Core) {
         // OS/2 2.x headers (16-64 bytes, not an info size) carry other fields
         // past byte 40 and number compressions differently; only uncompressed
         // and RLE pictures are shared.
-        const bool os2 = size <= 64 && size != 40 && size != 52 && size != 56;
+        const bool os2 = f.Size <= 64 && f.Size != 40 && f.Size != 52 && f.Size != 56;
         if (os2 && h.compression > kRle4) throw FormatException("unsupported OS/2 bitmap compression");
-        if (!os2 && size >= 52) {
-            hc.Seek(40);
-            for (int i = 0; i < 3; ++i) h.masks[i] = hc.U32LE();
-            if (size >= 56) h.masks[3] = hc.U32LE();
-        }
-        c.Seek(size);
-        // Plain info headers keep their masks after the header.
-        if (size == 40 && (h.compression == kBitFields || h.compression == kAlphaBitFields)) {
-            for (int i = 0; i < 3; ++i) h.masks[i] = c.U32LE();
-            if (h.compression == kAlphaBitFields) h.masks[3] = c.U32LE();
-        }
-    } else {
-        throw FormatException("bad bitmap header");
+        if (!os2 && f.HasHeaderMasks()) std::copy(std::begin(f.Masks), std::end(f.Masks), h.masks);
+    }
+    c.Seek(f.Size);
+    // Plain info headers keep their masks after the header.
+    if (f.Size == 40 && (h.compression == kBitFields || h.compression == kAlphaBitFields)) {
+        for (int i = 0; i < 3; ++i) h.masks[i] = c.U32LE();
+        if (h.compression == kAlphaBitFields) h.masks[3] = c.U32LE();
     }
     h.paletteAt = c.Position();
     return h;

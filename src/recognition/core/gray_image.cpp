@@ -76,16 +76,17 @@ void GrayImage::ClampPoints(Point& p1, Point& p2) const {
     p2.Y = clamp(p2.Y, Height - 1);
 }
 
-std::vector<Point> GrayImage::LinePoints(Point p1, Point p2) const {
-    ClampPoints(p1, p2);
+namespace {
+
+// Visits the Bresenham points from p1 to p2, both ends included.
+template <class Visit>
+void WalkLine(Point p1, Point p2, Visit visit) {
     const int32_t dx = std::abs(p2.X - p1.X), dy = std::abs(p2.Y - p1.Y);
     const int32_t sx = p1.X < p2.X ? 1 : -1, sy = p1.Y < p2.Y ? 1 : -1;
     int32_t err = dx - dy;
-    std::vector<Point> points;
-    points.reserve(static_cast<size_t>(std::max(dx, dy)) + 1);
     Point p = p1;
     while (p != p2) {
-        points.push_back(p);
+        visit(p);
         const int32_t e = 2 * err;
         if (e > -dy) {
             err -= dy;
@@ -96,8 +97,31 @@ std::vector<Point> GrayImage::LinePoints(Point p1, Point p2) const {
             p.Y += sy;
         }
     }
-    points.push_back(p2);
+    visit(p2);
+}
+
+}  // namespace
+
+std::vector<Point> GrayImage::LinePoints(Point p1, Point p2) const {
+    ClampPoints(p1, p2);
+    std::vector<Point> points;
+    points.reserve(static_cast<size_t>(std::max(std::abs(p2.X - p1.X), std::abs(p2.Y - p1.Y))) + 1);
+    WalkLine(p1, p2, [&](Point p) { points.push_back(p); });
     return points;
+}
+
+void GrayImage::LineValues(Point p1, Point p2, std::vector<uint8_t>& values) const {
+    values.clear();
+    ClampPoints(p1, p2);
+    values.reserve(static_cast<size_t>(std::max(std::abs(p2.X - p1.X), std::abs(p2.Y - p1.Y))) + 1);
+    // The clamped points lie inside the image; a short pixel array is read checked.
+    if (Width > 0 && Height > 0 && Pixels.size() >= static_cast<size_t>(Width) * static_cast<size_t>(Height)) {
+        const uint8_t* pixels = Pixels.data();
+        const auto stride = static_cast<size_t>(Width);
+        WalkLine(p1, p2, [&](Point p) { values.push_back(pixels[static_cast<size_t>(p.X) + static_cast<size_t>(p.Y) * stride]); });
+    } else {
+        WalkLine(p1, p2, [&](Point p) { values.push_back(GetPixel(p.X, p.Y)); });
+    }
 }
 
 std::vector<uint8_t> GrayImage::SampleAlongLine(const Point& p1, const Point& p2) const {

@@ -57,36 +57,89 @@ GrayImage ScanRunAnalysis::ExtractColumnBand(const GrayImage& image, int32_t col
     return band;
 }
 
-PixelRunList ScanRunAnalysis::RunsOfRow(std::span<const uint8_t> bytes) {
-    PixelRunList runs;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        const uint8_t colour = bytes[i] == 0 ? 0 : 255;
-        if (!runs.empty() && runs.back()->Colour == colour) {
-            ++runs.back()->Length;
-        } else {
-            runs.push_back(std::make_shared<PixelRun>(PixelRun{1, static_cast<int32_t>(i), colour}));
-        }
-    }
-    return runs;
-}
+namespace {
 
-PixelRunList ScanRunAnalysis::MergeShortRuns(const PixelRunList& runs, uint8_t colour, int32_t maxLength) {
+PixelRun& Record(PixelRun& run) { return run; }
+PixelRun& Record(const std::shared_ptr<PixelRun>& run) { return *run; }
+const PixelRun& Record(const PixelRun& run) { return run; }
+
+// Interior runs of the colour no longer than maxLength are absorbed, with
+// the run after them, into the run last taken over; shared records are
+// lengthened in place, values in the copy.
+template <class Run>
+std::vector<Run> MergeRuns(const std::vector<Run>& runs, uint8_t colour, int32_t maxLength) {
     if (runs.empty()) ThrowArgumentOutOfRange("runs", "There are no runs to merge.");
-    PixelRunList merged{runs.front()};
+    std::vector<Run> merged{runs.front()};
     size_t i = 1;
     while (i + 1 < runs.size()) {
-        const PixelRun& run = *runs[i];
+        const PixelRun& run = Record(runs[i]);
         if (run.Colour == colour && run.Length <= maxLength) {
-            PixelRun& last = *merged.back();
-            last.Length = WrappingAdd(last.Length, WrappingAdd(run.Length, runs[i + 1]->Length));
+            PixelRun& last = Record(merged.back());
+            last.Length = WrappingAdd(last.Length, WrappingAdd(run.Length, Record(runs[i + 1]).Length));
             i += 2;
         } else {
             merged.push_back(runs[i]);
             i += 1;
         }
     }
-    if (merged.back()->Colour != runs.back()->Colour) merged.push_back(runs.back());
+    if (Record(merged.back()).Colour != Record(runs.back()).Colour) merged.push_back(runs.back());
     return merged;
+}
+
+template <class Runs>
+std::optional<RunPatternMatch> MatchRuns(const Runs& runs, int32_t index, std::span<const uint8_t> pattern,
+                                         float total, float maxDeviation, float minScore) {
+    const int64_t n = static_cast<int64_t>(pattern.size());
+    if (index < 0 || int64_t{index} + n > static_cast<int64_t>(runs.size())) throw IndexOutOfRangeException();
+    if (n == 0) return std::nullopt;
+    int64_t sum = 0;
+    for (int64_t i = 0; i < n; ++i) sum += Record(runs[static_cast<size_t>(index + i)]).Length;
+    if (sum == 0) return std::nullopt;
+    const float scale = total / static_cast<float>(sum);
+    float deviations = 0;
+    for (int64_t i = 0; i < n; ++i) {
+        const float d = std::fabs(static_cast<float>(pattern[static_cast<size_t>(i)]) -
+                                  scale * static_cast<float>(Record(runs[static_cast<size_t>(index + i)]).Length));
+        if (d > maxDeviation) return std::nullopt;
+        deviations += d;
+    }
+    const float score = (total - deviations) / total;
+    if (!(score >= minScore)) return std::nullopt;
+    const PixelRun& first = Record(runs[static_cast<size_t>(index)]);
+    const PixelRun& last = Record(runs[static_cast<size_t>(index + n - 1)]);
+    return RunPatternMatch{score, first.Start, WrappingSub(WrappingAdd(last.Start, last.Length), 1), first.Colour};
+}
+
+}  // namespace
+
+void ScanRunAnalysis::RunValuesOfRow(std::span<const uint8_t> bytes, std::vector<PixelRun>& runs) {
+    runs.clear();
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const uint8_t colour = bytes[i] == 0 ? 0 : 255;
+        if (!runs.empty() && runs.back().Colour == colour) {
+            ++runs.back().Length;
+        } else {
+            runs.push_back(PixelRun{1, static_cast<int32_t>(i), colour});
+        }
+    }
+}
+
+PixelRunList ScanRunAnalysis::RunsOfRow(std::span<const uint8_t> bytes) {
+    std::vector<PixelRun> values;
+    RunValuesOfRow(bytes, values);
+    PixelRunList runs;
+    runs.reserve(values.size());
+    for (const PixelRun& run : values) runs.push_back(std::make_shared<PixelRun>(run));
+    return runs;
+}
+
+PixelRunList ScanRunAnalysis::MergeShortRuns(const PixelRunList& runs, uint8_t colour, int32_t maxLength) {
+    return MergeRuns(runs, colour, maxLength);
+}
+
+std::vector<PixelRun> ScanRunAnalysis::MergeShortRunValues(const std::vector<PixelRun>& runs, uint8_t colour,
+                                                           int32_t maxLength) {
+    return MergeRuns(runs, colour, maxLength);
 }
 
 PixelRunList ScanRunAnalysis::CopyRuns(const PixelRunList& runs) {
@@ -99,25 +152,13 @@ PixelRunList ScanRunAnalysis::CopyRuns(const PixelRunList& runs) {
 std::optional<RunPatternMatch> ScanRunAnalysis::MatchRunPattern(const PixelRunList& runs, int32_t index,
                                                                 std::span<const uint8_t> pattern, float total,
                                                                 float maxDeviation, float minScore) {
-    const int64_t n = static_cast<int64_t>(pattern.size());
-    if (index < 0 || int64_t{index} + n > static_cast<int64_t>(runs.size())) throw IndexOutOfRangeException();
-    if (n == 0) return std::nullopt;
-    int64_t sum = 0;
-    for (int64_t i = 0; i < n; ++i) sum += runs[static_cast<size_t>(index + i)]->Length;
-    if (sum == 0) return std::nullopt;
-    const float scale = total / static_cast<float>(sum);
-    float deviations = 0;
-    for (int64_t i = 0; i < n; ++i) {
-        const float d = std::fabs(static_cast<float>(pattern[static_cast<size_t>(i)]) -
-                                  scale * static_cast<float>(runs[static_cast<size_t>(index + i)]->Length));
-        if (d > maxDeviation) return std::nullopt;
-        deviations += d;
-    }
-    const float score = (total - deviations) / total;
-    if (!(score >= minScore)) return std::nullopt;
-    const PixelRun& first = *runs[static_cast<size_t>(index)];
-    const PixelRun& last = *runs[static_cast<size_t>(index + n - 1)];
-    return RunPatternMatch{score, first.Start, WrappingSub(WrappingAdd(last.Start, last.Length), 1), first.Colour};
+    return MatchRuns(runs, index, pattern, total, maxDeviation, minScore);
+}
+
+std::optional<RunPatternMatch> ScanRunAnalysis::MatchRunPattern(std::span<const PixelRun> runs, int32_t index,
+                                                                std::span<const uint8_t> pattern, float total,
+                                                                float maxDeviation, float minScore) {
+    return MatchRuns(runs, index, pattern, total, maxDeviation, minScore);
 }
 
 int32_t ScanRunAnalysis::FindMatchingRun(const std::vector<RunPatternMatch>& matches, const RunPatternMatch& m,

@@ -55,6 +55,14 @@ struct ScanRunAnalysis {
     static std::optional<RunPatternMatch> MatchRunPattern(const PixelRunList& runs, int32_t index,
                                                           std::span<const uint8_t> pattern, float total,
                                                           float maxDeviation, float minScore);
+    // The same three operations on runs held by value, for callers that scan
+    // many strips: no record is shared, so a merge lengthens the copy only.
+    static void RunValuesOfRow(std::span<const uint8_t> bytes, std::vector<PixelRun>& runs);
+    static std::vector<PixelRun> MergeShortRunValues(const std::vector<PixelRun>& runs, uint8_t colour,
+                                                     int32_t maxLength);
+    static std::optional<RunPatternMatch> MatchRunPattern(std::span<const PixelRun> runs, int32_t index,
+                                                          std::span<const uint8_t> pattern, float total,
+                                                          float maxDeviation, float minScore);
     // Index of the first match whose ends both lie within tolerance of m's; -1 when none.
     static int32_t FindMatchingRun(const std::vector<RunPatternMatch>& matches, const RunPatternMatch& m,
                                    int32_t tolerance);

@@ -68,6 +68,7 @@ std::optional<Quadrilateral> DataMatrixDeskewer::FindEdgeQuadrilateral(const Gra
     for (int32_t g = l; g <= r; g += sx)
         for (int32_t h = l; h <= r; h += sx) lines.push_back({{g, t}, {h, b}});
     const auto vertical = SelectEdgeSegments(image, tl, br, lines);
+    if (vertical.empty()) return std::nullopt;
     lines.clear();
     for (int32_t g = t; g <= b; g += sy)
         for (int32_t h = t; h <= b; h += sy) lines.push_back({{l, g}, {r, h}});

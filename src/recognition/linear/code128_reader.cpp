@@ -35,7 +35,9 @@ bool Code128Reader::StartsWithStartValue(std::u16string_view text) {
     return !text.empty() && text[0] >= Code128Definition::kStartA && text[0] <= Code128Definition::kStartC;
 }
 
-bool Code128Reader::ValidateCheck(DecodedResult& candidate) { return LinearCheck::Validate(candidate, candidate.ReadType); }
+bool Code128Reader::ValidateCheck(DecodedResult& candidate) {
+    return LinearCheck::Validate(candidate, candidate.ReadType);
+}
 
 bool Code128Reader::DecodeText(DecodedResult& candidate) {
     CodeSet set;
@@ -108,7 +110,8 @@ ResultLog Code128Reader::DecodeCandidates(ScanLine& line, const Code128Definitio
     for (auto& candidate : candidates) {
         std::u16string values = candidate->GetText();
         if (settings.ValidatesMandatory()) {
-            if (!StartsWithStartValue(values)) values.insert(values.begin(), static_cast<char16_t>(candidate->StartValue));
+            if (!StartsWithStartValue(values))
+                values.insert(values.begin(), static_cast<char16_t>(candidate->StartValue));
             LinearCheck::SetText(*candidate, values);
             if (candidate->Clean && !ValidateCheck(*candidate)) continue;
             LinearCheck::SetText(*candidate, candidate->GetText().substr(1));

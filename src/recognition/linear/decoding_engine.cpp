@@ -20,17 +20,20 @@ bool IsLocated(const ScanLine& line) { return typeid(line) == typeid(LocatedScan
 float LinearDecodingEngine::EstimateModule(std::span<const int32_t> widths, int32_t keyMax, int32_t keyMin) {
     const size_t n = widths.size();
     if (n == 0) return 0;
+    // Patterns have a handful of elements: an insertion sort on the stack.
     std::array<int32_t, 16> small{};
     std::vector<int32_t> large;
-    std::span<int32_t> sorted;
-    if (n <= small.size()) {
-        std::copy(widths.begin(), widths.end(), small.begin());
-        sorted = std::span<int32_t>(small.data(), n);
-    } else {
-        large.assign(widths.begin(), widths.end());
-        sorted = large;
+    int32_t* sorted = small.data();
+    if (n > small.size()) {
+        large.resize(n);
+        sorted = large.data();
     }
-    std::sort(sorted.begin(), sorted.end());
+    for (size_t i = 0; i < n; ++i) {
+        const int32_t w = widths[i];
+        size_t j = i;
+        for (; j > 0 && sorted[j - 1] > w; --j) sorted[j] = sorted[j - 1];
+        sorted[j] = w;
+    }
     float m = static_cast<float>(sorted[0]);
     const size_t more = keyMax > 1 ? std::min(static_cast<size_t>(keyMax - 1), n - 1) : 0;
     for (size_t i = 1; i <= more; ++i) {

@@ -33,8 +33,9 @@ public:
                                              std::span<const int32_t> runs, float hint) const;
     // The pattern of the kind at the index: its module counts and value.
     // A kind the engine does not handle is an invalid-operation failure.
-    virtual bool MatchPatternAt(std::span<const int32_t> runs, int64_t index, const LinearSymbologyDefinition& definition,
-                                int32_t kind, std::vector<int32_t>& modules, int16_t& value) const = 0;
+    virtual bool MatchPatternAt(std::span<const int32_t> runs, int64_t index,
+                                const LinearSymbologyDefinition& definition, int32_t kind,
+                                std::vector<int32_t>& modules, int16_t& value) const = 0;
     // How well the module counts fit the runs first..last, in percent.
     virtual float Quality(const LinearSymbologyDefinition& definition, std::span<const int32_t> runs, int64_t first,
                           int64_t last, std::span<const int32_t> modules) const;

@@ -31,7 +31,9 @@ constexpr std::u16string_view kIsbnSecondPrefix = u"979";
 constexpr std::u16string_view kIsmnPrefix = u"9790";
 constexpr std::u16string_view kIssnPrefix = u"977";
 
-bool StartsWith(std::u16string_view text, std::u16string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+bool StartsWith(std::u16string_view text, std::u16string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
 
 int32_t AddEach(ScanLine& line, ResultLog& candidates, uint64_t readType, const LinearReaderSettings& settings,
                 bool (*accept)(std::u16string_view)) {
@@ -90,17 +92,12 @@ ResultLog Ean13Reader::DecodeWith(ScanLine& line, const EanUpcDefinition& defini
 }
 
 int32_t Ean13Reader::Read(ScanLine& line, const LinearReaderSettings& settings) {
-    ResultLog candidates = LinearRowDecoder::DecodeRow(EanUpcEngine::Instance(), line, EanUpcDefinition::Ean13(),
-                                                       settings.CollectCandidates);
-    int32_t count = 0;
-    for (auto& candidate : candidates) {
-        if (candidate->GetText().empty() || !BuildText(*candidate)) continue;
-        if (settings.ValidatesMandatory() && !LinearCheck::Validate(*candidate, Flag(BarCodeReadType::EAN13)))
-            continue;
-        line.AddResult(candidate);
-        ++count;
-    }
-    return count;
+    const ResultLog candidates = LinearRowDecoder::DecodeRow(EanUpcEngine::Instance(), line, EanUpcDefinition::Ean13(),
+                                                             settings.CollectCandidates);
+    return LinearCheck::AddAccepted(
+        line, candidates, &BuildText,
+        [](DecodedResult& r) { return LinearCheck::Validate(r, Flag(BarCodeReadType::EAN13)); },
+        settings.ValidatesMandatory());
 }
 
 // ---- EAN-8 ----------------------------------------------------------------------
@@ -114,17 +111,12 @@ bool Ean8Reader::BuildText(DecodedResult& candidate) {
 }
 
 int32_t Ean8Reader::Read(ScanLine& line, const LinearReaderSettings& settings) {
-    ResultLog candidates = LinearRowDecoder::DecodeRow(EanUpcEngine::Instance(), line, EanUpcDefinition::Ean8(),
-                                                       settings.CollectCandidates);
-    int32_t count = 0;
-    for (auto& candidate : candidates) {
-        if (candidate->GetText().empty() || !BuildText(*candidate)) continue;
-        if (settings.ValidatesMandatory() && !LinearCheck::Validate(*candidate, Flag(BarCodeReadType::EAN8)))
-            continue;
-        line.AddResult(candidate);
-        ++count;
-    }
-    return count;
+    const ResultLog candidates = LinearRowDecoder::DecodeRow(EanUpcEngine::Instance(), line, EanUpcDefinition::Ean8(),
+                                                             settings.CollectCandidates);
+    return LinearCheck::AddAccepted(
+        line, candidates, &BuildText,
+        [](DecodedResult& r) { return LinearCheck::Validate(r, Flag(BarCodeReadType::EAN8)); },
+        settings.ValidatesMandatory());
 }
 
 // ---- UPC-A ----------------------------------------------------------------------
@@ -139,14 +131,12 @@ bool UpcaReader::BuildText(DecodedResult& candidate) {
 }
 
 int32_t UpcaReader::Read(ScanLine& line, const LinearReaderSettings& settings) {
-    ResultLog candidates = LinearRowDecoder::DecodeRow(EanUpcEngine::Instance(), line, EanUpcDefinition::Upca(),
-                                                       settings.CollectCandidates);
-    for (auto& candidate : candidates) {
-        if (candidate->GetText().empty() || !BuildText(*candidate)) continue;
-        if (settings.ValidatesMandatory() && !LinearCheck::Validate(*candidate, Flag(BarCodeReadType::UPCA)))
-            continue;
-        line.AddResult(candidate);
-    }
+    const ResultLog candidates = LinearRowDecoder::DecodeRow(EanUpcEngine::Instance(), line, EanUpcDefinition::Upca(),
+                                                             settings.CollectCandidates);
+    LinearCheck::AddAccepted(
+        line, candidates, &BuildText,
+        [](DecodedResult& r) { return LinearCheck::Validate(r, Flag(BarCodeReadType::UPCA)); },
+        settings.ValidatesMandatory());
     return static_cast<int32_t>(candidates.size());
 }
 

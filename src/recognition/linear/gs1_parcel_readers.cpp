@@ -63,7 +63,8 @@ int32_t Gs1Code128Reader::Read(ScanLine& line, const LinearReaderSettings& setti
             std::erase_if(bare, [](char16_t c) { return c == u'(' || c == u')'; });
             LinearCheck::SetText(*candidate, std::move(formatted.Text));
             if (bare.size() == 16 && StartsWith(bare, kGtinPrefix)) {
-                const bool scc = asked == Flag(BarCodeReadType::SCC14) || asked == Flag(BarCodeReadType::AllSupportedTypes);
+                const bool scc =
+                    asked == Flag(BarCodeReadType::SCC14) || asked == Flag(BarCodeReadType::AllSupportedTypes);
                 candidate->ReadType = Flag(scc ? BarCodeReadType::SCC14 : BarCodeReadType::EAN14);
             } else if (bare.size() == 20 && StartsWith(bare, kSsccPrefix)) {
                 candidate->ReadType = Flag(BarCodeReadType::SSCC18);
@@ -125,7 +126,8 @@ bool SwissPostParcelReader::ValidateCheck(DecodedResult& candidate) {
         if (IsDigit(c)) digits.push_back(c);
     if (digits.empty()) return false;
     const std::u16string check = digits.substr(digits.size() - 1);
-    const auto expected = LinearCheck::CheckTextFor(Flag(BarCodeReadType::SwissPostParcel), digits.substr(0, digits.size() - 1));
+    const auto expected =
+        LinearCheck::CheckTextFor(Flag(BarCodeReadType::SwissPostParcel), digits.substr(0, digits.size() - 1));
     if (!expected || *expected != check) return false;
     candidate.CheckText = check;
     candidate.Vote.reset();

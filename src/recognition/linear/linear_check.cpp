@@ -1,6 +1,7 @@
 #include "symbology/check_digit.hpp"
 #include "symbology/bar_code_read_type.hpp"
 #include "recognition/linear/linear_reader.hpp"
+#include "recognition/linear/scan_line.hpp"
 
 namespace zelkar::recognition {
 
@@ -26,6 +27,17 @@ bool LinearCheck::Validate(DecodedResult& result, uint64_t readType) {
     result.CheckText = *expected;
     SetText(result, std::move(data));
     return true;
+}
+
+int32_t LinearCheck::AddAccepted(ScanLine& line, const ResultLog& candidates, Step text, Step check, bool validate) {
+    int32_t count = 0;
+    for (const auto& candidate : candidates) {
+        if (candidate->GetText().empty() || !text(*candidate)) continue;
+        if (validate && !check(*candidate)) continue;
+        line.AddResult(candidate);
+        ++count;
+    }
+    return count;
 }
 
 void LinearCheck::SetText(DecodedResult& result, std::u16string text) {

@@ -212,7 +212,8 @@ bool LinearMergePasses::SamePlace(const DecodedResult& a, const DecodedResult& b
     const int64_t y1 = std::min<int64_t>(int64_t{ra.Y} + ra.Height, int64_t{rb.Y} + rb.Height);
     if (x1 <= x0 || y1 <= y0) return false;
     const double shared = static_cast<double>(x1 - x0) * static_cast<double>(y1 - y0);
-    const double smaller = std::min(static_cast<double>(ra.Width) * ra.Height, static_cast<double>(rb.Width) * rb.Height);
+    const double smaller =
+        std::min(static_cast<double>(ra.Width) * ra.Height, static_cast<double>(rb.Width) * rb.Height);
     return shared * 2 > smaller;
 }
 

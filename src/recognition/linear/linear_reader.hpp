@@ -45,6 +45,12 @@ struct LinearCheck {
     static std::optional<std::u16string> CheckTextFor(uint64_t readType, const std::u16string& data);
     // Replaces the text; the vote goes with it.
     static void SetText(DecodedResult& result, std::u16string text);
+
+    // The frame's loop over the engine candidates of a line: a candidate with
+    // a text that the text step accepts, and whose check holds when checks
+    // are validated, is added to the line. Returns the number added.
+    using Step = bool (*)(DecodedResult& candidate);
+    static int32_t AddAccepted(ScanLine& line, const ResultLog& candidates, Step text, Step check, bool validate);
 };
 
 }  // namespace zelkar::recognition

@@ -21,6 +21,17 @@ struct PatternShape {
 
 [[noreturn]] void ThrowKind() { throw InvalidOperationException("The engine does not read patterns of this kind."); }
 
+// Elements and key counts of a start, character or stop pattern.
+PatternShape ShapeOf(const LinearSymbologyDefinition& d, int32_t kind) {
+    switch (kind) {
+        case PatternKind::Start: return {d.GetStartElementCount(), d.GetStartKeyMin(), d.GetStartKeyMax()};
+        case PatternKind::Character:
+            return {d.GetCharacterElementCount(), d.GetCharacterKeyMin(), d.GetCharacterKeyMax()};
+        case PatternKind::Stop: return {d.GetStopElementCount(), d.GetStopKeyMin(), d.GetStopKeyMax()};
+        default: ThrowKind();
+    }
+}
+
 // Rounds the n widths at index to modules; widths above maxRatio module
 // widths fail, or with a tolerance count as exactly that wide.
 bool ToModules(std::span<const int32_t> runs, int64_t index, const PatternShape& shape, float maxRatio,
@@ -65,25 +76,15 @@ bool EanUpcEngine::MatchPatternAt(std::span<const int32_t> runs, int64_t index,
                                   std::vector<int32_t>& modules, int16_t& value) const {
     PatternShape shape{};
     switch (kind) {
-        case PatternKind::Start:
-            shape = {definition.GetStartElementCount(), definition.GetStartKeyMin(), definition.GetStartKeyMax()};
-            break;
-        case PatternKind::Character:
         case PatternKind::LeftHalf:
-        case PatternKind::RightHalf:
-            shape = {definition.GetCharacterElementCount(), definition.GetCharacterKeyMin(),
-                     definition.GetCharacterKeyMax()};
-            break;
-        case PatternKind::Stop:
-            shape = {definition.GetStopElementCount(), definition.GetStopKeyMin(), definition.GetStopKeyMax()};
-            break;
+        case PatternKind::RightHalf: shape = ShapeOf(definition, PatternKind::Character); break;
         case PatternKind::CentreGuard: {
             const auto* ean = dynamic_cast<const EanUpcDefinition*>(&definition);
             if (!ean) ThrowKind();
             shape = {ean->GetGuardElementCount(), definition.GetCharacterKeyMin(), definition.GetCharacterKeyMax()};
             break;
         }
-        default: ThrowKind();
+        default: shape = ShapeOf(definition, kind); break;
     }
     value = 0;
     if (!ToModules(runs, index, shape, definition.GetMaxWideRatio(), false, modules)) return false;
@@ -138,20 +139,7 @@ const MultiWidthEngine& MultiWidthEngine::Instance() {
 bool MultiWidthEngine::MatchPatternAt(std::span<const int32_t> runs, int64_t index,
                                       const LinearSymbologyDefinition& definition, int32_t kind,
                                       std::vector<int32_t>& modules, int16_t& value) const {
-    PatternShape shape{};
-    switch (kind) {
-        case PatternKind::Start:
-            shape = {definition.GetStartElementCount(), definition.GetStartKeyMin(), definition.GetStartKeyMax()};
-            break;
-        case PatternKind::Character:
-            shape = {definition.GetCharacterElementCount(), definition.GetCharacterKeyMin(),
-                     definition.GetCharacterKeyMax()};
-            break;
-        case PatternKind::Stop:
-            shape = {definition.GetStopElementCount(), definition.GetStopKeyMin(), definition.GetStopKeyMax()};
-            break;
-        default: ThrowKind();
-    }
+    const PatternShape shape = ShapeOf(definition, kind);
     value = 0;
     if (!ToModules(runs, index, shape, definition.GetMaxWideRatio(), true, modules)) return false;
     return Finish(definition, kind, modules, value);

@@ -24,10 +24,43 @@ const ElementPattern& ElementPatternList::At(size_t index) const {
 
 bool ElementPatternList::Contains(std::span<const int32_t> widths) const {
     if (widths.empty()) return false;
+    if (!unpacked_) {
+        const auto key = Key(widths);
+        return key && index_.count(*key) > 0;
+    }
     return std::any_of(patterns_.begin(), patterns_.end(), [&](const ElementPattern& p) { return SameWidths(p.Widths, widths); });
 }
 
+std::optional<uint64_t> ElementPatternList::Key(std::span<const int32_t> widths) {
+    if (widths.size() > 15) return std::nullopt;
+    uint64_t key = widths.size();
+    for (int32_t w : widths) {
+        if (w < 0 || w > 15) return std::nullopt;
+        key = key << 4 | static_cast<uint64_t>(w);
+    }
+    return key;
+}
+
+void ElementPatternList::Add(std::span<const int32_t> widths, int16_t value) {
+    if (const auto key = Key(widths)) index_.emplace(*key, patterns_.size());
+    else unpacked_ = true;
+    patterns_.emplace_back(widths, value);
+}
+
+void ElementPatternList::Clear() {
+    patterns_.clear();
+    index_.clear();
+    unpacked_ = false;
+}
+
 bool ElementPatternList::Match(std::span<const int32_t> widths, int16_t& value) const {
+    if (!unpacked_) {
+        // Every pattern packs: a query that does not pack matches none.
+        const auto key = Key(widths);
+        const auto it = key ? index_.find(*key) : index_.end();
+        value = it == index_.end() ? 0 : patterns_[it->second].Value;
+        return it != index_.end();
+    }
     for (const ElementPattern& p : patterns_) {
         if (SameWidths(p.Widths, widths)) {
             value = p.Value;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace zelkar::recognition {
@@ -22,11 +23,11 @@ struct ElementPattern {
 // Patterns in insertion order, which is the order of every search.
 class ElementPatternList {
 public:
-    void Add(std::span<const int32_t> widths, int16_t value) { patterns_.emplace_back(widths, value); }
+    void Add(std::span<const int32_t> widths, int16_t value);
     void Add(std::initializer_list<int32_t> widths, int16_t value) {
-        patterns_.emplace_back(std::span<const int32_t>(widths.begin(), widths.size()), value);
+        Add(std::span<const int32_t>(widths.begin(), widths.size()), value);
     }
-    void Clear() { patterns_.clear(); }
+    void Clear();
     size_t Count() const { return patterns_.size(); }
     bool Empty() const { return patterns_.empty(); }
     // Out-of-range failure for an index past the end.
@@ -42,7 +43,14 @@ public:
     bool FindByValue(int16_t value, std::vector<int32_t>& widths) const;
 
 private:
+    // The widths packed four bits each (at most 15 widths of 0-15), or none.
+    static std::optional<uint64_t> Key(std::span<const int32_t> widths);
+
     std::vector<ElementPattern> patterns_;
+    // Index of the first pattern of each packed width list; patterns that do
+    // not pack are searched one by one.
+    std::unordered_map<uint64_t, size_t> index_;
+    bool unpacked_ = false;
 };
 
 // Pattern kinds of the lookups.

@@ -106,16 +106,9 @@ bool UpceReader::ValidateCheck(DecodedResult& candidate) {
 }
 
 int32_t UpceReader::Read(ScanLine& line, const LinearReaderSettings& settings) {
-    ResultLog candidates = LinearRowDecoder::DecodeRow(MultiWidthEngine::Instance(), line, UpceDefinition::Instance(),
-                                                       settings.CollectCandidates);
-    int32_t count = 0;
-    for (auto& candidate : candidates) {
-        if (candidate->GetText().empty() || !BuildText(*candidate)) continue;
-        if (settings.ValidatesMandatory() && !ValidateCheck(*candidate)) continue;
-        line.AddResult(candidate);
-        ++count;
-    }
-    return count;
+    const ResultLog candidates = LinearRowDecoder::DecodeRow(MultiWidthEngine::Instance(), line,
+                                                             UpceDefinition::Instance(), settings.CollectCandidates);
+    return LinearCheck::AddAccepted(line, candidates, &BuildText, &ValidateCheck, settings.ValidatesMandatory());
 }
 
 // ---- Add-ons --------------------------------------------------------------------
@@ -156,8 +149,15 @@ std::shared_ptr<DecodedResult> SupplementReader::DecodeAddOn(int64_t a, std::spa
     double tolerance = 0.3 * static_cast<double>(e);
     if (std::fabs(tolerance) < 1e16) tolerance = std::nearbyint(tolerance * 100) / 100;
     tolerance += 0.1;
-    // A missing element after a digit counts as no quiet zone.
-    const auto quietAfter = [&](size_t idx) { return idx < p.size() && static_cast<float>(p[idx]) > 6 * e; };
+    // The light element after the last digit: wider than 6 modules, or the
+    // line's last element and as wide as the add-on's standard quiet zone of
+    // 5 modules (nothing follows it). A missing element counts as no quiet zone.
+    const bool lineEnds = count - a - 1 == static_cast<int64_t>(p.size());
+    const auto quietAfter = [&](size_t idx) {
+        if (idx >= p.size()) return false;
+        const float w = static_cast<float>(p[idx]);
+        return w > 6 * e || (lineEnds && idx + 1 == p.size() && w >= 5 * e);
+    };
 
     std::vector<int16_t> digits;
     size_t off = 3, idx = 0;

@@ -111,7 +111,8 @@ std::optional<std::vector<CandidateSegment>> WidthSequenceMatcher::Match(const s
     if (definition.GetStartPatterns().Empty() || definition.GetStopPatterns().Empty() ||
         definition.GetCharacterPatterns().Empty())
         return std::nullopt;
-    if (!dynamic_cast<const TwoWidthDefinition*>(&definition) && !dynamic_cast<const MultiWidthDefinition*>(&definition))
+    if (!dynamic_cast<const TwoWidthDefinition*>(&definition) &&
+        !dynamic_cast<const MultiWidthDefinition*>(&definition))
         return std::nullopt;
     const SymbologyClass cls = SymbologyClass::Of(definition);
     const auto* ean = cls.EanUpc ? static_cast<const EanUpcDefinition*>(&definition) : nullptr;

@@ -153,6 +153,66 @@ std::vector<std::vector<MicroPdf417LineRow>> GroupRows(const std::vector<MicroPd
 }
 
 
+// Whether a result repeats one already found: the same text over an
+// overlapping box (two groups of lines of one symbol).
+bool Repeats(const ResultLog& found, const DecodedResult& result) {
+    const Rectangle a = result.GetBoundingBox();
+    for (const auto& other : found) {
+        if (other->Text != result.Text) continue;
+        const Rectangle b = other->GetBoundingBox();
+        if (a.X <= b.X + b.Width && b.X <= a.X + a.Width && a.Y <= b.Y + b.Height && b.Y <= a.Y + a.Height) return true;
+    }
+    return false;
+}
+
+// Up to three directions (degrees, 0-180) in which the gray edges of the
+// picture are strongest: across the bars of a symbol, along its rows. Each
+// block of pixels gives the direction of its structure tensor, weighted by
+// how much one direction dominates (a pixel staircase averages out).
+std::vector<double> EdgeDirections(const GrayImage& image) {
+    std::array<double, 180> histogram{};
+    const int64_t area = int64_t{image.Width} * image.Height;
+    const auto step = static_cast<int32_t>(std::max<int64_t>(1, static_cast<int64_t>(std::sqrt(area / 150000.0))));
+    const int32_t block = 8 * step;
+    const uint8_t* p = image.Pixels.data();
+    const auto w = static_cast<size_t>(image.Width);
+    for (int32_t by = 1; by + 1 < image.Height; by += block)
+        for (int32_t bx = 1; bx + 1 < image.Width; bx += block) {
+            double jxx = 0, jyy = 0, jxy = 0;
+            for (int32_t y = by; y < by + block && y + 1 < image.Height; y += step)
+                for (int32_t x = bx; x < bx + block && x + 1 < image.Width; x += step) {
+                    const size_t at = static_cast<size_t>(x) + static_cast<size_t>(y) * w;
+                    const double gx = int32_t{p[at + 1]} - p[at - 1], gy = int32_t{p[at + w]} - p[at - w];
+                    jxx += gx * gx;
+                    jyy += gy * gy;
+                    jxy += gx * gy;
+                }
+            const double coherent = std::sqrt((jxx - jyy) * (jxx - jyy) + 4 * jxy * jxy);
+            if (coherent <= 0) continue;
+            double degrees = 0.5 * std::atan2(2 * jxy, jxx - jyy) * 180.0 / kPi;
+            if (degrees < 0) degrees += 180;
+            histogram[static_cast<size_t>(degrees) % 180] += std::sqrt(coherent);
+        }
+    std::array<double, 180> smooth{};
+    for (size_t k = 0; k < 180; ++k)
+        for (int32_t d = -2; d <= 2; ++d) smooth[k] += histogram[(k + 180 + static_cast<size_t>(d + 180)) % 180];
+    const double top = *std::max_element(smooth.begin(), smooth.end());
+    std::vector<double> peaks;
+    if (top <= 0) return peaks;
+    std::vector<size_t> order(180);
+    for (size_t k = 0; k < 180; ++k) order[k] = k;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return smooth[a] > smooth[b]; });
+    for (size_t k : order) {
+        if (peaks.size() == 3 || smooth[k] < 0.3 * top) break;
+        const bool apart = std::all_of(peaks.begin(), peaks.end(), [&](double q) {
+            const double d = std::abs(q - static_cast<double>(k));
+            return std::min(d, 180 - d) >= 10;
+        });
+        if (apart) peaks.push_back(static_cast<double>(k) + 0.5);
+    }
+    return peaks;
+}
+
 }  // namespace
 
 ResultLog MicroPdf417LineReader::Read(const GrayImage& image) {
@@ -163,15 +223,19 @@ ResultLog MicroPdf417LineReader::Read(const GrayImage& image) {
     const ScanBox picture{0, 0, static_cast<double>(image.Width), static_cast<double>(image.Height)};
     const double spacing = std::max(2.0, std::min(image.Width, image.Height) / 80.0);
     std::vector<MicroPdf417LineRow> all;
-    // Coarse angles over the whole picture, then fine angles around each
-    // angle that read whole rows, inside the box of those rows.
-    constexpr int32_t kCoarse = 12;
-    for (int32_t degrees = 0; degrees < 180; degrees += kCoarse) ScanAngle(image, degrees, picture, spacing, all);
+    // Lines along the strongest edge directions (rows run across the bars)
+    // and every 15 degrees over the whole picture, then fine angles about
+    // the best angle of each group that read whole rows, inside its box.
+    std::vector<double> angles;
+    for (int32_t degrees = 0; degrees < 180; degrees += 15) angles.push_back(degrees);
+    for (const double peak : EdgeDirections(image))
+        for (const double d : {-3.0, -1.5, 0.0, 1.5, 3.0}) angles.push_back(peak + d);
+    for (const double a : angles) ScanAngle(image, a, picture, spacing, all);
     // Each group of rows is decoded; a group that fails but read whole rows
     // is read again at fine angles about its best angle, inside its box.
     for (const auto& group : GroupRows(all)) {
         if (auto result = DecodeGroup(group)) {
-            results.push_back(std::move(result));
+            if (!Repeats(results, *result)) results.push_back(std::move(result));
             continue;
         }
         // Whole rows that agree on the layout and the right row address
@@ -180,16 +244,18 @@ ResultLog MicroPdf417LineReader::Read(const GrayImage& image) {
         for (const auto& r : group)
             if (ColumnsOf(r) > 0) layouts.Count(100 * ColumnsOf(r) + Wrap52(r.RightAddress - r.RowAddress + 1));
         const int32_t layout = layouts.Winner(-1);
-        std::array<int32_t, 360 / kCoarse> whole{};
+        Pdf417Tally directions;
         std::array<bool, 53> addresses{};
         for (const auto& r : group)
             if (ColumnsOf(r) > 0 && 100 * ColumnsOf(r) + Wrap52(r.RightAddress - r.RowAddress + 1) == layout) {
-                ++whole[static_cast<size_t>(std::lround(r.Angle) / kCoarse) % whole.size()];
+                directions.Count(static_cast<int32_t>(std::lround(r.Angle)) % 360);
                 addresses[static_cast<size_t>(r.RowAddress)] = true;
             }
-        const auto best = std::max_element(whole.begin(), whole.end());
-        if (*best < 2 || std::count(addresses.begin(), addresses.end(), true) < 2) continue;
-        const int32_t degrees = static_cast<int32_t>(best - whole.begin()) * kCoarse;
+        const int32_t degrees = directions.Winner(-1);
+        int32_t agreeing = 0;
+        for (const auto& r : group)
+            if (ColumnsOf(r) > 0 && static_cast<int32_t>(std::lround(r.Angle)) % 360 == degrees) ++agreeing;
+        if (degrees < 0 || agreeing < 2 || std::count(addresses.begin(), addresses.end(), true) < 2) continue;
         ScanBox box{1e300, 1e300, -1e300, -1e300};
         for (const auto& r : group) {
             if (ColumnsOf(r) < 1) continue;
@@ -204,9 +270,10 @@ ResultLog MicroPdf417LineReader::Read(const GrayImage& image) {
         box = {std::max(0.0, box.left - margin), std::max(0.0, box.top - margin),
                std::min<double>(image.Width, box.right + margin), std::min<double>(image.Height, box.bottom + margin)};
         std::vector<MicroPdf417LineRow> refined = group;
-        for (const double fine : {-6.0, -4.0, -2.0, 2.0, 4.0, 6.0}) ScanAngle(image, (degrees % 180) + fine, box, 1.5, refined);
+        for (const double fine : {-4.5, -3.0, -2.0, -1.0, 1.0, 2.0, 3.0, 4.5})
+            ScanAngle(image, (degrees % 180) + fine, box, 1.5, refined);
         for (const auto& g : GroupRows(refined))
-            if (auto result = DecodeGroup(g)) results.push_back(std::move(result));
+            if (auto result = DecodeGroup(g); result && !Repeats(results, *result)) results.push_back(std::move(result));
     }
     return results;
 }

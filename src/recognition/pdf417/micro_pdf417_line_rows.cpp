@@ -104,8 +104,10 @@ std::vector<MicroPdf417LineRow> MicroPdf417LineReader::ParseRuns(std::span<const
         // by the sums alone.
         const int64_t rapSum = prefix[i + 6] - prefix[i], cwSum = prefix[i + 14] - prefix[i + 6];
         if (rapSum * 17 * 10 < cwSum * 10 * 8 || rapSum * 17 * 8 > cwSum * 10 * 10) continue;
-        // A light quiet zone of a module or more before the row.
+        // A light quiet zone of half a module or more before the row, and a
+        // first bar of 2 to 4 modules (every left row address pattern has one).
         if (i > 0 && 2 * 27 * int64_t{runs[i - 1]} < rapSum + cwSum) continue;
+        if (2 * 27 * int64_t{runs[i]} < 3 * (rapSum + cwSum) || 2 * 27 * int64_t{runs[i]} > 9 * (rapSum + cwSum)) continue;
         const Match& left = addressAt(i);
         if (!left || left->second != 0) continue;
         const Match& first = codewordAt(i + 6);

@@ -90,6 +90,7 @@ std::shared_ptr<DecodedResult> MicroPdf417LineReader::DecodeGroup(const std::vec
         const auto text = MicroPdf417SymbolDecoder(codewords, size.Rows, columns).Decode();
         if (!text || text->empty()) continue;
         auto result = DecodedResult::FromChars(*text, kMicroPdf417Bit);
+        result->Quality = 100;  // the reader measures no quality
         // Corners from the whole lines nearest to the first and the last row.
         const MicroPdf417LineRow* upper = nullptr;
         const MicroPdf417LineRow* lower = nullptr;

@@ -40,6 +40,7 @@ ResultLog MicroPdf417Reader::Read(GrayImage& image) {
             const auto text = MicroPdf417SymbolDecoder(*codewords, rows, columns).Decode();
             if (!text || text->empty()) continue;
             auto result = DecodedResult::FromChars(*text, kMicroPdf417Bit);
+            result->Quality = 100;  // the reader measures no quality
             if (!candidate.Corners.IsEmpty()) {
                 result->GetPoints() = candidate.Corners.ToPointArray();
                 result->SetAngle(ComputeSkewAngle(result->Points()));

@@ -217,28 +217,11 @@ std::optional<BitGrid> MicroPdf417SymbolSampler::SampleRows(const GrayImage& reg
                 joined.insert(joined.end(), q->begin(), q->end());
                 at += n;
             }
-            if (!rejected) {
-                std::vector<uint8_t> modules;
-                for (size_t i = 0; i < joined.size(); ++i)
-                    modules.insert(modules.end(), static_cast<size_t>(joined[i]), i % 2 == 0 ? 1 : 0);
-                moduleRows.push_back(std::move(modules));
-            }
+            if (!rejected) moduleRows.push_back(Pdf417RowBoundaries::ModulesOfWidths(joined));
         }
         c += step;
     }
-    if (moduleRows.empty()) return std::nullopt;
-    size_t longest = 0, shortest = SIZE_MAX;
-    for (const auto& r : moduleRows) {
-        longest = std::max(longest, r.size());
-        shortest = std::min(shortest, r.size());
-    }
-    if (longest == 0 || shortest == 0 || static_cast<float>(longest) / static_cast<float>(shortest) > 1.5f)
-        return std::nullopt;
-    BitGrid grid(static_cast<int32_t>(longest), static_cast<int32_t>(moduleRows.size()));
-    for (size_t j = 0; j < moduleRows.size(); ++j)
-        for (size_t k = 0; k < moduleRows[j].size(); ++k)
-            if (moduleRows[j][k]) grid.Set(static_cast<int32_t>(k), static_cast<int32_t>(j), true);
-    return grid;
+    return Pdf417RowBoundaries::GridOfModuleRows(moduleRows);
 }
 
 }  // namespace zelkar::recognition

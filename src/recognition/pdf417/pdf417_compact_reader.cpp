@@ -60,6 +60,7 @@ std::shared_ptr<DecodedResult> DecodeGroup(const std::vector<Pdf417CompactRow>& 
     decoder.Decode(*corrected, 0, corrected->front());
     if (decoder.Output().empty()) return nullptr;
     auto result = DecodedResult::FromChars(decoder.Text(), kPdf417ReadType);
+    result->Quality = 100;  // the reader measures no quality
     const auto& top = rows.front();
     const auto& bottom = rows.back();
     const int32_t right = std::max(top.End.X, bottom.End.X);

@@ -33,14 +33,14 @@ constexpr char16_t kTextTables[4][30] = {
      u'P', u'Q', u'R', u'S', u'T', u'U', u'V', u'W', u'X', u'Y', u'Z', u' ', kLatchLower, kLatchMixed, kShiftPunctuation},
 };
 
-// The decimal digits of a value without its first (most significant) one.
-std::u16string DigitsAfterFirst(const LargeInteger& value) {
+}  // namespace
+
+std::u16string Pdf417Numbers::DigitsAfterFirst(const LargeInteger& value) {
     const std::u16string digits = value.ToString();
     return digits.size() <= 1 ? std::u16string() : digits.substr(1);
 }
 
-// A decimal text as an int32; false when empty or out of range.
-bool ParseInt32(const std::u16string& text, int32_t& value) {
+bool Pdf417Numbers::ParseInt32(const std::u16string& text, int32_t& value) {
     if (text.empty()) return false;
     int64_t v = 0;
     for (char16_t ch : text) {
@@ -52,12 +52,10 @@ bool ParseInt32(const std::u16string& text, int32_t& value) {
     return true;
 }
 
-const LargeInteger& Nine100() {
+const LargeInteger& Pdf417Numbers::Nine100() {
     static const LargeInteger v = LargeInteger::FromInt32(900);
     return v;
 }
-
-}  // namespace
 
 int32_t Pdf417DecodeCursor::At(int64_t i) const {
     if (i < 0 || i >= static_cast<int64_t>(Codewords.size())) throw IndexOutOfRangeException();
@@ -235,13 +233,13 @@ int32_t Pdf417NumericCompactionHandler::Handle(Pdf417DecodeCursor& cursor, int32
     int32_t k = 0;
     int32_t next = state;
     const auto flush = [&] {
-        for (char16_t ch : DigitsAfterFirst(value)) cursor.Output.push_back(ch);
+        for (char16_t ch : Pdf417Numbers::DigitsAfterFirst(value)) cursor.Output.push_back(ch);
         value = LargeInteger::Zero();
         k = 0;
     };
     while (cursor.Remaining >= 0) {
         if (cursor.ClassifyCodeword(state, next)) break;
-        value = LargeInteger::Add(LargeInteger::Multiply(value, Nine100()),
+        value = LargeInteger::Add(LargeInteger::Multiply(value, Pdf417Numbers::Nine100()),
                                   LargeInteger::FromInt32(cursor.At(cursor.Index)));
         if (++k == 15) flush();
         cursor.Consume();
@@ -249,56 +247,6 @@ int32_t Pdf417NumericCompactionHandler::Handle(Pdf417DecodeCursor& cursor, int32
     if (k > 0) flush();
     return next;
 }
-
-int32_t Pdf417MacroControlBlockHandler::Handle(Pdf417DecodeCursor& cursor, int32_t state) {
-    const int64_t s = int64_t{cursor.At(cursor.Index)} * 900 + cursor.At(int64_t{cursor.Index} + 1);
-    cursor.Consume();
-    cursor.Consume();
-    if (!ParseInt32(DigitsAfterFirst(LargeInteger::FromInt64(s)), SegmentIndex))
-        throw FormatException("The Macro PDF417 segment index is not a number.");
-
-    std::vector<int32_t> collected;
-    int32_t next = state;
-    while (cursor.Remaining >= 0) {
-        if (cursor.ClassifyCodeword(state, next) || next != state) break;
-        collected.push_back(cursor.At(cursor.Index));
-        cursor.Consume();
-    }
-    std::u16string text;
-    for (size_t i = 0; i < collected.size(); ++i) {
-        int64_t v = collected[i];
-        if (v >= 899 && i + 1 < collected.size()) v += collected[++i];
-        for (char ch : std::to_string(v)) text.push_back(static_cast<char16_t>(ch));
-    }
-    if (text.empty()) throw FormatException("The Macro PDF417 file identifier is missing.");
-    // An identifier beyond the int32 range is kept as none; the symbol still reads.
-    if (!ParseInt32(text, FileId)) FileId = -1;
-    return next;
-}
-
-int32_t Pdf417MacroOptionalFieldHandler::Handle(Pdf417DecodeCursor& cursor, int32_t state) {
-    const int32_t designator = cursor.At(cursor.Index);
-    if (designator == 1) cursor.Consume();
-    LargeInteger value = LargeInteger::Zero();
-    for (;;) {
-        const int32_t cw = cursor.At(cursor.Index);
-        if (cw >= 900) break;
-        value = LargeInteger::Add(LargeInteger::Multiply(value, Nine100()), LargeInteger::FromInt32(cw));
-        cursor.Consume();
-    }
-    if (designator == 1 && !ParseInt32(DigitsAfterFirst(value), SegmentCount))
-        throw FormatException("The Macro PDF417 segment count is not a number.");
-    int32_t next = state;
-    if (!cursor.ClassifyCodeword(state, next)) throw FormatException("The Macro PDF417 optional field has no end.");
-    return next;
-}
-
-int32_t Pdf417MacroTerminatorHandler::Handle(Pdf417DecodeCursor& cursor, int32_t) {
-    cursor.Consume();
-    return Pdf417State::Text;
-}
-
-int32_t Pdf417ReaderInitHandler::Handle(Pdf417DecodeCursor&, int32_t) { return Pdf417State::Text; }
 
 Pdf417ModeHandlerTable::Pdf417ModeHandlerTable() {
     auto controlBlock = std::make_unique<Pdf417MacroControlBlockHandler>();

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace zelkar::recognition {
@@ -24,6 +25,17 @@ inline constexpr int32_t MacroOptionalField = 6;
 inline constexpr int32_t MacroTerminator = 7;
 inline constexpr int32_t ReaderInit = 8;
 }  // namespace Pdf417State
+
+class LargeInteger;
+
+// Numbers of the numeric and Macro codewords.
+namespace Pdf417Numbers {
+// The decimal digits of a value without its first (most significant) one.
+std::u16string DigitsAfterFirst(const LargeInteger& value);
+// A decimal text as an int32; false when empty or out of range.
+bool ParseInt32(const std::u16string& text, int32_t& value);
+const LargeInteger& Nine100();
+}  // namespace Pdf417Numbers
 
 // An extended channel interpretation met at an output position.
 struct Pdf417EciChange {

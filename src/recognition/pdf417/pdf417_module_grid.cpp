@@ -239,26 +239,11 @@ std::optional<BitGrid> Pdf417RowReader::SampleModuleGrid(GrayImage& image, const
                 widths.insert(widths.end(), m.begin(), m.end());
             }
             widths.insert(widths.end(), std::begin(kStopWidths), std::end(kStopWidths));
-            std::vector<uint8_t> modules;
-            for (size_t p = 0; p < widths.size(); ++p)
-                for (int32_t k = 0; k < widths[p]; ++k) modules.push_back(p % 2 == 0 ? 1 : 0);
-            rows.push_back(std::move(modules));
+            rows.push_back(Pdf417RowBoundaries::ModulesOfWidths(widths));
         }
         y += l;
     }
-    if (rows.empty()) return std::nullopt;
-    size_t longest = 0, shortest = SIZE_MAX;
-    for (const auto& r : rows) {
-        longest = std::max(longest, r.size());
-        shortest = std::min(shortest, r.size());
-    }
-    if (longest == 0 || shortest == 0 || static_cast<float>(longest) / static_cast<float>(shortest) > 1.5f)
-        return std::nullopt;
-    BitGrid grid(static_cast<int32_t>(longest), static_cast<int32_t>(rows.size()));
-    for (size_t j = 0; j < rows.size(); ++j)
-        for (size_t k = 0; k < rows[j].size(); ++k)
-            if (rows[j][k]) grid.Set(static_cast<int32_t>(k), static_cast<int32_t>(j), true);
-    return grid;
+    return Pdf417RowBoundaries::GridOfModuleRows(rows);
 }
 
 int32_t Pdf417RowReader::EcLevelFromRowGroups(const Pdf417RowGrouper& grouper) {

@@ -1,6 +1,7 @@
 #include "recognition/pdf417/pdf417_row_boundaries.hpp"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace zelkar::recognition::Pdf417RowBoundaries {
 
@@ -70,6 +71,29 @@ int32_t CountFromFlags(std::span<const int32_t> flags, float gapFactor) {
         }
     }
     return count;
+}
+
+std::vector<uint8_t> ModulesOfWidths(std::span<const int32_t> widths) {
+    std::vector<uint8_t> modules;
+    for (size_t i = 0; i < widths.size(); ++i)
+        if (widths[i] > 0) modules.insert(modules.end(), static_cast<size_t>(widths[i]), i % 2 == 0 ? 1 : 0);
+    return modules;
+}
+
+std::optional<BitGrid> GridOfModuleRows(const std::vector<std::vector<uint8_t>>& rows) {
+    if (rows.empty()) return std::nullopt;
+    size_t longest = 0, shortest = SIZE_MAX;
+    for (const auto& r : rows) {
+        longest = std::max(longest, r.size());
+        shortest = std::min(shortest, r.size());
+    }
+    if (longest == 0 || shortest == 0 || static_cast<float>(longest) / static_cast<float>(shortest) > 1.5f)
+        return std::nullopt;
+    BitGrid grid(static_cast<int32_t>(longest), static_cast<int32_t>(rows.size()));
+    for (size_t j = 0; j < rows.size(); ++j)
+        for (size_t k = 0; k < rows[j].size(); ++k)
+            if (rows[j][k]) grid.Set(static_cast<int32_t>(k), static_cast<int32_t>(j), true);
+    return grid;
 }
 
 }  // namespace zelkar::recognition::Pdf417RowBoundaries

@@ -18,16 +18,27 @@ int64_t Abs(int64_t v) { return v < 0 ? -v : v; }
 // The codeword list of one strategy and what is known of it.
 struct StrategyList {
     std::optional<std::vector<int32_t>> list;
+    std::optional<std::vector<int32_t>> read;  // as read, before the correction
     int32_t level = 0;
     bool corrected = false;
 };
 
+// The codeword list of a strategy, corrected when its level allows; a list
+// read before with the same level takes that correction.
 template <class Strategy>
-StrategyList RunStrategy(Strategy&& strategy, int32_t level) {
+StrategyList RunStrategy(Strategy&& strategy, int32_t level, std::span<const StrategyList* const> earlier) {
     StrategyList s;
     s.level = level;
     try {
         s.list = strategy(s.level);
+        s.read = s.list;
+        for (const StrategyList* e : earlier) {
+            if (e->read && s.read && e->level == s.level && *e->read == *s.read) {
+                s.list = e->list;
+                s.corrected = e->corrected;
+                return s;
+            }
+        }
         if (auto fixed = Pdf417RowReader::TryCorrectErrors(s.list, s.level)) {
             s.list = std::move(fixed);
             s.corrected = s.level >= 0 && s.level <= 8;
@@ -133,12 +144,19 @@ std::optional<std::vector<int32_t>> Pdf417RowReader::TryCorrectErrors(const std:
 }
 
 std::optional<std::vector<int32_t>> Pdf417RowReader::ReadCodewords(GrayImage& image) {
-    const StrategyList a = RunStrategy([&](int32_t& level) { return ReadByRunLengthRows(image, level); }, EcLevel);
-    const StrategyList b = RunStrategy([&](int32_t& level) { return ReadByScanGrid(image, level); }, EcLevel);
-    const StrategyList c = RunStrategy([&](int32_t& level) { return ReadByModuleGrid(image, level); }, EcLevel);
+    // A list that passed its correction is the symbol's: the strategies
+    // after it could only give the same codewords, and are not run.
+    const StrategyList a = RunStrategy([&](int32_t& level) { return ReadByRunLengthRows(image, level); }, EcLevel, {});
+    const StrategyList* afterA[] = {&a};
+    StrategyList b, c;
+    if (!a.corrected) b = RunStrategy([&](int32_t& level) { return ReadByScanGrid(image, level); }, EcLevel, afterA);
+    const StrategyList* afterB[] = {&a, &b};
+    if (!a.corrected && !b.corrected)
+        c = RunStrategy([&](int32_t& level) { return ReadByModuleGrid(image, level); }, EcLevel, afterB);
 
     std::vector<const StrategyList*> candidates;
-    for (const StrategyList* s : {&a, &c, &b})
+    const StrategyList* order[] = {&a, &c, &b};
+    for (const StrategyList* s : order)
         if (s->list && !s->list->empty() && s->list->front() < static_cast<int64_t>(s->list->size()))
             candidates.push_back(s);
     if (candidates.empty()) return std::nullopt;
@@ -156,6 +174,7 @@ std::optional<std::vector<int32_t>> Pdf417RowReader::ReadCodewords(GrayImage& im
     if (c.list && *winner->list == *c.list) EcLevel = c.level;
     if (a.list && *winner->list == *a.list) EcLevel = a.level;
     if (b.list && *winner->list == *b.list) EcLevel = b.level;
+    Corrected = winner->corrected && (winner->level == EcLevel);
     return *winner->list;
 }
 

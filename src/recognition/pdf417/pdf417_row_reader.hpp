@@ -108,6 +108,7 @@ public:
     int32_t RowCount = -2147483647 - 1;
     float ModuleWidth = 0;
     int32_t HitCount = 1;  // row hits absorbed
+    bool Corrected = false;  // the list ReadCodewords returned passed its correction at EcLevel
     // Shared by the candidates of one picture; none: straightened per call.
     Pdf417DeskewCache* Deskewed = nullptr;
 };

@@ -1,27 +1,47 @@
 #include "recognition/pdf417/pdf417_row_runs.hpp"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "recognition/core/scan_threshold.hpp"
 #include "util/errors.hpp"
 
 namespace zelkar::recognition::Pdf417RowRuns {
 
-int32_t Threshold(const GrayImage& image, int32_t y) {
-    if (image.Width <= 0 || y < 0 || y >= image.Height) return image.OtsuThresholdAlongLine({0, y}, {image.Width - 1, y});
+namespace {
+
+std::span<const uint8_t> Row(const GrayImage& image, int32_t y) {
     const size_t begin = static_cast<size_t>(y) * static_cast<size_t>(image.Width);
     if (begin + static_cast<size_t>(image.Width) > image.Pixels.size()) throw IndexOutOfRangeException();
-    return OtsuThresholdOfValues(std::span<const uint8_t>(image.Pixels).subspan(begin, static_cast<size_t>(image.Width)));
+    return std::span<const uint8_t>(image.Pixels).subspan(begin, static_cast<size_t>(image.Width));
+}
+
+}  // namespace
+
+int32_t Threshold(const GrayImage& image, int32_t y) {
+    if (image.Width <= 0 || y < 0 || y >= image.Height) return image.OtsuThresholdAlongLine({0, y}, {image.Width - 1, y});
+    return OtsuThresholdOfValues(Row(image, y));
 }
 
 void Runs(const GrayImage& image, int32_t y, int32_t threshold, std::vector<int32_t>& runs) {
     runs.clear();
     if (image.Width <= 0 || y < 0 || y >= image.Height) return;
-    const size_t begin = static_cast<size_t>(y) * static_cast<size_t>(image.Width);
-    if (begin + static_cast<size_t>(image.Width) > image.Pixels.size()) throw IndexOutOfRangeException();
-    const uint8_t* p = image.Pixels.data() + begin;
-    bool dark = p[0] < threshold;
+    RunsOfValues(Row(image, y), threshold, runs);
+}
+
+int32_t LineThreshold(const GrayImage& image, Point a, Point b, std::span<const uint8_t> lineValues) {
+    image.ClampPoints(a, b);
+    if (a.X == b.X || a.Y == b.Y) return image.OtsuThresholdAlongLine(a, b);
+    return OtsuThresholdOfValues(lineValues);
+}
+
+void RunsOfValues(std::span<const uint8_t> values, int32_t threshold, std::vector<int32_t>& runs) {
+    runs.clear();
+    if (values.empty()) return;
+    bool dark = values[0] < threshold;
     int32_t run = 1;
-    for (int32_t x = 1; x < image.Width; ++x) {
-        const bool d = p[x] < threshold;
+    for (size_t x = 1; x < values.size(); ++x) {
+        const bool d = values[x] < threshold;
         if (d == dark) {
             ++run;
         } else {
@@ -31,6 +51,13 @@ void Runs(const GrayImage& image, int32_t y, int32_t threshold, std::vector<int3
         }
     }
     runs.push_back(run);
+}
+
+int32_t RowThresholds::At(int32_t y) {
+    if (y < 0 || y >= static_cast<int32_t>(cache_.size())) return Threshold(image_, y);
+    int32_t& t = cache_[static_cast<size_t>(y)];
+    if (t < 0) t = Threshold(image_, y);
+    return t;
 }
 
 }  // namespace zelkar::recognition::Pdf417RowRuns

@@ -7,6 +7,7 @@
 
 #include "recognition/linear/run_tracer.hpp"
 #include "recognition/pdf417/pdf417_row_reader.hpp"
+#include "recognition/pdf417/pdf417_row_runs.hpp"
 #include "util/errors.hpp"
 
 namespace zelkar::recognition {
@@ -73,9 +74,12 @@ void Pdf417RowReader::FindStopCorner(const GrayImage& image, bool top) {
     const Point origin = top ? Corners.P1 : Corners.P3;
     Point& corner = top ? Corners.P2 : Corners.P4;
     const auto points = top ? image.LinePoints(Corners.P2, Corners.P4) : image.LinePoints(Corners.P4, Corners.P2);
+    std::vector<uint8_t> values;
+    std::vector<int32_t> runs;
     for (const Point& p : points) {
-        const int32_t t = image.OtsuThresholdAlongLine(origin, p);
-        const auto runs = image.RunLengthsAlongLine(origin, p, t);
+        image.LineValues(origin, p, values);
+        const int32_t t = Pdf417RowRuns::LineThreshold(image, origin, p, values);
+        Pdf417RowRuns::RunsOfValues(values, t, runs);
         if (runs.size() < 33) continue;
         for (size_t w = 0; w + 8 <= runs.size(); ++w) {
             const auto modules = NormaliseCodewordWidths(std::span<const int32_t>(runs).subspan(w, 8));
@@ -96,17 +100,23 @@ std::optional<std::vector<int32_t>> Pdf417RowReader::ReadByRunLengthRows(GrayIma
     const auto right = image.LinePoints(Corners.P2, Corners.P4);
 
     std::vector<std::vector<int32_t>> runLists;
-    for (size_t i = 0; i < left.size(); ++i) {
+    std::vector<uint8_t> values;
+    std::vector<int32_t> runs;
+    // One left point a module apart: a symbol row (three modules high or
+    // more) still gets fifteen lines or more.
+    const size_t stride = std::max<size_t>(1, static_cast<size_t>(ModuleWidth));
+    for (size_t i = 0; i < left.size(); i += stride) {
         for (int64_t j = static_cast<int64_t>(i) - 2; j <= static_cast<int64_t>(i) + 2; ++j) {
             if (j < 0 || j >= static_cast<int64_t>(left.size()) || j >= static_cast<int64_t>(right.size())) continue;
             const Point a = left[i], b = right[static_cast<size_t>(j)];
-            const int32_t t = image.OtsuThresholdAlongLine(a, b);
-            auto runs = image.RunLengthsAlongLine(a, b, t);
+            image.LineValues(a, b, values);
+            const int32_t t = Pdf417RowRuns::LineThreshold(image, a, b, values);
+            Pdf417RowRuns::RunsOfValues(values, t, runs);
             if (!runs.empty() && image.GetPixel(a.X, a.Y) >= t) runs.erase(runs.begin());
             int64_t sum = 0;
             for (int32_t r : runs) sum += r;
             if (sum < 52 || runs.size() < 25) continue;
-            runLists.push_back(std::move(runs));
+            runLists.push_back(runs);
         }
     }
 

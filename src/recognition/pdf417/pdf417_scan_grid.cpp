@@ -181,7 +181,8 @@ std::vector<int32_t> Pdf417ScanGrid::BuildCellGrid(const Pdf417PatternVertices& 
     for (size_t k = 0; k < symbolColumns; ++k)
         for (size_t p = 0; p < pixelRows; ++p) {
             const auto& cell = cells[k][p];
-            if (cell && cell->Row >= 0 && cell->Row < rows)
+            // A cell without runs has no codeword and never votes.
+            if (cell && cell->Value >= 0 && cell->Row >= 0 && cell->Row < rows)
                 votes[k + symbolColumns * static_cast<size_t>(cell->Row)].push_back(&*cell);
         }
     std::vector<int32_t> matrix;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "recognition/pdf417/pdf417_row_runs.hpp"
 #include "recognition/pdf417/pdf417_scan_grid.hpp"
 #include "util/errors.hpp"
 
@@ -109,8 +110,13 @@ std::pair<int64_t, int64_t> Pdf417StartStopFinder::FindGuardPattern(std::span<co
 std::pair<int64_t, int64_t> Pdf417StartStopFinder::SampleRow(int32_t row, int64_t startColumn,
                                                              std::span<const int32_t> pattern) {
     const Point a{left_, row}, b{left_ + width_, row};
-    const int32_t t = image_.OtsuThresholdAlongLine(a, b);
-    std::vector<int32_t> runs = image_.RunLengthsAlongLine(a, b, t);
+    // A horizontal line's threshold is its whole row's.
+    Point ca = a, cb = b;
+    image_.ClampPoints(ca, cb);
+    const int32_t t = rows_.At(ca.Y);
+    image_.LineValues(a, b, values_);
+    std::vector<int32_t> runs;
+    Pdf417RowRuns::RunsOfValues(values_, t, runs);
     const bool dark = image_.GetPixel(left_, row) < t;
     runs = Pdf417ModuleCounter::ToBarFirstArray(std::move(runs), dark);
     return FindGuardPattern(runs, startColumn, pattern);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "recognition/core/gray_image.hpp"
+#include "recognition/pdf417/pdf417_row_runs.hpp"
 
 namespace zelkar::recognition {
 
@@ -38,7 +39,7 @@ std::optional<std::pair<const Pdf417CodewordCell*, int32_t>> MostFrequentValue(
 class Pdf417StartStopFinder {
 public:
     Pdf417StartStopFinder(GrayImage& image, int32_t left, int32_t top, int32_t width, int32_t height)
-        : image_(image), left_(left), top_(top), width_(width), height_(height) {}
+        : image_(image), left_(left), top_(top), width_(width), height_(height), rows_(image) {}
 
     // The start vertices and the stop vertices; the stop pattern is searched
     // from the end of the start pattern on its first row.
@@ -61,6 +62,8 @@ private:
 
     GrayImage& image_;
     int32_t left_, top_, width_, height_;
+    Pdf417RowRuns::RowThresholds rows_;
+    std::vector<uint8_t> values_;
 };
 
 }  // namespace zelkar::recognition

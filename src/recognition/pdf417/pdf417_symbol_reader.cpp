@@ -46,7 +46,19 @@ int64_t SumRuns(std::span<const int32_t> runs, size_t from, size_t to) {
 int32_t StopSearch(std::span<const int32_t> runs, int32_t startIndex, const Pdf417PatternDictionary& dictionary,
                    const Pdf417PatternDescriptor& descriptor) {
     const auto n = static_cast<int64_t>(runs.size());
+    const int64_t elements = descriptor.ElementCount, modules = descriptor.ModuleCount;
+    const bool inDictionary = dictionary.Find(711311121) == kPdf417StopValue;
     for (int64_t a = int64_t{startIndex} + 8; a < n; ++a) {
+        // The first bar of a stop pattern passes the proportion test, or (9
+        // runs) rounds to 7 of 18 modules, which the carries allow from above
+        // 4/18 to below 10/18 of the runs.
+        if (a + elements <= n) {
+            const int64_t total = SumRuns(runs, static_cast<size_t>(a), static_cast<size_t>(a + elements));
+            const int64_t r0 = runs[static_cast<size_t>(a)];
+            const bool proportion = 3 * r0 >= total && 17 * r0 <= 9 * total;
+            const bool rounding = inDictionary && modules == 18 && modules * r0 > 4 * total && modules * r0 < 10 * total;
+            if (!proportion && !rounding) continue;
+        }
         const int32_t v = Pdf417PatternMatcher::Create(runs, dictionary, static_cast<int32_t>(a), descriptor)
                               .Match(Pdf417MatchKind::Stop);
         if (v != kPdf417StopValue) continue;
@@ -78,11 +90,12 @@ const std::array<Pdf417PatternDescriptor, 4>& Pdf417SymbolReader::PatternDescrip
 
 float Pdf417SymbolReader::StartPatternModuleWidth(std::span<const int32_t> runs, int32_t index) {
     if (index < 0 || static_cast<size_t>(index) + 8 > runs.size()) return -1;
-    // The first bar of a start pattern (8 of 17 modules) is found by the
-    // proportion test or rounds to 8 modules: either needs 6/17 < r0 / T < 10/17.
+    // The first bar of a start pattern (8 of 17 modules) passes the
+    // proportion test (1/2 to 10/17 of the runs) or rounds to 8 modules,
+    // which the carries of the roundings allow from above 5/17 to below 11/17.
     const int64_t total = SumRuns(runs, static_cast<size_t>(index), static_cast<size_t>(index) + 8);
     const int64_t first = runs[static_cast<size_t>(index)];
-    if (17 * first <= 6 * total || 17 * first >= 10 * total) return -1;
+    if (17 * first <= 5 * total || 17 * first >= 11 * total) return -1;
     const int32_t v = Pdf417PatternMatcher::Create(runs, PatternDictionaries().start, index, PatternDescriptors()[0])
                           .Match(Pdf417MatchKind::Start);
     if (v != kPdf417StartValue) return -1;
@@ -239,7 +252,8 @@ std::shared_ptr<DecodedResult> Pdf417SymbolReader::DecodeCandidate(Pdf417RowRead
     if (!codewords || codewords->empty()) return nullptr;
     // A symbol is reported only after its error correction succeeded.
     if (candidate.EcLevel < 0 || candidate.EcLevel > 8) return nullptr;
-    const auto corrected = CorrectErrors(*codewords, candidate.EcLevel);
+    // A list that passed its correction is a codeword of the level already.
+    const auto corrected = candidate.Corrected ? codewords : CorrectErrors(*codewords, candidate.EcLevel);
     if (!corrected) return nullptr;
 
     Pdf417HighLevelDecoder decoder;
@@ -247,6 +261,7 @@ std::shared_ptr<DecodedResult> Pdf417SymbolReader::DecodeCandidate(Pdf417RowRead
     if (decoder.Output().empty()) return nullptr;
 
     auto result = DecodedResult::FromChars(decoder.Text(), kPdf417ReadType);
+    result->Quality = 100;  // the reader measures no quality
     result->GetPoints() = candidate.Corners.ToPointArray();
     result->SetAngle(ComputeSkewAngle(result->Points()));
     result->RawData = decoder.Output();

@@ -29,17 +29,26 @@ public:
     static constexpr uint64_t kAddOnBaseTypes = ReadTypeGroups::kAddOnBase;
     static constexpr uint64_t kDoubtfulTypes = ReadTypeGroups::kDoubtful;
 
-    // The eight passes below, in this order.
+    // The eight passes below, in this order. Their distances, counts and
+    // qualities are the library's final-stage rules.
     void Run(ScanContext& context) override;
 
     void DropStraySupplements(ScanContext& context);
     void DropPharmacodeAmongOthers(ScanContext& context);
+    // Same text, same type, left edges at most 3 pixels apart: the shorter
+    // left edge goes.
     void MergeSameTextSameType(ScanContext& context);
     // Leaves the emptied positions (null) for MergeOverlapping to remove.
     void DropEqualBoxes(ScanContext& context);
     void MergeOverlapping(ScanContext& context);
+    // An edge that crosses more than 5 runs crosses bars and stays.
     void ExtendEnds(ScanContext& context);
+    // Code 11 beside other results needs 7 pixels a character; a lone
+    // doubtful result below quality 90 starts the sweep, which drops texts
+    // of at most 2 characters of doubtful types or below quality 75.
     void DropDoubtfulResults(ScanContext& context);
+    // Linear results not found by the locator, within 5 degrees of an axis,
+    // whose runs change one pixel off the centre line.
     void DropUnsteadyLinear(ScanContext& context);
 
     // Widens the kept result's corners over the dropped one's top and bottom.

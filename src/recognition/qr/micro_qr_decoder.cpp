@@ -7,6 +7,7 @@
 #include "recognition/core/bit_packing.hpp"
 #include "symbology/galois_field.hpp"
 #include "recognition/core/reed_solomon_decoder.hpp"
+#include "recognition/qr/qr_decoder.hpp"
 #include "recognition/qr/qr_finder_geometry.hpp"
 #include "recognition/qr/qr_format_reader.hpp"
 #include "recognition/qr/qr_tables.hpp"
@@ -17,15 +18,8 @@ namespace {
 
 QuadrilateralF SymbolQuad(const MicroQrGeometry& g) { return {g.FinderCorner, g.SideAEnd, g.FarCorner, g.SideBEnd}; }
 
-bool MaskHolds(int32_t mask, int32_t i, int32_t j) {
-    switch (mask) {
-        case 0: return i % 2 == 0;
-        case 1: return (i / 2 + j / 3) % 2 == 0;
-        case 2: return ((i * j) % 2 + (i * j) % 3) % 2 == 0;
-        case 3: return ((i + j) % 2 + (i * j) % 3) % 2 == 0;
-        default: return false;
-    }
-}
+// The four Micro QR masks are QR Code masks 1, 4, 6 and 7.
+constexpr int32_t kQrMaskOf[4] = {1, 4, 6, 7};
 
 }  // namespace
 
@@ -85,19 +79,11 @@ std::vector<uint8_t> MicroQrDecoder::SampleGrid(const MicroQrGeometry& g, const 
 }
 
 void MicroQrDecoder::Unmask(GrayImage& grid, int32_t mask) {
-    for (int32_t i = 0; i < grid.Height; ++i)
-        for (int32_t j = 0; j < grid.Width; ++j)
-            if (MaskHolds(mask, i, j)) {
-                uint8_t& v = grid.Pixels.at(static_cast<size_t>(j) + static_cast<size_t>(i) * static_cast<size_t>(grid.Width));
-                v = static_cast<uint8_t>(1 - (v & 1));
-            }
+    if (mask >= 0 && mask < 4) QrDecoder::ApplyMask(kQrMaskOf[mask], grid);
 }
 
 void MicroQrDecoder::FillRectangle(GrayImage& grid, int32_t column, int32_t row, int32_t columns, int32_t rows) {
-    for (int32_t r = row; r < row + rows; ++r)
-        for (int32_t c = column; c < column + columns; ++c)
-            if (c >= 0 && r >= 0 && c < grid.Width && r < grid.Height)
-                grid.Pixels[static_cast<size_t>(c) + static_cast<size_t>(r) * static_cast<size_t>(grid.Width)] = 1;
+    QrDecoder::MarkRegion(grid, row, column, rows, columns);
 }
 
 GrayImage MicroQrDecoder::FunctionPatternMask(int32_t side) {

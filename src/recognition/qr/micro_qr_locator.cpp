@@ -9,6 +9,7 @@
 #include "recognition/core/geometry_2d.hpp"
 #include "recognition/core/image_ops.hpp"
 #include "recognition/core/quadrilateral_warp.hpp"
+#include "recognition/qr/qr_grid_sampler.hpp"
 #include "recognition/qr/qr_finder_geometry.hpp"
 #include "recognition/qr/qr_finder_pattern_finder.hpp"
 #include "recognition/qr/qr_guards.hpp"
@@ -126,8 +127,12 @@ int32_t MicroQrLocator::CountTimingModules(const QrFinderPattern& finder, const 
     const FinderAxisPair pair = G::AxisPairFor(finder, line);
     const double m = pair.Along.Width / 7.0, m2 = pair.Across.Width / 7.0;
     const PointF e = G::PointAlongLine(line, false, 13 * m, s.X, s.Y, n.X, n.Y);
+    // Runs count the pixels of a Bresenham line, one per step of the longer
+    // axis: a module is shorter in them on an oblique line.
+    const double dx = std::fabs(e.X - s.X), dy = std::fabs(e.Y - s.Y), length = std::hypot(dx, dy);
+    const double steps = length > 0 ? m * std::max(dx, dy) / length : m;
     int32_t h = -1;
-    for (const PixelRunList& runs : G::RunListsAlong(image, s, e, m2)) h = std::max(h, CountTimingRuns(runs, m, 0.25));
+    for (const PixelRunList& runs : G::RunListsAlong(image, s, e, m2)) h = std::max(h, CountTimingRuns(runs, steps, 0.25));
     const int32_t i = NearestSideIndex(h, 1.1);
     return i < 1 ? -1 : kSideCounts[static_cast<size_t>(i - 1)];
 }
@@ -172,7 +177,10 @@ int32_t MicroQrLocator::SymbolThreshold(const MicroQrGeometry& g, const GrayImag
     const int32_t w = qrguard::WarpSide(Distance(g.FinderCorner, g.SideAEnd), image);
     const int32_t h = qrguard::WarpSide(Distance(g.FinderCorner, g.SideBEnd), image);
     return Binarizer::OtsuThresholdOfImage(
-        QuadrilateralWarp::WarpQuadToRectangle(image, w, h, {g.FinderCorner, g.SideAEnd, g.FarCorner, g.SideBEnd}, 255));
+        QuadrilateralWarp::WarpNearest(image, w, h,
+                                       QrGridSampler::RectangleToQuad(static_cast<float>(w - 1), static_cast<float>(h - 1),
+                                                                      {g.FinderCorner, g.SideAEnd, g.FarCorner, g.SideBEnd}),
+                                       255));
 }
 
 double MicroQrLocator::QuietZoneLightness(const MicroQrGeometry& g, PointF corner, PointF sideEnd, PointF otherEnd,

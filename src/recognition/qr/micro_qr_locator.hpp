@@ -52,6 +52,9 @@ struct MicroQrLocator {
     static double QuietZoneLightness(const MicroQrGeometry& geometry, PointF corner, PointF sideEnd, PointF otherEnd,
                                      PointF far, const GrayImage& image, int32_t threshold);
     static int32_t SymbolThreshold(const MicroQrGeometry& geometry, const GrayImage& image);
+    // The geometry with its sides extended (or shortened) to the side length
+    // of a version, from the same finder corner.
+    static MicroQrGeometry ResizedTo(const MicroQrGeometry& geometry, int32_t version);
     // The geometry of a symbol of the version again from the finder centre
     // and the last timing module of each side, found around where the
     // geometry puts them; none when either is missing.

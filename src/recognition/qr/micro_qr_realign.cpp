@@ -75,6 +75,20 @@ PointF Unit(PointF from, PointF to) {
 
 }  // namespace
 
+MicroQrGeometry MicroQrLocator::ResizedTo(const MicroQrGeometry& g, int32_t version) {
+    if (g.Version == version || g.Version < 1) return g;
+    const float factor = static_cast<float>(QrTables::MicroSymbolSize(version)) /
+                         static_cast<float>(QrTables::MicroSymbolSize(g.Version));
+    MicroQrGeometry r = g;
+    r.Version = version;
+    r.Count = QrTables::MicroSymbolSize(version) - 7;
+    const PointF c = g.FinderCorner;
+    r.SideAEnd = {c.X + (g.SideAEnd.X - c.X) * factor, c.Y + (g.SideAEnd.Y - c.Y) * factor};
+    r.SideBEnd = {c.X + (g.SideBEnd.X - c.X) * factor, c.Y + (g.SideBEnd.Y - c.Y) * factor};
+    r.FarCorner = {r.SideAEnd.X + r.SideBEnd.X - c.X, r.SideAEnd.Y + r.SideBEnd.Y - c.Y};
+    return r;
+}
+
 std::optional<MicroQrGeometry> MicroQrLocator::RealignFromTiming(const MicroQrGeometry& g, int32_t version,
                                                                  const GrayImage& image) {
     const float side = static_cast<float>(QrTables::MicroSymbolSize(version));

@@ -6,6 +6,7 @@
 #include "recognition/core/geometry_2d.hpp"
 #include "recognition/core/image_ops.hpp"
 #include "recognition/core/quadrilateral_warp.hpp"
+#include "recognition/qr/qr_grid_sampler.hpp"
 #include "recognition/qr/qr_finder_geometry.hpp"
 #include "recognition/qr/qr_finder_pattern_finder.hpp"
 #include "recognition/qr/qr_guards.hpp"
@@ -41,7 +42,9 @@ int32_t QrCornerEstimator::SymbolThreshold(const QrFinderTriple& t, const GrayIm
     const int32_t w = qrguard::WarpSide(Distance(t.TopLeftCorner, t.TopRightCorner), image);
     const int32_t h = qrguard::WarpSide(Distance(t.TopLeftCorner, t.BottomLeftCorner), image);
     const QuadrilateralF quad{t.TopLeftCorner, t.TopRightCorner, t.BottomRightCorner, t.BottomLeftCorner};
-    return Binarizer::OtsuThresholdOfImage(QuadrilateralWarp::WarpQuadToRectangle(image, w, h, quad, 255));
+    const HomographyMatrix mapping =
+        QrGridSampler::RectangleToQuad(static_cast<float>(w - 1), static_cast<float>(h - 1), quad);
+    return Binarizer::OtsuThresholdOfImage(QuadrilateralWarp::WarpNearest(image, w, h, mapping, 255));
 }
 
 void QrCornerEstimator::RefineFinderCorners(QrFinderTriple& t, const GrayImage& image, int32_t threshold) {

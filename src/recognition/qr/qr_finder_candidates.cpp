@@ -142,8 +142,14 @@ std::vector<QrFinderPatternPtr> QrFinderPatternFinder::BuildCandidates(const QrH
 }
 
 bool QrFinderPatternFinder::PassesShapeCheck(const QrFinderPattern& c) {
+    // The 3-module core crosses three rows at least: a single hit is noise.
+    if (c.RowHits.size() < 2) return false;
     const Rectangle r = BoundsOfHits(c.RowHits).GetRectangle();
-    return (Elongation(r) >= 0.1f && MaxQuality(c.RowHits) > 0.75f) || r.Width < 45;
+    if (r.Width < 45) return true;
+    // The 3-module core alone gives hits over 3/7 of a finder's height: a
+    // cluster less than a module tall is a line of data modules.
+    if (int64_t{r.Height} * 7 < r.Width) return false;
+    return Elongation(r) >= 0.1f && MaxQuality(c.RowHits) > 0.75f;
 }
 
 void QrFinderPatternFinder::RescanRows(QrFinderPattern& c, const GrayImage& image, const HitClusterParams& params) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "recognition/core/gray_image.hpp"
@@ -44,6 +45,12 @@ struct QrFinderPatternFinder {
     // The strip at its own Otsu threshold when its grey range reaches the limit.
     static std::optional<GrayImage> BinarizeIfContrast(const GrayImage& strip, int32_t smallestRange);
     static std::vector<RunPatternMatch> MatchFinderRuns(const GrayImage& binarized, float tolerance, float quality);
+    static std::vector<RunPatternMatch> MatchFinderRuns(std::span<const uint8_t> binarized, float tolerance,
+                                                        float quality);
+    // The matches of a strip of gray pixels at its own threshold (none without
+    // contrast); the scratch buffer holds the binarised strip.
+    static std::vector<RunPatternMatch> MatchStrip(std::span<const uint8_t> pixels, float tolerance, float quality,
+                                                   std::vector<uint8_t>& scratch);
     static std::vector<RunPatternMatch> MatchRunsAgainstTemplate(const PixelRunList& runs, float tolerance,
                                                                  float quality);
 

@@ -15,26 +15,54 @@ namespace {
 constexpr std::array<uint8_t, 5> kTemplate = {1, 1, 3, 1, 1};
 constexpr int32_t kSmallestRange = 25;
 
-}  // namespace
+// Pixels x0 .. x1 - 1 of row y (an image whose size was checked).
+std::span<const uint8_t> Row(const GrayImage& image, int32_t y, int32_t x0, int32_t x1) {
+    const size_t at = static_cast<size_t>(y) * static_cast<size_t>(image.Width) + static_cast<size_t>(x0);
+    return std::span<const uint8_t>(image.Pixels).subspan(at, static_cast<size_t>(x1 - x0));
+}
 
-std::optional<GrayImage> QrFinderPatternFinder::BinarizeIfContrast(const GrayImage& strip, int32_t smallestRange) {
-    if (strip.Pixels.empty()) return std::nullopt;
+// The strip's Otsu level when its grey range reaches the limit.
+std::optional<int32_t> ContrastThreshold(std::span<const uint8_t> pixels, int32_t smallestRange) {
+    if (pixels.empty()) return std::nullopt;
     std::array<int32_t, 256> counts{};
-    for (uint8_t v : strip.Pixels) ++counts[v];
+    for (uint8_t v : pixels) ++counts[v];
     int32_t lo = 0, hi = 255;
     while (counts[static_cast<size_t>(lo)] == 0) ++lo;
     while (counts[static_cast<size_t>(hi)] == 0) --hi;
     if (hi - lo < smallestRange) return std::nullopt;
-    const int32_t t = static_cast<uint8_t>(Binarizer::OtsuThresholdOfCounts(counts));
-    return Binarizer::ApplyThreshold(strip, t);
+    return static_cast<uint8_t>(Binarizer::OtsuThresholdOfCounts(counts));
 }
 
-std::vector<RunPatternMatch> QrFinderPatternFinder::MatchRunsAgainstTemplate(const PixelRunList& runs, float tolerance,
-                                                                             float quality) {
+}  // namespace
+
+std::optional<GrayImage> QrFinderPatternFinder::BinarizeIfContrast(const GrayImage& strip, int32_t smallestRange) {
+    const auto t = ContrastThreshold(strip.Pixels, smallestRange);
+    if (!t) return std::nullopt;
+    return Binarizer::ApplyThreshold(strip, *t);
+}
+
+std::vector<RunPatternMatch> QrFinderPatternFinder::MatchStrip(std::span<const uint8_t> pixels, float tolerance,
+                                                               float quality, std::vector<uint8_t>& scratch) {
+    const auto t = ContrastThreshold(pixels, kSmallestRange);
+    if (!t) return {};
+    scratch.resize(pixels.size());
+    for (size_t i = 0; i < pixels.size(); ++i) scratch[i] = pixels[i] <= *t ? 0 : 255;
+    return MatchFinderRuns(scratch, tolerance, quality);
+}
+
+namespace {
+
+const PixelRun& Record(const PixelRun& run) { return run; }
+const PixelRun& Record(const std::shared_ptr<PixelRun>& run) { return *run; }
+
+// Windows of dark, light, dark, light, dark whose middle dark run is at least
+// 3 pixels long, matched against 1:1:3:1:1.
+template <class Runs>
+std::vector<RunPatternMatch> MatchTemplate(const Runs& runs, float tolerance, float quality) {
     std::vector<RunPatternMatch> matches;
     const int32_t n = static_cast<int32_t>(runs.size());
     for (int32_t i = 2; i < n && n - i >= 3; ++i) {
-        const PixelRun& core = *runs[static_cast<size_t>(i)];
+        const PixelRun& core = Record(runs[static_cast<size_t>(i)]);
         if (core.Colour != 0 || core.Length < 3) continue;
         if (auto m = ScanRunAnalysis::MatchRunPattern(runs, i - 2, kTemplate, 7.0f, tolerance, quality))
             matches.push_back(*m);
@@ -42,15 +70,29 @@ std::vector<RunPatternMatch> QrFinderPatternFinder::MatchRunsAgainstTemplate(con
     return matches;
 }
 
+}  // namespace
+
+std::vector<RunPatternMatch> QrFinderPatternFinder::MatchRunsAgainstTemplate(const PixelRunList& runs, float tolerance,
+                                                                             float quality) {
+    return MatchTemplate(runs, tolerance, quality);
+}
+
 std::vector<RunPatternMatch> QrFinderPatternFinder::MatchFinderRuns(const GrayImage& binarized, float tolerance,
                                                                     float quality) {
-    const PixelRunList runs = ScanRunAnalysis::RunsOfRow(binarized.Pixels);
-    std::vector<RunPatternMatch> matches = MatchRunsAgainstTemplate(runs, tolerance, quality);
+    return MatchFinderRuns(std::span<const uint8_t>(binarized.Pixels), tolerance, quality);
+}
+
+std::vector<RunPatternMatch> QrFinderPatternFinder::MatchFinderRuns(std::span<const uint8_t> binarized,
+                                                                    float tolerance, float quality) {
+    std::vector<PixelRun> runs;
+    ScanRunAnalysis::RunValuesOfRow(binarized, runs);
+    std::vector<RunPatternMatch> matches = MatchTemplate(runs, tolerance, quality);
     if (runs.empty()) return matches;
-    const PixelRunList merged =
-        ScanRunAnalysis::MergeShortRuns(ScanRunAnalysis::MergeShortRuns(ScanRunAnalysis::CopyRuns(runs), 255, 1), 0, 1);
+    // A second pass over the runs with one-pixel specks absorbed.
+    const std::vector<PixelRun> merged =
+        ScanRunAnalysis::MergeShortRunValues(ScanRunAnalysis::MergeShortRunValues(runs, 255, 1), 0, 1);
     if (merged.size() == runs.size()) return matches;
-    for (const RunPatternMatch& m : MatchRunsAgainstTemplate(merged, tolerance, quality))
+    for (const RunPatternMatch& m : MatchTemplate(merged, tolerance, quality))
         if (ScanRunAnalysis::FindMatchingRun(matches, m, 2) < 0) matches.push_back(m);
     return matches;
 }
@@ -58,11 +100,10 @@ std::vector<RunPatternMatch> QrFinderPatternFinder::MatchFinderRuns(const GrayIm
 QrHitList QrFinderPatternFinder::ScanRows(const GrayImage& image, int32_t step, int32_t offsetX, int32_t offsetY) {
     QrHitList hits;
     if (image.Width <= 0) return hits;
+    ImageOps::CheckedPixelCount(image);
+    std::vector<uint8_t> scratch;
     for (int32_t y = 0; y < image.Height; y += step) {
-        const auto bin = BinarizeIfContrast(ScanRunAnalysis::ExtractRowBand(image, y, 0, image.Width - 1, 0, 255),
-                                            kSmallestRange);
-        if (!bin) continue;
-        for (const RunPatternMatch& m : MatchFinderRuns(*bin, 0.8f, 0.55f))
+        for (const RunPatternMatch& m : MatchStrip(Row(image, y, 0, image.Width), 0.8f, 0.55f, scratch))
             hits.push_back(QrFinderRowHit::Make(m.Score, {offsetX + m.Start, offsetY + y}, {offsetX + m.End, offsetY + y}));
     }
     return hits;
@@ -71,14 +112,14 @@ QrHitList QrFinderPatternFinder::ScanRows(const GrayImage& image, int32_t step, 
 QrHitList QrFinderPatternFinder::ScanRowSegments(const GrayImage& image, int32_t length) {
     QrHitList hits;
     if (image.Width <= length) return hits;
+    ImageOps::CheckedPixelCount(image);
+    std::vector<uint8_t> scratch;
     const int32_t step = length / 2;
     for (int32_t y = 0; y < image.Height; ++y) {
         const size_t rowStart = hits.size();
         for (int32_t x0 = 0; x0 < image.Width - step; x0 += step) {
-            const int32_t x1 = std::min(x0 + length, image.Width) - 1;
-            const auto bin = BinarizeIfContrast(ScanRunAnalysis::ExtractRowBand(image, y, x0, x1, 0, 255), kSmallestRange);
-            if (!bin) continue;
-            for (const RunPatternMatch& m : MatchFinderRuns(*bin, 0.8f, 0.55f)) {
+            const int32_t x1 = std::min(x0 + length, image.Width);
+            for (const RunPatternMatch& m : MatchStrip(Row(image, y, x0, x1), 0.8f, 0.55f, scratch)) {
                 // A finder inside two overlapping segments is one hit.
                 const Point start{x0 + m.Start, y}, end{x0 + m.End, y};
                 const bool seen = std::any_of(hits.begin() + static_cast<ptrdiff_t>(rowStart), hits.end(),
@@ -93,12 +134,13 @@ QrHitList QrFinderPatternFinder::ScanRowSegments(const GrayImage& image, int32_t
 QrHitList QrFinderPatternFinder::ScanRowsInBox(const GrayImage& image, const Rectangle& box) {
     QrHitList hits;
     if (box.Width <= 0 || box.Height <= 0) return hits;
-    for (int32_t y = box.Y; y < box.Y + box.Height; ++y) {
-        const auto bin = BinarizeIfContrast(
-            ScanRunAnalysis::ExtractRowBand(image, y, box.X, box.X + box.Width - 1, 0, 255), kSmallestRange);
-        if (!bin) continue;
-        for (const RunPatternMatch& m : MatchFinderRuns(*bin, 0.8f, 0.65f))
-            hits.push_back(QrFinderRowHit::Make(m.Score, {box.X + m.Start, y}, {box.X + m.End, y}));
+    const Rectangle r = ImageOps::ClipToImage(image, box);
+    if (r.Width <= 0 || r.Height <= 0) return hits;
+    ImageOps::CheckedPixelCount(image);
+    std::vector<uint8_t> scratch;
+    for (int32_t y = r.Y; y < r.Y + r.Height; ++y) {
+        for (const RunPatternMatch& m : MatchStrip(Row(image, y, r.X, r.X + r.Width), 0.8f, 0.65f, scratch))
+            hits.push_back(QrFinderRowHit::Make(m.Score, {r.X + m.Start, y}, {r.X + m.End, y}));
     }
     return hits;
 }
@@ -108,8 +150,8 @@ QrHitList QrFinderPatternFinder::ScanColumnsInBox(const GrayImage& image, const 
     const Rectangle clipped = ImageOps::ClipToImage(image, box);
     if (clipped.Width <= 0 || clipped.Height <= 0) return hits;
     // Columns without a match at their own threshold are read again in a
-    // locally binarised crop.
-    const GrayImage local = Binarizer::BinarizeLocalMean(ImageOps::Crop(image, clipped), 2);
+    // locally binarised crop, made when the first such column comes.
+    std::optional<GrayImage> local;
     for (int32_t x = clipped.X; x < clipped.X + clipped.Width; ++x) {
         const auto bin = BinarizeIfContrast(
             ScanRunAnalysis::ExtractColumnBand(image, x, clipped.Y, clipped.Y + clipped.Height - 1, 0, 255),
@@ -118,11 +160,12 @@ QrHitList QrFinderPatternFinder::ScanColumnsInBox(const GrayImage& image, const 
         std::vector<RunPatternMatch> matches = MatchFinderRuns(*bin, 0.7f, 0.75f);
         int32_t y0 = clipped.Y;
         if (matches.empty()) {
+            if (!local) local = Binarizer::BinarizeLocalMean(ImageOps::Crop(image, clipped), 2);
             const int32_t column = x - clipped.X;
-            GrayImage strip(local.Height, 1, 0);
-            for (int32_t y = 0; y < local.Height; ++y)
+            GrayImage strip(local->Height, 1, 0);
+            for (int32_t y = 0; y < local->Height; ++y)
                 strip.Pixels[static_cast<size_t>(y)] =
-                    local.Pixels[static_cast<size_t>(column) + static_cast<size_t>(y) * static_cast<size_t>(local.Width)];
+                    local->Pixels[static_cast<size_t>(column) + static_cast<size_t>(y) * static_cast<size_t>(local->Width)];
             matches = MatchFinderRuns(strip, 0.7f, 0.75f);
         }
         for (const RunPatternMatch& m : matches)

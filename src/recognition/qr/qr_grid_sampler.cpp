@@ -4,25 +4,37 @@
 
 #include "recognition/core/binarizer.hpp"
 #include "recognition/core/homography_matrix.hpp"
+#include "recognition/core/projective_transform.hpp"
 #include "util/errors.hpp"
 #include "util/numeric.hpp"
 
 namespace zelkar::recognition {
 
+HomographyMatrix QrGridSampler::RectangleToQuad(float width, float height, const QuadrilateralF& quad) {
+    const PerspectiveTransform square = PerspectiveTransform::SquareToQuadrilateral(
+        quad.First.X, quad.First.Y, quad.Second.X, quad.Second.Y, quad.Third.X, quad.Third.Y, quad.Fourth.X, quad.Fourth.Y);
+    const PerspectiveTransform m =
+        square.Times(PerspectiveTransform(1.0f / width, 0, 0, 0, 1.0f / height, 0, 0, 0, 1));
+    HomographyMatrix h;
+    const double d = m.a33;
+    const std::array<double, 8> c = {m.a11 / d, m.a21 / d, m.a31 / d, m.a12 / d, m.a22 / d, m.a32 / d, m.a13 / d, m.a23 / d};
+    h.SetCoefficients(c);
+    return h;
+}
+
 GrayImage QrGridSampler::WarpRegion(const QuadrilateralF& quad, const GrayImage& image, int32_t columns, int32_t rows,
                                     int32_t scale, bool bilinear) {
     const int32_t w = columns * scale, h = rows * scale;
-    return bilinear ? QuadrilateralWarp::WarpQuadToRectangleSmooth(image, w, h, quad, 255)
-                    : QuadrilateralWarp::WarpQuadToRectangle(image, w, h, quad, 255);
+    const HomographyMatrix mapping = RectangleToQuad(static_cast<float>(w - 1), static_cast<float>(h - 1), quad);
+    return bilinear ? QuadrilateralWarp::WarpInterpolated(image, w, h, mapping, 255)
+                    : QuadrilateralWarp::WarpNearest(image, w, h, mapping, 255);
 }
 
 GrayImage QrGridSampler::SampleModuleCentres(const QuadrilateralF& quad, const GrayImage& image, int32_t columns,
                                              int32_t rows) {
     // The module grid's outer corners onto the quadrilateral, so that
     // (j + 0.5, i + 0.5) is the centre of module (j, i).
-    const float c = static_cast<float>(columns), r = static_cast<float>(rows);
-    HomographyMatrix mapping;
-    mapping.SetCoefficients(QuadrilateralWarp::SolveHomography({{0, 0}, {c, 0}, {c, r}, {0, r}}, quad));
+    const HomographyMatrix mapping = RectangleToQuad(static_cast<float>(columns), static_cast<float>(rows), quad);
     std::vector<PointF> centres;
     centres.reserve(static_cast<size_t>(columns) * static_cast<size_t>(rows));
     for (int32_t i = 0; i < rows; ++i)

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "recognition/core/gray_image.hpp"
+#include "recognition/core/homography_matrix.hpp"
 #include "recognition/core/quadrilateral_warp.hpp"
 #include "recognition/core/scan_run_analysis.hpp"
 
@@ -26,6 +27,10 @@ struct ModuleSpan {
 };
 
 struct QrGridSampler {
+    // The exact projective map of the rectangle (0, 0) .. (width, height)
+    // onto the quadrilateral's corners in order (corners outside the picture
+    // included).
+    static HomographyMatrix RectangleToQuad(float width, float height, const QuadrilateralF& quad);
     // (columns x scale) x (rows x scale) pixels, 255 where the source point lies outside.
     static GrayImage WarpRegion(const QuadrilateralF& quad, const GrayImage& image, int32_t columns, int32_t rows,
                                 int32_t scale, bool bilinear);

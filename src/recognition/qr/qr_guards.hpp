@@ -16,7 +16,7 @@
 namespace zelkar::recognition::qrguard {
 
 // Longest line or warp side accepted for a picture.
-inline double Reach(const GrayImage& image) { return 2.0 * (double{image.Width} + image.Height) + 64.0; }
+inline double Reach(const GrayImage& image) { return 2.0 * (static_cast<double>(image.Width) + image.Height) + 64.0; }
 
 // (int)(length + 1.5), the side of a warp whose corners lie `length` apart.
 inline int32_t WarpSide(double length, const GrayImage& image) {
@@ -25,7 +25,7 @@ inline int32_t WarpSide(double length, const GrayImage& image) {
 }
 
 inline std::vector<Point> LinePoints(Point a, Point b, const GrayImage& image) {
-    const double length = std::hypot(double{b.X} - a.X, double{b.Y} - a.Y);
+    const double length = std::hypot(static_cast<double>(b.X) - a.X, static_cast<double>(b.Y) - a.Y);
     if (!(length <= Reach(image))) throw ScanException("The symbol's corners lie outside the picture.");
     return ImageOps::LinePoints(a, b);
 }

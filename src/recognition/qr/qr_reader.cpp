@@ -112,10 +112,12 @@ std::optional<QrDecodedSymbol> QrReader::DecodeTriple(const QrFinderTriple& trip
 
 std::optional<QrDecodedSymbol> QrReader::DecodeMicroQr(const QrFinderPatternPtr& pattern, const GrayImage& image) {
     try {
-        const auto geometry = MicroQrLocator::Locate(pattern, image);
-        if (!geometry) return std::nullopt;
-        const auto format = MicroQrDecoder::ReadFormat(*geometry, image);
+        const auto located = MicroQrLocator::Locate(pattern, image);
+        if (!located) return std::nullopt;
+        const auto format = MicroQrDecoder::ReadFormat(*located, image);
         if (!format) return std::nullopt;
+        // The format's version holds over the timing count: the sides follow it.
+        const std::optional<MicroQrGeometry> geometry = MicroQrLocator::ResizedTo(*located, format->Version);
         auto codewords = MicroQrDecoder::ExtractCodewords(MicroQrDecoder::SampleGridBySize(*geometry, *format, image),
                                                           format->Version, format->Level, 2);
         if (!codewords)
@@ -152,7 +154,7 @@ std::optional<QrDecodedSymbol> QrReader::DecodeMicroQrRescaled(const QrFinderPat
     constexpr int32_t kScale = 4;
     try {
         const double m = QrFinderGeometry::PatternModuleSize(*pattern);
-        if (!(m <= 2.5)) return std::nullopt;
+        if (!(m <= 1.5)) return std::nullopt;
         // The finder and up to a whole M4 symbol with its quiet zone on every side.
         const int32_t reach = SaturatingCast<int32_t>(21 * m + 2);
         const Point c = Geometry2D::RoundPoint(pattern->CentreX, pattern->CentreY);

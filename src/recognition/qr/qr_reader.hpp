@@ -43,7 +43,7 @@ struct QrReader {
     static std::optional<QrDecodedSymbol> DecodeRealigned(const QrFinderTriple& triple, const GrayImage& image);
     static std::optional<QrDecodedSymbol> DecodeUncorrected(const QrFinderTriple& triple, const GrayImage& image);
     static std::optional<QrDecodedSymbol> DecodeMicroQr(const QrFinderPatternPtr& pattern, const GrayImage& image);
-    // Finders of modules up to 2.5 pixels read again in a crop enlarged four
+    // Finders of modules up to 1.5 pixels read again in a crop enlarged four
     // times; corners in the picture's coordinates.
     static std::optional<QrDecodedSymbol> DecodeMicroQrRescaled(const QrFinderPatternPtr& pattern,
                                                                 const GrayImage& image);

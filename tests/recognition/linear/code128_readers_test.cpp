@@ -7,6 +7,7 @@
 #include "recognition/linear/code128_definition.hpp"
 #include "recognition/linear/code128_reader.hpp"
 #include "run_builders.hpp"
+#include "support/scoped_locale.hpp"
 #include "util/text.hpp"
 
 namespace zelkar::recognition::testing {
@@ -32,7 +33,8 @@ struct Reading {
 std::vector<Reading> Read(const std::string& data, LinearReaderEntry reader, int type = kCode128,
                           uint64_t mask = (uint64_t{1} << 53) - 1, const LinearReaderSettings& settings = {}) {
     std::vector<Reading> out;
-    for (const auto& r : ReadZint(type, data, reader, settings, mask)) out.push_back({r->GetText(), r->ReadType, r->CheckText});
+    for (const auto& r : ReadZint(type, data, reader, settings, mask))
+        out.push_back({r->GetText(), r->ReadType, r->CheckText});
     return out;
 }
 
@@ -81,7 +83,8 @@ TEST(Code128Reader, Symbols) {
     EXPECT_EQ(r[0]->GetText(), (std::u16string{u'A', u'\t', u'B', 1}));
     EXPECT_EQ(Read("Ä", &Code128Reader::Read).at(0).text, u"\u00C4");
     // The check character's code is the check value: 104 + 70 + 2*82 + ...
-    EXPECT_EQ(Read("fred", &Code128Reader::Read)[0].check, std::u16string(1, (104 + 70 + 2 * 82 + 3 * 69 + 4 * 68) % 103));
+    EXPECT_EQ(Read("fred", &Code128Reader::Read)[0].check,
+              std::u16string(1, (104 + 70 + 2 * 82 + 3 * 69 + 4 * 68) % 103));
     // Without validation the check character leaves the text unchecked.
     LinearReaderSettings unchecked;
     unchecked.CheckMode = 2;
@@ -92,20 +95,8 @@ TEST(Code128Reader, Symbols) {
 }
 
 TEST(Code128Reader, UnreadableCheckCharacterIsKeptWithoutCheck) {
-    Runs runs = {20};
-    for (int32_t v : {104, 33, 34})
-        for (const char* w = Code128Definition::WidthsOf(v); *w; ++w) runs.push_back((*w - '0') * 2);
-    for (int i = 0; i < 8; ++i) runs.push_back(2);
-    for (const char* w = Code128Definition::WidthsOf(106); *w; ++w) runs.push_back((*w - '0') * 2);
-    runs.push_back(20);
-    std::vector<uint8_t> row;
-    bool dark = false;
-    for (int32_t w : runs) {
-        row.insert(row.end(), static_cast<size_t>(w), dark ? 0 : 255);
-        dark = !dark;
-    }
-    GrayImage image(static_cast<int32_t>(row.size()), 3, 255);
-    for (int y = 0; y < 3; ++y) std::copy(row.begin(), row.end(), image.Pixels.begin() + y * image.Width);
+    const Runs runs = Code128UnreadableCheck();
+    const GrayImage image = RowPicture(runs);
     const auto r = ReadRow(image, &Code128Reader::Read);
     ASSERT_EQ(r.size(), 1u);
     EXPECT_EQ(r[0]->GetText(), u"AB");
@@ -116,7 +107,8 @@ TEST(Gs1Code128Reader, ElementStrings) {
     const uint64_t all = (uint64_t{1} << 53) - 1;
     auto one = [&](const std::string& data, uint64_t mask) {
         const auto r = Read(data, &Gs1Code128Reader::Read, kGs1_128, mask);
-        return r.size() == 1 ? r[0] : Reading{u"<" + std::u16string(1, static_cast<char16_t>('0' + r.size())) + u">"};
+        return r.size() == 1 ? r[0]
+                             : Reading{u"<" + std::u16string(1, static_cast<char16_t>('0' + r.size())) + u">", 0, {}};
     };
     const struct { const char* data; uint64_t mask; const char* text; R type; } cases[] = {
         {"[01]12345678901231", Flag(R::EAN14), "(01)12345678901231", R::EAN14},
@@ -140,7 +132,8 @@ TEST(Gs1Code128Reader, ElementStrings) {
 }
 
 TEST(ParcelReaders, Layouts) {
-    const std::string eparcel = std::string("019") + "123" + "45" + "ABC" + "1234567" + "12" + "34" + "5" + "6" + "9" + "1234";
+    const std::string eparcel =
+        std::string("019") + "123" + "45" + "ABC" + "1234567" + "12" + "34" + "5" + "6" + "9" + "1234";
     ASSERT_EQ(eparcel.size(), 29u);
     EXPECT_TRUE(AustralianPosteParcelReader::MatchesLayout(Utf8ToUtf16(eparcel)));
     EXPECT_EQ(Read(eparcel, &AustralianPosteParcelReader::Read).at(0).type, Flag(R::AustralianPosteParcel));
@@ -160,10 +153,18 @@ TEST(ParcelReaders, Layouts) {
         ASSERT_EQ(r.size(), 1u) << c.data;
         EXPECT_EQ(r[0].type, Flag(c.type)) << c.data;
         EXPECT_EQ(Utf16ToUtf8(r[0].text), c.data);
-        if (c.check) EXPECT_EQ(r[0].check, Utf8ToUtf16(c.check));
+        if (c.check) {
+            EXPECT_EQ(r[0].check, Utf8ToUtf16(c.check));
+        }
     }
     // An item number with a wrong check digit is not reported at all.
     EXPECT_TRUE(Read("RR123456780CH", &SwissPostParcelReader::Read).empty());
+    // Upper-casing and digits follow ASCII whatever the culture: a Turkish 'i'
+    // still upper-cases to 'I'.
+    zelkar::testing::ScopedCultureName turkish(u"tr-TR");
+    const auto dotted = Read("Ri123456785CH", &SwissPostParcelReader::Read);
+    ASSERT_EQ(dotted.size(), 1u);
+    EXPECT_EQ(dotted[0].type, Flag(R::SwissPostParcel));
 }
 
 }  // namespace

@@ -168,14 +168,7 @@ TEST(DecodingEngines, Code128RecoveryJump) {
     const MultiWidthEngine& engine = MultiWidthEngine::Instance();
     const Code128Definition& def = Code128Definition::Instance();
     LineScene s;
-    // Start B, 'A', 'B', then an unreadable check character: eight elements
-    // that match nothing, the stop and the quiet zone: 16 runs.
-    Runs runs = {20};
-    for (int32_t v : {104, 33, 34})
-        for (const char* w = Code128Definition::WidthsOf(v); *w; ++w) runs.push_back((*w - '0') * 2);
-    for (int i = 0; i < 8; ++i) runs.push_back(2);
-    for (const char* w = Code128Definition::WidthsOf(106); *w; ++w) runs.push_back((*w - '0') * 2);
-    runs.push_back(20);
+    Runs runs = Code128UnreadableCheck();
     auto r = engine.DecodeRow(s.line, def, runs, 0);
     ASSERT_TRUE(r);
     EXPECT_EQ(r->Text, (std::u16string{33, 34}));
@@ -225,7 +218,8 @@ TEST(RowDecoder, ShortRowsAndCandidates) {
         EXPECT_EQ(r->GroupNumber, 7);
     }
     // Without the second pass only the row itself is decoded.
-    EXPECT_EQ(LinearRowDecoder::DecodeRow(EanUpcEngine::Instance(), located, EanUpcDefinition::Ean13(), false).size(), 1u);
+    EXPECT_EQ(LinearRowDecoder::DecodeRow(EanUpcEngine::Instance(), located, EanUpcDefinition::Ean13(), false).size(),
+              1u);
 }
 
 }  // namespace

@@ -70,15 +70,7 @@ TEST(EanReaders, LeadingDigitsAndCheckModes) {
 
 TEST(EanReaders, WrongCheckDigitDropsTheCandidate) {
     Runs runs = Ean13Runs("5901234123458");  // check should be 7
-    GrayScene scene(GrayImage(1, 1));
-    std::vector<uint8_t> row;
-    bool dark = false;
-    for (int32_t w : runs) {
-        row.insert(row.end(), static_cast<size_t>(w), dark ? 0 : 255);
-        dark = !dark;
-    }
-    GrayImage image(static_cast<int32_t>(row.size()), 3, 255);
-    for (int y = 0; y < 3; ++y) std::copy(row.begin(), row.end(), image.Pixels.begin() + y * image.Width);
+    const GrayImage image = RowPicture(runs);
     EXPECT_EQ(Texts(ReadRow(image, &Ean13Reader::Read)), "");
     LinearReaderSettings unchecked;
     unchecked.CheckMode = 2;
@@ -154,6 +146,13 @@ TEST(SupplementReader, AddOns) {
     Append(runs, {1, 1}, 2);
     Append(runs, SetB(2), 2);
     EXPECT_FALSE(SupplementReader::FindAddOn(runs, 0));
+    // The standard quiet zone of 5 modules where the line ends is enough; in
+    // the middle of a line more than 6 are needed.
+    Runs atEnd = runs, inside = runs;
+    atEnd.push_back(10);
+    inside.insert(inside.end(), {10, 2, 40});
+    EXPECT_TRUE(SupplementReader::FindAddOn(atEnd, 0));
+    EXPECT_FALSE(SupplementReader::FindAddOn(inside, 0));
     runs.push_back(20);
     auto r = SupplementReader::FindAddOn(runs, 0);
     ASSERT_TRUE(r);

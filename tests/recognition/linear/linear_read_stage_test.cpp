@@ -195,7 +195,8 @@ TEST(LinearMergePasses, QualityVotesAndTypes) {
     // A half-length twin of lower quality goes; a quality gap of exactly 5
     // decides nothing.
     for (float q : {96.0f, 95.0f}) {
-        list = {Result(u"ABCD", R::Code128, Box(0, 0, 9, 9), q, 2), Result(u"ABCDEFGH", R::Code128, Box(0, 0, 9, 9), 90, 2)};
+        list = {Result(u"ABCD", R::Code128, Box(0, 0, 9, 9), q, 2),
+                Result(u"ABCDEFGH", R::Code128, Box(0, 0, 9, 9), 90, 2)};
         LinearMergePasses::DropHalfLengthTwins(list);
         EXPECT_EQ(list.size(), q == 95 ? 2u : 1u) << q;
     }
@@ -220,17 +221,22 @@ TEST(LinearMergePasses, RemoveDuplicates) {
         LinearMergePasses::RemoveDuplicates(list);
         return Texts(list);
     };
-    EXPECT_EQ(run({Result(u"ABC", R::Code39Extended, Box(0, 0, 100, 20)), Result(u"ABC", R::Code39Standard, Box(5, 5, 90, 10))}),
+    EXPECT_EQ(run({Result(u"ABC", R::Code39Extended, Box(0, 0, 100, 20)),
+                   Result(u"ABC", R::Code39Standard, Box(5, 5, 90, 10))}),
               (std::vector<std::u16string>{u"ABC"}));
-    EXPECT_EQ(run({Result(u"ABC", R::Code39Standard, Box(0, 0, 100, 20)), Result(u"ABC", R::Code39Extended, Box(5, 5, 90, 10))})[0],
+    EXPECT_EQ(run({Result(u"ABC", R::Code39Standard, Box(0, 0, 100, 20)),
+                   Result(u"ABC", R::Code39Extended, Box(5, 5, 90, 10))})[0],
               u"ABC");
-    EXPECT_EQ(run({Result(u"12", R::Supplement, Box(0, 0, 100, 20)), Result(u"x", R::Code128, Box(5, 5, 90, 10))}).size(), 2u);
+    EXPECT_EQ(
+        run({Result(u"12", R::Supplement, Box(0, 0, 100, 20)), Result(u"x", R::Code128, Box(5, 5, 90, 10))}).size(),
+        2u);
     EXPECT_EQ(run({Result(u"a", R::Code128, Box(0, 0, 30, 30)), Result(u"b", R::EAN13, Box(0, 0, 30, 30))}).size(), 2u);
     EXPECT_EQ(run({Result(u"small", R::Code128, Box(10, 10, 20, 20)), Result(u"large", R::EAN13, Box(0, 0, 30, 30))}),
               (std::vector<std::u16string>{u"large"}));
     auto turned = Result(u"turned", R::Code128, Box(0, 0, 100, 30));
     turned->Angle = 180;
-    EXPECT_EQ(run({turned, Result(u"upright", R::EAN13, Box(2, 2, 90, 20))}), (std::vector<std::u16string>{u"upright"}));
+    EXPECT_EQ(run({turned, Result(u"upright", R::EAN13, Box(2, 2, 90, 20))}),
+              (std::vector<std::u16string>{u"upright"}));
 }
 
 }  // namespace

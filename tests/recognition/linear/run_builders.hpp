@@ -2,10 +2,12 @@
 // Run lengths of ideal symbols, element by element, for the engine and
 // reader tests.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "recognition/core/gray_image.hpp"
 #include "recognition/linear/code128_definition.hpp"
 #include "recognition/linear/ean_upc_definitions.hpp"
 
@@ -46,6 +48,32 @@ inline Runs Code128Runs(std::vector<int32_t> values, int32_t px = 2) {
         for (const char* w = Code128Definition::WidthsOf(v); *w; ++w) runs.push_back((*w - '0') * px);
     runs.push_back(10 * px);
     return runs;
+}
+
+// Start B, 'A', 'B', then an unreadable check character: eight elements
+// that match nothing, the stop and the quiet zone (16 runs), at 2 pixels.
+inline Runs Code128UnreadableCheck() {
+    Runs runs = {20};
+    for (int32_t v : {104, 33, 34})
+        for (const char* w = Code128Definition::WidthsOf(v); *w; ++w) runs.push_back((*w - '0') * 2);
+    for (int i = 0; i < 8; ++i) runs.push_back(2);
+    for (const char* w = Code128Definition::WidthsOf(106); *w; ++w) runs.push_back((*w - '0') * 2);
+    runs.push_back(20);
+    return runs;
+}
+
+// A picture of the runs (light first) repeated on every row.
+inline GrayImage RowPicture(const Runs& runs, int32_t height = 3) {
+    std::vector<uint8_t> row;
+    bool dark = false;
+    for (int32_t w : runs) {
+        row.insert(row.end(), static_cast<size_t>(w), dark ? 0 : 255);
+        dark = !dark;
+    }
+    GrayImage image(static_cast<int32_t>(row.size()), height, 255);
+    for (int32_t y = 0; y < height; ++y)
+        std::copy(row.begin(), row.end(), image.Pixels.begin() + static_cast<std::ptrdiff_t>(y) * image.Width);
+    return image;
 }
 
 }  // namespace zelkar::recognition::testing

@@ -169,7 +169,15 @@ TEST(Pdf417HighLevelDecoder, MacroFields) {
 
     // Cut short: the block reads beyond the codewords.
     EXPECT_THROW(Decode({3, 1, 928}), IndexOutOfRangeException);
-    EXPECT_THROW(Decode(Symbol({928, 111, 100, 17, 923, 1, 111})), IndexOutOfRangeException);
+    // A segment without the terminator: the optional field ends with the
+    // data, not in the check codewords after them.
+    Pdf417HighLevelDecoder h;
+    auto open = Symbol({1, 928, 111, 101, 123, 923, 1, 111, 103});
+    open.insert(open.end(), {215, 874, 168, 900, 434});
+    EXPECT_EQ(Decode(open, &h), u"AB");
+    EXPECT_EQ(h.SegmentIndex(), 1);
+    EXPECT_EQ(h.FileId(), 123);
+    EXPECT_EQ(h.SegmentCount(), 3);
     // Reader initialisation is accepted and ignored.
     EXPECT_EQ(Decode(Symbol({921, 1})), u"AB");
 }

@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <random>
 #include <set>
 #include <vector>
 
 #include "recognition/pdf417/pdf417_cluster_tables.hpp"
 #include "recognition/pdf417/pdf417_pattern_matcher.hpp"
+#include "recognition/pdf417/pdf417_symbol_reader.hpp"
 #include "util/errors.hpp"
 
 namespace zelkar::recognition {
@@ -123,6 +125,35 @@ TEST(Pdf417PatternMatcher, BlurredWidthsStillVoteForTheCodeword) {
     EXPECT_EQ(Pdf417PatternMatcher::Create(runs, Pdf417ClusterTables::ClusterMap(0), 0, kCodeword)
                   .Match(Pdf417MatchKind::Entry),
               0);
+}
+
+TEST(Pdf417PatternMatcher, QuickRejectionsKeepTheMatchersAnswers) {
+    // The start and stop searches pass over runs whose first bar cannot give
+    // the pattern; on random and near-pattern runs they answer as the matcher.
+    Pdf417PatternDictionary stop;
+    stop.Add(711311121, kPdf417StopValue);
+    std::mt19937 random(417);
+    const std::array<int32_t, 17> shape = {8, 1, 1, 1, 1, 1, 1, 3, 7, 1, 1, 3, 1, 1, 1, 2, 1};
+    for (int trial = 0; trial < 20000; ++trial) {
+        std::vector<int32_t> runs(20);
+        const bool nearPattern = trial % 2 == 0;
+        const int32_t scale = 1 + static_cast<int32_t>(random() % 6);
+        for (size_t k = 0; k < runs.size(); ++k) {
+            const int32_t base = nearPattern && k >= 2 && k - 2 < shape.size() ? shape[k - 2] * scale : 1 + static_cast<int32_t>(random() % 12);
+            runs[k] = std::max(1, base + static_cast<int32_t>(random() % 5) - 2);
+        }
+        const bool start = Pdf417PatternMatcher::Create(runs, StartDictionary(), 2, kStart).Match(Pdf417MatchKind::Start) ==
+                           kPdf417StartValue;
+        EXPECT_EQ(Pdf417SymbolReader::StartPatternModuleWidth(runs, 2) > 0, start && runs[2] / 2 < runs[1]) << trial;
+        int32_t expected = -1;
+        for (size_t a = 10; a < runs.size() && expected < 0; ++a) {
+            if (Pdf417PatternMatcher::Create(runs, stop, static_cast<int32_t>(a), {9, 18, 9394, 9394, 9393, 9394})
+                    .Match(Pdf417MatchKind::Stop) != kPdf417StopValue)
+                continue;
+            if (a + 8 >= runs.size() - 2 || runs[a] < runs[a + 9]) expected = static_cast<int32_t>(a + 8);
+        }
+        EXPECT_EQ(Pdf417SymbolReader::StopPatternEnd(runs, 2), expected) << trial;
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "generation/matrix/pdf417_encoder.hpp"
 #include "recognition/pdf417/pdf417_row_grouper.hpp"
 #include "recognition/pdf417/pdf417_row_reader.hpp"
 #include "recognition/pdf417/pdf417_scan_grid.hpp"
@@ -66,20 +67,8 @@ TEST(Pdf417SymbolReader, SkewAngle) {
 TEST(Pdf417SymbolReader, ErrorCorrectionNeverPassesABadList) {
     // Level 0: two check codewords correct one error.
     std::vector<int32_t> symbol = {3, 1, 2};
-    // Check words with roots 3^1, 3^2: solve c(3) = c(9) = 0 for the last two.
-    for (int32_t a = 0; a < 929; ++a)
-        for (int32_t b = 0; b < 929; ++b) {
-            const std::vector<int32_t> cw = {3, 1, 2, a, b};
-            int64_t s1 = 0, s2 = 0;
-            for (int32_t v : cw) {
-                s1 = (s1 * 3 + v) % 929;
-                s2 = (s2 * 9 + v) % 929;
-            }
-            if (s1 == 0 && s2 == 0) {
-                symbol = cw;
-                a = b = 929;
-            }
-        }
+    const auto check = generation::Pdf417Encoder::ErrorCorrection(symbol, 0);
+    symbol.insert(symbol.end(), check.begin(), check.end());
     ASSERT_EQ(symbol.size(), 5u);
     EXPECT_EQ(Pdf417SymbolReader::CorrectErrors(symbol, 0), symbol);
     auto one = symbol;

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -57,6 +58,31 @@ inline std::string ZintPng(const TempFolder& folder, const std::string& options,
     }
     CommandOutput("zint " + options + " -o '" + path + "' -d '" + quoted + "' 2>&1");
     return std::filesystem::exists(path) ? path : std::string();
+}
+
+// The picture turned by the angle (degrees, clockwise on screen) about its
+// centre onto a white canvas large enough for it; bilinear.
+inline recognition::GrayImage Turned(const recognition::GrayImage& image, double degrees) {
+    const double a = degrees * 3.14159265358979323846 / 180.0, c = std::cos(a), s = std::sin(a);
+    const int32_t side = static_cast<int32_t>(std::ceil(std::hypot(image.Width, image.Height))) + 8;
+    recognition::GrayImage out(side, side, 255);
+    const double cx = image.Width / 2.0, cy = image.Height / 2.0, ox = side / 2.0, oy = side / 2.0;
+    for (int32_t y = 0; y < side; ++y)
+        for (int32_t x = 0; x < side; ++x) {
+            const double dx = x + 0.5 - ox, dy = y + 0.5 - oy;
+            const double sx = cx + dx * c + dy * s - 0.5, sy = cy - dx * s + dy * c - 0.5;
+            const auto x0 = static_cast<int32_t>(std::floor(sx)), y0 = static_cast<int32_t>(std::floor(sy));
+            const double fx = sx - x0, fy = sy - y0;
+            const auto at = [&](int32_t px, int32_t py) -> double {
+                if (px < 0 || py < 0 || px >= image.Width || py >= image.Height) return 255;
+                return image.Pixels[static_cast<size_t>(px) + static_cast<size_t>(py) * static_cast<size_t>(image.Width)];
+            };
+            const double v = (at(x0, y0) * (1 - fx) + at(x0 + 1, y0) * fx) * (1 - fy) +
+                             (at(x0, y0 + 1) * (1 - fx) + at(x0 + 1, y0 + 1) * fx) * fy;
+            out.Pixels[static_cast<size_t>(x) + static_cast<size_t>(y) * static_cast<size_t>(side)] =
+                static_cast<uint8_t>(std::lround(v));
+        }
+    return out;
 }
 
 inline recognition::GrayImage ToGray(const GrayPicture& picture) {

@@ -8,6 +8,7 @@
 
 #include "recognition/core/gray_image.hpp"
 #include "support/command_output.hpp"
+#include "zelkar_barcode.h"
 
 namespace zelkar::recognition::qrtest {
 
@@ -51,6 +52,21 @@ inline GrayImage DrawGrid(const GrayImage& grid, double module, int32_t quiet, d
         }
     }
     return image;
+}
+
+// The texts of BarcodeScanner_Scan for a BarCodeType number (0: every type);
+// the error text, if any, in `error`.
+inline std::vector<std::string> ScanTexts(const std::string& path, int32_t type, std::string* error = nullptr) {
+    char* failure = nullptr;
+    const IntPtrArray texts = BarcodeScanner_Scan(path.c_str(), type, &failure);
+    if (error) *error = failure ? failure : "";
+    std::vector<std::string> out;
+    if (texts.count > 0) {
+        char** block = reinterpret_cast<char**>(static_cast<intptr_t>(texts.data[0]));
+        for (int32_t i = 0; i < texts.count; ++i) out.emplace_back(block[i]);
+    }
+    Zelkar_FreeAllAllocated();
+    return out;
 }
 
 }  // namespace zelkar::recognition::qrtest

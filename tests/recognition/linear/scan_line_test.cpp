@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "linear_test_support.hpp"
+#include "../linear_test_support.hpp"
 #include "recognition/linear/result_collector.hpp"
 #include "recognition/linear/scan_line.hpp"
 #include "recognition/linear/scan_sources.hpp"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "linear_test_support.hpp"
+#include "../linear_test_support.hpp"
 #include "recognition/linear/run_tracer.hpp"
 #include "recognition/linear/scan_sources.hpp"
 #include "util/errors.hpp"

@@ -1,0 +1,46 @@
+// Whole scans of linear symbols through the C exports beside zxing-cpp: an
+// EAN-8 photo and a Code 128 photo pasted into a 640 x 480 picture and,
+// enlarged, into a 12-megapixel one; each scanned for its own type and for
+// every type, at 1 and 8 threads. (zxing-cpp 1.4 fails an internal assertion
+// on some enlargements of these photos; the scales below are ones it reads.)
+#include <ZXing/BarcodeFormat.h>
+
+#include "reading_bench_support.hpp"
+#include "zelkar_barcode.h"
+
+namespace zelkar::bench {
+namespace {
+
+EncodedPicture Sample(const std::string& folder, const std::string& name) {
+    for (auto& p : LoadSamples(folder))
+        if (p.name == folder + "/" + name) return p;
+    return {};
+}
+
+const bool registered = [] {
+    const struct {
+        const char* label;
+        const char* folder;
+        const char* picture;
+        double largeScale;
+        int32_t type;
+        ZXing::BarcodeFormat format;
+    } photos[] = {
+        {"linear/ean8", "ean8-1", "3.png", 2.0, ZELKAR_TYPE_EAN8, ZXing::BarcodeFormat::EAN8},
+        {"linear/code128", "code128-1", "6.png", 4.0, ZELKAR_TYPE_CODE128, ZXing::BarcodeFormat::Code128},
+    };
+    for (const auto& p : photos) {
+        const EncodedPicture photo = Sample(p.folder, p.picture);
+        if (photo.bytes.empty()) continue;
+        const EncodedPicture small = Enlarged(photo, 640, 480, 1.0, 40, 120);
+        const EncodedPicture large = Enlarged(photo, 4000, 3000, p.largeScale, 500, 800);
+        if (!small.bytes.empty())
+            RegisterFamily(std::string(p.label) + "/640x480", {small}, p.type, ZXing::BarcodeFormats(p.format));
+        if (!large.bytes.empty())
+            RegisterFamily(std::string(p.label) + "/12MP", {large}, p.type, ZXing::BarcodeFormats(p.format));
+    }
+    return true;
+}();
+
+}  // namespace
+}  // namespace zelkar::bench

@@ -1,0 +1,98 @@
+// The scan context and the engine as a read stage sees them: the options
+// copied once from the session, stages that append results, and the time
+// limit that ends the run after the stage during which it expired.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "graphics/image.hpp"
+#include "recognition/pipeline/read_stage.hpp"
+#include "recognition/pipeline/scan_engine.hpp"
+#include "recognition/pipeline/scan_session.hpp"
+#include "symbology/bar_code_read_type.hpp"
+
+namespace zelkar::recognition {
+namespace {
+
+constexpr uint64_t kQr = static_cast<uint64_t>(ToBits(BarCodeReadType::QR));
+
+// A stage that runs a function on the context.
+class LambdaStage final : public PipelineStage {
+public:
+    explicit LambdaStage(std::function<void(ScanContext&)> run) : run_(std::move(run)) {}
+    void Run(ScanContext& context) override { run_(context); }
+
+private:
+    std::function<void(ScanContext&)> run_;
+};
+
+// An engine over stages given by the test.
+class StagesEngine final : public ScanEngine {
+public:
+    void Add(std::function<void(ScanContext&)> run) { stages_.Add(std::make_shared<LambdaStage>(std::move(run))); }
+};
+
+TEST(ScanContext, CopiesTheSessionsOptionsWhenTheScanStarts) {
+    ScanSession session;
+    session.SetImage(std::make_shared<graphics::BitmapImage>(4, 3, raster::kNative32, 96.0f, 96.0f));
+    session.SetReadTypes(kQr);
+    session.Options.OptionBits = 1 | ScanOptions::kMedianFilter | ScanOptions::kInvertedGray;
+    session.MedianWindow = 5;
+    session.CustomerFieldMode = 0;
+    ResultLog log;
+    ScanContext context(session.Request(), log);
+    session.Options.OptionBits = 1 | ScanOptions::kColorClustering;
+    session.MedianWindow = 3;
+    session.CustomerFieldMode = 2;
+    session.SetReadTypes(1);
+
+    EXPECT_EQ(context.ReadTypes, kQr);
+    EXPECT_TRUE(context.UseMedianFilter());
+    EXPECT_TRUE(context.UseInvertedGray());
+    EXPECT_FALSE(context.UseColorClustering());
+    EXPECT_EQ(context.MedianWindow, 5);
+    EXPECT_EQ(context.CustomerFieldMode, 0);
+    EXPECT_EQ(context.Width, 4);
+    EXPECT_EQ(context.Height, 3);
+    EXPECT_EQ(context.Region, (Rectangle{0, 0, 4, 3}));
+    // The picture is shared: the context's picture is the session's.
+    EXPECT_EQ(context.Picture, session.Picture());
+    EXPECT_FALSE(context.Expired.load());
+}
+
+TEST(ScanEngine, ReadStagesAppendAndAnExpiredLimitEndsTheRun) {
+    ScanSession session;
+    session.SetImage(std::make_shared<graphics::BitmapImage>(2, 2, raster::kNative32, 96.0f, 96.0f));
+    session.SetReadTypes(kQr);
+    session.TimeLimit = 1;
+    ResultLog log;
+    ScanContext context(session.Request(), log);
+    std::vector<int> ran;
+    StagesEngine engine;
+    engine.Add([&](ScanContext& c) {
+        ran.push_back(1);
+        if (c.ReadTypes & kQr) c.Results.push_back(DecodedResult::FromText(u"found", kQr));
+    });
+    engine.Add([&](ScanContext& c) {
+        ran.push_back(2);
+        // Waits for the one-millisecond limit (bounded, should the timer never fire).
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!c.Expired.load() && std::chrono::steady_clock::now() < give_up)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    engine.Add([&](ScanContext&) { ran.push_back(3); });
+    engine.Run(context);
+    EXPECT_TRUE(context.Expired.load());
+    EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0]->GetText(), u"found");
+    context.Dispose();
+    context.Dispose();  // harmless twice
+}
+
+}  // namespace
+}  // namespace zelkar::recognition
