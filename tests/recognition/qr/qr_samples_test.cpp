@@ -25,7 +25,23 @@ namespace fs = std::filesystem;
 
 const fs::path kSamples = "/work/shared/samples";
 
-std::vector<std::string> Texts(const fs::path& picture, int32_t type) { return qrtest::ScanTexts(picture, type); }
+// The texts of Scan for one type; for 0 (every type, which Scan refuses)
+// the texts of the ScanInfo records.
+std::vector<std::string> Texts(const fs::path& picture, int32_t type) {
+    if (type != 0) return qrtest::ScanTexts(picture, type);
+    char* error = nullptr;
+    const IntPtrArray infos = BarcodeScanner_ScanInfoFB(picture.c_str(), 0, &error);
+    EXPECT_EQ(error, nullptr) << picture;
+    std::vector<std::string> texts;
+    for (int32_t i = 0; i < infos.count; ++i) {
+        const ZelkarHandle h = interop::GetSlot(infos, i);
+        const char* text = BarcodeInfo_get_DataString(h, &error);
+        texts.emplace_back(text ? text : "");
+        Zelkar_FreeHandle(h);
+    }
+    Zelkar_FreeAllAllocated();
+    return texts;
+}
 
 std::vector<fs::path> Pictures(const std::string& folder) {
     std::vector<fs::path> pictures;
