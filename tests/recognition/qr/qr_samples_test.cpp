@@ -114,7 +114,9 @@ bool Counting() { return fs::is_directory(kSamples) && std::getenv("ZELKAR_SAMPL
 TEST(QrSamples, Folders) {
     if (!Counting()) GTEST_SKIP() << "set ZELKAR_SAMPLE_COUNTS (and have the samples) to count the samples";
     for (int32_t type : {24, 0}) EXPECT_EQ(CountPasses("qrcode-1", type), 8) << type;
-    for (int32_t type : {40, 0}) EXPECT_GE(CountPasses("microqrcode-1", type), 15) << type;
+    EXPECT_EQ(CountPasses("microqrcode-1", 40), 16);
+    // Micro QR lies outside the every-type mask: an every-type scan reads none.
+    EXPECT_EQ(CountPasses("microqrcode-1", 0), 0);
     // Several symbols a picture: the QR Code symbols are found.
     const struct {
         const char* file;

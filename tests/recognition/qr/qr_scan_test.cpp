@@ -208,6 +208,7 @@ TEST_F(QrScan, Photos) {
         {"mqr-tilted.png", kMicroQrType, "ezik"},
         {"mqr-no-quiet-zone.png", kMicroQrType, "12345"},
         {"mqr-large-blurred.png", kMicroQrType, "SN888623311"},
+        {"mqr-small-blurred.jpg", kMicroQrType, "Micro QR Code"},  // 2.7-pixel modules of a small JPEG
     };
     for (const auto& p : photos) {
         const std::vector<std::string> texts = ScanTexts(data + p.file, p.type);
