@@ -6,10 +6,12 @@
 #include <random>
 #include <unordered_map>
 
+#include "recognition/core/gray_image.hpp"
 #include "util/grids.hpp"
 #include "util/hash_map.hpp"
 
 using namespace zelkar;
+namespace GrayPixelAccess = zelkar::recognition::GrayPixelAccess;
 
 namespace {
 
