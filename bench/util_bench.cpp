@@ -11,7 +11,6 @@
 #include "util/hash_map.hpp"
 
 using namespace zelkar;
-namespace GrayPixelAccess = zelkar::recognition::GrayPixelAccess;
 
 namespace {
 
