@@ -7,8 +7,8 @@
 #include <exception>
 
 #include "recognition/core/image_ops.hpp"
+#include "recognition/core/run_tracer.hpp"
 #include "recognition/core/scan_threshold.hpp"
-#include "recognition/linear/run_tracer.hpp"
 #include "util/grids.hpp"
 #include "util/numeric.hpp"
 
