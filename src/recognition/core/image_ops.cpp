@@ -141,12 +141,38 @@ GrayImage ImageOps::Subsample(const GrayImage& image, int32_t n) {
 }
 
 GrayImage ImageOps::BoxMean(const GrayImage& image, int32_t r) {
-    const IntegralImage integral = IntegralImage::FromGray(image);
-    GrayImage out(image.Width, image.Height);
-    for (int32_t y = 0; y < image.Height; ++y) {
-        for (int32_t x = 0; x < image.Width; ++x) {
-            const float m = std::clamp(integral.WindowMean(x, y, r), 0.0f, 255.0f);
-            out.Pixels[Index(out, x, y)] = static_cast<uint8_t>(static_cast<int32_t>(m + 0.5f));
+    // Sliding column and row sums in integers: the same exact window sums as
+    // an integral image, in one pass and without its table.
+    CheckedPixelCount(image);
+    const int32_t w = image.Width, h = image.Height;
+    GrayImage out(w, h);
+    if (w == 0 || h == 0) return out;
+    if (r < 0) ThrowArgumentOutOfRange("r", "The window radius must not be negative.");
+    std::vector<int64_t> columns(static_cast<size_t>(w), 0);
+    const auto row = [&](int32_t y) { return image.Pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(w); };
+    for (int32_t y = 0; y < std::min<int64_t>(h, int64_t{r} + 1); ++y)
+        for (int32_t x = 0; x < w; ++x) columns[static_cast<size_t>(x)] += row(y)[x];
+    for (int32_t y = 0; y < h; ++y) {
+        if (y > 0) {
+            const int64_t enter = int64_t{y} + r, leave = int64_t{y} - r - 1;
+            if (enter < h)
+                for (int32_t x = 0; x < w; ++x) columns[static_cast<size_t>(x)] += row(static_cast<int32_t>(enter))[x];
+            if (leave >= 0)
+                for (int32_t x = 0; x < w; ++x) columns[static_cast<size_t>(x)] -= row(static_cast<int32_t>(leave))[x];
+        }
+        const int64_t rows = std::min<int64_t>(h, int64_t{y} + r + 1) - std::max<int64_t>(0, int64_t{y} - r);
+        int64_t sum = 0;
+        for (int32_t x = 0; x < std::min<int64_t>(w, int64_t{r} + 1); ++x) sum += columns[static_cast<size_t>(x)];
+        uint8_t* target = out.Pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
+        for (int32_t x = 0; x < w; ++x) {
+            if (x > 0) {
+                const int64_t enter = int64_t{x} + r, leave = int64_t{x} - r - 1;
+                if (enter < w) sum += columns[static_cast<size_t>(enter)];
+                if (leave >= 0) sum -= columns[static_cast<size_t>(leave)];
+            }
+            const int64_t cols = std::min<int64_t>(w, int64_t{x} + r + 1) - std::max<int64_t>(0, int64_t{x} - r);
+            const float m = std::clamp(static_cast<float>(static_cast<double>(sum)) / static_cast<float>(static_cast<double>(cols * rows)), 0.0f, 255.0f);
+            target[x] = static_cast<uint8_t>(static_cast<int32_t>(m + 0.5f));
         }
     }
     return out;

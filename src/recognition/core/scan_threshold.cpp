@@ -1,15 +1,22 @@
 #include "recognition/core/scan_threshold.hpp"
 
+#include <algorithm>
+
 namespace zelkar::recognition {
 
-int32_t OtsuThresholdOfHistogram(const std::array<int64_t, 256>& h, int64_t n) {
+int32_t OtsuThresholdOfHistogram(const std::array<int64_t, 256>& h, int64_t n) { return OtsuThresholdOfHistogram(h, n, 0, 255); }
+
+int32_t OtsuThresholdOfHistogram(const std::array<int64_t, 256>& h, int64_t n, int32_t lowest, int32_t highest) {
+    lowest = std::clamp(lowest, 0, 255);
+    highest = std::clamp(highest, lowest, 255);
+    // Empty levels add nothing to either sum: the range leaves the result as it is.
     double total = 0;
-    for (int i = 0; i < 256; ++i) total += static_cast<double>(i) * static_cast<double>(h[static_cast<size_t>(i)]);
+    for (int i = lowest; i <= highest; ++i) total += static_cast<double>(i) * static_cast<double>(h[static_cast<size_t>(i)]);
     double best = -1;
     int32_t level = 1;
     int64_t w = 0;
     double s = 0;
-    for (int t = 0; t <= 254; ++t) {
+    for (int t = lowest; t <= std::min(highest, 254); ++t) {
         // An empty level changes neither sum: its split equals the one before.
         if (h[static_cast<size_t>(t)] == 0) continue;
         w += h[static_cast<size_t>(t)];

@@ -12,6 +12,8 @@ namespace zelkar::recognition {
 // The threshold of a histogram of n pixels; 2 when no level separates them
 // (one gray value, or no pixels).
 int32_t OtsuThresholdOfHistogram(const std::array<int64_t, 256>& histogram, int64_t n);
+// The same where every level outside lowest .. highest is empty.
+int32_t OtsuThresholdOfHistogram(const std::array<int64_t, 256>& histogram, int64_t n, int32_t lowest, int32_t highest);
 int32_t OtsuThresholdOfValues(std::span<const uint8_t> pixels);
 
 }  // namespace zelkar::recognition

@@ -5,7 +5,7 @@
 #include <unordered_set>
 
 #include "recognition/core/geometry_2d.hpp"
-#include "recognition/linear/run_tracer.hpp"
+#include "recognition/core/run_tracer.hpp"
 #include "util/grids.hpp"
 
 namespace zelkar::recognition {

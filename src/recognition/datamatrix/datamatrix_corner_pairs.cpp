@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "recognition/datamatrix/datamatrix_lfinder_search.hpp"
+#include "recognition/datamatrix/segment_end_grid.hpp"
 
 namespace zelkar::recognition {
 
@@ -64,20 +66,41 @@ double DataMatrixCornerCandidate::AngleBetween(const SegmentRectangle& a, const 
 std::vector<SegmentRectangle> DataMatrixCornerCandidate::FindPairs() const {
     std::vector<SegmentRectangle> pairs;
     std::vector<bool> taken(segments_.size(), false);
+    // Ends that meet lie within 0.15 of the shorter length of each other:
+    // only segments with an end that near are tried, in list order.
+    const SegmentEndGrid grid(segments_, 16.0);
+    std::vector<size_t> near;
+    const auto pairsWith = [&](size_t i, size_t j) {
+        if (taken[j] || !EndsMeet(i, j)) return false;
+        const double longer = std::max(lengths_[i], lengths_[j]);
+        const double shorter = std::min(lengths_[i], lengths_[j]);
+        if (!(longer / shorter < 5)) return false;
+        const double angle = AngleBetween(segments_[i], segments_[j]);
+        return angle > 1.0471975511965976 && angle < 2.0943951023931953;
+    };
     for (size_t i = 0; i < segments_.size(); ++i) {
         if (taken[i]) continue;
-        for (size_t j = i + 1; j < segments_.size(); ++j) {
-            if (taken[j] || !EndsMeet(i, j)) continue;
-            const double longer = std::max(lengths_[i], lengths_[j]);
-            const double shorter = std::min(lengths_[i], lengths_[j]);
-            if (!(longer / shorter < 5)) continue;
-            const double angle = AngleBetween(segments_[i], segments_[j]);
-            if (!(angle > 1.0471975511965976 && angle < 2.0943951023931953)) continue;
-            taken[i] = taken[j] = true;
-            pairs.push_back(segments_[i]);
-            pairs.push_back(segments_[j]);
-            break;
+        const SegmentRectangle& a = segments_[i];
+        const double reach = 0.15 * lengths_[i];
+        near.clear();
+        grid.Near(a.X1, a.Y1, reach, near);
+        grid.Near(a.X2, a.Y2, reach, near);
+        std::optional<size_t> partner;
+        if (SegmentEndGrid::Finish(near)) {
+            for (const size_t j : near) {
+                if (j > i && pairsWith(i, j)) {
+                    partner = j;
+                    break;
+                }
+            }
+        } else {
+            for (size_t j = i + 1; j < segments_.size() && !partner; ++j)
+                if (pairsWith(i, j)) partner = j;
         }
+        if (!partner) continue;
+        taken[i] = taken[*partner] = true;
+        pairs.push_back(segments_[i]);
+        pairs.push_back(segments_[*partner]);
     }
     return pairs;
 }

@@ -7,8 +7,8 @@
 #include <exception>
 
 #include "recognition/core/image_ops.hpp"
+#include "recognition/core/run_tracer.hpp"
 #include "recognition/core/scan_threshold.hpp"
-#include "recognition/linear/run_tracer.hpp"
 #include "util/grids.hpp"
 #include "util/numeric.hpp"
 
@@ -113,31 +113,47 @@ std::optional<Quadrilateral> DataMatrixDeskewer::FindEdgeQuadrilateral(const Gra
 std::vector<DataMatrixDeskewer::Segment> DataMatrixDeskewer::SelectEdgeSegments(const GrayImage& image, Point tl,
                                                                                Point br,
                                                                                const std::vector<Segment>& lines) {
+    // Pixels are read directly below: a picture without its pixels has no edge.
+    if (image.Width <= 0 || image.Height <= 0 ||
+        image.Pixels.size() < static_cast<size_t>(image.Width) * static_cast<size_t>(image.Height))
+        return {};
     const double boxHeight = std::abs(static_cast<double>(tl.Y) - br.Y);
     int32_t best = -2147483647 - 1;
     std::vector<Segment> result;
     std::vector<int32_t> runs;
+    // One histogram for every line, emptied bin by bin after each.
+    std::array<int64_t, 256> histogram{};
     for (auto [a, b] : lines) {
         // The line's points once, for its threshold (the whole image column
         // or row for an upright or level line, as the gray image takes it)
         // and for its runs.
         image.ClampPoints(a, b);
         const std::vector<Point> points = image.LinePoints(a, b);
-        std::array<int64_t, 256> histogram{};
+        // Clamped ends: every point of the line lies inside the image.
+        const auto pixel = [&image](int32_t x, int32_t y) {
+            return image.Pixels[static_cast<size_t>(y) * static_cast<size_t>(image.Width) + static_cast<size_t>(x)];
+        };
         int64_t n = 0;
+        int32_t lowest = 255, highest = 0;
+        const auto count = [&](uint8_t v) {
+            ++histogram[v];
+            lowest = std::min<int32_t>(lowest, v);
+            highest = std::max<int32_t>(highest, v);
+        };
         if (a.X == b.X) {
-            for (int32_t y = 0; y < image.Height; ++y, ++n) ++histogram[image.GetPixel(a.X, y)];
+            for (int32_t y = 0; y < image.Height; ++y, ++n) count(pixel(a.X, y));
         } else if (a.Y == b.Y) {
-            for (int32_t x = 0; x < image.Width; ++x, ++n) ++histogram[image.GetPixel(x, a.Y)];
+            for (int32_t x = 0; x < image.Width; ++x, ++n) count(pixel(x, a.Y));
         } else {
-            for (const Point& p : points) ++histogram[image.GetPixel(p.X, p.Y)];
+            for (const Point& p : points) count(pixel(p.X, p.Y));
             n = static_cast<int64_t>(points.size());
         }
-        const int32_t t = OtsuThresholdOfHistogram(histogram, n);
+        const int32_t t = OtsuThresholdOfHistogram(histogram, n, lowest, highest);
+        if (n > 0) std::fill(histogram.begin() + lowest, histogram.begin() + highest + 1, 0);
         runs.clear();
         bool previousDark = false;
         for (const Point& p : points) {
-            const bool dark = image.GetPixel(p.X, p.Y) < t;
+            const bool dark = pixel(p.X, p.Y) < t;
             if (!runs.empty() && dark == previousDark) {
                 ++runs.back();
             } else {

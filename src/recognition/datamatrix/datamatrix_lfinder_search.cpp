@@ -8,6 +8,7 @@
 #include "recognition/core/line_equation.hpp"
 #include "recognition/core/image_resampler.hpp"
 #include "recognition/datamatrix/line_segment_detector.hpp"
+#include "recognition/datamatrix/segment_end_grid.hpp"
 #include "util/grids.hpp"
 #include "util/numeric.hpp"
 
@@ -39,8 +40,23 @@ double DataMatrixLFinderSearch::ComputeScale(const GrayImage& image) {
 std::vector<SegmentRectangle> DataMatrixLFinderSearch::MergeCollinearSegments(const std::vector<SegmentRectangle>& input) {
     std::vector<std::optional<SegmentRectangle>> list(input.begin(), input.end());
     const size_t n = input.size();
+    // Merging ends lie within 5 of each other: only segments with an end
+    // that near are tried, in list order (the entries below n are the input's).
+    const SegmentEndGrid grid(input, 8.0);
+    std::vector<size_t> near, all;
     for (size_t i = 0; i < n; ++i) {
-        for (size_t j = 0; j < i; ++j) {
+        near.clear();
+        grid.Near(input[i].X1, input[i].Y1, 5.0, near);
+        grid.Near(input[i].X2, input[i].Y2, 5.0, near);
+        if (!SegmentEndGrid::Finish(near)) {
+            if (all.size() != n) {
+                all.resize(n);
+                for (size_t k = 0; k < n; ++k) all[k] = k;
+            }
+            near = all;
+        }
+        for (const size_t j : near) {
+            if (j >= i) break;
             if (!list[i] || !list[j]) continue;
             const SegmentRectangle& r = *list[i];
             const SegmentRectangle& s = *list[j];

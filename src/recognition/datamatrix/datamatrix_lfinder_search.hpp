@@ -31,6 +31,10 @@ public:
     int32_t CandidateCount() const { return static_cast<int32_t>(sources_.size()); }
     // The next proposal cut from the image the search was built on.
     std::optional<DataMatrixLFinderCandidate> NextCandidateImage(const GrayImage& image);
+    // The source quadrilateral of the next proposal (HasMoreCandidates first),
+    // and a step past it without cutting its sub-image.
+    const QuadrilateralF& NextSourceQuadrilateral() const { return sources_[static_cast<size_t>(next_)]; }
+    void SkipCandidate() { if (HasMoreCandidates()) ++next_; }
     // The proposal of the largest quadrilateral; none without candidates.
     std::optional<DataMatrixLFinderCandidate> RefinedCandidateImage(const GrayImage& image) const;
 

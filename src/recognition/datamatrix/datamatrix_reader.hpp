@@ -50,8 +50,10 @@ public:
                                const Mappings& mappings) const;
     void ReadDeskewedCandidates(const GrayImage& image, const DataMatrixRegionFinder& finder, ResultLog& results,
                                 const Mappings& mappings) const;
-    void ReadTransformedImage(const GrayImage& gray, ResultLog& results) const;
-    void ReadWithLFinder(const GrayImage& gray, ResultLog& results) const;
+    // Proposals centred inside a symbol read by this stage (results from
+    // index firstOwn on) are passed by: they could only read it again.
+    void ReadTransformedImage(const GrayImage& gray, ResultLog& results, size_t firstOwn) const;
+    void ReadWithLFinder(const GrayImage& gray, ResultLog& results, size_t firstOwn) const;
 
     std::shared_ptr<DecodedResult> DecodeCandidate(const GrayImage& image, const DataMatrixCandidate& candidate,
                                                    int32_t attempt) const;

@@ -56,23 +56,31 @@ void LevelLineField::PseudoOrder() {
         const int32_t bin = static_cast<int32_t>(static_cast<double>(Magnitudes.At(x, y)) * kBins / max);
         return std::min(bin, kBins - 1);
     };
-    // Bins counted, then the pixels dealt out strongest bin first, each bin in visiting order.
-    std::vector<uint16_t> bins;
-    bins.reserve(static_cast<size_t>(std::max(0, w - 1)) * static_cast<size_t>(std::max(0, h - 1)));
+    // Bins counted, then the pixels dealt out strongest bin first, each bin in
+    // visiting order (x outer, y inner). Pixels without an angle never seed a
+    // region, so they are left out of the order.
+    constexpr uint16_t kNoAngle = 0xFFFF;
+    const size_t rows = static_cast<size_t>(std::max(0, h - 1));
+    std::vector<uint16_t> bins(static_cast<size_t>(std::max(0, w - 1)) * rows);
     std::vector<int32_t> counts(kBins + 1, 0);
-    for (int32_t x = 0; x + 1 < w; ++x) {
-        for (int32_t y = 0; y + 1 < h; ++y) {
-            const int32_t slot = kBins - 1 - binOf(x, y);
-            bins.push_back(static_cast<uint16_t>(slot));
-            ++counts[static_cast<size_t>(slot) + 1];
+    for (int32_t y = 0; y + 1 < h; ++y) {
+        for (int32_t x = 0; x + 1 < w; ++x) {
+            uint16_t slot = kNoAngle;
+            if (Angles.At(x, y) > kNotDefined) {
+                slot = static_cast<uint16_t>(kBins - 1 - binOf(x, y));
+                ++counts[static_cast<size_t>(slot) + 1];
+            }
+            bins[static_cast<size_t>(x) * rows + static_cast<size_t>(y)] = slot;
         }
     }
     for (int32_t i = 1; i <= kBins; ++i) counts[static_cast<size_t>(i)] += counts[static_cast<size_t>(i - 1)];
-    Order.assign(bins.size(), PackedPixel{0, 0});
+    Order.assign(static_cast<size_t>(counts[kBins]), PackedPixel{0, 0});
     size_t k = 0;
     for (int32_t x = 0; x + 1 < w; ++x) {
         for (int32_t y = 0; y + 1 < h; ++y) {
-            Order[static_cast<size_t>(counts[bins[k++]]++)] = {static_cast<int16_t>(x), static_cast<int16_t>(y)};
+            const uint16_t slot = bins[k++];
+            if (slot != kNoAngle)
+                Order[static_cast<size_t>(counts[slot]++)] = {static_cast<int16_t>(x), static_cast<int16_t>(y)};
         }
     }
 }

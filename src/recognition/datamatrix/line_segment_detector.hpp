@@ -27,7 +27,8 @@ public:
 
     FloatGrid Angles;
     FloatGrid Magnitudes;
-    // Pixels of columns 0 .. W-2 and rows 0 .. H-2, strongest bins first.
+    // Pixels of columns 0 .. W-2 and rows 0 .. H-2 that have an angle,
+    // strongest bins first.
     std::vector<PackedPixel> Order;
 
 private:

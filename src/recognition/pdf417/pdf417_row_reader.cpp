@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <exception>
 
-#include "recognition/linear/run_tracer.hpp"
+#include "recognition/core/run_tracer.hpp"
 #include "recognition/pdf417/pdf417_scan_grid.hpp"
 #include "recognition/pdf417/pdf417_symbol_reader.hpp"
 

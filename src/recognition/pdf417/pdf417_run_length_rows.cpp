@@ -5,7 +5,7 @@
 #include <array>
 #include <unordered_set>
 
-#include "recognition/linear/run_tracer.hpp"
+#include "recognition/core/run_tracer.hpp"
 #include "recognition/pdf417/pdf417_row_reader.hpp"
 #include "recognition/pdf417/pdf417_row_runs.hpp"
 #include "util/errors.hpp"

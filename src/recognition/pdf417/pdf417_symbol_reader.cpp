@@ -7,7 +7,7 @@
 
 #include "symbology/galois_field.hpp"
 #include "recognition/core/reed_solomon_decoder.hpp"
-#include "recognition/linear/run_tracer.hpp"
+#include "recognition/core/run_tracer.hpp"
 #include "recognition/pdf417/pdf417_compact_reader.hpp"
 #include "recognition/pdf417/pdf417_high_level_decoder.hpp"
 #include "recognition/pdf417/pdf417_row_runs.hpp"

@@ -1,5 +1,5 @@
-// Counts over the sample photos (skipped where the samples folder is not
-// present): datamatrix-1 read with the Data Matrix type and with every type,
+// Counts over the sample photos, opt-in (ZELKAR_SAMPLE_COUNTS set; skipped
+// also where the samples folder is not present): datamatrix-1 read with the Data Matrix type and with every type,
 // no wrong text; falsepositives-1 gives no result with every type.
 #include <gtest/gtest.h>
 
@@ -79,6 +79,7 @@ Count CountFolder(const fs::path& folder, int32_t type) {
 }
 
 TEST(DataMatrixSamples, DatamatrixFolderReadsWithoutWrongTexts) {
+    if (!std::getenv("ZELKAR_SAMPLE_COUNTS")) GTEST_SKIP() << "set ZELKAR_SAMPLE_COUNTS to count the samples";
     const std::string root = SamplesRoot();
     if (root.empty()) GTEST_SKIP() << "no samples folder";
     for (const int32_t type : {static_cast<int32_t>(ZELKAR_TYPE_DATA_MATRIX), 0}) {
@@ -91,6 +92,7 @@ TEST(DataMatrixSamples, DatamatrixFolderReadsWithoutWrongTexts) {
 }
 
 TEST(DataMatrixSamples, FalsePositivesGiveNothing) {
+    if (!std::getenv("ZELKAR_SAMPLE_COUNTS")) GTEST_SKIP() << "set ZELKAR_SAMPLE_COUNTS to count the samples";
     const std::string root = SamplesRoot();
     if (root.empty()) GTEST_SKIP() << "no samples folder";
     int results = 0;

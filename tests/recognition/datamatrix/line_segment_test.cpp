@@ -2,7 +2,11 @@
 // its segments.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
+#include <random>
+#include <vector>
 
 #include "recognition/datamatrix/datamatrix_lfinder_search.hpp"
 #include "recognition/datamatrix/line_segment_detector.hpp"
@@ -112,6 +116,86 @@ TEST(DataMatrixLFinderSearch, ScaleMergeAndPairing) {
     EXPECT_TRUE(DataMatrixCornerCandidate({ray(0, 100), ray(90, 20)}).FindPairs().empty());
     EXPECT_EQ(DataMatrixCornerCandidate({ray(0, 100), ray(90, 21)}).FindPairs().size(), 2u);
     EXPECT_EQ(DataMatrixCornerCandidate({ray(0, 100), ray(90, 100), ray(89, 100)}).FindPairs().size(), 2u);
+}
+
+// Many short segments crowded together (near ends, similar angles and
+// widths, long ones reaching far): merging and pairing keep the first
+// partner in list order, as trying every earlier or later segment does.
+TEST(DataMatrixLFinderSearch, NearSegmentsAloneDecideMergesAndPairs) {
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> position(0, 300), unit(0, 1);
+    std::vector<SegmentRectangle> segments;
+    for (int k = 0; k < 1500; ++k) {
+        const double angle = (unit(rng) < 0.5 ? 0.0 : LsdAngles::kPi / 2) + 0.06 * (unit(rng) - 0.5);
+        const double length = unit(rng) < 0.05 ? 200 + 400 * unit(rng) : 3 + 40 * unit(rng);
+        SegmentRectangle s = Horizontal(0, 0, 0, 1 + unit(rng));
+        s.X1 = std::floor(position(rng));
+        s.Y1 = std::floor(position(rng));
+        s.Angle = angle;
+        s.DirX = std::cos(angle);
+        s.DirY = std::sin(angle);
+        s.X2 = s.X1 + length * s.DirX;
+        s.Y2 = s.Y1 + length * s.DirY;
+        segments.push_back(s);
+    }
+    // Merging: the first earlier entry still present with near ends, angle and width.
+    std::vector<std::optional<SegmentRectangle>> list(segments.begin(), segments.end());
+    size_t merges = 0;
+    for (size_t i = 0; i < segments.size(); ++i) {
+        for (size_t j = 0; j < i && list[i]; ++j) {
+            if (!list[j]) continue;
+            const SegmentRectangle &r = segments[i], &q = segments[j];
+            const auto m = [](double x1, double y1, double x2, double y2) {
+                return std::fabs(static_cast<float>(x1) - static_cast<float>(x2)) + std::fabs(static_cast<float>(y1) - static_cast<float>(y2));
+            };
+            const float nearest = std::min({m(r.X1, r.Y1, q.X1, q.Y1), m(r.X1, r.Y1, q.X2, q.Y2), m(r.X2, r.Y2, q.X1, q.Y1),
+                                            m(r.X2, r.Y2, q.X2, q.Y2)});
+            if (nearest < 5 && std::fabs(r.Angle - q.Angle) < 0.05 && std::fabs(r.Width - q.Width) < 0.5) {
+                list[i].reset();
+                list[j].reset();
+                SegmentRectangle joined = r;
+                joined.X2 = q.X2;
+                joined.Y2 = q.Y2;
+                list.push_back(joined);
+                ++merges;
+            }
+        }
+    }
+    const auto merged = DataMatrixLFinderSearch::MergeCollinearSegments(segments);
+    std::vector<SegmentRectangle> expected;
+    for (const auto& e : list)
+        if (e) expected.push_back(*e);
+    ASSERT_GT(merges, 50u);
+    ASSERT_EQ(merged.size(), expected.size());
+    for (size_t k = 0; k < merged.size(); ++k) {
+        EXPECT_EQ(merged[k].X1, expected[k].X1) << k;
+        EXPECT_EQ(merged[k].Y2, expected[k].Y2) << k;
+    }
+    // Pairing: the first later free segment that passes the three tests.
+    const DataMatrixCornerCandidate corners(segments);
+    std::vector<bool> taken(segments.size(), false);
+    std::vector<std::pair<double, double>> pairs;
+    for (size_t i = 0; i < segments.size(); ++i) {
+        if (taken[i]) continue;
+        for (size_t j = i + 1; j < segments.size(); ++j) {
+            if (taken[j] || !corners.EndsMeet(i, j)) continue;
+            const double li = DataMatrixCornerCandidate::SegmentLength(segments[i]);
+            const double lj = DataMatrixCornerCandidate::SegmentLength(segments[j]);
+            const double angle = DataMatrixCornerCandidate::AngleBetween(segments[i], segments[j]);
+            if (!(std::max(li, lj) / std::min(li, lj) < 5) || !(angle > LsdAngles::kPi / 3 && angle < 2 * LsdAngles::kPi / 3))
+                continue;
+            taken[i] = taken[j] = true;
+            pairs.push_back({segments[i].X1, segments[j].X1});
+            break;
+        }
+    }
+    const auto found = corners.FindPairs();
+    ASSERT_GT(pairs.size(), 20u);
+    ASSERT_EQ(found.size(), 2 * pairs.size());
+    for (size_t k = 0; k < pairs.size(); ++k) {
+        EXPECT_EQ(found[2 * k].X1, pairs[k].first) << k;
+        EXPECT_EQ(found[2 * k + 1].X1, pairs[k].second) << k;
+    }
 }
 
 TEST(DataMatrixLFinderSearch, ACleanLGivesAnUprightSubImage) {

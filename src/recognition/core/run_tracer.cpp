@@ -1,4 +1,4 @@
-#include "recognition/linear/run_tracer.hpp"
+#include "recognition/core/run_tracer.hpp"
 
 #include <cmath>
 
