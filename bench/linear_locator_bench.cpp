@@ -1,8 +1,8 @@
 // The linear locator on 12-megapixel pictures beside zxing-cpp: several
 // linear sample photos pasted into one picture (EAN-13, EAN-8, UPC-A and
 // Code 128), scanned for one type and for every type; and two pictures
-// that hold no symbol, one flat and one of dense texture, whose scans must
-// end in bounded time. All pictures are made at start-up.
+// that hold no symbol, one flat and two of dense texture (fine stripes in
+// patches, random gravel), whose scans must end in bounded time. All pictures are made at start-up.
 #include <ZXing/BarcodeFormat.h>
 
 #include <random>
@@ -62,14 +62,14 @@ uint32_t Gray(uint32_t v) { return v * 0x010101u; }
 
 const bool registered = [] {
     using F = ZXing::BarcodeFormat;
-    const EncodedPicture ean13 = Sample("ean13-1", "1.png"), ean8 = Sample("ean8-1", "3.png");
-    const EncodedPicture upca = Sample("upca-1", "1.png"), code128 = Sample("code128-1", "6.png");
+    const EncodedPicture ean13 = Sample("ean13-1", "10.png"), ean8 = Sample("ean8-1", "3.png");
+    const EncodedPicture upca = Sample("upca-1", "2.png"), code128 = Sample("code128-1", "6.png");
     if (ean13.bytes.empty() || ean8.bytes.empty() || upca.bytes.empty() || code128.bytes.empty()) return false;
     const auto white = [](int32_t, int32_t) { return 0xFFFFFFu; };
-    const EncodedPicture one = Composed("one-ean13", {{ean13, 2.0, 1200, 900}}, 4000, 3000, white);
-    RegisterFamily("linear-locator/one-symbol/12MP", {one}, ZELKAR_TYPE_EAN13, ZXing::BarcodeFormats(F::EAN13));
+    const EncodedPicture one = Composed("one-ean8", {{ean8, 2.0, 500, 800}}, 4000, 3000, white);
+    RegisterFamily("linear-locator/one-symbol/12MP", {one}, ZELKAR_TYPE_EAN8, ZXing::BarcodeFormats(F::EAN8));
     const EncodedPicture several = Composed(
-        "four-symbols", {{ean13, 2.0, 200, 200}, {ean8, 2.0, 2300, 300}, {upca, 2.0, 300, 1700}, {code128, 4.0, 2200, 1800}},
+        "four-symbols", {{ean13, 1.0, 400, 300}, {ean8, 2.0, 2300, 300}, {upca, 1.0, 500, 1900}, {code128, 4.0, 2200, 1800}},
         4000, 3000, white);
     RegisterFamily("linear-locator/several-symbols/12MP", {several}, ZELKAR_TYPE_EAN13,
                    ZXing::BarcodeFormats(F::EAN13));
@@ -86,7 +86,15 @@ const bool registered = [] {
         const uint32_t base = (phase / 3) % 2 ? 40u : 210u;
         return Gray(std::min<uint32_t>(255, base + noise[static_cast<size_t>((x * 31 + y * 17) & 4095)] / 6));
     });
-    RegisterFamily("linear-locator/texture/12MP", {texture}, ZELKAR_TYPE_EAN13, ZXing::BarcodeFormats(F::EAN13));
+    RegisterFamily("linear-locator/stripes/12MP", {texture}, ZELKAR_TYPE_EAN13, ZXing::BarcodeFormats(F::EAN13));
+    // Gravel: random gray blocks of 1 to 4 pixels, no direction.
+    std::vector<uint8_t> blocks(1 << 16);
+    for (auto& b : blocks) b = static_cast<uint8_t>(random());
+    const EncodedPicture gravel = Composed("gravel", {}, 4000, 3000, [&](int32_t x, int32_t y) {
+        const int32_t size = 1 + blocks[static_cast<size_t>((x / 16 + 251 * (y / 16)) & 0xFFFF)] % 4;
+        return Gray(blocks[static_cast<size_t>((x / size * 7919 + y / size * 104729) & 0xFFFF)]);
+    });
+    RegisterFamily("linear-locator/gravel/12MP", {gravel}, ZELKAR_TYPE_EAN13, ZXing::BarcodeFormats(F::EAN13));
     return true;
 }();
 
