@@ -29,8 +29,11 @@ void DecodeLines(ReaderHost& host, const Lines& lines, size_t from, ScanContext&
 
 }  // namespace
 
-LinearReadStage::LinearReadStage()
-    : source_([](ScanSourceSet& set, ReaderHost& host) { LinearSymbolLocator::Run(set, &host); }) {}
+LinearReadStage::LinearReadStage() : source_([](ScanSourceSet& set, ReaderHost&) { GridLineSource::Fill(set); }) {}
+
+LinearLineSource LinearReadStage::LocatorSource() {
+    return [](ScanSourceSet& set, ReaderHost& host) { LinearSymbolLocator::Run(set, &host); };
+}
 
 LinearReadStage::LinearReadStage(LinearLineSource source) : source_(std::move(source)) {}
 

@@ -97,7 +97,10 @@ TEST(LocatorReading, TurnedSymbolsTwoPerPicture) {
     const uint64_t mask = ToBits(R::Code128) | ToBits(R::EAN13) | ToBits(R::Supplement);
     for (const double angle : {0.0, 15.0, 17.0, 30.0, 45.0, 90.0, 180.0}) {
         const GrayImage picture = Canvas({{code128, 280, 220, angle}, {ean, 650, 540, angle + 7}});
-        const ResultLog log = testing::ReadLinear(picture, mask);
+        testing::GrayScene scene{GrayImage(picture)};
+        scene.context.ReadTypes = mask;
+        LinearReadStage stage(LinearReadStage::LocatorSource());
+        const ResultLog log = stage.ScanAndMerge(scene.context);
         EXPECT_TRUE(Has(log, u"ZELKAR-128")) << angle;
         EXPECT_TRUE(Has(log, u"590123412345")) << angle;
         for (const auto& r : log) {
