@@ -5,6 +5,7 @@
 #include "symbology/bar_code_read_type.hpp"
 #include "recognition/linear/grid_line_source.hpp"
 #include "recognition/linear/linear_merge_passes.hpp"
+#include "recognition/linear/location/linear_symbol_locator.hpp"
 #include "recognition/linear/reader_registry.hpp"
 #include "recognition/linear/scan_sources.hpp"
 
@@ -29,6 +30,10 @@ void DecodeLines(ReaderHost& host, const Lines& lines, size_t from, ScanContext&
 }  // namespace
 
 LinearReadStage::LinearReadStage() : source_([](ScanSourceSet& set, ReaderHost&) { GridLineSource::Fill(set); }) {}
+
+LinearLineSource LinearReadStage::LocatorSource() {
+    return [](ScanSourceSet& set, ReaderHost& host) { LinearSymbolLocator::Run(set, &host); };
+}
 
 LinearReadStage::LinearReadStage(LinearLineSource source) : source_(std::move(source)) {}
 

@@ -28,6 +28,8 @@ class LinearReadStage final : public PipelineStage {
 public:
     LinearReadStage();
     explicit LinearReadStage(LinearLineSource source);
+    // The lines of the linear symbol locator.
+    static LinearLineSource LocatorSource();
 
     void Run(ScanContext& context) override;
     // The surviving results in their final order.

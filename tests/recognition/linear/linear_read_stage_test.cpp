@@ -2,6 +2,9 @@
 // composite's walk, both passes with the time-out rule, and the merge passes.
 #include <gtest/gtest.h>
 
+#include "recognition/linear/grid_line_source.hpp"
+#include "recognition/linear/scan_sources.hpp"
+
 #include <stdexcept>
 
 #include "linear_reading_support.hpp"
@@ -131,7 +134,11 @@ TEST(LinearReadStage, TimeOutStillReadsTheFirstLineOfEverySource) {
 
 TEST(LinearReadStage, RepeatedReadingsFoldIntoVotes) {
     const std::string modules = ZintModules(13, "590123412345");
-    const ResultLog log = ReadLinear(FromModules(modules, 2, 30), Flag(R::EAN13));
+    // Grid lines across every row, so that each row votes once.
+    GrayScene scene(FromModules(modules, 2, 30));
+    scene.context.ReadTypes = Flag(R::EAN13);
+    LinearReadStage stage([](ScanSourceSet& set, ReaderHost&) { GridLineSource::Fill(set); });
+    const ResultLog log = stage.ScanAndMerge(scene.context);
     ASSERT_EQ(log.size(), 1u);
     ASSERT_TRUE(log[0]->Vote);
     log[0]->Vote->GetWinner();

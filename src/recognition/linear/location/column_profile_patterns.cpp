@@ -1,0 +1,209 @@
+#include "recognition/linear/location/column_profile_patterns.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zelkar::recognition {
+
+namespace {
+
+void AddUnique(std::vector<ProfilePattern>& list, ProfilePattern p) {
+    if (!ColumnProfilePatterns::ContainsPattern(list, p)) list.push_back(std::move(p));
+}
+
+// Light runs raised to the shortest dark run (at most 200), after runs
+// below 2 were raised to 2 when `singles` allows it.
+ProfilePattern WidenRuns(const ProfilePattern& pattern, bool raiseSingles) {
+    auto runs = ColumnProfilePatterns::ToRuns(pattern);
+    if (raiseSingles)
+        for (auto& r : runs) r.length = std::max(r.length, 2);
+    int32_t shortestDark = 200;
+    for (const auto& r : runs)
+        if (r.value == 0) shortestDark = std::min(shortestDark, r.length);
+    for (auto& r : runs)
+        if (r.value != 0) r.length = std::max(r.length, shortestDark);
+    return ColumnProfilePatterns::FromRuns(runs);
+}
+
+}  // namespace
+
+bool ColumnProfilePatterns::ContainsPattern(const std::vector<ProfilePattern>& list, const ProfilePattern& p) {
+    return std::find(list.begin(), list.end(), p) != list.end();
+}
+
+std::vector<float> ColumnProfilePatterns::DarkFraction(const GrayImage& picture) {
+    const size_t w = static_cast<size_t>(std::max(picture.Width, 0));
+    std::vector<int32_t> counts(w, 0);
+    for (int32_t y = 0; y < picture.Height; ++y)
+        for (size_t x = 0; x < w; ++x)
+            if (picture.Pixels[x + static_cast<size_t>(y) * w] == 0) ++counts[x];
+    std::vector<float> profile(w, 0.0f);
+    if (picture.Height <= 0) return profile;
+    for (size_t x = 0; x < w; ++x) profile[x] = static_cast<float>(counts[x]) / static_cast<float>(picture.Height);
+    return profile;
+}
+
+ProfilePattern ColumnProfilePatterns::Binarize(const std::vector<float>& profile) {
+    ProfilePattern p(profile.size());
+    for (size_t i = 0; i < profile.size(); ++i) p[i] = profile[i] > 0.5f ? 0 : 255;
+    return p;
+}
+
+std::vector<ProfileRun> ColumnProfilePatterns::ToRuns(const ProfilePattern& pattern) {
+    std::vector<ProfileRun> runs;
+    for (int32_t v : pattern) {
+        const uint8_t value = v > 0 ? 255 : 0;
+        if (runs.empty() || runs.back().value != value) runs.push_back({value, 0});
+        ++runs.back().length;
+    }
+    return runs;
+}
+
+ProfilePattern ColumnProfilePatterns::FromRuns(const std::vector<ProfileRun>& runs) {
+    ProfilePattern p;
+    for (const auto& r : runs) p.insert(p.end(), static_cast<size_t>(std::max(r.length, 0)), r.value);
+    return p;
+}
+
+ProfilePattern ColumnProfilePatterns::Widen(const ProfilePattern& pattern) { return WidenRuns(pattern, true); }
+
+ProfilePattern ColumnProfilePatterns::WidenIfFewSingles(const ProfilePattern& pattern) {
+    const auto runs = ToRuns(pattern);
+    int32_t singles = 0;
+    for (const auto& r : runs) singles += r.length <= 1;
+    const bool few = !runs.empty() && static_cast<double>(singles) / static_cast<double>(runs.size()) < 0.15;
+    return WidenRuns(pattern, few);
+}
+
+std::vector<int32_t> ColumnProfilePatterns::PeakMap(const std::vector<float>& v) {
+    const size_t n = v.size();
+    std::vector<int32_t> map(n, 0);
+    for (size_t i = 0; i < n; ++i) {
+        if (!(v[i] >= 0.5f)) continue;
+        map[i] = 1;
+        if (i > 0 && map[i - 1] != 1) map[i - 1] = v[i - 1] >= 0.12f ? 2 : 0;
+        if (i + 1 < n) map[i + 1] = v[i + 1] >= 0.12f ? 2 : 0;
+    }
+    return map;
+}
+
+void ColumnProfilePatterns::ResolveStretch(const std::vector<float>& v, int32_t from, int32_t to, bool leading,
+                                           ProfilePattern& pattern) {
+    const int32_t n = to - from + 1;
+    if (n <= 0) return;
+    std::vector<int32_t> values(static_cast<size_t>(n), 0);
+    const float f = v[static_cast<size_t>(from)], l = v[static_cast<size_t>(to)];
+    float mean = 0;
+    for (int32_t i = from; i <= to; ++i) mean += v[static_cast<size_t>(i)];
+    mean /= static_cast<float>(n);
+    float spread = 0;
+    for (int32_t i = from; i <= to; ++i) spread = std::max(spread, std::fabs(v[static_cast<size_t>(i)] - mean));
+    int32_t& first = values.front();
+    int32_t& last = values.back();
+    if (n == 1) {
+        first = f >= 0.65f ? 0 : 255;
+    } else if (spread <= 0.2f && mean >= 0.35f) {
+    } else if (n == 2 && mean < 0.35f) {
+        first = last = 255;
+    } else if (n > 2 && leading) {
+        if (f >= 0.65f) {
+            if (l < 0.05f) last = 255;
+        } else if (l >= 0.65f) {
+            if (f < 0.5f) first = 255;
+        } else {
+            first = 255;
+            if (!(f + l >= 0.05f)) last = 255;
+        }
+    } else if (n > 2) {
+        if (l >= 0.65f) {
+            if (f < 0.05f) first = 255;
+        } else if (f >= 0.65f) {
+            if (l < 0.5f) last = 255;
+        } else {
+            last = 255;
+            if (!(f + l >= 0.05f)) first = 255;
+        }
+    }
+    std::copy(values.begin(), values.end(), pattern.begin() + from);
+}
+
+std::vector<ProfilePattern> ColumnProfilePatterns::PeakPatterns(const std::vector<float>& profile) {
+    const int32_t n = static_cast<int32_t>(profile.size());
+    const auto map = PeakMap(profile);
+    ProfilePattern leading(profile.size(), 255), trailing(profile.size(), 255);
+    auto resolve = [&](int32_t from, int32_t to) {
+        ResolveStretch(profile, from, to, true, leading);
+        ResolveStretch(profile, from, to, false, trailing);
+    };
+    int32_t start = -1, twos = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        const int32_t m = map[static_cast<size_t>(i)];
+        if (i == n - 1) {
+            if (start >= 0 && start <= n - 2) resolve(start, n - 2);
+            break;
+        }
+        if (start < 0) {
+            if (m > 0) start = i, twos = 0;
+            continue;
+        }
+        if (m == 0) {
+            resolve(start, i - 1);
+            start = -1;
+        } else if (m == 2 && ++twos == 2) {
+            resolve(start, i - 1);
+            start = -1;
+        }
+    }
+    for (int32_t i = 2; i + 2 < n; ++i) {
+        const size_t k = static_cast<size_t>(i);
+        if (leading[k] != 0 && leading[k - 2] == 0 && leading[k - 1] == 0 && leading[k + 1] == 0 && leading[k + 2] == 0)
+            leading[k] = 0;
+    }
+    return {Widen(leading), Widen(trailing)};
+}
+
+std::vector<GrayImage> ColumnProfilePatterns::SplitBands(const GrayImage& picture, int32_t bandHeight) {
+    std::vector<GrayImage> bands;
+    if (bandHeight <= 0) return bands;
+    const size_t w = static_cast<size_t>(picture.Width);
+    for (int32_t top = 0; top < picture.Height;) {
+        int32_t bottom = top + bandHeight;
+        if (picture.Height - bottom < bandHeight) bottom = picture.Height;
+        GrayImage band(picture.Width, bottom - top, 255);
+        std::copy(picture.Pixels.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(top) * w),
+                  picture.Pixels.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(bottom) * w), band.Pixels.begin());
+        bands.push_back(std::move(band));
+        top = bottom;
+    }
+    return bands;
+}
+
+std::vector<ProfilePattern> ColumnProfilePatterns::BandPatterns(const GrayImage& picture, int32_t fewest, int32_t most,
+                                                                int32_t rowsPerBand) {
+    const float ratio = static_cast<float>(picture.Height) / static_cast<float>(rowsPerBand);
+    const int32_t count = std::clamp(static_cast<int32_t>(std::nearbyint(ratio)), fewest, most);
+    const int32_t bandHeight = picture.Height / count;
+    std::vector<ProfilePattern> out;
+    if (bandHeight > 4) {
+        for (const auto& band : SplitBands(picture, bandHeight)) AddUnique(out, Binarize(DarkFraction(band)));
+    } else {
+        out.push_back(Binarize(DarkFraction(picture)));
+    }
+    return out;
+}
+
+std::vector<ProfilePattern> ColumnProfilePatterns::Extract(const GrayImage& picture) {
+    const auto profile = DarkFraction(picture);
+    const ProfilePattern whole = Binarize(profile);
+    ProfilePattern reversed(whole.rbegin(), whole.rend());
+    std::vector<ProfilePattern> collected;
+    AddUnique(collected, whole);
+    for (auto& p : BandPatterns(picture, 3, 8, 30)) AddUnique(collected, std::move(p));
+    for (auto& p : PeakPatterns(profile)) AddUnique(collected, std::move(p));
+    std::vector<ProfilePattern> result;
+    for (const auto& p : collected) AddUnique(result, WidenIfFewSingles(p));
+    AddUnique(result, WidenIfFewSingles(reversed));
+    return result;
+}
+
+}  // namespace zelkar::recognition

@@ -1,0 +1,94 @@
+#include "recognition/linear/location/edge_segment_tracker.hpp"
+
+#include <algorithm>
+
+#include "recognition/core/seed_fill.hpp"
+#include "recognition/linear/bar_geometry.hpp"
+#include "recognition/linear/location/bar_grouper.hpp"
+#include "recognition/linear/location/bar_verifier.hpp"
+#include "recognition/linear/location/outline_graph.hpp"
+#include "recognition/linear/location/region_edge_fitter.hpp"
+#include "recognition/linear/oriented_crop.hpp"
+#include "util/grids.hpp"
+
+namespace zelkar::recognition {
+
+EdgeSegmentTracker::EdgeSegmentTracker(const GrayImage& picture) : picture_(picture), cropSource_(nullptr) { Track(); }
+
+EdgeSegmentTracker::EdgeSegmentTracker(const GrayImage& picture, const GrayImage& cropSource)
+    : picture_(picture), cropSource_(&cropSource) {
+    Track();
+}
+
+void EdgeSegmentTracker::Track() {
+    LabelComponents();
+    BuildRegions();
+    FinishRegions();
+}
+
+void EdgeSegmentTracker::LabelComponents() {
+    const int32_t w = picture_.Width, h = picture_.Height;
+    if (w <= 0 || h <= 0 || picture_.Pixels.size() < static_cast<size_t>(w) * static_cast<size_t>(h)) return;
+    SByteGrid marks(w, h, 255);
+    for (size_t i = 0; i < marks.Cells.size(); ++i)
+        if (picture_.Pixels[i] == 0) marks.Cells[i] = 0;
+    constexpr int32_t kLimit = kAreaLimit / 4;
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            if (marks.At(x, y) != 0) continue;
+            marks.At(x, y) = 1;
+            auto bar = std::make_shared<BarCandidate>();
+            std::vector<Point> points;
+            SeedFill::Grow(marks, {{x, y}}, 0, false, &points, kLimit);
+            if (points.size() >= static_cast<size_t>(kLimit)) continue;
+            bar->PixelCount = static_cast<int32_t>(points.size());
+            bar->Items = std::move(points);
+            if (AnalyseComponent(*bar, picture_)) bars_.push_back(std::move(bar));
+        }
+}
+
+bool EdgeSegmentTracker::AnalyseComponent(BarCandidate& bar, const GrayImage& picture) {
+    const ComponentBounds b = BarGeometry::ComputeBounds(bar, picture.Width, picture.Height);
+    bar.Bounds = b;
+    const int64_t area = static_cast<int64_t>(b.Width) * b.Height;
+    if (area >= kAreaLimit || (b.Width < 4 && b.Height < 4 && area < 8)) return false;
+    const GrayImage rendering = std::max(b.Width, b.Height) > 16 && bar.PixelCount > 48 ? BarGeometry::RenderSmoothed(bar, 1)
+                                                                                        : BarGeometry::Render(bar, 1);
+    const GrayImage outline = BarGeometry::ExtractOutline(bar, rendering, 1);
+    OutlineTracer tracer(outline);
+    tracer.Trace();
+    std::shared_ptr<VertexGraph> graph = tracer.CopyGraph();
+    OutlineCleanup::PruneSpurs(*graph);
+    OutlineCleanup::MergeStraightVertices(*graph);
+    OutlineCleanup::ShiftVertices(*graph, bar);
+    bar.Graph = std::move(graph);
+    bar.Extremes.FromOutline(bar.Items);
+    return BarVerifier::Verify(bar, picture);
+}
+
+void EdgeSegmentTracker::BuildRegions() {
+    BarGroupList groups = BarGrouper::Group(bars_, picture_, true, BarGrouper::kTolerance);
+    GroupGeometry::RefineAll(groups, picture_.Width, picture_.Height);
+    for (const auto& g : groups) {
+        BarRegion region;
+        static_cast<OrientedBox&>(region) = static_cast<const OrientedBox&>(*g);
+        region.Angle = g->Angle;
+        region.Items = g->Items;
+        RegionEdgeFitter::Summarise(region);
+        regions_.push_back(std::move(region));
+    }
+    std::stable_sort(regions_.begin(), regions_.end(),
+                     [](const BarRegion& a, const BarRegion& b) { return a.StripeTotal > b.StripeTotal; });
+}
+
+void EdgeSegmentTracker::FinishRegions() {
+    const GrayImage& source = cropSource_ ? *cropSource_ : picture_;
+    for (auto& region : regions_) {
+        RegionEdgeFitter::Fit(region, picture_.Width, picture_.Height);
+        for (const auto& m : region.Items) m->Items.clear();
+        region.Crop = OrientedCrop::Cut(region, source, 1, 255);
+    }
+    for (const auto& bar : bars_) bar->Items.clear();
+}
+
+}  // namespace zelkar::recognition

@@ -1,0 +1,41 @@
+#pragma once
+// Finds the bars of linear symbols in a binarised picture (dark exactly
+// where 0) and bundles neighbouring parallel bars into regions, each with an
+// upright crop in which the bars run from top to bottom. All work is done in
+// the constructor.
+#include <cstdint>
+#include <vector>
+
+#include "recognition/core/gray_image.hpp"
+#include "recognition/linear/oriented_box.hpp"
+
+namespace zelkar::recognition {
+
+class EdgeSegmentTracker {
+public:
+    static constexpr int32_t kAreaLimit = 2097151;
+
+    explicit EdgeSegmentTracker(const GrayImage& picture);
+    // Crops are cut from `cropSource` (same size as the picture).
+    EdgeSegmentTracker(const GrayImage& picture, const GrayImage& cropSource);
+
+    const std::vector<BarCandidatePtr>& Bars() const { return bars_; }
+    // Largest stripe total first.
+    const std::vector<BarRegion>& Regions() const { return regions_; }
+
+    // The bar test of one labelled component (items = its pixels).
+    static bool AnalyseComponent(BarCandidate& bar, const GrayImage& picture);
+
+private:
+    void Track();
+    void LabelComponents();
+    void BuildRegions();
+    void FinishRegions();
+
+    const GrayImage& picture_;
+    const GrayImage* cropSource_;
+    std::vector<BarCandidatePtr> bars_;
+    std::vector<BarRegion> regions_;
+};
+
+}  // namespace zelkar::recognition

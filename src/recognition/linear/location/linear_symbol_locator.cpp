@@ -1,0 +1,211 @@
+#include "recognition/linear/location/linear_symbol_locator.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "graphics/image.hpp"
+#include "recognition/core/binarizer.hpp"
+#include "recognition/core/document_binarizer.hpp"
+#include "recognition/core/histogram_analysis.hpp"
+#include "recognition/core/image_ops.hpp"
+#include "recognition/core/image_resampler.hpp"
+#include "recognition/core/min_max_filter.hpp"
+#include "recognition/core/scan_picture.hpp"
+#include "recognition/linear/location/column_profile_patterns.hpp"
+#include "recognition/linear/location/edge_segment_tracker.hpp"
+#include "recognition/linear/location/line_sampling_tools.hpp"
+#include "recognition/linear/location/quiet_zone_meter.hpp"
+#include "recognition/linear/location/region_search.hpp"
+#include "recognition/linear/reader_registry.hpp"
+#include "recognition/linear/scan_sources.hpp"
+#include "recognition/pipeline/scan_context.hpp"
+#include "util/numeric.hpp"
+
+namespace zelkar::recognition {
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+constexpr double kHalfPi = kPi / 2;
+
+double Fold(double value) {
+    value = std::fabs(value);
+    return value > kHalfPi ? kPi - value : value;
+}
+
+int32_t Round(double v) { return RoundToInt32(v); }
+
+}  // namespace
+
+Point CropMapping::MapPoint(Point p) const {
+    return {WrappingAdd(Origin.X, Round(p.X * Sx)), WrappingAdd(Origin.Y, Round(p.Y * Sy))};
+}
+
+int32_t CropMapping::MidX(int32_t a, int32_t b) const {
+    return WrappingAdd(Origin.X, Round((static_cast<double>(a) + b) * Sx) / 2);
+}
+
+int32_t CropMapping::MidY(int32_t a, int32_t b) const {
+    return WrappingAdd(Origin.Y, Round((static_cast<double>(a) + b) * Sy) / 2);
+}
+
+Rectangle CropMapping::MapRectangle(const Rectangle& r) const {
+    const int32_t x0 = WrappingAdd(Origin.X, Round(r.X * Sx));
+    const int32_t y0 = WrappingAdd(Origin.Y, Round(r.Y * Sy));
+    const int32_t x1 = WrappingAdd(Origin.X, Round((static_cast<double>(r.X) + r.Width) * Sx));
+    const int32_t y1 = WrappingAdd(Origin.Y, Round((static_cast<double>(r.Y) + r.Height) * Sy));
+    return {x0, y0, WrappingAdd(WrappingSub(x1, x0), 1), WrappingAdd(WrappingSub(y1, y0), 1)};
+}
+
+LinearSymbolLocator::LinearSymbolLocator(ScanSourceSet& set, ReaderHost* host) : set_(set), host_(host) {}
+
+void LinearSymbolLocator::Run(ScanSourceSet& set, ReaderHost* host) {
+    ScanContext& context = set.Context();
+    if (!context.Gray) return;
+    LinearSymbolLocator locator(set, host);
+    if (context.Picture && context.Picture->Bitmap()) {
+        locator.HorizontalResolution = context.Picture->Bitmap()->GetHorizontalResolution();
+        locator.VerticalResolution = context.Picture->Bitmap()->GetVerticalResolution();
+    }
+    for (auto& line : locator.Locate(*context.Gray)) set.Sources().push_back(ScanSource::ForLocatedLine(std::move(line)));
+}
+
+void LinearSymbolLocator::AppendOutput(LocatorOutput& back, LocatorOutput front) {
+    front.insert(front.end(), std::make_move_iterator(back.begin()), std::make_move_iterator(back.end()));
+    back = std::move(front);
+}
+
+void LinearSymbolLocator::Decode(ScanLine& line) {
+    if (!host_ || host_->Composite().Empty()) return;
+    ReaderJob job{*host_, line};
+    host_->Composite().DecodeAll(job);
+}
+
+bool LinearSymbolLocator::RepeatsKnownResult(const ScanLine& line) const {
+    for (const auto& result : line.Results())
+        for (const auto& probe : found_)
+            for (const auto& known : probe->Results())
+                if (result && known && result->ReadType == known->ReadType && result->GetText() == known->GetText())
+                    return true;
+    return false;
+}
+
+LocatorOutput LinearSymbolLocator::Locate(const GrayImage& picture) {
+    LocatorOutput output;
+    const LinearRegionSearch search(picture);
+    family_ = 1;
+    ScanContext& context = set_.Context();
+    const float hres = HorizontalResolution, vres = VerticalResolution;
+    for (const auto& candidate : search.Candidates()) {
+        if (context.Expired.load()) break;
+        // A failure inside one candidate ends that candidate only.
+        try {
+            if (candidate.weak) {
+                AppendOutput(output, LinesAcrossRegion(picture, candidate));
+                continue;
+            }
+            found_.clear();
+            const double dev = std::min(Fold(candidate.angle), Fold(candidate.angle - kHalfPi));
+            const Rectangle rect = ImageOps::ClipToImage(picture, {candidate.x, candidate.y, candidate.width, candidate.height});
+            if (rect.Width <= 0 || rect.Height <= 0) continue;
+            const GrayImage crop = ImageOps::Crop(picture, rect);
+            CropMapping map{{candidate.x, candidate.y}, 1, 1};
+            if (hres != vres && hres != 0 && vres != 0 && dev > 0.15707963267948966) {
+                const double m = std::min(hres, vres);
+                const GrayImage square = ImageResampler::ResizeNearest(
+                    crop, Round(crop.Width * static_cast<double>(vres) / m), Round(crop.Height * static_cast<double>(hres) / m));
+                map.Sx = m / vres;
+                map.Sy = m / hres;
+                AppendOutput(output, LocateByEdges(square, map));
+            } else {
+                AppendOutput(output, LocateByEdges(crop, map));
+            }
+            LocatorOutput blocks = LinesFromBlocks(crop, candidate);
+            std::erase_if(blocks, [&](const std::shared_ptr<LocatedScanLine>& line) { return RepeatsKnownResult(*line); });
+            AppendOutput(output, std::move(blocks));
+        } catch (const std::exception&) {
+        }
+    }
+    found_.clear();
+    return output;
+}
+
+LocatorOutput LinearSymbolLocator::LocateByEdges(const GrayImage& picture, const CropMapping& map) {
+    if (HistogramAnalysis::HasNoDominantLevels(picture)) {
+        const GrayImage flat = HistogramAnalysis::FlattenBackground(picture);
+        return LinesFromBarRegions(Binarizer::BinarizeLocalContrast(flat, 5), flat, map);
+    }
+    return LinesFromBarRegions(DocumentBinarizer::BinarizeMultiScale(picture, 30, 1, 2, 3, 0.52f, 0.1f), picture, map);
+}
+
+LocatorOutput LinearSymbolLocator::LinesFromBarRegions(const GrayImage& binary, const GrayImage& gray,
+                                                       const CropMapping& map) {
+    LocatorOutput out;
+    const EdgeSegmentTracker tracker(binary, gray);
+    for (const auto& region : tracker.Regions()) {
+        if (set_.Context().Expired.load()) break;
+        SeenLineSet seen;
+        ++family_;
+        GrayImageRegion r = GrayImageRegion::CloneFrom(region.Crop);
+        QuietZone zone;
+        if (r.Height >= 300 && r.Width > 0 && static_cast<double>(r.Height) / r.Width >= 2)
+            zone = {r.Height, r.Height};
+        else
+            zone = QuietZoneMeter::Measure(r, binary);
+        GrayImageRegion l;
+        if (LineSamplingTools::HasFineModules(r, true) &&
+            HistogramAnalysis::DominantBinShare(MinMaxFilter::Histogram(r), 1, 0.05f) <= 0.45f) {
+            r = LineSamplingTools::StretchRegion(r, 2, true);
+        }
+        l = GrayImageRegion::CloneFrom(r);
+        auto use = [&](GrayImage binarised, GrayImageRegion& target) {
+            if (seen.AddImage(binarised)) return;
+            static_cast<GrayImage&>(target) = std::move(binarised);
+            LinesFromRegionRows(target, zone, map, seen, out);
+        };
+        use(DocumentBinarizer::BinarizeMultiScale(r, 30, 1, 2, 3, 0.52f, 0.1f), r);
+        if (region.Crop.Height <= 500) {
+            GrayImageRegion t = GrayImageRegion::CloneFrom(l);
+            use(Binarizer::ApplyThreshold(t, Binarizer::OtsuThresholdOfImage(t)), t);
+        }
+        GrayImageRegion g = GrayImageRegion::CloneFrom(l);
+        use(Binarizer::BinarizeLocalContrast(g, 5), g);
+    }
+    return out;
+}
+
+void LinearSymbolLocator::LinesFromRegionRows(const GrayImageRegion& picture, QuietZone zone, const CropMapping& map,
+                                              SeenLineSet& seen, LocatorOutput& out) {
+    const int32_t probeSize = std::min(picture.Height, 200);
+    const QuietZone probeZone{probeSize, probeSize};
+    const auto patterns = ColumnProfilePatterns::Extract(picture);
+    for (size_t i = 0; i < patterns.size(); ++i) {
+        if (seen.AddLine(patterns[i])) continue;
+        const bool reversed = patterns.size() > 1 && i + 1 == patterns.size();
+        auto probe = MakeRegionLine(patterns[i], probeZone, picture, map, reversed);
+        Decode(*probe);
+        if (!probe->Results().empty()) found_.push_back(probe);
+        out.push_back(MakeRegionLine(patterns[i], zone, picture, map, reversed));
+    }
+}
+
+std::shared_ptr<LocatedScanLine> LinearSymbolLocator::MakeRegionLine(std::span<const int32_t> values, QuietZone zone,
+                                                                     const GrayImageRegion& region,
+                                                                     const CropMapping& map, bool reversed) {
+    const auto& c = region.Corners;  // top-left, top-right, bottom-left, bottom-right
+    const Point start{map.MidX(c[0].X, c[2].X), map.MidY(c[0].Y, c[2].Y)};
+    const Point end{map.MidX(c[1].X, c[3].X), map.MidY(c[1].Y, c[3].Y)};
+    auto line = std::make_shared<LocatedScanLine>(start.X, start.Y, end.X, end.Y, set_.Context(), set_.NewCollector(), &set_);
+    const ElementValues padded = BandLineSampler::PadWithQuietZones(values, zone);
+    std::vector<uint8_t> bytes(padded.begin(), padded.end());
+    line->BuildRuns(bytes);
+    line->TopLeft = map.MapPoint(c[0]);
+    line->TopRight = map.MapPoint(c[1]);
+    line->BottomLeft = map.MapPoint(c[2]);
+    line->BottomRight = map.MapPoint(c[3]);
+    line->Reversed = reversed;
+    line->Index = family_ + 1;
+    return line;
+}
+
+}  // namespace zelkar::recognition

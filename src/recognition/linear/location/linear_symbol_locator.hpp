@@ -1,0 +1,71 @@
+#pragma once
+// Finds the places in a picture where linear symbols may lie, at any angle,
+// and turns each into located scan lines: binarised element values along a
+// line across the bars, trimmed to their dark extent and padded with light
+// quiet zones. While it samples, it runs the scan's readers on many lines;
+// what they find decides which later lines are kept.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "recognition/core/gray_image.hpp"
+#include "recognition/linear/location/band_line_sampler.hpp"
+#include "recognition/linear/location/tile_groups.hpp"
+#include "recognition/linear/scan_line.hpp"
+
+namespace zelkar::recognition {
+
+class ScanSourceSet;
+class ReaderHost;
+
+using LocatorOutput = std::vector<std::shared_ptr<LocatedScanLine>>;
+
+// Crop-to-picture mapping: origin and scale factors (ties to even).
+struct CropMapping {
+    Point Origin{};
+    double Sx = 1, Sy = 1;
+    Point MapPoint(Point p) const;
+    int32_t MidX(int32_t a, int32_t b) const;
+    int32_t MidY(int32_t a, int32_t b) const;
+    Rectangle MapRectangle(const Rectangle& r) const;
+};
+
+class LinearSymbolLocator {
+public:
+    LinearSymbolLocator(ScanSourceSet& set, ReaderHost* host);
+
+    // Locates lines in the context's gray image and adds one scan source
+    // per line, in output order.
+    static void Run(ScanSourceSet& set, ReaderHost* host);
+    LocatorOutput Locate(const GrayImage& picture);
+
+    LocatorOutput LocateByEdges(const GrayImage& picture, const CropMapping& map);
+    LocatorOutput LinesFromBarRegions(const GrayImage& binary, const GrayImage& gray, const CropMapping& map);
+    LocatorOutput LinesFromBlocks(const GrayImage& crop, const LinearCandidateRegion& candidate);
+    LocatorOutput LinesAcrossRegion(const GrayImage& picture, const LinearCandidateRegion& candidate);
+
+    std::shared_ptr<LocatedScanLine> MakeBandLine(std::span<const int32_t> values, QuietZone zone, const Rectangle& band,
+                                                  bool horizontal, const CropMapping& map, bool reversed);
+    std::shared_ptr<LocatedScanLine> MakeRegionLine(std::span<const int32_t> values, QuietZone zone,
+                                                    const GrayImageRegion& region, const CropMapping& map,
+                                                    bool reversed);
+    bool RepeatsKnownResult(const ScanLine& line) const;
+    // Puts `front` before `back`.
+    static void AppendOutput(LocatorOutput& back, LocatorOutput front);
+
+    int32_t FamilyCounter() const { return family_; }
+    // Resolutions of the source picture (0 when unknown).
+    float HorizontalResolution = 0, VerticalResolution = 0;
+
+private:
+    void Decode(ScanLine& line);
+    void LinesFromRegionRows(const GrayImageRegion& picture, QuietZone zone, const CropMapping& map,
+                             SeenLineSet& seen, LocatorOutput& out);
+
+    ScanSourceSet& set_;
+    ReaderHost* host_;
+    int32_t family_ = 1;
+    std::vector<std::shared_ptr<LocatedScanLine>> found_;
+};
+
+}  // namespace zelkar::recognition

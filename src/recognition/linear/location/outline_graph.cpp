@@ -1,0 +1,220 @@
+#include "recognition/linear/location/outline_graph.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "recognition/core/geometry_2d.hpp"
+#include "recognition/core/line_equation.hpp"
+
+namespace zelkar::recognition {
+
+namespace {
+
+constexpr int8_t kBackground = static_cast<int8_t>(static_cast<uint8_t>(255));
+constexpr int8_t kUnvisited = 0;
+constexpr int8_t kVisited = 100;
+
+double Distance(const Point& a, const Point& b) { return Geometry2D::Distance(a, b); }
+
+}  // namespace
+
+bool OutlineVertex::SameVertex(const OutlineVertex* a, const OutlineVertex* b) {
+    return a == b || (a && b && a->Id == b->Id);
+}
+
+int32_t OutlineVertex::IndexOfNeighbour(const OutlineVertex* v) const {
+    for (size_t i = 0; i < Neighbours.size(); ++i)
+        if (Neighbours[i]->Id == v->Id) return static_cast<int32_t>(i);
+    return -1;
+}
+
+void OutlineVertex::Link(OutlineVertex* a, OutlineVertex* b) {
+    if (SameVertex(a, b) || !a || !b) return;
+    if (a->IndexOfNeighbour(b) < 0) a->Neighbours.push_back(b);
+    if (b->IndexOfNeighbour(a) < 0) b->Neighbours.push_back(a);
+}
+
+void OutlineVertex::DetachFromNeighbours() {
+    for (OutlineVertex* n : Neighbours) {
+        const int32_t i = n->IndexOfNeighbour(this);
+        if (i >= 0) n->Neighbours.erase(n->Neighbours.begin() + i);
+    }
+}
+
+void OutlineVertex::Isolate() {
+    DetachFromNeighbours();
+    Neighbours.clear();
+}
+
+OutlineVertex* VertexGraph::CreateVertex(Point p) {
+    auto v = std::make_unique<OutlineVertex>();
+    v->Id = nextId_++;
+    v->Position = p;
+    OutlineVertex* raw = v.get();
+    AddVertex(std::move(v));
+    return raw;
+}
+
+void VertexGraph::AddVertex(std::unique_ptr<OutlineVertex> v) {
+    const auto at = std::lower_bound(vertices_.begin(), vertices_.end(), v->Id,
+                                     [](const std::unique_ptr<OutlineVertex>& a, int32_t id) { return a->Id < id; });
+    vertices_.insert(at, std::move(v));
+}
+
+int32_t VertexGraph::IndexOfVertex(int32_t id) const {
+    const auto at = std::lower_bound(vertices_.begin(), vertices_.end(), id,
+                                     [](const std::unique_ptr<OutlineVertex>& a, int32_t i) { return a->Id < i; });
+    return at != vertices_.end() && (*at)->Id == id ? static_cast<int32_t>(at - vertices_.begin()) : -1;
+}
+
+void VertexGraph::RemoveVertex(OutlineVertex* v) {
+    v->Isolate();
+    const int32_t i = IndexOfVertex(v->Id);
+    if (i >= 0) vertices_.erase(vertices_.begin() + i);
+}
+
+OutlineVertex* VertexGraph::Dissolve(OutlineVertex* v, OutlineVertex* n) {
+    for (OutlineVertex* other : v->Neighbours) OutlineVertex::Link(n, other);
+    v->DetachFromNeighbours();
+    v->Neighbours.clear();
+    const int32_t i = IndexOfVertex(v->Id);
+    if (i >= 0) vertices_.erase(vertices_.begin() + i);
+    return n;
+}
+
+std::unique_ptr<VertexGraph> VertexGraph::CopyOf(const VertexGraph& source) {
+    auto copy = std::make_unique<VertexGraph>();
+    for (const auto& v : source.vertices_) {
+        auto c = std::make_unique<OutlineVertex>();
+        c->Id = v->Id;
+        c->Position = v->Position;
+        copy->vertices_.push_back(std::move(c));
+    }
+    for (size_t i = 0; i < source.vertices_.size(); ++i)
+        for (const OutlineVertex* n : source.vertices_[i]->Neighbours) {
+            const int32_t j = source.IndexOfVertex(n->Id);
+            if (j >= 0) OutlineVertex::Link(copy->vertices_[i].get(), copy->vertices_[static_cast<size_t>(j)].get());
+        }
+    return copy;
+}
+
+OutlineTracer::OutlineTracer(GrayImage outline) : outline_(std::move(outline)) {}
+
+bool OutlineTracer::HasUnvisitedAround(Point p) const {
+    for (int32_t y = std::max(p.Y - 1, 0); y <= std::min(p.Y + 1, work_.Height - 1); ++y)
+        for (int32_t x = std::max(p.X - 1, 0); x <= std::min(p.X + 1, work_.Width - 1); ++x)
+            if (work_.At(x, y) == kUnvisited) return true;
+    return false;
+}
+
+void OutlineTracer::Trace() {
+    graph_ = std::make_unique<VertexGraph>();
+    work_ = SByteGrid(outline_.Width, outline_.Height, 255);
+    for (int32_t y = 0; y < outline_.Height; ++y)
+        for (int32_t x = 0; x < outline_.Width; ++x)
+            if (GrayPixelAccess::GetPixel(outline_, x, y) == 0) work_.At(x, y) = kUnvisited;
+    std::vector<OutlineVertex*> stack;
+    for (int32_t y = 0; y < outline_.Height; ++y)
+        for (int32_t x = 0; x < outline_.Width; ++x) {
+            while (!stack.empty()) {
+                OutlineVertex* v = stack.back();
+                if (HasUnvisitedAround(v->Position)) {
+                    OutlineVertex* e = TracePiece(v);
+                    if (!deadEnd_) stack.push_back(e);
+                } else {
+                    stack.pop_back();
+                    if (v->Neighbours.empty()) graph_->RemoveVertex(v);
+                }
+            }
+            if (work_.At(x, y) == kUnvisited) stack.push_back(graph_->CreateVertex({x, y}));
+        }
+    (void)kBackground;
+}
+
+OutlineVertex* OutlineTracer::TracePiece(OutlineVertex* s) {
+    OutlineVertex* e = graph_->CreateVertex(s->Position);
+    OutlineVertex::Link(s, e);
+    Work(e->Position.X, e->Position.Y) = kVisited;
+    std::vector<Point> run{s->Position};
+    deadEnd_ = false;
+    while (Distance(s->Position, e->Position) <= 8 && Step(s, e, run)) {
+    }
+    return e;
+}
+
+bool OutlineTracer::Step(OutlineVertex* s, OutlineVertex* e, std::vector<Point>& run) {
+    const Point at = e->Position;
+    std::vector<Point> candidates;
+    for (int32_t y = std::max(at.Y - 1, 0); y <= std::min(at.Y + 1, work_.Height - 1); ++y)
+        for (int32_t x = std::max(at.X - 1, 0); x <= std::min(at.X + 1, work_.Width - 1); ++x)
+            if (work_.At(x, y) == kUnvisited) candidates.push_back({x, y});
+    if (candidates.empty()) {
+        deadEnd_ = true;
+        return false;
+    }
+    size_t best = 0;
+    int64_t bestDistance = -1;
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        const int64_t dx = candidates[i].X - at.X, dy = candidates[i].Y - at.Y;
+        if (dx * dx + dy * dy > bestDistance) {
+            bestDistance = dx * dx + dy * dy;
+            best = i;
+        }
+    }
+    const Point chosen = candidates[best];
+    LineEquation line;
+    line.SetFromPoints(s->Position, chosen);
+    const double t = line.Angle, b = line.Intercept;
+    double deviation = 0;
+    for (const Point& p : run)
+        deviation += std::fabs(p.X * std::cos(t + Geometry2D::kHalfPi) + p.Y * std::sin(t + Geometry2D::kHalfPi) - b * std::cos(t));
+    if (deviation / static_cast<double>(run.size()) * Distance(s->Position, chosen) > 1.5) return false;
+    e->Position = chosen;
+    run.push_back(chosen);
+    Work(chosen.X, chosen.Y) = kVisited;
+    if (Distance(s->Position, chosen) > 1.5)
+        for (size_t i = 0; i < candidates.size(); ++i)
+            if (i != best) Work(candidates[i].X, candidates[i].Y) = kVisited;
+    return true;
+}
+
+void OutlineCleanup::PruneSpurs(VertexGraph& graph) {
+    size_t i = 0;
+    while (i < graph.Count()) {
+        OutlineVertex* v = graph.At(i);
+        if (v->Neighbours.size() == 1 && v->Neighbours[0]->Neighbours.size() > 2 &&
+            Distance(v->Position, v->Neighbours[0]->Position) <= 2.9) {
+            graph.RemoveVertex(v);
+            continue;
+        }
+        ++i;
+    }
+}
+
+void OutlineCleanup::MergeStraightVertices(VertexGraph& graph) {
+    size_t i = 0;
+    while (i < graph.Count()) {
+        OutlineVertex* v = graph.At(i);
+        if (v->Neighbours.size() == 2) {
+            OutlineVertex* n1 = v->Neighbours[0];
+            OutlineVertex* n2 = v->Neighbours[1];
+            const double angle = Geometry2D::VertexAngle(v->Position, n1->Position, n2->Position);
+            const double nearest = std::min(Distance(v->Position, n1->Position), Distance(v->Position, n2->Position));
+            if (angle >= 2.443460952792061 || nearest < 2.9) {
+                graph.Dissolve(v, n1);
+                continue;
+            }
+        }
+        ++i;
+    }
+}
+
+void OutlineCleanup::ShiftVertices(VertexGraph& graph, const BarCandidate& bar) {
+    for (size_t i = 0; i < graph.Count(); ++i) {
+        Point& p = graph.At(i)->Position;
+        p.X += bar.Bounds.Left - 1;
+        p.Y += bar.Bounds.Top - 1;
+    }
+}
+
+}  // namespace zelkar::recognition

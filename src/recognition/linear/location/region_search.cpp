@@ -1,0 +1,100 @@
+#include "recognition/linear/location/region_search.hpp"
+
+#include <algorithm>
+
+#include "recognition/core/binarizer.hpp"
+#include "recognition/core/image_ops.hpp"
+#include "recognition/core/integral_image.hpp"
+#include "recognition/core/min_max_filter.hpp"
+#include "recognition/core/point_bounds.hpp"
+#include "recognition/linear/location/tile_direction_statistics.hpp"
+
+namespace zelkar::recognition {
+
+int32_t LinearRegionSearch::ScaleFor(const GrayImage& picture) {
+    return std::min(picture.Width, picture.Height) <= 100 ? 1 : 2;
+}
+
+LinearRegionSearch::LinearRegionSearch(const GrayImage& picture) {
+    if (picture.Width <= 0 || picture.Height <= 0) return;
+    const int32_t scale = ScaleFor(picture);
+    const GrayImage search = scale == 1 ? picture : ImageOps::Subsample(picture, 2);
+    if (search.Width <= 0 || search.Height <= 0) return;
+    TileDirectionStatistics stats;
+    stats.Accumulate(search, kTile, kEdgeThreshold);
+    stats.MaskLowEdgeDensity(kRadius);
+    CellDirectionMaps maps = stats.BuildCellMaps(kRadius);
+    TileDirectionStatistics::BuildCandidateMask(maps);
+    const GrayImage reduced = ImageOps::Subsample(search, kTile);
+    std::vector<TileGroup> groups;
+    TileGroupGrower::FindGroups(maps, reduced, kTile * scale, scale, picture.Width, picture.Height, groups);
+    groups = TileGroupMeasures::Filter(std::move(groups));
+    CandidateMerger::Finish(groups, candidates_, picture.Width, picture.Height);
+}
+
+std::vector<LinearCandidateRegion> BlockComponentSearch::Find(const GrayImage& picture, int32_t reduction,
+                                                              int32_t tile, int32_t window) {
+    std::vector<LinearCandidateRegion> out;
+    if (picture.Width <= 0 || picture.Height <= 0 || reduction <= 0 || tile <= 0) return out;
+    const GrayImage work = reduction == 1 ? picture : ImageOps::Subsample(picture, reduction);
+    if (work.Width <= 0 || work.Height <= 0) return out;
+    TileDirectionStatistics stats;
+    stats.Accumulate(work, tile, 10);
+    const auto& dirs = stats.Directions();
+    const int32_t gw = dirs[0].Width, gh = dirs[0].Height;
+    std::array<IntegralImage, 4> integrals{IntegralImage::FromFloat(dirs[0]), IntegralImage::FromFloat(dirs[1]),
+                                           IntegralImage::FromFloat(dirs[2]), IntegralImage::FromFloat(dirs[3])};
+    FloatGrid dominance(gw, gh);
+    for (int32_t y = 0; y < gh; ++y)
+        for (int32_t x = 0; x < gw; ++x) {
+            std::array<float, 4> q{};
+            for (int k = 0; k < 4; ++k) q[k] = integrals[k].WindowMean(x, y, window);
+            float minimum = 0;
+            dominance.At(x, y) = TileDirectionStatistics::SubtractMinimum(q, minimum);
+        }
+    GrayImage map = ImageOps::FloatToGray(MinMaxFilter::NormalizeFloat(dominance));
+    for (auto& p : map.Pixels) p = static_cast<uint8_t>(255 - p);
+    GrayImage marks = Binarizer::BinarizeLocalMean(ImageOps::BoxMean(map, window), 5);
+    const size_t w = static_cast<size_t>(gw);
+    for (int32_t y = 0; y < gh; ++y)
+        for (int32_t x = 0; x < gw; ++x) {
+            if (marks.Pixels[static_cast<size_t>(x) + static_cast<size_t>(y) * w] != 0) continue;
+            std::vector<Point> tiles{{x, y}};
+            marks.Pixels[static_cast<size_t>(x) + static_cast<size_t>(y) * w] = 255;
+            for (size_t i = 0; i < tiles.size(); ++i) {
+                const Point p = tiles[i];
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int32_t nx = p.X + dx, ny = p.Y + dy;
+                        if (nx < 0 || ny < 0 || nx >= gw || ny >= gh) continue;
+                        uint8_t& m = marks.Pixels[static_cast<size_t>(nx) + static_cast<size_t>(ny) * w];
+                        if (m != 0) continue;
+                        m = 255;
+                        tiles.push_back({nx, ny});
+                    }
+            }
+            const PointBounds bounds(tiles);
+            const Rectangle tb = bounds.GetRectangle();
+            std::array<float, 4> totals{};
+            for (const Point& t : tiles)
+                for (int k = 0; k < 4; ++k) totals[k] += dirs[k].At(t.X, t.Y);
+            float minimum = 0;
+            const float dom = TileDirectionStatistics::SubtractMinimum(totals, minimum);
+            int32_t dominant = 0;
+            for (int k = 0; k < 4; ++k)
+                if (totals[k] == dom) {
+                    dominant = k;
+                    break;
+                }
+            const Orientation o = OrientationOf(totals, dominant);
+            const int64_t f = static_cast<int64_t>(reduction) * tile;
+            const Rectangle rect = ImageOps::ClipRectangle(
+                {static_cast<int32_t>(tb.X * f), static_cast<int32_t>(tb.Y * f), static_cast<int32_t>(tb.Width * f),
+                 static_cast<int32_t>(tb.Height * f)},
+                picture.Width, picture.Height);
+            out.push_back({o.Angle, reduction, false, rect.X, rect.Y, rect.Width, rect.Height});
+        }
+    return out;
+}
+
+}  // namespace zelkar::recognition

@@ -1,0 +1,34 @@
+#pragma once
+// The search for patches of parallel bars: tile direction statistics over
+// the (halved) picture grouped into candidate regions; and the lighter block
+// split that the locator runs inside one candidate region.
+#include <cstdint>
+#include <vector>
+
+#include "recognition/core/gray_image.hpp"
+#include "recognition/linear/location/tile_groups.hpp"
+
+namespace zelkar::recognition {
+
+class LinearRegionSearch {
+public:
+    static constexpr int32_t kTile = 5;
+    static constexpr int32_t kRadius = 2;
+    static constexpr int32_t kEdgeThreshold = 10;
+
+    explicit LinearRegionSearch(const GrayImage& picture);
+    const std::vector<LinearCandidateRegion>& Candidates() const { return candidates_; }
+    // The scale the search ran at: 1 for pictures whose shorter side is at
+    // most 100 pixels, else 2.
+    static int32_t ScaleFor(const GrayImage& picture);
+
+private:
+    std::vector<LinearCandidateRegion> candidates_;
+};
+
+struct BlockComponentSearch {
+    static std::vector<LinearCandidateRegion> Find(const GrayImage& picture, int32_t reduction, int32_t tile,
+                                                   int32_t window);
+};
+
+}  // namespace zelkar::recognition

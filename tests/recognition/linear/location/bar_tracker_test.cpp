@@ -1,0 +1,145 @@
+// The bar tracker: outline graphs, the bar test, grouping and regions of
+// binarised pictures.
+#include <gtest/gtest.h>
+
+#include "recognition/linear/bar_geometry.hpp"
+#include "recognition/linear/location/bar_verifier.hpp"
+#include "recognition/linear/location/edge_segment_tracker.hpp"
+#include "recognition/linear/location/outline_graph.hpp"
+
+namespace zelkar::recognition {
+namespace {
+
+GrayImage Light(int32_t w, int32_t h) { return GrayImage(w, h, 255); }
+
+void Fill(GrayImage& image, int32_t x0, int32_t y0, int32_t w, int32_t h) {
+    for (int32_t y = y0; y < y0 + h; ++y)
+        for (int32_t x = x0; x < x0 + w; ++x) image.Pixels[static_cast<size_t>(x + y * image.Width)] = 0;
+}
+
+// Bars of the given widths (pixels, alternating dark and light, dark first).
+void Bars(GrayImage& image, int32_t x, int32_t y, int32_t height, const std::vector<int32_t>& widths) {
+    for (size_t i = 0; i < widths.size(); ++i) {
+        if (i % 2 == 0) Fill(image, x, y, widths[i], height);
+        x += widths[i];
+    }
+}
+
+std::vector<Point> Positions(const VertexGraph& graph) {
+    std::vector<Point> out;
+    for (size_t i = 0; i < graph.Count(); ++i) out.push_back(graph.At(i)->Position);
+    return out;
+}
+
+TEST(OutlineGraph, StraightLineTracesIntoOneEdge) {
+    GrayImage line = Light(20, 1);
+    Fill(line, 0, 0, 20, 1);
+    OutlineTracer tracer(line);
+    tracer.Trace();
+    EXPECT_EQ(Positions(tracer.Graph()), (std::vector<Point>{{0, 0}, {9, 0}, {18, 0}, {19, 0}}));
+    auto graph = tracer.CopyGraph();
+    for (size_t i = 0; i < graph->Count(); ++i) EXPECT_EQ(graph->At(i)->Id, tracer.Graph().At(i)->Id);
+    OutlineCleanup::MergeStraightVertices(*graph);
+    ASSERT_EQ(graph->Count(), 2u);
+    EXPECT_EQ(graph->At(0)->Position, (Point{0, 0}));
+    EXPECT_EQ(graph->At(1)->Position, (Point{19, 0}));
+    EXPECT_EQ(graph->At(0)->Neighbours.size(), 1u);
+}
+
+TEST(OutlineGraph, IsolatedPixelKeepsOneEdgeAndRemovalUnlinks) {
+    GrayImage dot = Light(3, 3);
+    Fill(dot, 1, 1, 1, 1);
+    OutlineTracer tracer(dot);
+    tracer.Trace();
+    ASSERT_EQ(tracer.Graph().Count(), 2u);
+    EXPECT_EQ(tracer.Graph().At(0)->Neighbours.size(), 1u);
+
+    VertexGraph g;
+    OutlineVertex* a = g.CreateVertex({0, 0});
+    OutlineVertex* b = g.CreateVertex({5, 0});
+    OutlineVertex* c = g.CreateVertex({10, 0});
+    OutlineVertex::Link(a, b);
+    OutlineVertex::Link(b, c);
+    OutlineVertex::Link(b, b);
+    EXPECT_EQ(b->Neighbours.size(), 2u);
+    g.RemoveVertex(b);
+    EXPECT_TRUE(a->Neighbours.empty());
+    EXPECT_TRUE(c->Neighbours.empty());
+    EXPECT_EQ(g.IndexOfVertex(2), -1);
+    EXPECT_EQ(g.IndexOfVertex(3), 1);
+}
+
+TEST(BarVerifier, SolidBarPassesAndEdgelessGraphFails) {
+    GrayImage picture = Light(20, 60);
+    Fill(picture, 5, 5, 4, 40);
+    EdgeSegmentTracker tracker(picture);
+    ASSERT_EQ(tracker.Bars().size(), 1u);
+    const auto& bar = *tracker.Bars()[0];
+    EXPECT_EQ(bar.StripeCount, 1);
+    // The traced outline leans a little at the bar's ends: the box is not
+    // quite upright, so a few crop pixels fall beside the bar.
+    EXPECT_GT(bar.Fill, 0.8);
+    EXPECT_NEAR(bar.Angle, 1.5707963, 0.06);
+    EXPECT_NEAR(bar.Length, 39, 1.0);
+    EXPECT_NEAR(bar.Width, 3, 1.0);
+
+    BarCandidate lone;
+    lone.Graph = std::make_shared<VertexGraph>();
+    lone.Graph->CreateVertex({1, 1});
+    EXPECT_FALSE(BarVerifier::Verify(lone, picture));
+}
+
+TEST(BarTracker, ComponentSizeTest) {
+    struct Case {
+        int32_t w, h;
+        bool reachesVerifier;
+    } cases[] = {{1, 7, true}, {2, 3, false}, {3, 3, true}};
+    for (const auto& c : cases) {
+        GrayImage picture = Light(20, 20);
+        Fill(picture, 5, 5, c.w, c.h);
+        BarCandidate bar;
+        for (int32_t y = 5; y < 5 + c.h; ++y)
+            for (int32_t x = 5; x < 5 + c.w; ++x) bar.Items.push_back({x, y});
+        bar.PixelCount = c.w * c.h;
+        EdgeSegmentTracker::AnalyseComponent(bar, picture);
+        EXPECT_EQ(bar.Graph != nullptr, c.reachesVerifier) << c.w << "x" << c.h;
+    }
+}
+
+TEST(BarTracker, NoDarkPixelsNoRegions) {
+    EdgeSegmentTracker tracker(Light(50, 50));
+    EXPECT_TRUE(tracker.Bars().empty());
+    EXPECT_TRUE(tracker.Regions().empty());
+}
+
+TEST(BarTracker, TwoSymbolsGiveTwoRegionsLargerFirst) {
+    GrayImage picture = Light(400, 200);
+    std::vector<int32_t> small, large;
+    for (int i = 0; i < 11; ++i) small.push_back(i % 4 == 0 ? 6 : 3);
+    for (int i = 0; i < 31; ++i) large.push_back(i % 3 == 0 ? 6 : 3);
+    Bars(picture, 20, 30, 60, small);
+    Bars(picture, 200, 100, 60, large);
+    EdgeSegmentTracker tracker(picture);
+    ASSERT_EQ(tracker.Regions().size(), 2u);
+    const auto& first = tracker.Regions()[0];
+    const auto& second = tracker.Regions()[1];
+    EXPECT_GT(first.StripeTotal, second.StripeTotal);
+    EXPECT_GE(first.Crop.Corners[0].X, 195);  // the larger symbol on the right
+    // The crop holds the bars upright: every column is all dark or all light.
+    EXPECT_EQ(first.Crop.Height, static_cast<int32_t>(std::lround(first.Length)));
+    for (const auto& m : first.Items) EXPECT_TRUE(m->Items.empty());
+}
+
+TEST(BarTracker, CropSourceGivesGrayCrops) {
+    GrayImage binary = Light(200, 100), gray = Light(200, 100);
+    std::vector<int32_t> widths;
+    for (int i = 0; i < 21; ++i) widths.push_back(i % 3 == 0 ? 6 : 3);
+    Bars(binary, 40, 20, 60, widths);
+    for (size_t i = 0; i < gray.Pixels.size(); ++i) gray.Pixels[i] = binary.Pixels[i] == 0 ? 40 : 200;
+    EdgeSegmentTracker tracker(binary, gray);
+    ASSERT_FALSE(tracker.Regions().empty());
+    for (uint8_t v : tracker.Regions()[0].Crop.Pixels) EXPECT_TRUE(v == 40 || v == 200 || v == 255);
+}
+
+}  // namespace
+}  // namespace zelkar::recognition

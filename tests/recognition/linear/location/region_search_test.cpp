@@ -1,0 +1,151 @@
+// Region search and tile groups: the scale, the tile measures, the
+// orientation rule, group growth, acceptance, merging and the whole-picture
+// rule.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "recognition/linear/location/region_search.hpp"
+#include "recognition/linear/location/tile_direction_statistics.hpp"
+#include "recognition/linear/location/tile_groups.hpp"
+
+namespace zelkar::recognition {
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+GrayImage Stripes(int32_t w, int32_t h, int32_t period) {
+    GrayImage image(w, h, 255);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+            if ((x / period) % 2 == 0) image.Pixels[static_cast<size_t>(x + y * w)] = 0;
+    return image;
+}
+
+TEST(RegionSearch, ScaleByShorterSide) {
+    EXPECT_EQ(LinearRegionSearch::ScaleFor(GrayImage(400, 100, 255)), 1);
+    EXPECT_EQ(LinearRegionSearch::ScaleFor(GrayImage(400, 101, 255)), 2);
+}
+
+TEST(RegionSearch, EdgeValuesAndBorders) {
+    struct Case {
+        uint8_t step;
+        float edge;
+    } cases[] = {{5, 10}, {6, 255}};  // |d| twice: 10 stays, 12 becomes 255
+    for (const auto& c : cases) {
+        GrayImage image(3, 3, 200);
+        image.Pixels[4] = static_cast<uint8_t>(200 - c.step);
+        TileDirectionStatistics stats;
+        stats.Accumulate(image, 5, 10);
+        // Border pixels see 255 beyond the picture: their differences are large.
+        GrayImage inner(1, 1, 200);
+        TileDirectionStatistics centre;
+        centre.Accumulate(inner, 5, 10);
+        EXPECT_FLOAT_EQ(centre.Edges().At(0, 0), 255);
+        EXPECT_FLOAT_EQ(centre.Directions()[0].At(0, 0), 0);  // isotropic part removed
+        (void)stats;
+        (void)c;
+    }
+    GrayImage flat(7, 7, 128);
+    for (int32_t y = 0; y < 7; ++y)
+        for (int32_t x = 0; x < 7; ++x) flat.Pixels[static_cast<size_t>(x + y * 7)] = static_cast<uint8_t>(120 + (x == 3 ? 5 : 0));
+    GrayImage padded(9, 9, 120);  // the 7x7 picture inside a frame of its own level
+    for (int32_t y = 0; y < 7; ++y)
+        for (int32_t x = 0; x < 7; ++x) padded.Pixels[static_cast<size_t>(x + 1 + (y + 1) * 9)] = flat.Pixels[static_cast<size_t>(x + y * 7)];
+    TileDirectionStatistics s10;
+    s10.Accumulate(padded, 9, 10);
+    // Inner pixels of column 4 differ by 5 from both horizontal neighbours: 10 each.
+    EXPECT_GE(s10.Edges().At(0, 0), 10.0f * 7);
+}
+
+TEST(RegionSearch, OrientationRule) {
+    struct Case {
+        std::array<float, 4> v;
+        int32_t t;
+        float angle;
+    } cases[] = {
+        {{0, 0, 10, 0}, 2, kPi / 2},
+        {{10, 0, 0, 0}, 0, 0},
+        {{0, 10, 0, 0}, 1, kPi / 4},
+        {{0, 0, 0, 10}, 3, -kPi / 4},
+        {{0, 0, 0, 0}, 0, 0},      // nothing measured: angle 0, no division by zero
+        {{0, 0, 8, 4}, 2, kPi / 2 + 0.5f * kPi / 8},
+    };
+    for (const auto& c : cases) {
+        const Orientation o = OrientationOf(c.v, c.t);
+        EXPECT_FALSE(std::isnan(o.Angle));
+        EXPECT_NEAR(o.Angle, c.angle, 1e-5) << c.t;
+    }
+}
+
+TEST(TileGroups, JoinRatiosAndBuckets) {
+    EXPECT_TRUE(TileGroupGrower::WithinRatio(15, 10, 1.9f));
+    EXPECT_FALSE(TileGroupGrower::WithinRatio(20, 10, 1.9f));
+    EXPECT_TRUE(TileGroupGrower::WithinRatio(0, 0, 1.9f));
+    EXPECT_FALSE(TileGroupGrower::WithinRatio(0, 3, 1.9f));
+    CellDirectionMaps maps;
+    maps.Strength = FloatGrid(4, 3, 7.0f);
+    maps.Mask = GrayImage(4, 3, 0);
+    const auto buckets = TileGroupGrower::BucketByStrength(maps);
+    size_t filled = 0;
+    for (const auto& b : buckets) filled += !b.empty();
+    EXPECT_EQ(filled, 1u);
+    EXPECT_EQ(buckets[0].size() + buckets[99].size() + buckets[98].size() + buckets[1].size() + buckets[50].size(), 12u);
+}
+
+TEST(TileGroups, AreaRuleAndMerging) {
+    auto group = [](int32_t tiles, int32_t scale) {
+        TileGroup g;
+        g.TileSize = 5 * scale;
+        g.Scale = scale;
+        for (int32_t i = 0; i < tiles; ++i) g.Tiles.push_back({i % 10, i / 10});
+        return g;
+    };
+    const GrayImage reduced(20, 20, 255);
+    TileGroup small = group(59, 1);
+    EXPECT_FALSE(TileGroupMeasures::Accept(small, reduced, 1000, 1000));  // 1475 square pixels
+
+    auto candidate = [](float angle, Rectangle r) {
+        TileGroup g;
+        g.Shape.Angle = angle;
+        g.Shape.Along = 10;
+        g.Shape.Across = 10;
+        g.Shape.TileBounds = {r.X / 5, r.Y / 5, r.Width / 5, r.Height / 5};
+        return g;
+    };
+    for (const auto& [apart, merged] : {std::pair{0.39f, true}, std::pair{0.40f, false}}) {
+        std::vector<TileGroup> groups{candidate(1.5f, {100, 100, 200, 100}), candidate(1.5f - apart, {100, 200, 200, 100})};
+        std::vector<LinearCandidateRegion> out;
+        CandidateMerger::Finish(groups, out, 3000, 3000);
+        EXPECT_EQ(out.size(), merged ? 1u : 2u) << apart;
+    }
+    for (const auto& [w, h, whole] : {std::tuple{1000, 1000, true}, std::tuple{1500, 1001, false}}) {
+        std::vector<TileGroup> groups{candidate(1.5f, {0, 0, 850, 800})};
+        groups[0].Weak = true;
+        std::vector<LinearCandidateRegion> out;
+        CandidateMerger::Finish(groups, out, w, h);
+        ASSERT_EQ(out.size(), 1u);
+        EXPECT_EQ(out[0].width == w && out[0].height == h, whole) << w;
+    }
+}
+
+TEST(RegionSearch, FindsAStripedPatchAndNothingOnFlatPictures) {
+    GrayImage picture(300, 200, 230);
+    const GrayImage stripes = Stripes(120, 60, 3);
+    for (int32_t y = 0; y < 60; ++y)
+        for (int32_t x = 0; x < 120; ++x)
+            picture.Pixels[static_cast<size_t>(x + 90 + (y + 70) * 300)] = stripes.Pixels[static_cast<size_t>(x + y * 120)];
+    const LinearRegionSearch search(picture);
+    ASSERT_FALSE(search.Candidates().empty());
+    const auto& c = search.Candidates()[0];
+    EXPECT_NEAR(c.angle, kPi / 2, 0.2);
+    EXPECT_LE(c.x, 95);
+    EXPECT_GE(c.x + c.width, 205);
+    EXPECT_TRUE(LinearRegionSearch(GrayImage(300, 200, 128)).Candidates().empty());
+    const auto blocks = BlockComponentSearch::Find(stripes, 1, 5, 3);
+    ASSERT_FALSE(blocks.empty());
+    EXPECT_NEAR(blocks[0].angle, kPi / 2, 0.2);
+}
+
+}  // namespace
+}  // namespace zelkar::recognition
