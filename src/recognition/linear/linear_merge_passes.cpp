@@ -279,6 +279,19 @@ void LinearMergePasses::DropOverlappingFlat(ResultLog& list) {
     RemoveMarked(list, marked);
 }
 
+namespace {
+
+// An EAN-13 and its book, music or serial number reading are one symbol
+// under two names, both reported; their boxes differ only by the lines that
+// happened to read them.
+bool BookNumberTwins(uint64_t a, uint64_t b) {
+    const uint64_t ean13 = F(R::EAN13);
+    auto book = [](uint64_t t) { return t == F(R::ISBN) || t == F(R::ISMN) || t == F(R::ISSN); };
+    return (a == ean13 && book(b)) || (b == ean13 && book(a));
+}
+
+}  // namespace
+
 void LinearMergePasses::RemoveDuplicates(ResultLog& list) {
     const uint64_t supplement = F(R::Supplement), patch = F(R::PatchCode);
     const uint64_t c39 = F(R::Code39Standard), c39x = F(R::Code39Extended);
@@ -288,6 +301,7 @@ void LinearMergePasses::RemoveDuplicates(ResultLog& list) {
             DecodedResult& a = *list[j];
             DecodedResult& b = *list[k];
             if (a.ReadType == supplement || b.ReadType == supplement || !keep[j] || !keep[k]) continue;
+            if (BookNumberTwins(a.ReadType, b.ReadType)) continue;
             if (!PolygonOps::AnyCornerInside(a, b)) continue;
             const std::u16string ta = a.GetText(), tb = b.GetText();
             const bool aC39 = a.ReadType == c39 || a.ReadType == c39x, bC39 = b.ReadType == c39 || b.ReadType == c39x;

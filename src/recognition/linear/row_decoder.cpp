@@ -19,8 +19,17 @@ ResultLog LinearRowDecoder::DecodeRow(const LinearDecodingEngine& engine, ScanLi
         if (result && !result->GetText().empty()) log.push_back(std::move(result));
     };
     keep(engine.DecodeRow(line, definition, runs, 0));
-    for (const CandidateSegment& candidate : candidates)
-        keep(engine.DecodeRow(line, definition, candidate.Widths, candidate.Score));
+    // The idealised candidates are guesses at what the row holds: they count
+    // only when every one that decodes reads the same characters. Rows of
+    // texture give many readings, and among many some pass any check.
+    ResultLog guessed;
+    for (const CandidateSegment& candidate : candidates) {
+        auto result = engine.DecodeRow(line, definition, candidate.Widths, candidate.Score);
+        if (!result || result->GetText().empty()) continue;
+        if (!guessed.empty() && result->GetText() != guessed.front()->GetText()) return log;
+        guessed.push_back(std::move(result));
+    }
+    for (auto& result : guessed) log.push_back(std::move(result));
     return log;
 }
 

@@ -264,6 +264,13 @@ TEST(LinearMergePasses, RemoveDuplicates) {
     EXPECT_EQ(run({Result(u"a", R::Code128, Box(0, 0, 30, 30)), Result(u"b", R::EAN13, Box(0, 0, 30, 30))}).size(), 2u);
     EXPECT_EQ(run({Result(u"small", R::Code128, Box(10, 10, 20, 20)), Result(u"large", R::EAN13, Box(0, 0, 30, 30))}),
               (std::vector<std::u16string>{u"large"}));
+    // One EAN-13 read under its own name and as a book number: both stay,
+    // whatever lines gave their boxes.
+    for (const R book : {R::ISBN, R::ISMN, R::ISSN})
+        EXPECT_EQ(run({Result(u"978020137962", book, Box(13, 6, 191, 109)),
+                       Result(u"978020137962", R::EAN13, Box(21, 40, 180, 30))})
+                      .size(),
+                  2u);
     auto turned = Result(u"turned", R::Code128, Box(0, 0, 100, 30));
     turned->Angle = 180;
     EXPECT_EQ(run({turned, Result(u"upright", R::EAN13, Box(2, 2, 90, 20))}),

@@ -5,8 +5,10 @@
 // whose resolution differs between the axes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
+#include <string>
 
 #include "recognition/linear/linear_read_stage.hpp"
 #include "recognition/linear/location/linear_symbol_locator.hpp"
@@ -181,6 +183,32 @@ TEST(LocatorReading, FlatAndEmptyPicturesGiveNoLines) {
         ScanSourceSet set(scene.context);
         LinearSymbolLocator locator(set, nullptr);
         EXPECT_TRUE(locator.Locate(scene.Image()).empty());
+    }
+}
+
+// Fine stripes in patches of three directions, with noise: the located lines
+// across them give rows of equal runs whose idealised candidates decode to
+// many texts; none of them may be reported.
+TEST(LocatorReading, StripesGiveNoText) {
+    const int32_t width = 400, height = 300;
+    GrayImage picture(width, height, 255);
+    std::mt19937 random(7);
+    std::vector<int32_t> noise(4096);
+    for (auto& n : noise) n = static_cast<int32_t>(random() % 256);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            const int32_t patch = (x / 97 + y / 89) % 3;
+            const int32_t phase = patch == 0 ? x : patch == 1 ? y : x + y;
+            const int32_t base = (phase / 3) % 2 ? 40 : 210;
+            const int32_t value = std::min(255, base + noise[static_cast<size_t>((x * 31 + y * 17) & 4095)] / 6);
+            picture.Pixels[static_cast<size_t>(x + y * width)] = static_cast<uint8_t>(value);
+        }
+    testing::GrayScene scene{std::move(picture)};
+    scene.context.ReadTypes = static_cast<uint64_t>(ToBits(R::AllSupportedTypes));
+    LinearReadStage stage(LinearReadStage::LocatorSource());
+    for (const auto& r : stage.ScanAndMerge(scene.context)) {
+        const std::u16string text = r->GetText();
+        ADD_FAILURE() << "read type " << r->ReadType << ": " << std::string(text.begin(), text.end());
     }
 }
 
