@@ -29,7 +29,7 @@ void DecodeLines(ReaderHost& host, const Lines& lines, size_t from, ScanContext&
 
 }  // namespace
 
-LinearReadStage::LinearReadStage() : source_(LocatorSource()) {}
+LinearReadStage::LinearReadStage() : source_([](ScanSourceSet& set, ReaderHost&) { GridLineSource::Fill(set); }) {}
 
 LinearLineSource LinearReadStage::LocatorSource() {
     return [](ScanSourceSet& set, ReaderHost& host) { LinearSymbolLocator::Run(set, &host); };
