@@ -6,6 +6,7 @@
 #include <random>
 #include <unordered_map>
 
+#include "recognition/core/gray_image.hpp"
 #include "util/grids.hpp"
 #include "util/hash_map.hpp"
 
@@ -24,7 +25,7 @@ void BM_GrayPixelRowScan(benchmark::State& state) {
     for (auto _ : state) {
         uint64_t sum = 0;
         for (int32_t y = 0; y < image.Height; ++y) {
-            for (int32_t x = 0; x < image.Width; ++x) sum += GrayPixelAccess::GetPixel(image, x, y);
+            for (int32_t x = 0; x < image.Width; ++x) sum += recognition::GrayPixelAccess::GetPixel(image, x, y);
         }
         benchmark::DoNotOptimize(sum);
     }
@@ -38,7 +39,7 @@ void BM_GrayPixelColumnScanWithBorder(benchmark::State& state) {
     for (auto _ : state) {
         uint64_t sum = 0;
         for (int32_t x = -2; x < image.Width + 2; x += 1) {
-            for (int32_t y = -2; y < image.Height + 2; ++y) sum += GrayPixelAccess::GetPixel(image, x, y);
+            for (int32_t y = -2; y < image.Height + 2; ++y) sum += recognition::GrayPixelAccess::GetPixel(image, x, y);
         }
         benchmark::DoNotOptimize(sum);
     }
