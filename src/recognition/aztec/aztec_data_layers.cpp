@@ -3,8 +3,9 @@
 #include <cstdlib>
 
 #include "recognition/aztec/aztec_reader.hpp"
-#include "symbology/galois_field.hpp"
 #include "recognition/core/reed_solomon_decoder.hpp"
+#include "symbology/aztec_tables.hpp"
+#include "symbology/galois_field.hpp"
 #include "util/errors.hpp"
 
 namespace zelkar::recognition {
@@ -34,11 +35,8 @@ void ForDistances(int32_t from, int32_t to, bool fullRange, Visit&& visit) {
 }  // namespace
 
 int32_t AztecReader::CodewordSize(int32_t layers) {
-    if (layers >= 1 && layers <= 2) return 6;
-    if (layers >= 3 && layers <= 8) return 8;
-    if (layers >= 9 && layers <= 22) return 10;
-    if (layers >= 23 && layers <= 32) return 12;
-    ThrowArgumentOutOfRange("layers", "An Aztec symbol has 1 to 32 layers.");
+    if (layers < 1 || layers > 32) ThrowArgumentOutOfRange("layers", "An Aztec symbol has 1 to 32 layers.");
+    return AztecTables::WordSizeByLayers(layers);
 }
 
 std::pair<std::string, std::string> AztecReader::ReadLayerModules(const AztecSymbolGrid& grid) {
@@ -88,11 +86,7 @@ std::vector<int32_t> AztecReader::FormCodewords(const std::string& outer, const 
 
 std::optional<std::vector<int32_t>> AztecReader::CorrectErrors(const std::vector<int32_t>& codewords,
                                                                int32_t checkCodewords, int32_t layers) {
-    const int32_t b = CodewordSize(layers);
-    const GaloisField& field = b == 6 ? GaloisField::Aztec6()
-                               : b == 8 ? GaloisField::Aztec8()
-                               : b == 10 ? GaloisField::Aztec10()
-                                         : GaloisField::Aztec12();
+    const GaloisField& field = AztecTables::FieldForWordSize(CodewordSize(layers));
     if (checkCodewords < 0 || checkCodewords > static_cast<int32_t>(codewords.size())) return std::nullopt;
     const ReedSolomonDecoder decoder(field);
     return decoder.TryDecode(codewords, checkCodewords);

@@ -1,55 +1,27 @@
 #include "recognition/aztec/aztec_symbol_grid.hpp"
 
-#include <array>
 #include <vector>
 
-#include "symbology/galois_field.hpp"
 #include "recognition/core/reed_solomon_decoder.hpp"
+#include "symbology/aztec_tables.hpp"
+#include "symbology/galois_field.hpp"
 #include "util/errors.hpp"
 
 namespace zelkar::recognition {
 
-namespace {
-
-struct Capacity {
-    int32_t size;
-    int32_t codewords;
-};
-
-// Index layers - 1.
-constexpr std::array<Capacity, 4> kCompact = {{{15, 17}, {19, 40}, {23, 51}, {27, 76}}};
-constexpr std::array<Capacity, 32> kFullRange = {{
-    {19, 21},    {23, 48},    {27, 60},    {31, 88},    {37, 120},   {41, 156},   {45, 196},   {49, 240},
-    {53, 230},   {57, 272},   {61, 316},   {67, 364},   {71, 416},   {75, 470},   {79, 528},   {83, 588},
-    {87, 652},   {91, 720},   {95, 790},   {101, 864},  {105, 940},  {109, 1020}, {113, 920},  {117, 992},
-    {121, 1066}, {125, 1144}, {131, 1224}, {135, 1306}, {139, 1392}, {143, 1480}, {147, 1570}, {151, 1664},
-}};
-
-// The mode message's own code: GF(16) with x^4 + x + 1, roots alpha^1 ...
-const ReedSolomonDecoder& ModeMessageDecoder() {
-    static const GaloisField field(0x13, 16);
-    static const ReedSolomonDecoder decoder(field);
-    return decoder;
-}
-
-}  // namespace
-
-int32_t AztecCapacityTable::Lookup(int32_t layers, int32_t size) {
-    if (layers >= 1 && layers <= 4 && kCompact[static_cast<size_t>(layers - 1)].size == size)
-        return kCompact[static_cast<size_t>(layers - 1)].codewords;
-    if (layers >= 1 && layers <= 32 && kFullRange[static_cast<size_t>(layers - 1)].size == size)
-        return kFullRange[static_cast<size_t>(layers - 1)].codewords;
-    return -1;
-}
-
 int32_t AztecCapacityTable::SymbolSize(bool fullRange, int32_t layers) {
-    if (fullRange) return layers >= 1 && layers <= 32 ? kFullRange[static_cast<size_t>(layers - 1)].size : -1;
-    return layers >= 1 && layers <= 4 ? kCompact[static_cast<size_t>(layers - 1)].size : -1;
+    if (layers < 1 || layers > (fullRange ? 32 : 4)) return -1;
+    return AztecTables::MatrixSize(!fullRange, layers);
 }
 
 int32_t AztecCapacityTable::Codewords(bool fullRange, int32_t layers, int32_t size) {
     if (SymbolSize(fullRange, layers) != size) return -1;
-    return (fullRange ? kFullRange.data() : kCompact.data())[layers - 1].codewords;
+    return AztecTables::Capacity(!fullRange, layers) / AztecTables::WordSizeByLayers(layers);
+}
+
+int32_t AztecCapacityTable::Lookup(int32_t layers, int32_t size) {
+    const int32_t compact = Codewords(false, layers, size);
+    return compact > 0 ? compact : Codewords(true, layers, size);
 }
 
 ModuleWindow AztecSymbolGrid::Rotate90(const ModuleWindow& w) {
@@ -96,8 +68,9 @@ std::optional<std::pair<int32_t, int32_t>> AztecSymbolGrid::DecodeModeMessage(co
     if (bits.size() != words * 4) return std::nullopt;
     std::vector<int32_t> nibbles(words, 0);
     for (size_t i = 0; i < bits.size(); ++i) nibbles[i / 4] = (nibbles[i / 4] << 1) | (bits[i] == '1' ? 1 : 0);
-    const auto corrected =
-        ModeMessageDecoder().TryDecode(nibbles, static_cast<int32_t>(words - dataWords));
+    // The mode message's own code: GF(16), roots alpha^1 ...
+    const ReedSolomonDecoder decoder(GaloisField::Aztec4());
+    const auto corrected = decoder.TryDecode(nibbles, static_cast<int32_t>(words - dataWords));
     if (!corrected) return std::nullopt;
     int32_t value = 0;
     for (size_t i = 0; i < dataWords; ++i) value = (value << 4) | (*corrected)[i];

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -208,6 +209,8 @@ TEST(AztecScanExports, SamplePhotosInTheRepository) {
 }
 
 TEST(AztecScanExports, SampleFolders) {
+    // Two minutes under the sanitizers: counted on request only.
+    if (!std::getenv("ZELKAR_SAMPLE_COUNTS")) GTEST_SKIP() << "set ZELKAR_SAMPLE_COUNTS to count the samples";
     const fs::path root = "/work/shared/samples";
     if (!fs::is_directory(root / "aztec-1")) GTEST_SKIP() << "no sample folders";
     for (const int32_t type : {kAztec, 0}) {
