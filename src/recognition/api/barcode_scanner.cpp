@@ -39,7 +39,7 @@ std::vector<std::u16string> Texts(ImageScanner& scanner, bool includeCheck, bool
 
 std::shared_ptr<BarcodeInfo> BarcodeInfo::FromResult(const ScanResultData& result) {
     auto info = std::make_shared<BarcodeInfo>();
-    info->DataString = result.HostText();
+    info->DataString = result.Text;
     info->CheckSum = result.CheckText.value_or(u"");
     info->BarCodeReadType = static_cast<int64_t>(result.ReadType);
     info->Corners = result.Corners;

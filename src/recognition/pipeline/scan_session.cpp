@@ -4,14 +4,12 @@
 #include "recognition/pipeline/scan_engine.hpp"
 #include "symbology/bar_code_read_type.hpp"
 #include "util/errors.hpp"
-#include "util/text.hpp"
 
 namespace zelkar::recognition {
 
 namespace {
 
 constexpr uint64_t kAllSupported = static_cast<uint64_t>(ToBits(BarCodeReadType::AllSupportedTypes));
-constexpr uint64_t kQr = static_cast<uint64_t>(ToBits(BarCodeReadType::QR));
 
 }  // namespace
 
@@ -100,19 +98,7 @@ bool ScanSession::MoveNext() {
     return false;
 }
 
-std::u16string ScanResultData::HostText() const {
-    if (ReadType != kQr) return Text;
-    std::string bytes;
-    if (RawData) {
-        for (int32_t v : *RawData) bytes.push_back(static_cast<char>(static_cast<uint8_t>(v)));
-    } else {
-        for (char16_t c : Text) bytes.push_back(static_cast<char>(static_cast<uint8_t>(c)));
-    }
-    const std::u16string decoded = Utf8ToUtf16(bytes);
-    return decoded.find(u'\uFFFD') != std::u16string::npos ? Text : decoded;
-}
-
-std::u16string ScanSession::GetCurrentText() { return results_.at(static_cast<size_t>(index_)).HostText(); }
+std::u16string ScanSession::GetCurrentText() { return Current().Text; }
 
 std::optional<std::u16string> ScanSession::GetCurrentCheckText() const { return Current().CheckText; }
 

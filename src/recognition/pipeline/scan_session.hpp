@@ -25,9 +25,6 @@ class ScanResultData {
 public:
     explicit ScanResultData(DecodedResult& result);
     const std::vector<uint8_t>& GetRawBytes();
-    // The text a host sees: for QR Code, the raw bytes read as UTF-8 when
-    // they are valid UTF-8, else the reader's text; other results' own text.
-    std::u16string HostText() const;
 
     std::shared_ptr<const PointArray> Corners;
     std::u16string Text;

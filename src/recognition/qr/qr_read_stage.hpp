@@ -5,8 +5,11 @@
 // orientation), the angle of the top edge in radians (0 to 2 pi,
 // counter-clockwise on screen) and, for QR Code, the structured-append
 // count, index and parity (0, 0, 0 without a header; -1 for Micro QR).
+// The text of a QR Code result is its bytes read as UTF-8 when they are valid
+// UTF-8, else the decoder's text; a Micro QR result keeps the decoder's text.
 
 #include <memory>
+#include <string>
 
 #include "recognition/pipeline/read_stage.hpp"
 #include "recognition/qr/qr_reader.hpp"
@@ -22,6 +25,7 @@ public:
     // Appends one result per symbol read from the gray picture.
     static void ReadSymbols(const GrayImage& image, ResultLog& results, bool wantQr, bool wantMicroQr);
     static std::shared_ptr<DecodedResult> ToResult(const QrDecodedSymbol& symbol);
+    static std::u16string HostText(const QrDecodedSymbol& symbol);
 };
 
 std::shared_ptr<PipelineStage> CreateQrReadStage();

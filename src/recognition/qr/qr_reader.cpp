@@ -154,14 +154,20 @@ std::optional<QrDecodedSymbol> QrReader::DecodeMicroQrRescaled(const QrFinderPat
     constexpr int32_t kScale = 4;
     try {
         const double m = QrFinderGeometry::PatternModuleSize(*pattern);
-        if (!(m <= 1.5)) return std::nullopt;
+        if (!(m <= 3.5)) return std::nullopt;
+        // Modules above 1.5 pixels: only a finder with Micro QR timing lines.
+        if (m > 1.5 && !MicroQrLocator::Locate(pattern, image)) return std::nullopt;
         // The finder and up to a whole M4 symbol with its quiet zone on every side.
         const int32_t reach = SaturatingCast<int32_t>(21 * m + 2);
         const Point c = Geometry2D::RoundPoint(pattern->CentreX, pattern->CentreY);
         const Rectangle box = ImageOps::ClipToImage(image, {c.X - reach, c.Y - reach, 2 * reach + 1, 2 * reach + 1});
         if (box.Width <= 0 || box.Height <= 0) return std::nullopt;
         const GrayImage crop = ImageOps::Crop(image, box);
-        const GrayImage enlarged = ImageResampler::ResizeNearest(crop, crop.Width * kScale, crop.Height * kScale);
+        // One-pixel modules keep their pixels; blurred modules of 2-3 pixels
+        // are interpolated.
+        const GrayImage enlarged =
+            m <= 1.5 ? ImageResampler::ResizeNearest(crop, crop.Width * kScale, crop.Height * kScale)
+                     : ImageResampler::ResizeBilinear(crop, crop.Width * kScale, crop.Height * kScale);
         const PointF centre{(pattern->CentreX - static_cast<float>(box.X)) * kScale,
                             (pattern->CentreY - static_cast<float>(box.Y)) * kScale};
         for (const QrFinderPatternPtr& p : QrFinderPatternFinder::FindFinderPatterns(enlarged)) {

@@ -144,6 +144,30 @@ TEST(LinearReadStage, RepeatedReadingsFoldIntoVotes) {
     EXPECT_EQ(box.Width, 95 * 2);
 }
 
+TEST(LinearReadStage, TurnedPicturesKeepTextTypeAngleAndBox) {
+    // An EAN-13 of 95 modules at 2 px with 12 modules of quiet zone, 30 px high,
+    // turned by quarter turns clockwise: the box follows the bars.
+    const GrayImage upright = FromModules(ZintModules(13, "590123412345"), 2, 30);
+    const int32_t far = upright.Width - 24 - 190;  // the quiet zone on the right
+    const struct { int quarters; float angle; Rectangle box; } cases[] = {
+        {0, 0, {24, 0, 190, 30}},
+        {1, 90, {0, 24, 30, 190}},
+        {2, 180, {far, 0, 190, 30}},
+        {3, 270, {0, far, 30, 190}},
+    };
+    for (const auto& c : cases) {
+        const ResultLog log = ReadLinear(Turned(upright, c.quarters), Flag(R::EAN13));
+        ASSERT_EQ(log.size(), 1u) << c.quarters;
+        EXPECT_EQ(log[0]->GetText(), u"590123412345") << c.quarters;
+        EXPECT_EQ(log[0]->ReadType, Flag(R::EAN13)) << c.quarters;
+        EXPECT_EQ(log[0]->Angle, c.angle) << c.quarters;
+        const Rectangle box = log[0]->GetBoundingBox();
+        EXPECT_EQ((std::vector<int32_t>{box.X, box.Y, box.Width, box.Height}),
+                  (std::vector<int32_t>{c.box.X, c.box.Y, c.box.Width, c.box.Height}))
+            << c.quarters;
+    }
+}
+
 TEST(LinearMergePasses, StackedRows) {
     auto rows = [](std::initializer_list<int32_t> numbers, int32_t group) {
         ResultLog log;

@@ -147,12 +147,18 @@ TEST(LinearSamples, CountsWithoutWrongTexts) {
     }
 }
 
+// Each EAN/UPC type and Code 128 alone (the GS1 forms read a subset of what
+// Code 128 reads); every type at once runs every reader family (minutes under
+// the sanitizers), so that pass comes with the counts.
 TEST(LinearSamples, NoResultOnFalsePositives) {
     if (!fs::exists(kSamples)) GTEST_SKIP() << "no samples folder";
-    for (const auto& picture : Pictures("falsepositives-1")) {
-        const auto readings = Scan(picture.string(), 0);
-        for (const auto& r : readings) ADD_FAILURE() << picture << ": " << r.text << " (type " << r.type << ")";
-    }
+    std::vector<int32_t> types = {ZELKAR_TYPE_EAN13, ZELKAR_TYPE_EAN8, ZELKAR_TYPE_UPCA, ZELKAR_TYPE_UPCE,
+                                  ZELKAR_TYPE_CODE128};
+    if (std::getenv("ZELKAR_SAMPLE_COUNTS")) types = {0};
+    for (const auto& picture : Pictures("falsepositives-1"))
+        for (const int32_t type : types)
+            for (const auto& r : Scan(picture.string(), type))
+                ADD_FAILURE() << picture << " scanned for " << type << ": " << r.text << " (type " << r.type << ")";
 }
 
 }  // namespace

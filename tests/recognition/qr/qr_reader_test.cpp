@@ -182,6 +182,34 @@ TEST(QrReader, RedecodingOnRequest) {
     EXPECT_EQ(redecoded[0].Text, u"caf\u00E9");
 }
 
+// The text of a result: QR Code bytes that are valid UTF-8 are read as UTF-8
+// (the decoder's text otherwise); Micro QR keeps the decoder's text.
+TEST(QrReader, ResultTextIsTheUtf8ReadingOfQrCodeBytes) {
+    const struct {
+        QrDecodedSymbol::Kind kind;
+        std::u16string text;
+        std::vector<uint8_t> bytes;
+        std::u16string want;
+    } cases[] = {
+        {QrDecodedSymbol::Kind::QrCode, u"caf\u00C3\u00A9", {'c', 'a', 'f', 0xC3, 0xA9}, u"caf\u00E9"},
+        {QrDecodedSymbol::Kind::QrCode, u"caf\u00E9", {'c', 'a', 'f', 0xE9}, u"caf\u00E9"},  // not UTF-8
+        {QrDecodedSymbol::Kind::QrCode, u"\u6F22", {0xE6, 0xBC, 0xA2}, u"\u6F22"},
+        {QrDecodedSymbol::Kind::QrCode, u"", {}, u""},
+        {QrDecodedSymbol::Kind::MicroQr, u"\u00C3\u00A9", {0xC3, 0xA9}, u"\u00C3\u00A9"},
+    };
+    for (const auto& c : cases) {
+        QrDecodedSymbol symbol;
+        symbol.Symbology = c.kind;
+        symbol.Text = c.text;
+        symbol.Bytes = c.bytes;
+        const auto result = QrReadStage::ToResult(symbol);
+        EXPECT_EQ(result->GetText(), c.want);
+        ASSERT_TRUE(result->RawData.has_value());
+        EXPECT_EQ(result->RawData->size(), c.bytes.size());
+        EXPECT_EQ(result->Quality, 100);
+    }
+}
+
 TEST(QrReader, PicturesWithoutSymbolsOrWithMany) {
     std::mt19937 random(7);
     GrayImage noise(240, 180, 0);

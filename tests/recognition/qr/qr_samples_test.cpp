@@ -1,9 +1,11 @@
-// The sample folders through the C exports, when they are there: passes,
-// misses and wrong texts per folder, and nothing on the false-positive
-// pictures with any read type.
+// The sample folders through the C exports, when they are there and
+// ZELKAR_SAMPLE_COUNTS is set: passes, misses and wrong texts per folder with
+// the family's read type and with every type, and nothing on the
+// false-positive pictures.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "interop/marshal.hpp"
 #include "qr_test_support.hpp"
 #include "util/text.hpp"
 #include "zelkar_barcode.h"
@@ -22,7 +25,23 @@ namespace fs = std::filesystem;
 
 const fs::path kSamples = "/work/shared/samples";
 
-std::vector<std::string> Texts(const fs::path& picture, int32_t type) { return qrtest::ScanTexts(picture, type); }
+// The texts of Scan for one type; for 0 (every type, which Scan refuses)
+// the texts of the ScanInfo records.
+std::vector<std::string> Texts(const fs::path& picture, int32_t type) {
+    if (type != 0) return qrtest::ScanTexts(picture, type);
+    char* error = nullptr;
+    const IntPtrArray infos = BarcodeScanner_ScanInfoFB(picture.c_str(), 0, &error);
+    EXPECT_EQ(error, nullptr) << picture;
+    std::vector<std::string> texts;
+    for (int32_t i = 0; i < infos.count; ++i) {
+        const ZelkarHandle h = interop::GetSlot(infos, i);
+        const char* text = BarcodeInfo_get_DataString(h, &error);
+        texts.emplace_back(text ? text : "");
+        Zelkar_FreeHandle(h);
+    }
+    Zelkar_FreeAllAllocated();
+    return texts;
+}
 
 std::vector<fs::path> Pictures(const std::string& folder) {
     std::vector<fs::path> pictures;
@@ -75,22 +94,46 @@ int32_t CountPasses(const std::string& folder, int32_t type) {
     return passes;
 }
 
+// The number of QR Code results of ScanInfo.
+size_t QrRecords(const fs::path& picture, int32_t type) {
+    char* error = nullptr;
+    const IntPtrArray infos = BarcodeScanner_ScanInfoFB(picture.c_str(), type, &error);
+    EXPECT_EQ(error, nullptr) << picture;
+    size_t count = 0;
+    for (int32_t i = 0; i < infos.count; ++i) {
+        const ZelkarHandle h = interop::GetSlot(infos, i);
+        count += BarcodeInfo_get_BarCodeReadType(h, &error) == (int64_t{1} << 32);
+        Zelkar_FreeHandle(h);
+    }
+    Zelkar_FreeAllAllocated();
+    return count;
+}
+
+bool Counting() { return fs::is_directory(kSamples) && std::getenv("ZELKAR_SAMPLE_COUNTS") != nullptr; }
+
 TEST(QrSamples, Folders) {
-    if (!fs::is_directory(kSamples)) GTEST_SKIP() << "no samples folder";
-    EXPECT_EQ(CountPasses("qrcode-1", 24), 8);
-    EXPECT_GE(CountPasses("microqrcode-1", 40), 15);
+    if (!Counting()) GTEST_SKIP() << "set ZELKAR_SAMPLE_COUNTS (and have the samples) to count the samples";
+    for (int32_t type : {24, 0}) EXPECT_EQ(CountPasses("qrcode-1", type), 8) << type;
+    EXPECT_EQ(CountPasses("microqrcode-1", 40), 16);
+    // Micro QR lies outside the every-type mask: an every-type scan reads none.
+    EXPECT_EQ(CountPasses("microqrcode-1", 0), 0);
     // Several symbols a picture: the QR Code symbols are found.
     const struct {
         const char* file;
         size_t symbols;
     } multi[] = {{"multi-qr.png", 4}, {"1.png", 1}, {"#360.png", 1}};
-    for (const auto& m : multi) EXPECT_EQ(Texts(kSamples / "multi-1" / m.file, 24).size(), m.symbols) << m.file;
+    for (const auto& m : multi)
+        for (int32_t type : {24, 0}) {
+            const size_t found = QrRecords(kSamples / "multi-1" / m.file, type);
+            std::printf("multi-1/%s, type %d: %zu QR Code symbols\n", m.file, type, found);
+            EXPECT_EQ(found, m.symbols) << m.file << " type " << type;
+        }
 }
 
 TEST(QrSamples, NothingOnFalsePositives) {
-    if (!fs::is_directory(kSamples)) GTEST_SKIP() << "no samples folder";
+    if (!Counting()) GTEST_SKIP() << "set ZELKAR_SAMPLE_COUNTS (and have the samples) to count the samples";
     for (const fs::path& p : Pictures("falsepositives-1"))
-        for (int32_t type : {0, 40}) EXPECT_TRUE(Texts(p, type).empty()) << p.filename() << " type " << type;
+        for (int32_t type : {0, 24, 40}) EXPECT_TRUE(Texts(p, type).empty()) << p.filename() << " type " << type;
 }
 
 }  // namespace

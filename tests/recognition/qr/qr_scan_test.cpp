@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -181,6 +182,20 @@ TEST_F(QrScan, OwnEncoder) {
     for (const auto& c : cases) ExpectRead(Own(c.name, c.data, c.level, c.rotate), kQrType, kQrFlag, c.text, c.name);
 }
 
+// Symbols with texts of one or two characters, several in a picture: every
+// one passed its error correction, none is swept as a doubtful short text.
+TEST_F(QrScan, ShortTextsOfSeveralSymbols) {
+    const std::string a = Zint("short-a", 58, "--vers=1 --scale=2", "A1");
+    const std::string b = Zint("short-b", 58, "--vers=1 --scale=2", "7");
+    const std::string c = Zint("short-c", 58, "--vers=1 --scale=2", "\xC3\xA9");  // one UTF-8 character
+    const std::string both = (dir_ / "short-all.png").string();
+    testing::CommandOutput("convert '" + a + "' '" + b + "' '" + c + "' +append '" + both + "'");
+    std::vector<std::string> texts = ScanTexts(both, kQrType);
+    std::sort(texts.begin(), texts.end());
+    EXPECT_EQ(texts, (std::vector<std::string>{"7", "A1", "\xC3\xA9"}));
+    EXPECT_EQ(ScanRecords(both, kQrType).size(), 3u);
+}
+
 TEST_F(QrScan, Photos) {
     const std::string data = std::string(ZELKAR_TEST_SOURCE_DIR) + "/data/qr/";
     const struct {
@@ -193,6 +208,7 @@ TEST_F(QrScan, Photos) {
         {"mqr-tilted.png", kMicroQrType, "ezik"},
         {"mqr-no-quiet-zone.png", kMicroQrType, "12345"},
         {"mqr-large-blurred.png", kMicroQrType, "SN888623311"},
+        {"mqr-small-blurred.jpg", kMicroQrType, "Micro QR Code"},  // 2.7-pixel modules of a small JPEG
     };
     for (const auto& p : photos) {
         const std::vector<std::string> texts = ScanTexts(data + p.file, p.type);
