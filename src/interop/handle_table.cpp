@@ -127,12 +127,36 @@ AllocationList& AllocationList::Instance() {
 }
 
 void* AllocationList::AddBlock(const void* data, size_t size) {
-    void* block = std::malloc(size == 0 ? 1 : size);
-    if (!block) throw std::bad_alloc();
-    if (size > 0) std::memcpy(block, data, size);
+    return AddFilledBlock(size, [&](uint8_t* block) {
+        if (size > 0) std::memcpy(block, data, size);
+    });
+}
+
+AllocationList::Spare AllocationList::TakeSpare(size_t size) {
+    if (size < kSpareMin || size > kSpareMax) return {nullptr, 0};
+    std::lock_guard lock(mutex_);
+    for (size_t i = 0; i < spares_.size(); ++i) {
+        // At most twice the size, so that a small block does not hold a large one.
+        if (spares_[i].capacity >= size && spares_[i].capacity / 2 <= size) {
+            const Spare spare = spares_[i];
+            spares_.erase(spares_.begin() + static_cast<std::ptrdiff_t>(i));
+            return spare;
+        }
+    }
+    return {nullptr, 0};
+}
+
+void* AllocationList::AddFilledBlock(size_t size, const std::function<void(uint8_t*)>& fill) {
+    auto [block, capacity] = TakeSpare(size);
+    if (block == nullptr) {
+        capacity = size == 0 ? 1 : size;
+        block = std::malloc(capacity);
+        if (!block) throw std::bad_alloc();
+    }
     try {
+        fill(static_cast<uint8_t*>(block));
         std::lock_guard lock(mutex_);
-        blocks_.insert(block);
+        blocks_.emplace(block, capacity);
     } catch (...) {
         std::free(block);
         throw;
@@ -144,15 +168,27 @@ void AllocationList::Free(void* block) {
     if (!block) return;
     {
         std::lock_guard lock(mutex_);
-        if (blocks_.erase(block) == 0) return;
+        const auto found = blocks_.find(block);
+        if (found == blocks_.end()) return;
+        const size_t capacity = found->second;
+        blocks_.erase(found);
+        if (capacity >= kSpareMin && capacity <= kSpareMax && spares_.size() < kSpares) {
+            try {
+                spares_.push_back({block, capacity});
+                return;
+            } catch (...) {
+            }
+        }
     }
     std::free(block);
 }
 
 void AllocationList::FreeAll() {
     std::lock_guard lock(mutex_);
-    for (void* block : blocks_) std::free(block);
+    for (const auto& [block, capacity] : blocks_) std::free(block);
     blocks_.clear();
+    for (const Spare& s : spares_) std::free(s.block);
+    spares_.clear();
 }
 
 bool AllocationList::Contains(void* block) const {

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <type_traits>
@@ -71,6 +72,9 @@ public:
     // entered in the list only once it is filled: a concurrent FreeAll can
     // never free a block the library is still writing.
     void* AddBlock(const void* data, size_t size);
+    // A new block of size bytes (at least one byte long) written by fill,
+    // entered in the list once fill returns (freed if it throws).
+    void* AddFilledBlock(size_t size, const std::function<void(uint8_t*)>& fill);
     // Frees the block if the list holds it; otherwise does nothing.
     void Free(void* block);
     void FreeAll();
@@ -79,8 +83,19 @@ public:
 
 private:
     AllocationList() = default;
+    // A released large block kept for the next one of about its size: fresh
+    // memory costs a page fault per page on first touch, which for raw
+    // pixels was most of a call's time.
+    struct Spare {
+        void* block;
+        size_t capacity;
+    };
+    static constexpr size_t kSpareMin = size_t{64} << 10, kSpareMax = size_t{8} << 20, kSpares = 2;
+    Spare TakeSpare(size_t size);
+
     mutable std::mutex mutex_;
-    std::unordered_set<void*> blocks_;
+    std::unordered_map<void*, size_t> blocks_;  // block, capacity
+    std::vector<Spare> spares_;
 };
 
 extern std::atomic<bool> g_debugFlag;

@@ -95,6 +95,11 @@ IntPtrArray GetIntPtrArray(std::span<const uint8_t> bytes) {
     return BlockRecord(AllocationList::Instance().AddBlock(bytes.data(), static_cast<size_t>(n)), bytes.size());
 }
 
+IntPtrArray GetIntPtrArray(size_t count, const std::function<void(uint8_t*)>& fill) {
+    const int32_t n = CheckedCount(count);
+    return BlockRecord(AllocationList::Instance().AddFilledBlock(static_cast<size_t>(n), fill), count);
+}
+
 IntPtrArray GetIntPtrArray(const std::vector<uint8_t>* bytes) {
     if (!bytes) return EmptyIntPtrArray();
     return GetIntPtrArray(std::span<const uint8_t>(*bytes));

@@ -3,6 +3,7 @@
 // and streams, and the IntPtrArray record by which arrays leave the library.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -49,6 +50,8 @@ IntPtrArray GetIntPtrArrayOfValues(const std::vector<T>& values) {
 // Bytes: a block of exactly n bytes in slot 0 (an empty array still gives one).
 IntPtrArray GetIntPtrArray(const std::vector<uint8_t>* bytes);
 IntPtrArray GetIntPtrArray(std::span<const uint8_t> bytes);
+// A byte record of count bytes written straight into the host's block by fill.
+IntPtrArray GetIntPtrArray(size_t count, const std::function<void(uint8_t*)>& fill);
 // Texts: a block of n text pointers in slot 0.
 IntPtrArray GetIntPtrArray(const std::vector<std::u16string>* texts);
 // Stream contents from position 0; a stream of length 0 gives the empty record.

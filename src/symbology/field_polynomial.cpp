@@ -76,7 +76,14 @@ FieldPolynomial FieldPolynomial::MultiplyScalar(int32_t scalar) const {
 }
 
 FieldPolynomial FieldPolynomial::MultiplyByMonomial(int32_t degree, int32_t coefficient) const {
-    return Multiply(Monomial(*field_, degree, coefficient));
+    // The product with the monomial's degree + 1 coefficients, whose only
+    // non-zero one is the first: each coefficient scaled, then degree zeros.
+    if (degree < 0) ThrowArgumentOutOfRange("degree", "A degree cannot be negative.");
+    std::vector<int32_t> product(coefficients_.size() + static_cast<size_t>(degree), 0);
+    for (size_t i = 0; i < coefficients_.size(); ++i) {
+        product[i] = field_->Add(0, field_->Multiply(coefficients_[i], coefficient));
+    }
+    return FieldPolynomial(*field_, std::move(product));
 }
 
 std::pair<FieldPolynomial, FieldPolynomial> FieldPolynomial::Divide(const FieldPolynomial& divisor) const {

@@ -37,6 +37,8 @@ public:
     // The primitive polynomial, or the generator of a prime field.
     int32_t Parameter() const { return tables_->Parameter; }
     virtual bool IsPrimeField() const { return false; }
+    // The field's exponent and logarithm tables, for unchecked inner loops.
+    const FieldTables& Tables() const { return *tables_; }
 
     // Checked look-ups: IndexOutOfRangeException outside 0 .. Size - 1.
     int32_t Exp(int32_t i) const;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -98,3 +100,42 @@ TEST(HandleTable, ConcurrentRegistrationLookupAndReleaseAll) {
     EXPECT_EQ(wrong, 0);
     EXPECT_EQ(HandleTable::Instance().Count(), 0u);
 }
+
+namespace zelkar::interop {
+namespace {
+
+// Large released blocks are kept for the next large block: what the host
+// gets is always exactly what was written, a freed block is no longer in the
+// list (a second free does nothing), and FreeAll releases the kept ones too.
+TEST(AllocationList, ReusesLargeBlocksWithoutMixingThem) {
+    AllocationList& list = AllocationList::Instance();
+    const size_t before = list.Count();
+    struct Case {
+        size_t size;
+        uint8_t fill;
+    };
+    const Case cases[] = {{200000, 1}, {150000, 2}, {200000, 3}, {70000, 4}, {500000, 5}, {16, 6}, {200000, 7}};
+    std::vector<uint8_t*> live;
+    for (const Case& c : cases) {
+        auto* block = static_cast<uint8_t*>(list.AddFilledBlock(c.size, [&](uint8_t* b) { std::memset(b, c.fill, c.size); }));
+        ASSERT_TRUE(list.Contains(block));
+        for (uint8_t* other : live) EXPECT_NE(other, block);
+        EXPECT_EQ(std::count(block, block + c.size, c.fill), static_cast<std::ptrdiff_t>(c.size));
+        if (c.fill % 2 == 1) {
+            list.Free(block);
+            EXPECT_FALSE(list.Contains(block));
+            list.Free(block);  // no longer the list's: nothing happens
+        } else {
+            live.push_back(block);
+        }
+    }
+    EXPECT_EQ(list.Count(), before + live.size());
+    // A failing fill leaves nothing behind.
+    EXPECT_THROW(list.AddFilledBlock(200000, [](uint8_t*) { throw std::bad_alloc(); }), std::bad_alloc);
+    EXPECT_EQ(list.Count(), before + live.size());
+    for (uint8_t* b : live) list.Free(b);
+    EXPECT_EQ(list.Count(), before);
+}
+
+}  // namespace
+}  // namespace zelkar::interop

@@ -121,13 +121,17 @@ std::vector<uint8_t> BarCodeGenerator::GenerateImageBytes() {
 }
 
 std::vector<uint8_t> BarCodeGenerator::GenerateImageBytes(Size size) {
+    return BarcodeRenderer::CopyPixelBytes(*GeneratePixelPicture(size));
+}
+
+std::shared_ptr<graphics::BitmapImage> BarCodeGenerator::GeneratePixelPicture(Size size) {
     ApplySettings();
-    const std::shared_ptr<graphics::BitmapImage> picture = engine_->CreateRenderer()->RenderToSize(size);
+    std::shared_ptr<graphics::BitmapImage> picture = engine_->CreateRenderer()->RenderToSize(size);
     const int64_t bytes = static_cast<int64_t>(picture->GetWidth()) * picture->GetHeight() * 4;
     if (bytes > std::numeric_limits<int32_t>::max()) {
         throw BarcodeException("The picture holds more bytes than a byte record can count.");
     }
-    return BarcodeRenderer::CopyPixelBytes(*picture);
+    return picture;
 }
 
 void BarCodeGenerator::CopySettings(BarcodeSettings& d, const BarcodeSettings& s) {

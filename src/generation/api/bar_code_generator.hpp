@@ -23,6 +23,8 @@ public:
     std::vector<uint8_t> GenerateImageBytes();
     // The raw premultiplied RGBA pixels of a picture of the size (settings unit).
     std::vector<uint8_t> GenerateImageBytes(Size size);
+    // The picture whose pixels those are (BarcodeRenderer::WritePixelBytes).
+    std::shared_ptr<graphics::BitmapImage> GeneratePixelPicture(Size size);
 
     // Copies the settings into the engine, stopping at the first bad value.
     void ApplySettings();

@@ -7,6 +7,7 @@
 #include "generation/api/bar_code_generator.hpp"
 #include "generation/api/barcode_settings.hpp"
 #include "generation/api/settings_properties.hpp"
+#include "generation/core/barcode_renderer.hpp"
 #include "generation/core/default_fonts.hpp"
 #include "graphics/image.hpp"
 #include "interop/export_frame.hpp"
@@ -90,8 +91,10 @@ ZELKAR_API IntPtrArray BarCodeGenerator_GenerateImageBytes(ZelkarHandle generato
 
 ZELKAR_API IntPtrArray BarCodeGenerator_GenerateImageBytesB(ZelkarHandle generator, ZelkarHandle size, char** error) {
     return Guard(__func__, error, [&] {
-        const std::vector<uint8_t> pixels = GeneratorOf(generator).GenerateImageBytes(PtrToValue<Size>(size));
-        return GetIntPtrArray(&pixels);
+        // The pixels are written straight into the host's block.
+        const auto picture = GeneratorOf(generator).GeneratePixelPicture(PtrToValue<Size>(size));
+        return GetIntPtrArray(generation::BarcodeRenderer::PixelByteCount(*picture),
+                              [&](uint8_t* out) { generation::BarcodeRenderer::WritePixelBytes(*picture, out); });
     });
 }
 

@@ -165,6 +165,9 @@ public:
     static void UsePixelUnit(graphics::GraphicsContext& graphics);
     // The pixel memory: rows top first, bytes R, G, B, A, premultiplied.
     static std::vector<uint8_t> CopyPixelBytes(const graphics::BitmapImage& picture);
+    // The same bytes written to out, which holds PixelByteCount(picture).
+    static size_t PixelByteCount(const graphics::BitmapImage& picture);
+    static void WritePixelBytes(const graphics::BitmapImage& picture, uint8_t* out);
     // The symbol alone (no border, text, captions or margins) at module width
     // x pixels. The engine fields it changes are put back on every way out.
     std::shared_ptr<graphics::BitmapImage> RenderBare(float x);

@@ -1,6 +1,7 @@
 // Drawing, turning and the sized rendering of BarcodeRenderer.
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -83,25 +84,41 @@ void BarcodeRenderer::UsePixelUnit(GraphicsContext& graphics) {
 }
 
 std::vector<uint8_t> BarcodeRenderer::CopyPixelBytes(const BitmapImage& picture) {
+    std::vector<uint8_t> bytes(PixelByteCount(picture));
+    if (!bytes.empty()) WritePixelBytes(picture, bytes.data());
+    return bytes;
+}
+
+size_t BarcodeRenderer::PixelByteCount(const BitmapImage& picture) {
     const raster::Bitmap* bitmap = picture.GetBitmap();
-    if (bitmap == nullptr) return {};
+    if (bitmap == nullptr) return 0;
+    return CheckedSize(CheckedSize(bitmap->Width(), bitmap->Height()), 4);
+}
+
+void BarcodeRenderer::WritePixelBytes(const BitmapImage& picture, uint8_t* out) {
+    const raster::Bitmap* bitmap = picture.GetBitmap();
+    if (bitmap == nullptr) return;
     const int32_t w = bitmap->Width();
     const int32_t h = bitmap->Height();
-    std::vector<uint8_t> bytes(CheckedSize(CheckedSize(w, h), 4));
     const uint32_t* base = bitmap->Pixels();
     const size_t stride = static_cast<size_t>(bitmap->Stride()) / 4;
-    uint8_t* out = bytes.data();
     for (int32_t y = 0; y < h; ++y) {
         const uint32_t* row = base + static_cast<size_t>(y) * stride;
         for (int32_t x = 0; x < w; ++x) {
-            const uint32_t p = row[x];  // premultiplied ARGB
-            *out++ = static_cast<uint8_t>(p >> 16);
-            *out++ = static_cast<uint8_t>(p >> 8);
-            *out++ = static_cast<uint8_t>(p);
-            *out++ = static_cast<uint8_t>(p >> 24);
+            // Premultiplied ARGB to the bytes R, G, B, A.
+            const uint32_t p = row[x];
+            if constexpr (std::endian::native == std::endian::little) {
+                const uint32_t rgba = (p >> 16 & 0xFFu) | (p & 0xFF00u) | (p & 0xFFu) << 16 | (p & 0xFF000000u);
+                std::memcpy(out, &rgba, 4);
+            } else {
+                out[0] = static_cast<uint8_t>(p >> 16);
+                out[1] = static_cast<uint8_t>(p >> 8);
+                out[2] = static_cast<uint8_t>(p);
+                out[3] = static_cast<uint8_t>(p >> 24);
+            }
+            out += 4;
         }
     }
-    return bytes;
 }
 
 // ---- Render -------------------------------------------------------------------

@@ -139,8 +139,9 @@ std::u16string UspsEncoder::FormatDisplayText(std::u16string_view tracking, std:
 }
 
 std::u16string UspsEncoder::Convert(const std::u16string& text) {
-    const std::vector<uint32_t> table5 = BuildNof13Table(5, 1287);
-    const std::vector<uint32_t> table2 = BuildNof13Table(2, 78);
+    // Built once: they depend on nothing.
+    static const std::vector<uint32_t> table5 = BuildNof13Table(5, 1287);
+    static const std::vector<uint32_t> table2 = BuildNof13Table(2, 78);
 
     const std::u16string digits = EncoderTextHelper::KeepAllowedChars(text, EncoderTextHelper::Digits);
     if (digits.size() < 20) Reject();

@@ -1,6 +1,6 @@
 // PNG writing: the smallest exact colour type, rows with the Up filter,
-// deflated with zlib's run-length strategy in a small window, as PNG chunks
-// written straight to the stream (zlib directly, in strips of rows).
+// compressed by the row deflater in strips of rows, as PNG chunks written
+// straight to the stream.
 
 #include <zlib.h>
 
@@ -11,6 +11,7 @@
 
 #include "platform/raster/codec.hpp"
 #include "platform/raster/codec_internal.hpp"
+#include "platform/raster/row_deflater.hpp"
 
 namespace zelkar::raster {
 
@@ -125,6 +126,38 @@ void PackIndices(const uint32_t* in, int32_t width, const ColourSet& colours, co
     // Pixels per byte as a power of two: depth 1, 2, 4, 8 gives 3, 2, 1, 0.
     const int perByteLog = depth == 1 ? 3 : depth == 2 ? 2 : depth == 4 ? 1 : 0;
     const int32_t perByteMask = (1 << perByteLog) - 1;
+    if (layout.blackWhite) {
+        // Eight pixels a byte, white (a stored word whose gray level is not 0) as 1.
+        auto white = [&](uint32_t w) { return (bitmap.FromStored(w) & 0xFF) != 0; };
+        // One stored word at most for each level (words whose unused bits
+        // differ take the general way).
+        uint32_t whiteWord = 0;
+        int whites = 0, blacks = 0;
+        for (const uint32_t w : colours.Words()) {
+            if (white(w)) {
+                whiteWord = w;
+                ++whites;
+            } else {
+                ++blacks;
+            }
+        }
+        const bool haveWhite = whites == 1;
+        if (whites <= 1 && blacks <= 1) {
+            const int32_t whole = width / 8;
+            for (int32_t i = 0; i < whole; ++i) {
+                const uint32_t* p = in + size_t(i) * 8;
+                uint32_t byte = 0;
+                for (int k = 0; k < 8; ++k) byte = byte << 1 | (p[k] == whiteWord ? 1u : 0u);
+                out[i] = static_cast<uint8_t>(haveWhite ? byte : 0u);
+            }
+            if (whole * 8 < width) {
+                uint32_t byte = 0;
+                for (int32_t x = whole * 8; x < width; ++x) byte = byte << 1 | (haveWhite && in[x] == whiteWord ? 1u : 0u);
+                out[whole] = static_cast<uint8_t>(byte << (8 - (width - whole * 8)));
+            }
+            return;
+        }
+    }
     std::fill_n(out, (size_t(width) * depth + 7) / 8, uint8_t{0});
     uint32_t lastWord = 0;
     int lastIndex = -1;
@@ -188,15 +221,6 @@ void WriteChunk(MemoryStream& out, const char type[4], const uint8_t* data, size
     out.Write(tail);
 }
 
-// The zlib stream, released on every way out.
-struct Deflater {
-    z_stream z{};
-    bool open = false;
-    ~Deflater() {
-        if (open) deflateEnd(&z);
-    }
-};
-
 bool WritePng(const Bitmap& bitmap, MemoryStream& out) {
     ColourSet colours;
     const PngLayout layout = LayoutOf(bitmap, colours);
@@ -228,31 +252,26 @@ bool WritePng(const Bitmap& bitmap, MemoryStream& out) {
     }
 
     // Barcode pictures are runs of equal pixels and rows: the Up filter and
-    // run-length matching in a small window compress them fast and well.
-    Deflater d;
-    if (deflateInit2(&d.z, 6, Z_DEFLATED, 10, 5, Z_RLE) != Z_OK) return false;
-    d.open = true;
+    // matches one byte or one row back compress them fast and well.
+    const size_t rowStride = rowBytes + 1;
+    RowDeflater deflater(rowStride);
     std::vector<uint8_t> previous(rowBytes, 0), current(rowBytes, 0);
-    // Filtered rows are deflated in strips of about 16 KiB; each output
-    // buffer's worth becomes one IDAT chunk.
-    const size_t stripRows = std::max<size_t>(1, (size_t{16} << 10) / (rowBytes + 1));
-    std::vector<uint8_t> strip(stripRows * (rowBytes + 1));
-    std::vector<uint8_t> idat(size_t{16} << 10);
-    size_t filled = 0;
-    auto pump = [&](int flush) {
-        d.z.next_in = strip.data();
-        d.z.avail_in = static_cast<uInt>(filled);
-        for (;;) {
-            d.z.next_out = idat.data();
-            d.z.avail_out = static_cast<uInt>(idat.size());
-            const int rc = deflate(&d.z, flush);
-            if (rc == Z_STREAM_ERROR || (rc == Z_BUF_ERROR && flush == Z_FINISH)) return false;
-            const size_t produced = idat.size() - d.z.avail_out;
-            if (produced > 0) WriteChunk(out, "IDAT", idat.data(), produced);
-            if (flush == Z_FINISH ? rc == Z_STREAM_END : (d.z.avail_in == 0 && d.z.avail_out > 0)) break;
+    // Filtered rows are compressed in strips of about 64 KiB behind the last
+    // row of the strip before (for matches); about 64 KiB of compressed
+    // bytes make one IDAT chunk.
+    const size_t stripRows = std::max<size_t>(1, (size_t{64} << 10) / rowStride);
+    std::vector<uint8_t> strip((stripRows + 1) * rowStride);
+    size_t history = 0, filled = 0;
+    auto pump = [&](bool last) {
+        deflater.Write(strip.data(), history, filled);
+        if (last) deflater.Finish();
+        std::vector<uint8_t>& compressed = deflater.Output();
+        if (last || compressed.size() >= (size_t{64} << 10)) {
+            WriteChunk(out, "IDAT", compressed.data(), compressed.size());
+            compressed.clear();
         }
-        filled = 0;
-        return true;
+        if (filled >= rowStride) std::memmove(strip.data(), strip.data() + filled - rowStride, rowStride);
+        history = filled = std::min(filled, rowStride);
     };
     const size_t sourceBytes = size_t(width) * 4;
     for (int32_t y = 0; y < height; ++y) {
@@ -266,10 +285,10 @@ bool WritePng(const Bitmap& bitmap, MemoryStream& out) {
             for (size_t i = 0; i < rowBytes; ++i) o[i + 1] = static_cast<uint8_t>(current[i] - previous[i]);
             std::swap(previous, current);
         }
-        filled += rowBytes + 1;
-        if (filled == strip.size() && !pump(Z_NO_FLUSH)) return false;
+        filled += rowStride;
+        if (filled == strip.size()) pump(false);
     }
-    if (!pump(Z_FINISH)) return false;
+    pump(true);
     WriteChunk(out, "IEND", nullptr, 0);
     return true;
 }

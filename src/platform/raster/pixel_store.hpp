@@ -10,7 +10,7 @@
 
 namespace zelkar::raster::pixel_store {
 
-inline constexpr size_t kKeptBlocks = 2;
+inline constexpr size_t kKeptBlocks = 4;
 inline constexpr size_t kMaxKeptBytes = size_t{8} << 20;
 
 // A zeroed block of at least `bytes` (suitably aligned for 32-bit pixels);

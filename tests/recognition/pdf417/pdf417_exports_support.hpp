@@ -56,6 +56,9 @@ struct GeneratedPdf417 {
     int32_t fileIndex = -1;
     int32_t segmentIndex = 0;
     bool truncated = false;
+    int32_t columns = 0;     // 0: the encoder's choice
+    float modulePixels = 0;  // 0: the default X dimension
+    float rotate = 0;        // degrees
 };
 
 // The PNG bytes of our own symbol; empty on failure.
@@ -70,6 +73,18 @@ inline std::vector<uint8_t> GeneratePng(const GeneratedPdf417& g) {
     BarcodeSettings_set_MacroSegmentIndex(settings, g.segmentIndex, &error);
     BarcodeSettings_set_Pdf417Truncated(settings, g.truncated ? 1 : 0, &error);
     BarcodeSettings_set_ShowText(settings, 0, &error);
+    if (g.columns > 0) BarcodeSettings_set_ColumnCount(settings, g.columns, &error);
+    if (g.modulePixels > 0) {
+        // Rows three modules high and a margin, so that a turned symbol keeps its quiet zone.
+        BarcodeSettings_set_Unit(settings, ZELKAR_UNIT_PIXEL, &error);
+        BarcodeSettings_set_X(settings, g.modulePixels, &error);
+        BarcodeSettings_set_Y(settings, 3 * g.modulePixels, &error);
+        BarcodeSettings_set_LeftMargin(settings, 10, &error);
+        BarcodeSettings_set_RightMargin(settings, 10, &error);
+        BarcodeSettings_set_TopMargin(settings, 10, &error);
+        BarcodeSettings_set_BottomMargin(settings, 10, &error);
+    }
+    if (g.rotate != 0) BarcodeSettings_set_Rotate(settings, g.rotate, &error);
     const ZelkarHandle generator = BarCodeGenerator_CreateBarCodeGeneratorS(settings, &error);
     const IntPtrArray png = BarCodeGenerator_GenerateImageBytes(generator, &error);
     std::vector<uint8_t> bytes;

@@ -31,8 +31,10 @@ struct MacroFields {
 };
 
 // Reads the picture through the exports (one symbol, its text) and through
-// the read stage (the Macro fields); zxing-cpp must read the same text.
-void ExpectReads(const std::string& path, const std::string& expected, const MacroFields& macro = {}, int32_t type = 25) {
+// the read stage (the Macro fields); zxing-cpp must read the same text
+// where it reads the picture at all.
+void ExpectReads(const std::string& path, const std::string& expected, const MacroFields& macro = {}, int32_t type = 25,
+                 bool zxingReads = true) {
     const auto scanned = testing::ScanFile(path, type);
     ASSERT_EQ(scanned.size(), 1u) << path;
     EXPECT_EQ(scanned[0].text, expected);
@@ -47,6 +49,7 @@ void ExpectReads(const std::string& path, const std::string& expected, const Mac
         EXPECT_EQ(results[0]->MacroPdf417[1], macro.fileId);
         EXPECT_EQ(results[0]->MacroPdf417[2], macro.segmentCount);
     }
+    if (!zxingReads) return;
     const auto zxing = testing::DecodeWithZxing(AsPicture(gray), "PDF417");
     ASSERT_EQ(zxing.size(), 1u);
     EXPECT_EQ(zxing[0].text, expected);
@@ -98,6 +101,7 @@ TEST(Pdf417Exports, OwnSymbols) {
         testing::GeneratedPdf417 symbol;
         std::string expected;
         MacroFields macro;
+        bool zxingReads = true;
     };
     std::vector<Case> cases;
     for (int32_t level : {0, 4, 8}) cases.push_back({{text, 25, level}, text, {}});
@@ -106,11 +110,20 @@ TEST(Pdf417Exports, OwnSymbols) {
     cases.push_back({{"Compact symbol", 25, 2, 0, -1, 0, true}, "Compact symbol", {}});
     cases.push_back({{"Macro segment", 26, 2, 0, 17, 3}, "Macro segment", {3, 17, 0}});
     cases.push_back({{"Macro file 1999", 26, 3, 0, 1999, 0}, "Macro file 1999", {0, 1999, 0}});
+    // Columns, module widths of 2 and 6 pixels, quarter turns and a skew.
+    cases.push_back({{text, 25, 2, 0, -1, 0, false, 1}, text, {}});
+    cases.push_back({{text, 25, 5, 0, -1, 0, false, 30}, text, {}});
+    cases.push_back({{text, 25, 2, 0, -1, 0, false, 3, 2}, text, {}});
+    cases.push_back({{text, 25, 2, 0, -1, 0, false, 3, 6}, text, {}});
+    for (float degrees : {90.f, 180.f, 270.f, 3.f})
+        cases.push_back({{text, 25, 2, 0, -1, 0, false, 4, 3, degrees}, text, {}});
+    // Turned by 7 degrees: beyond what zxing-cpp reads.
+    cases.push_back({{text, 25, 2, 0, -1, 0, false, 3, 3, -7.f}, text, {}, false});
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].expected);
         const std::string path = folder.File(std::to_string(i) + ".png");
         testing::WriteFile(path, testing::GeneratePng(cases[i].symbol));
-        ExpectReads(path, cases[i].expected, cases[i].macro, cases[i].symbol.type);
+        ExpectReads(path, cases[i].expected, cases[i].macro, cases[i].symbol.type, cases[i].zxingReads);
     }
     // Every read type: the PDF417 result still carries the Pdf417 flag.
     const auto all = testing::ScanFile(folder.File("6.png"), 0);

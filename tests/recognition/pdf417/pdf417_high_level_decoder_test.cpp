@@ -192,6 +192,10 @@ TEST(Pdf417HighLevelDecoder, ExtendedChannelInterpretations) {
     EXPECT_EQ(Decode(Symbol({901, 65, 927, 7, 0xB0})), u"A\u0410");
     // Bytes held in a group before an ECI keep the character set before it.
     EXPECT_EQ(Decode(Symbol({927, 7, 901, 0xB0, 927, 3, 0xB0})), u"\u0410\u00b0");
+    // ECI 2 is code page 437; ECI 12 (ISO 8859-10), without a character set
+    // here, leaves the bytes as code units rather than taking another one's.
+    EXPECT_EQ(Decode(Symbol({927, 2, 901, 0x82, 0x9C})), u"\u00e9\u00a3");
+    EXPECT_EQ(Decode(Symbol({927, 12, 901, 0xA2})), u"\u00a2");
     // General-purpose and user-defined ECIs take their arguments, no text.
     EXPECT_EQ(Decode(Symbol({926, 5, 6, 925, 3, 1})), u"AB");
     // An ECI without its argument.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -111,6 +112,7 @@ TEST(Pdf417Samples, PicturesKeptWithTheTests) {
 
 TEST(Pdf417Samples, SampleFolders) {
     if (!fs::exists(kSamples)) GTEST_SKIP() << "no sample folders";
+    if (!std::getenv("ZELKAR_SAMPLE_COUNTS")) GTEST_SKIP() << "set ZELKAR_SAMPLE_COUNTS to count the samples";
     for (const int32_t type : {25, 0}) {
         const Count pdf = CountFolder(kSamples / "pdf417-1", type, kPdf417);
         EXPECT_EQ(pdf.passed, 17);

@@ -1,0 +1,122 @@
+#include "platform/raster/row_deflater.hpp"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+
+namespace zelkar::raster {
+
+namespace {
+
+constexpr size_t kMinMatch = 3, kMaxMatch = 258, kWindow = 32768;
+
+// Length codes 257 .. 285: first length and extra bits.
+constexpr std::array<uint16_t, 29> kLengthBase = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                                  31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+constexpr std::array<uint8_t, 29> kLengthExtra = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                                  2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+// Distance codes 0 .. 29.
+constexpr std::array<uint16_t, 30> kDistanceBase = {1,    2,    3,    4,    5,    7,     9,     13,    17,  25,
+                                                    33,   49,   65,   97,   129,  193,   257,   385,   513, 769,
+                                                    1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+constexpr std::array<uint8_t, 30> kDistanceExtra = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
+                                                    6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+
+constexpr uint32_t Reverse(uint32_t code, int length) {
+    uint32_t r = 0;
+    for (int i = 0; i < length; ++i) r |= ((code >> i) & 1u) << (length - 1 - i);
+    return r;
+}
+
+// The fixed literal/length code of each symbol, bits reversed for an
+// LSB-first stream.
+struct FixedCode {
+    std::array<uint16_t, 288> code{};
+    std::array<uint8_t, 288> length{};
+    constexpr FixedCode() {
+        for (uint32_t s = 0; s < 288; ++s) {
+            const auto [c, n] = s < 144   ? std::pair<uint32_t, int>{0x30 + s, 8}
+                                : s < 256 ? std::pair<uint32_t, int>{0x190 + s - 144, 9}
+                                : s < 280 ? std::pair<uint32_t, int>{s - 256, 7}
+                                          : std::pair<uint32_t, int>{0xC0 + s - 280, 8};
+            code[s] = static_cast<uint16_t>(Reverse(c, n));
+            length[s] = static_cast<uint8_t>(n);
+        }
+    }
+};
+constexpr FixedCode kFixed;
+
+// The length of the match of data[i, limit) against the bytes distance back.
+size_t MatchLength(const uint8_t* data, size_t i, size_t limit, size_t distance) {
+    const size_t end = std::min(limit, i + kMaxMatch);
+    size_t k = i;
+    while (k < end && data[k] == data[k - distance]) ++k;
+    return k - i;
+}
+
+}  // namespace
+
+RowDeflater::RowDeflater(size_t rowDistance) : rowDistance_(rowDistance <= kWindow ? rowDistance : 0) {
+    out_.push_back(0x78);  // deflate, 32 KiB window
+    out_.push_back(0x01);  // no dictionary, fastest; header check
+    Bits(3, 3);            // final block, fixed codes
+}
+
+void RowDeflater::Bits(uint32_t value, int count) {
+    bits_ |= static_cast<uint64_t>(value) << bitCount_;
+    bitCount_ += count;
+    while (bitCount_ >= 8) {
+        out_.push_back(static_cast<uint8_t>(bits_));
+        bits_ >>= 8;
+        bitCount_ -= 8;
+    }
+}
+
+void RowDeflater::Literal(uint8_t byte) { Bits(kFixed.code[byte], kFixed.length[byte]); }
+
+void RowDeflater::Match(size_t length, size_t distance) {
+    const auto l = static_cast<size_t>(std::upper_bound(kLengthBase.begin(), kLengthBase.end(), length) -
+                                       kLengthBase.begin() - 1);
+    Bits(kFixed.code[257 + l], kFixed.length[257 + l]);
+    if (kLengthExtra[l] != 0) Bits(static_cast<uint32_t>(length - kLengthBase[l]), kLengthExtra[l]);
+    const auto d = static_cast<size_t>(std::upper_bound(kDistanceBase.begin(), kDistanceBase.end(), distance) -
+                                       kDistanceBase.begin() - 1);
+    Bits(Reverse(static_cast<uint32_t>(d), 5), 5);
+    if (kDistanceExtra[d] != 0) Bits(static_cast<uint32_t>(distance - kDistanceBase[d]), kDistanceExtra[d]);
+}
+
+void RowDeflater::Write(const uint8_t* data, size_t from, size_t to) {
+    if (to <= from) return;
+    adler_ = static_cast<uint32_t>(adler32(adler_, data + from, static_cast<uInt>(to - from)));
+    size_t i = from;
+    while (i < to) {
+        size_t best = 0, distance = 0;
+        if (rowDistance_ != 0 && i >= rowDistance_) {
+            best = MatchLength(data, i, to, rowDistance_);
+            distance = rowDistance_;
+        }
+        if (best < kMaxMatch && i >= 1) {
+            const size_t run = MatchLength(data, i, to, 1);
+            if (run > best) {
+                best = run;
+                distance = 1;
+            }
+        }
+        if (best >= kMinMatch) {
+            Match(best, distance);
+            i += best;
+        } else {
+            Literal(data[i]);
+            ++i;
+        }
+    }
+}
+
+void RowDeflater::Finish() {
+    Bits(kFixed.code[256], kFixed.length[256]);  // end of block
+    if (bitCount_ > 0) Bits(0, 8 - bitCount_);
+    for (int shift = 24; shift >= 0; shift -= 8) out_.push_back(static_cast<uint8_t>(adler_ >> shift));
+}
+
+}  // namespace zelkar::raster
