@@ -67,9 +67,9 @@ void ImageBase::AttachBitmap(std::unique_ptr<raster::Bitmap> bitmap, int32_t for
                              std::shared_ptr<ImageHeaderInfo> header) {
     if (!bitmap) ThrowArgumentNull("bitmap");
     if (!header) ThrowArgumentNull("header");
-    // A header beyond the picture limits leaves the bitmap at its own size.
+    // A header beyond the decoders' limits leaves the bitmap at its own size.
     if ((bitmap->Width() < header->Width() || bitmap->Height() < header->Height()) &&
-        limits::PictureSizeAllowed(header->Width(), header->Height())) {
+        limits::DecodeSizeAllowed(header->Width(), header->Height())) {
         // The picture is drawn once at its own size in the top-left corner.
         auto enlarged = raster::Bitmap::Make(raster::ImageInfo::Make(
             header->Width(), header->Height(), raster::ColorType::Rgba8888, raster::AlphaType::Premul));

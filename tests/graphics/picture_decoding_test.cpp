@@ -252,6 +252,21 @@ TEST(PictureDecoding, TiffBeyondThePictureLimitsGivesNoBitmap) {
     EXPECT_EQ(bad->GetHeight(), 100);
 }
 
+TEST(PictureDecoding, HeaderSizeEnlargementKeepsToTheDecodeLimit) {
+    // A TIFF directory that libtiff refuses (no length tag), header 50 x 100: the
+    // placeholder grows to the header's size only while the decode limit allows it.
+    const Bytes noLength = {'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0, 1, 3, 0, 1, 0, 0, 0, 50, 0, 0, 0, 0, 0, 0, 0};
+    struct Restore {
+        ~Restore() { limits::SetDecodePixelLimit(limits::kMaxPicturePixels); }
+    } restore;
+    for (const int64_t limit : {int64_t{5000}, int64_t{4999}}) {
+        limits::SetDecodePixelLimit(limit);
+        auto image = BitmapImage::FromStream(StreamOf(noLength));
+        EXPECT_EQ(image->Header()->Width(), 50);
+        EXPECT_EQ(image->GetWidth() == 50 && image->GetHeight() == 100, limit == 5000) << limit;
+    }
+}
+
 TEST(PictureDecoding, EveryRasterFormatDecodes) {
     const auto& corpus = PictureCorpus::Get();
     ASSERT_TRUE(corpus.ok);
