@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "recognition/core/geometry_2d.hpp"
 #include "recognition/core/image_ops.hpp"
 #include "recognition/core/image_resampler.hpp"
 #include "util/errors.hpp"
@@ -13,12 +14,6 @@ namespace zelkar::recognition {
 namespace {
 
 constexpr double kHalfPi = 1.5707963267948966;
-constexpr double kPi = 3.141592653589793;
-
-double Fold(double value) {
-    value = std::fabs(value);
-    return value > kHalfPi ? kPi - value : value;
-}
 
 // Rows [from, from + count) of a band taken from a strip of the picture:
 // `read(row, column)` gives the band pixel, 255 outside.
@@ -168,8 +163,8 @@ bool LineSamplingTools::HasFineModules(const GrayImage& picture, bool alongRows)
 }
 
 int32_t LineSamplingTools::AxisOf(double angle, double tolerance) {
-    if (Fold(angle - kHalfPi) <= tolerance) return 1;
-    if (Fold(angle) <= tolerance) return 2;
+    if (Geometry2D::AngleDifference(angle, kHalfPi) <= tolerance) return 1;
+    if (Geometry2D::AngleDifference(angle, 0) <= tolerance) return 2;
     return 0;
 }
 

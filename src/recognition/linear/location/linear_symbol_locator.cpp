@@ -7,6 +7,7 @@
 #include "recognition/core/binarizer.hpp"
 #include "recognition/core/document_binarizer.hpp"
 #include "recognition/core/histogram_analysis.hpp"
+#include "recognition/core/geometry_2d.hpp"
 #include "recognition/core/image_ops.hpp"
 #include "recognition/core/image_resampler.hpp"
 #include "recognition/core/min_max_filter.hpp"
@@ -27,11 +28,6 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 constexpr double kHalfPi = kPi / 2;
-
-double Fold(double value) {
-    value = std::fabs(value);
-    return value > kHalfPi ? kPi - value : value;
-}
 
 int32_t Round(double v) { return RoundToInt32(v); }
 
@@ -105,7 +101,7 @@ LocatorOutput LinearSymbolLocator::Locate(const GrayImage& picture) {
                 continue;
             }
             found_.clear();
-            const double dev = std::min(Fold(candidate.angle), Fold(candidate.angle - kHalfPi));
+            const double dev = std::min(Geometry2D::AngleDifference(candidate.angle, 0), Geometry2D::AngleDifference(candidate.angle, kHalfPi));
             const Rectangle rect = ImageOps::ClipToImage(picture, {candidate.x, candidate.y, candidate.width, candidate.height});
             if (rect.Width <= 0 || rect.Height <= 0) continue;
             const GrayImage crop = ImageOps::Crop(picture, rect);

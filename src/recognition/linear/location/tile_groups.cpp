@@ -15,11 +15,6 @@ namespace {
 constexpr double kPi = 3.141592653589793;
 constexpr double kHalfPi = kPi / 2;
 
-double Fold(double value) {
-    value = std::fabs(value);
-    return value > kHalfPi ? kPi - value : value;
-}
-
 int64_t Area(const Rectangle& r) { return static_cast<int64_t>(r.Width) * r.Height; }
 
 }  // namespace
@@ -247,12 +242,12 @@ Rectangle CandidateMerger::WidenAcrossBars(const TileGroup& group, const Rectang
         out.Y = std::max(0, r.Y - w);
         out.Height = std::min(limit, r.Y + r.Height + w) - out.Y;
     };
-    if (Fold(a - kPi / 4) < kPi / 8 || Fold(a + kPi / 4) < kPi / 8) {
+    if (Geometry2D::AngleDifference(a, kPi / 4) < kPi / 8 || Geometry2D::AngleDifference(a, -kPi / 4) < kPi / 8) {
         widenX(width - 1);
         widenY(height - 1);
     } else if (group.Shape.Across / group.Shape.Along < 0.5) {
         return r;
-    } else if (Fold(a) < Fold(a - kHalfPi)) {
+    } else if (Geometry2D::AngleDifference(a, 0) < Geometry2D::AngleDifference(a, kHalfPi)) {
         widenY(height);
     } else {
         widenX(width);
@@ -284,7 +279,7 @@ void CandidateMerger::Finish(std::vector<TileGroup>& groups, std::vector<LinearC
         if (!c.weak) {
             for (TileGroup* other : order) {
                 if (other->Used || other->Scale != c.scale) continue;
-                if (!(Fold(static_cast<double>(other->Shape.Angle) - c.angle) < kPi / 8)) continue;
+                if (!(Geometry2D::AngleDifference(static_cast<double>(other->Shape.Angle), c.angle) < kPi / 8)) continue;
                 const Rectangle current{c.x, c.y, c.width, c.height};
                 const Rectangle u = UnionRectangle(current, other->Picture);
                 if (static_cast<double>(Area(u)) <= 1.2 * static_cast<double>(Area(other->Picture) + Area(current))) {
