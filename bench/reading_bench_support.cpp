@@ -119,4 +119,26 @@ void RegisterFamily(const std::string& label, const std::vector<EncodedPicture>&
     RegisterReadingPair(label + "/all-types", pictures, 0, ZXing::BarcodeFormats{});
 }
 
+bool RegisterCentredPages(const std::string& folder, const std::string& picture, std::span<const PageSize> sizes,
+                          int32_t type, ZXing::BarcodeFormats formats, const char* dump_variable) {
+    const std::vector<EncodedPicture> photos = LoadSamples(folder);
+    const std::string name = folder + "/" + picture;
+    const auto photo =
+        std::find_if(photos.begin(), photos.end(), [&](const EncodedPicture& p) { return p.name == name; });
+    if (photo == photos.end()) return false;
+    const auto bitmap = raster::DecodeBitmap(photo->bytes);
+    if (!bitmap) return false;
+    for (const PageSize& s : sizes) {
+        const int32_t x = static_cast<int32_t>((s.width - bitmap->Width() * s.scale) / 2);
+        const int32_t y = static_cast<int32_t>((s.height - bitmap->Height() * s.scale) / 2);
+        EncodedPicture page = Enlarged(*photo, s.width, s.height, s.scale, x, y);
+        if (const char* dump = std::getenv(dump_variable)) {
+            std::ofstream(std::string(dump) + "/" + std::to_string(s.width) + ".jpg", std::ios::binary)
+                .write(reinterpret_cast<const char*>(page.bytes.data()), static_cast<std::streamsize>(page.bytes.size()));
+        }
+        RegisterFamily(s.label, {page}, type, formats);
+    }
+    return true;
+}
+
 }  // namespace zelkar::bench

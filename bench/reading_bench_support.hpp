@@ -11,6 +11,7 @@
 #include <ZXing/BarcodeFormat.h>
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -49,5 +50,20 @@ void RegisterReadingPair(const std::string& label, std::vector<EncodedPicture> p
 // with every type, each beside zxing-cpp with the matching formats.
 void RegisterFamily(const std::string& label, const std::vector<EncodedPicture>& pictures, int32_t type,
                     ZXing::BarcodeFormats formats);
+
+// A page of RegisterCentredPages: the photo scaled by `scale` (nearest
+// neighbour) and centred on a white width x height page.
+struct PageSize {
+    const char* label;
+    int32_t width, height;
+    double scale;
+};
+
+// RegisterFamily for the sample `picture` of `folder` centred on each page
+// size. With the environment variable `dump_variable` naming a folder, the
+// pages are also written there as <width>.jpg (to time other readers on
+// them). False when the photo is missing.
+bool RegisterCentredPages(const std::string& folder, const std::string& picture, std::span<const PageSize> sizes,
+                          int32_t type, ZXing::BarcodeFormats formats, const char* dump_variable);
 
 }  // namespace zelkar::bench
