@@ -203,7 +203,7 @@ TEST_F(QrScan, Photos) {
         int32_t type;
         std::string text;
     } photos[] = {
-        {"qr-perspective.png", kQrType, "Sean Owen\r\nsrowen@google.com\r\n917-364-2918\r\nhttp://awesome-thoughts.com"},
+        {"qr-tilted-view.png", kQrType, "Sean Owen\r\nsrowen@google.com\r\n917-364-2918\r\nhttp://awesome-thoughts.com"},
         {"qr-blurred.png", kQrType, "MEBKM:URL:http\\://en.wikipedia.org/wiki/Main_Page;;"},
         {"mqr-tilted.png", kMicroQrType, "ezik"},
         {"mqr-no-quiet-zone.png", kMicroQrType, "12345"},
