@@ -182,4 +182,18 @@ const QrEncoderTables::Pattern& QrEncoderTables::AlignmentPattern() {
     return p;
 }
 
+bool QrEncoderTables::MaskInverts(int32_t mask, int32_t i, int32_t j) {
+    switch (mask) {
+        case 0: return (i + j) % 2 == 0;
+        case 1: return i % 2 == 0;
+        case 2: return j % 3 == 0;
+        case 3: return (i + j) % 3 == 0;
+        case 4: return (i / 2 + j / 3) % 2 == 0;
+        case 5: return (i * j) % 2 + (i * j) % 3 == 0;
+        case 6: return ((i * j) % 2 + (i * j) % 3) % 2 == 0;
+        case 7: return ((i + j) % 2 + (i * j) % 3) % 2 == 0;
+        default: return false;
+    }
+}
+
 }  // namespace zelkar

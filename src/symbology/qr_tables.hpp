@@ -56,6 +56,9 @@ struct QrEncoderTables {
     // Blocks of group 1 plus group 2.
     static int32_t BlockCount(int32_t version, int32_t level);
     static int32_t DataCodewords(int32_t version, int32_t level);
+    // Whether data mask 0..7 inverts the module at row i, column j; false
+    // for any other mask.
+    static bool MaskInverts(int32_t mask, int32_t i, int32_t j);
     // Seven entries padded with -1.
     static const std::array<int32_t, 7>& AlignmentCentres(int32_t version);
 

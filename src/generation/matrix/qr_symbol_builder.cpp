@@ -173,17 +173,8 @@ int32_t QrSymbolBuilder::FormatInformation(int32_t level, int32_t mask) {
 int32_t QrSymbolBuilder::VersionInformation(int32_t version) { return (version << 12) | BchRemainder(version, 0x1F25); }
 
 bool QrSymbolBuilder::MaskCondition(int32_t mask, int32_t i, int32_t j) {
-    switch (mask) {
-        case 0: return (i + j) % 2 == 0;
-        case 1: return i % 2 == 0;
-        case 2: return j % 3 == 0;
-        case 3: return (i + j) % 3 == 0;
-        case 4: return (i / 2 + j / 3) % 2 == 0;
-        case 5: return (i * j) % 2 + (i * j) % 3 == 0;
-        case 6: return ((i * j) % 2 + (i * j) % 3) % 2 == 0;
-        case 7: return ((i + j) % 2 + (i * j) % 3) % 2 == 0;
-        default: ThrowArgumentOutOfRange("mask", "QR Code masks are 0..7.");
-    }
+    if (mask < 0 || mask > 7) ThrowArgumentOutOfRange("mask", "QR Code masks are 0..7.");
+    return T::MaskInverts(mask, i, j);
 }
 
 void QrSymbolBuilder::PlaceFinderPattern(QrMatrix& m, QrMatrix& a, int32_t row, int32_t column) {

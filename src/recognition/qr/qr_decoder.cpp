@@ -1,34 +1,16 @@
 #include "recognition/qr/qr_decoder.hpp"
 
 #include "recognition/qr/qr_tables.hpp"
+#include "symbology/qr_tables.hpp"
 #include "util/errors.hpp"
 
 namespace zelkar::recognition {
-
-namespace {
-
-// The data mask patterns of ISO/IEC 18004 (row i, column j).
-bool MaskHolds(int32_t mask, int32_t i, int32_t j) {
-    switch (mask) {
-        case 0: return (i + j) % 2 == 0;
-        case 1: return i % 2 == 0;
-        case 2: return j % 3 == 0;
-        case 3: return (i + j) % 3 == 0;
-        case 4: return (i / 2 + j / 3) % 2 == 0;
-        case 5: return (i * j) % 2 + (i * j) % 3 == 0;
-        case 6: return ((i * j) % 2 + (i * j) % 3) % 2 == 0;
-        case 7: return ((i + j) % 2 + (i * j) % 3) % 2 == 0;
-        default: return false;
-    }
-}
-
-}  // namespace
 
 void QrDecoder::ApplyMask(int32_t mask, GrayImage& grid) {
     if (mask < 0 || mask > 7) return;
     for (int32_t i = 0; i < grid.Height; ++i) {
         for (int32_t j = 0; j < grid.Width; ++j) {
-            if (!MaskHolds(mask, i, j)) continue;
+            if (!QrEncoderTables::MaskInverts(mask, i, j)) continue;
             uint8_t& cell = grid.Pixels.at(static_cast<size_t>(j) + static_cast<size_t>(i) * static_cast<size_t>(grid.Width));
             cell = static_cast<uint8_t>(1 - (cell & 1));
         }
