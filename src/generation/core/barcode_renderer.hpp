@@ -165,6 +165,10 @@ public:
                                                    const std::optional<PixelBox>& box) const;
     // Bare symbol (trimmed) with margins, captions and text around it.
     std::shared_ptr<graphics::BitmapImage> ComposeToSize(const std::shared_ptr<graphics::BitmapImage>& bare);
+    // The composition c around the source: the region's pixels copied (an
+    // opaque source), or with none the whole source drawn over the background.
+    std::shared_ptr<graphics::BitmapImage> Compose(const graphics::BitmapImage& source,
+                                                   const std::optional<PixelBox>& copied, const ComposedLayout& c);
 
     // A new transparent RGBA bitmap; BarcodeException when the size is not a
     // possible picture (up to 32,767 pixels a side and 2^27 pixels).

@@ -126,7 +126,11 @@ SizedPicture BarcodeRenderer::FitToSize(int32_t w, int32_t h) {
         out.Top = (h - c.Height) / 2 + c.Top;
         return out;
     }
-    std::shared_ptr<BitmapImage> composed = ComposeToSize(Trimmed(chosen.bare, chosen.box));
+    // An opaque bare picture is composed from its box directly; otherwise
+    // the trimmed picture is drawn over the background first.
+    std::shared_ptr<BitmapImage> composed =
+        bareOpaque ? Compose(*chosen.bare, chosen.box.value_or(WholeOf(*chosen.bare)), c)
+                   : ComposeToSize(Trimmed(chosen.bare, chosen.box));
     chosen.bare.reset();
     const int32_t rw = composed->GetWidth();
     const int32_t rh = composed->GetHeight();
@@ -178,13 +182,21 @@ std::shared_ptr<BitmapImage> BarcodeRenderer::Trimmed(const std::shared_ptr<Bitm
 
 std::shared_ptr<BitmapImage> BarcodeRenderer::ComposeToSize(const std::shared_ptr<BitmapImage>& bare) {
     if (!bare) ThrowArgumentNull("bare");
-    const ComposedLayout c = ComposeLayout(bare->GetWidth(), bare->GetHeight());
+    return Compose(*bare, std::nullopt, ComposeLayout(bare->GetWidth(), bare->GetHeight()));
+}
+
+std::shared_ptr<BitmapImage> BarcodeRenderer::Compose(const BitmapImage& source, const std::optional<PixelBox>& copied,
+                                                      const ComposedLayout& c) {
     auto composed = NewPicture(c.Width, c.Height);
-    TakeResolution(*composed, *bare);
+    TakeResolution(*composed, source);
     GraphicsContext graphics(composed);
     UsePixelUnit(graphics);
     graphics.Clear(ArgbColor::FromArgb(Engine.BackColor));
-    graphics.DrawImageAt(bare.get(), static_cast<float>(c.Left), static_cast<float>(c.Top));
+    if (copied) {
+        CopyRegion(source, *copied, *composed, c.Left, c.Top);
+    } else {
+        graphics.DrawImageAt(&source, static_cast<float>(c.Left), static_cast<float>(c.Top));
+    }
     auto drawing = CurrentTextDrawing();
     auto draw = [&](const std::u16string& text, const std::shared_ptr<graphics::Font>& font, uint32_t argb, float y) {
         TextBox box;

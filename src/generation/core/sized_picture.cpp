@@ -28,6 +28,11 @@ void FillWords(uint8_t* out, size_t count, uint32_t word) {
     for (size_t i = 0; i < count; ++i) std::memcpy(out + 4 * i, &word, 4);
 }
 
+// The one pass over every pixel of the picture: wider vectors where the
+// processor has them.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
 void CopyAsRgba(uint8_t* out, const uint32_t* in, size_t count) {
     for (size_t i = 0; i < count; ++i) {
         const uint32_t w = ToRgbaWord(in[i]);
@@ -89,6 +94,23 @@ int32_t LastDiffering(const uint32_t* row, int32_t from, int32_t to, Differs dif
 }
 
 }  // namespace
+
+void CopyRegion(const graphics::BitmapImage& source, const PixelBox& region, graphics::BitmapImage& target,
+                int32_t left, int32_t top) {
+    const raster::Bitmap* from = source.GetBitmap();
+    raster::Bitmap* to = target.GetBitmap();
+    if (from == nullptr || to == nullptr) return;
+    SizedPicture placed;
+    placed.Region = region;
+    placed.Left = left;
+    placed.Top = top;
+    placed.Width = to->Width();
+    placed.Height = to->Height();
+    // Only the rows and runs the region covers are written.
+    WriteRows(placed, from, reinterpret_cast<uint8_t*>(to->Pixels()), static_cast<size_t>(to->Stride()), 0,
+              [](uint8_t*, size_t, uint32_t) {}, CopyPixels);
+    to->NotifyPixelsChanged();
+}
 
 std::vector<uint8_t> RgbaBytes(const graphics::BitmapImage& picture) {
     const raster::Bitmap* bitmap = picture.GetBitmap();

@@ -25,6 +25,11 @@ struct PixelBox {
     int32_t Height = 0;
 };
 
+// Copies the region of source into target with its corner at (left, top),
+// clipped to the target.
+void CopyRegion(const graphics::BitmapImage& source, const PixelBox& region, graphics::BitmapImage& target,
+                int32_t left, int32_t top);
+
 // The pixels of a picture as SizedPicture::WriteBytes writes them.
 std::vector<uint8_t> RgbaBytes(const graphics::BitmapImage& picture);
 
