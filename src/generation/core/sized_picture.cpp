@@ -24,12 +24,15 @@ uint32_t ToRgbaWord(uint32_t p) {
     }
 }
 
+// Background runs and the region's runs are the one pass over every pixel
+// of a raw-pixel picture: built with wider vectors where the processor has them.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
 void FillWords(uint8_t* out, size_t count, uint32_t word) {
     for (size_t i = 0; i < count; ++i) std::memcpy(out + 4 * i, &word, 4);
 }
 
-// The one pass over every pixel of the picture: wider vectors where the
-// processor has them.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 __attribute__((target_clones("avx2", "default")))
 #endif
