@@ -376,7 +376,24 @@ BarRectangles BarcodeRenderer::LayoutBars(int32_t rowTop, const std::function<vo
     };
     const int64_t shortBar = l.ShortBarHeight;
     const int64_t ascender = l.AscenderExtension;
-    for (char16_t symbol : ModulePattern) {
+    const char16_t* p = ModulePattern.data();
+    const size_t n = ModulePattern.size();
+    for (size_t i = 0; i < n; ++i) {
+        const char16_t symbol = p[i];
+        // Runs of narrow bars or spaces (most of a matrix symbol) at once.
+        if (symbol == u'1' || symbol == u'0') {
+            size_t j = i + 1;
+            while (j < n && p[j] == symbol) ++j;
+            const int64_t length = m * static_cast<int64_t>(j - i);
+            if (symbol == u'1') {
+                cursor += length;
+                run += length;
+            } else {
+                space(length);
+            }
+            i = j - 1;
+            continue;
+        }
         switch (symbol) {
             case u'1': cursor += m; run += m; break;
             case u'2': cursor += w; run += w; break;

@@ -143,6 +143,8 @@ public:
     // Bars of the module pattern as whole-pixel fills; sets BarsTop and
     // BarsBottom, then draws the text and the add-on.
     void DrawBars(graphics::GraphicsContext& graphics, SymbolLayout& layout);
+    // LayoutBars from rowTop with every bar filled in the bar colour.
+    BarRectangles FillBars(graphics::GraphicsContext& graphics, int32_t rowTop) const;
     void DrawSupplement(graphics::GraphicsContext& graphics, float barsBottom, int32_t x, float shortening);
     void DrawLogo(graphics::GraphicsContext& graphics, SymbolLayout& layout);
     // The picture turned clockwise by the angle; multiples of 90 degrees move

@@ -150,7 +150,7 @@ void Canvas::DrawRect(const Rect& rect, const Paint& paint) {
     DrawPath(p, paint);
 }
 
-bool Canvas::FillRectDirect(const Rect& rect, const Paint& paint) {
+bool Canvas::FillsDirect(const Paint& paint) const {
     if (paint.style != PaintStyle::Fill || paint.antiAlias || paint.shader || paint.colorFilter ||
         paint.Alpha() != 0xFF || (paint.blendMode != BlendMode::SrcOver && paint.blendMode != BlendMode::Src)) {
         return false;
@@ -158,34 +158,77 @@ bool Canvas::FillRectDirect(const Rect& rect, const Paint& paint) {
     const Matrix& m = matrix_;
     const bool scaled = m.skewX == 0 && m.skewY == 0;
     const bool turned = m.scaleX == 0 && m.scaleY == 0;
-    if (!scaled && !turned) return false;
+    return scaled || turned;
+}
+
+std::optional<IRect> Canvas::DirectArea(const Rect& rect) const {
     // Two opposite corners mapped as the path's points are: under these
     // matrices they give every edge of the mapped rectangle.
+    const Matrix& m = matrix_;
     const Point a = m.Map({rect.left, rect.top});
     const Point b = m.Map({rect.right, rect.bottom});
-    if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y)) return false;
-    if (clip_.IsEmpty() || !m.Invert(nullptr)) return true;  // nothing drawable
+    if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y)) return std::nullopt;
     // Centre rule: columns [ceil(left - 0.5), ceil(right - 0.5)), rows alike.
     const IRect bounds = DeviceBounds();
     auto first = [](double v, int32_t lo, int32_t hi) {
-        return static_cast<int32_t>(std::clamp(std::ceil(v - 0.5), static_cast<double>(lo), static_cast<double>(hi)));
+        // ceil(clamp(t)) is clamp(ceil(t)) for whole bounds; the truncation
+        // rounds up by hand (std::ceil is a library call on baseline x86-64).
+        const double t = std::clamp(v - 0.5, static_cast<double>(lo), static_cast<double>(hi));
+        const auto i = static_cast<int32_t>(t);
+        return static_cast<double>(i) < t ? i + 1 : i;
     };
-    const IRect area{first(std::min(a.x, b.x), bounds.left, bounds.right),
-                     first(std::min(a.y, b.y), bounds.top, bounds.bottom),
-                     first(std::max(a.x, b.x), bounds.left, bounds.right),
-                     first(std::max(a.y, b.y), bounds.top, bounds.bottom)};
-    FillClipped(area, paint.color);
+    return IRect{first(std::min(a.x, b.x), bounds.left, bounds.right),
+                 first(std::min(a.y, b.y), bounds.top, bounds.bottom),
+                 first(std::max(a.x, b.x), bounds.left, bounds.right),
+                 first(std::max(a.y, b.y), bounds.top, bounds.bottom)};
+}
+
+bool Canvas::FillRectDirect(const Rect& rect, const Paint& paint) {
+    if (!FillsDirect(paint)) return false;
+    const std::optional<IRect> area = DirectArea(rect);
+    if (!area) return false;
+    if (clip_.IsEmpty() || !matrix_.Invert(nullptr)) return true;  // nothing drawable
+    FillClipped(*area, paint.color);
     return true;
+}
+
+void Canvas::FillRects(std::span<const Rect> rects, const Paint& paint) {
+    if (!FillsDirect(paint)) {
+        for (const Rect& r : rects) DrawRect(r, paint);
+        return;
+    }
+    const bool drawable = !clip_.IsEmpty() && matrix_.Invert(nullptr);
+    int n = 0;
+    const pixman_box32_t* boxes = pixman_region32_rectangles(const_cast<pixman_region32_t*>(clip_.Native()), &n);
+    bool changed = false;
+    for (const Rect& rect : rects) {
+        if (rect.IsEmpty()) continue;  // empty or inverted: nothing
+        const std::optional<IRect> area = DirectArea(rect);
+        if (!area) {
+            // The general path reads the pixels: hand it what was written.
+            if (changed) target_.NotifyPixelsChanged();
+            changed = false;
+            DrawRect(rect, paint);
+            continue;
+        }
+        if (drawable) changed = FillBoxes(*area, paint.color, boxes, n) || changed;
+    }
+    if (changed) target_.NotifyPixelsChanged();
 }
 
 void Canvas::FillClipped(const IRect& area, uint32_t stored) {
     if (area.IsEmpty() || clip_.IsEmpty()) return;
     int n = 0;
     const pixman_box32_t* boxes = pixman_region32_rectangles(const_cast<pixman_region32_t*>(clip_.Native()), &n);
+    if (FillBoxes(area, stored, boxes, n)) target_.NotifyPixelsChanged();
+}
+
+bool Canvas::FillBoxes(const IRect& area, uint32_t stored, const pixman_box32_t* boxes, int count) {
+    if (area.IsEmpty()) return false;
     bool changed = false;
     unsigned char* data = cairo_image_surface_get_data(target_.Surface());
     const size_t stride = static_cast<size_t>(target_.Stride());
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < count; ++i) {
         const int32_t x0 = std::max(area.left, boxes[i].x1), x1 = std::min(area.right, boxes[i].x2);
         const int32_t y0 = std::max(area.top, boxes[i].y1), y1 = std::min(area.bottom, boxes[i].y2);
         if (x0 >= x1 || y0 >= y1) continue;
@@ -195,7 +238,7 @@ void Canvas::FillClipped(const IRect& area, uint32_t stored) {
         }
         changed = true;
     }
-    if (changed) target_.NotifyPixelsChanged();
+    return changed;
 }
 
 void Canvas::DrawLine(float x0, float y0, float x1, float y1, const Paint& paint) {
