@@ -69,6 +69,19 @@ TEST(AztecBitsTest, BitArrayAndMatrixEdges) {
     bits.AppendBits(0xFFFF, 0);
     EXPECT_EQ(BitString(bits), "101");
     EXPECT_THROW(bits.AppendBits(1, 33), ArgumentException);
+    // Runs of bits across word boundaries (32 at once included), each value's
+    // bits above the count ignored, against one bit at a time.
+    AztecBitArray runs;
+    std::string expected = "101";
+    runs.AppendBits(5, 3);
+    const std::pair<uint32_t, int32_t> appended[] = {{0xFFFFFFFFu, 32}, {0x2A5, 10}, {0xF0F1u, 12}, {0x80000001u, 32},
+                                                     {1, 1}, {0, 29}, {0x12345, 17}, {0xDEADBEEFu, 31}};
+    for (const auto& [value, n] : appended) {
+        runs.AppendBits(value, n);
+        for (int32_t k = n - 1; k >= 0; --k) expected.push_back((value >> k) & 1u ? '1' : '0');
+    }
+    EXPECT_EQ(BitString(runs), expected);
+    EXPECT_EQ(runs, FromBitString(expected));
     AztecBitMatrix m(10, 4);
     EXPECT_NO_THROW(m.FillRectangle(7, 0, 3, 4));
     EXPECT_THROW(m.FillRectangle(8, 0, 3, 4), ArgumentException);

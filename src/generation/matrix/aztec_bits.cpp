@@ -1,5 +1,7 @@
 #include "generation/matrix/aztec_bits.hpp"
 
+#include <algorithm>
+
 #include "util/errors.hpp"
 
 namespace zelkar::generation {
@@ -23,8 +25,19 @@ void AztecBitArray::AppendBit(bool bit) {
 
 void AztecBitArray::AppendBits(uint32_t value, int32_t n) {
     if (n < 0 || n > 32) throw ArgumentException("At most 32 bits can be appended at once.");
+    if (n == 0) return;
+    // Bit i of the array is bit i mod 32 of word i / 32, and the value goes
+    // most significant bit first: reversed, its low bits come first.
+    uint32_t v = value;
+    if (n < 32) v &= (1u << n) - 1u;
+    uint32_t reversed = 0;
+    for (int32_t k = 0; k < n; ++k) reversed |= ((v >> (n - 1 - k)) & 1u) << k;
     EnsureCapacity(size_ + n);
-    for (int32_t k = n - 1; k >= 0; --k) AppendBit(((value >> k) & 1u) != 0);
+    const auto word = static_cast<size_t>(size_ / 32);
+    const int32_t offset = size_ % 32;
+    bits_[word] |= reversed << offset;
+    if (offset + n > 32) bits_[word + 1] |= reversed >> (32 - offset);
+    size_ += n;
 }
 
 int32_t AztecBitArray::HashCode() const {
@@ -94,8 +107,19 @@ int32_t AztecBitMatrix::HashCode() const {
 std::u16string AztecBitMatrix::Format(std::u16string_view setText, std::u16string_view clearText,
                                       std::u16string_view rowEnd) const {
     std::u16string s;
+    s.reserve(static_cast<size_t>(height_) *
+              (static_cast<size_t>(width_) * std::max(setText.size(), clearText.size()) + rowEnd.size()));
+    const bool single = setText.size() == 1 && clearText.size() == 1;
     for (int32_t y = 0; y < height_; ++y) {
-        for (int32_t x = 0; x < width_; ++x) s.append(Get(x, y) ? setText : clearText);
+        const uint32_t* row = bits_.data() + static_cast<size_t>(y) * static_cast<size_t>(wordsPerRow_);
+        for (int32_t x = 0; x < width_; ++x) {
+            const bool on = ((row[x / 32] >> (x % 32)) & 1u) != 0;
+            if (single) {
+                s.push_back(on ? setText[0] : clearText[0]);
+            } else {
+                s.append(on ? setText : clearText);
+            }
+        }
         s.append(rowEnd);
     }
     return s;

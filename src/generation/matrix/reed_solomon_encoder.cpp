@@ -101,17 +101,21 @@ void ReedSolomonEncoder::Encode(std::vector<int32_t>& words, int32_t n) {
         const int32_t word = words[i];
         if (word < 0 || word >= size) throw IndexOutOfRangeException();
         const int32_t feedback = word ^ rem[0];
-        std::move(rem + 1, rem + n, rem);
-        rem[n - 1] = 0;
-        if (feedback == 0) continue;
-        const int32_t lf = log[feedback];
-        for (int32_t j = 0; j < n; ++j) {
-            const int32_t lg = glog[j];
-            if (lg < 0) continue;
-            int32_t e = lf + lg;
-            if (e >= order) e -= order;
-            rem[j] ^= exp[e];
+        if (feedback == 0) {
+            std::move(rem + 1, rem + n, rem);
+            rem[n - 1] = 0;
+            continue;
         }
+        // Shift by one word and add feedback times the generator, in one pass.
+        const int32_t lf = log[feedback];
+        auto term = [&](int32_t j) {
+            const int32_t lg = glog[j];
+            if (lg < 0) return 0;
+            const int32_t e = lf + lg;
+            return exp[e >= order ? e - order : e];
+        };
+        for (int32_t j = 0; j + 1 < n; ++j) rem[j] = rem[j + 1] ^ term(j);
+        rem[n - 1] = term(n - 1);
     }
     std::copy(r.begin(), r.end(), words.begin() + static_cast<std::ptrdiff_t>(dataCount));
 }
