@@ -89,17 +89,19 @@ TEST(RasterCanvas, DirectRectangleFillsMatchTheGeneralFill) {
         {1.5f, 1.5f, 4.5f, 4.5f}, {0.49f, 0.51f, 13.49f, 3.51f}, {2.2f, 3.7f, 2.8f, 19.1f},
         {-3.0f, -2.25f, 25.75f, 4.0f}, {9.999f, 0.0f, 16.0f, 1e9f}, {5, 5, 5.2f, 5.2f},
         {std::nanf(""), 2, 5, 6} /* not finite: the general path */,
+        // One row of bars sharing top and bottom, broken by an empty and a
+        // non-finite one.
+        {3, 10, 5, 12.5f}, {6, 10, 6, 12.5f}, {7.5f, 10, 9.25f, 12.5f}, {std::nanf(""), 10, 11, 12.5f},
+        {12, 10, 14, 12.5f}, {15.5f, 10, 29, 12.5f},
     };
     for (size_t mi = 0; mi < std::size(matrices); ++mi) {
-        for (const bool clipped : {false, true}) {
+        for (const int clipped : {0, 1, 2}) {  // none, one box, a region of several boxes
             auto direct = NewBitmap(31, 23, kWhite), general = NewBitmap(31, 23, kWhite);
             auto batched = NewBitmap(31, 23, kWhite);
             Canvas cd(*direct), cg(*general), cb(*batched);
             for (Canvas* c : {&cd, &cg, &cb}) {
-                if (clipped) {
-                    c->ClipRect({2, 3, 17, 20});
-                    c->ClipRect({6, 8, 9, 11}, ClipOp::Difference);
-                }
+                if (clipped > 0) c->ClipRect({2, 3, 17, 20});
+                if (clipped > 1) c->ClipRect({6, 8, 9, 11}, ClipOp::Difference);
                 c->SetMatrix(matrices[mi]);
             }
             for (const Rect& r : rects) {
@@ -118,9 +120,9 @@ TEST(RasterCanvas, DirectRectangleFillsMatchTheGeneralFill) {
             for (int y = 0; y < 23; ++y) {
                 for (int x = 0; x < 31; ++x) {
                     ASSERT_EQ(direct->GetPixel(x, y), general->GetPixel(x, y))
-                        << "matrix " << mi << (clipped ? " clipped" : "") << " at " << x << "," << y;
+                        << "matrix " << mi << " clip " << clipped << " at " << x << "," << y;
                     ASSERT_EQ(batched->GetPixel(x, y), general->GetPixel(x, y))
-                        << "batch, matrix " << mi << (clipped ? " clipped" : "") << " at " << x << "," << y;
+                        << "batch, matrix " << mi << " clip " << clipped << " at " << x << "," << y;
                 }
             }
         }

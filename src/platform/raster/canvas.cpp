@@ -1,6 +1,7 @@
 #include "platform/raster/canvas.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace zelkar::raster {
@@ -77,6 +78,15 @@ cairo_line_join_t ToCairo(StrokeJoin j) {
         case StrokeJoin::Bevel: return CAIRO_LINE_JOIN_BEVEL;
     }
     return CAIRO_LINE_JOIN_MITER;
+}
+
+// ceil(v - 0.5) clamped to [lo, hi]: the centre rule's first pixel at or
+// after v. ceil(clamp(t)) is clamp(ceil(t)) for whole bounds; the truncation
+// rounds up by hand (std::ceil is a library call on baseline x86-64).
+int32_t FirstPixel(double v, int32_t lo, int32_t hi) {
+    const double t = std::clamp(v - 0.5, static_cast<double>(lo), static_cast<double>(hi));
+    const auto i = static_cast<int32_t>(t);
+    return static_cast<double>(i) < t ? i + 1 : i;
 }
 
 }  // namespace
@@ -170,13 +180,7 @@ std::optional<IRect> Canvas::DirectArea(const Rect& rect) const {
     if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y)) return std::nullopt;
     // Centre rule: columns [ceil(left - 0.5), ceil(right - 0.5)), rows alike.
     const IRect bounds = DeviceBounds();
-    auto first = [](double v, int32_t lo, int32_t hi) {
-        // ceil(clamp(t)) is clamp(ceil(t)) for whole bounds; the truncation
-        // rounds up by hand (std::ceil is a library call on baseline x86-64).
-        const double t = std::clamp(v - 0.5, static_cast<double>(lo), static_cast<double>(hi));
-        const auto i = static_cast<int32_t>(t);
-        return static_cast<double>(i) < t ? i + 1 : i;
-    };
+    auto first = [](double v, int32_t lo, int32_t hi) { return FirstPixel(v, lo, hi); };
     return IRect{first(std::min(a.x, b.x), bounds.left, bounds.right),
                  first(std::min(a.y, b.y), bounds.top, bounds.bottom),
                  first(std::max(a.x, b.x), bounds.left, bounds.right),
@@ -200,6 +204,10 @@ void Canvas::FillRects(std::span<const Rect> rects, const Paint& paint) {
     const bool drawable = !clip_.IsEmpty() && matrix_.Invert(nullptr);
     int n = 0;
     const pixman_box32_t* boxes = pixman_region32_rectangles(const_cast<pixman_region32_t*>(clip_.Native()), &n);
+    if (drawable && n == 1 && matrix_.skewX == 0 && matrix_.skewY == 0) {
+        FillRowsOfRects(rects, paint, boxes[0]);
+        return;
+    }
     bool changed = false;
     for (const Rect& rect : rects) {
         if (rect.IsEmpty()) continue;  // empty or inverted: nothing
@@ -212,6 +220,71 @@ void Canvas::FillRects(std::span<const Rect> rects, const Paint& paint) {
             continue;
         }
         if (drawable) changed = FillBoxes(*area, paint.color, boxes, n) || changed;
+    }
+    if (changed) target_.NotifyPixelsChanged();
+}
+
+void Canvas::FillRowsOfRects(std::span<const Rect> rects, const Paint& paint, const pixman_box32_t& clip) {
+    // Under a matrix without skew a rectangle's columns depend on its left
+    // and right only and its rows on its top and bottom only: rectangles of
+    // one row of bars share their rows, which are then filled left to right
+    // one pixel row after another. Mapped as DirectArea maps them.
+    const Matrix& m = matrix_;
+    const IRect bounds = DeviceBounds();
+    unsigned char* data = cairo_image_surface_get_data(target_.Surface());
+    const size_t stride = static_cast<size_t>(target_.Stride());
+    std::array<std::pair<int32_t, int32_t>, 64> spans;
+    bool changed = false;
+    size_t i = 0;
+    while (i < rects.size()) {
+        const Rect& first = rects[i];
+        if (first.IsEmpty()) {
+            ++i;
+            continue;
+        }
+        // The rows of the group: every rectangle with this top and bottom next in line.
+        const float top = first.top, bottom = first.bottom;
+        const float ya = m.skewY * first.left + m.scaleY * top + m.transY;
+        const float yb = m.skewY * first.right + m.scaleY * bottom + m.transY;
+        if (!std::isfinite(ya) || !std::isfinite(yb)) {
+            if (changed) target_.NotifyPixelsChanged();
+            changed = false;
+            DrawRect(first, paint);  // not finite: the general path
+            ++i;
+            continue;
+        }
+        const int32_t y0 = std::max(FirstPixel(std::min(ya, yb), bounds.top, bounds.bottom), clip.y1);
+        const int32_t y1 = std::min(FirstPixel(std::max(ya, yb), bounds.top, bounds.bottom), clip.y2);
+        size_t count = 0;
+        size_t j = i;
+        for (; j < rects.size() && count < spans.size(); ++j) {
+            const Rect& r = rects[j];
+            if (r.top != top || r.bottom != bottom || r.IsEmpty()) break;
+            const float xa = m.scaleX * r.left + m.skewX * r.top + m.transX;
+            const float xb = m.scaleX * r.right + m.skewX * r.bottom + m.transX;
+            const float yr = m.skewY * r.left + m.scaleY * r.top + m.transY;
+            const float ys = m.skewY * r.right + m.scaleY * r.bottom + m.transY;
+            if (!std::isfinite(xa) || !std::isfinite(xb) || !std::isfinite(yr) || !std::isfinite(ys)) break;
+            const int32_t x0 = std::max(FirstPixel(std::min(xa, xb), bounds.left, bounds.right), clip.x1);
+            const int32_t x1 = std::min(FirstPixel(std::max(xa, xb), bounds.left, bounds.right), clip.x2);
+            if (x0 < x1) spans[count++] = {x0, x1};
+        }
+        if (j == i) {
+            // The first rectangle itself stopped the group: not finite.
+            if (changed) target_.NotifyPixelsChanged();
+            changed = false;
+            DrawRect(first, paint);
+            ++i;
+            continue;
+        }
+        if (count > 0 && y0 < y1) {
+            for (int32_t y = y0; y < y1; ++y) {
+                uint32_t* row = reinterpret_cast<uint32_t*>(data + size_t(y) * stride);
+                for (size_t k = 0; k < count; ++k) std::fill(row + spans[k].first, row + spans[k].second, paint.color);
+            }
+            changed = true;
+        }
+        i = j;
     }
     if (changed) target_.NotifyPixelsChanged();
 }

@@ -102,6 +102,8 @@ private:
     std::optional<IRect> DirectArea(const Rect& rect) const;
     // Sets every pixel of the clip within the area to the stored word.
     void FillClipped(const IRect& area, uint32_t stored);
+    // FillRects under a matrix without skew and a clip of one box.
+    void FillRowsOfRects(std::span<const Rect> rects, const Paint& paint, const pixman_box32_t& clip);
     // The same within the clip's boxes; true when a pixel was written.
     bool FillBoxes(const IRect& area, uint32_t stored, const pixman_box32_t* boxes, int count);
     void DrawOne(const Path& path, const Paint& paint, cairo_pattern_t* imagePattern, Shape shape);
