@@ -8,10 +8,7 @@ namespace zelkar::generation {
 
 // ---- AztecBitArray ------------------------------------------------------------
 
-bool AztecBitArray::Get(int32_t i) const {
-    if (i < 0 || i >= size_) throw IndexOutOfRangeException("The bit index is outside the bit array.");
-    return (bits_[static_cast<size_t>(i / 32)] >> (i % 32)) & 1u;
-}
+void AztecBitArray::ThrowOutside() { throw IndexOutOfRangeException("The bit index is outside the bit array."); }
 
 void AztecBitArray::EnsureCapacity(int32_t n) {
     if (static_cast<int64_t>(bits_.size()) * 32 < n) bits_.resize(static_cast<size_t>((n + 31) / 32), 0);
@@ -63,23 +60,7 @@ AztecBitMatrix::AztecBitMatrix(int32_t width, int32_t height) : width_(width), h
     bits_.assign(static_cast<size_t>(wordsPerRow_) * static_cast<size_t>(height), 0);
 }
 
-size_t AztecBitMatrix::Index(int32_t x, int32_t y) const {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_) {
-        throw IndexOutOfRangeException("The module lies outside the bit matrix.");
-    }
-    return static_cast<size_t>(y) * static_cast<size_t>(wordsPerRow_) + static_cast<size_t>(x / 32);
-}
-
-bool AztecBitMatrix::Get(int32_t x, int32_t y) const { return (bits_[Index(x, y)] >> (x % 32)) & 1u; }
-
-void AztecBitMatrix::Set(int32_t x, int32_t y, bool on) {
-    const size_t i = Index(x, y);
-    if (on) {
-        bits_[i] |= 1u << (x % 32);
-    } else {
-        bits_[i] &= ~(1u << (x % 32));
-    }
-}
+void AztecBitMatrix::ThrowOutside() { throw IndexOutOfRangeException("The module lies outside the bit matrix."); }
 
 void AztecBitMatrix::FillRectangle(int32_t left, int32_t top, int32_t width, int32_t height) {
     if (left < 0 || top < 0) throw ArgumentException("The rectangle must start inside the matrix.");
@@ -112,13 +93,14 @@ std::u16string AztecBitMatrix::Format(std::u16string_view setText, std::u16strin
     const bool single = setText.size() == 1 && clearText.size() == 1;
     for (int32_t y = 0; y < height_; ++y) {
         const uint32_t* row = bits_.data() + static_cast<size_t>(y) * static_cast<size_t>(wordsPerRow_);
-        for (int32_t x = 0; x < width_; ++x) {
-            const bool on = ((row[x / 32] >> (x % 32)) & 1u) != 0;
-            if (single) {
-                s.push_back(on ? setText[0] : clearText[0]);
-            } else {
-                s.append(on ? setText : clearText);
-            }
+        if (single) {
+            // One character a module, written in place.
+            const size_t at = s.size();
+            s.resize(at + static_cast<size_t>(width_));
+            char16_t* out = s.data() + at;
+            for (int32_t x = 0; x < width_; ++x) out[x] = ((row[x / 32] >> (x % 32)) & 1u) ? setText[0] : clearText[0];
+        } else {
+            for (int32_t x = 0; x < width_; ++x) s.append(((row[x / 32] >> (x % 32)) & 1u) ? setText : clearText);
         }
         s.append(rowEnd);
     }
