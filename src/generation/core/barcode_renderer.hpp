@@ -220,6 +220,11 @@ public:
 protected:
     // Pixels of a length in the engine's unit at a resolution.
     float ToPixels(float value, float dpi) const;
+
+private:
+    // LayoutBars with each(out, rectangle) for every rectangle (bar_layout_each.hpp).
+    template <class Each>
+    BarRectangles LayoutBarsEach(int32_t rowTop, Each& each) const;
 };
 
 }  // namespace zelkar::generation

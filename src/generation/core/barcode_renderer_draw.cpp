@@ -10,6 +10,7 @@
 #include <string>
 
 #include "generation/core/barcode_renderer.hpp"
+#include "generation/core/bar_layout_each.hpp"
 #include "generation/core/generation_errors.hpp"
 #include "generation/core/text_drawing.hpp"
 #include "generation/core/unit_converter.hpp"
@@ -202,7 +203,7 @@ BarRectangles BarcodeRenderer::FillBars(GraphicsContext& graphics, int32_t rowTo
     paint.antiAlias = false;
     std::array<raster::Rect, 512> batch;
     size_t count = 0;
-    const BarRectangles bars = LayoutBars(rowTop, [&](const Rectangle& r) {
+    auto add = [&](BarRectangles&, const Rectangle& r) {
         if (r.Width <= 0 || r.Height <= 0) return;
         batch[count++] = raster::Rect::FromXYWH(static_cast<float>(r.X), static_cast<float>(r.Y),
                                                 static_cast<float>(r.Width), static_cast<float>(r.Height));
@@ -210,7 +211,8 @@ BarRectangles BarcodeRenderer::FillBars(GraphicsContext& graphics, int32_t rowTo
             canvas->FillRects(batch, paint);
             count = 0;
         }
-    });
+    };
+    const BarRectangles bars = LayoutBarsEach(rowTop, add);
     canvas->FillRects(std::span<const raster::Rect>(batch.data(), count), paint);
     return bars;
 }
