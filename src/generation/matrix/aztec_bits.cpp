@@ -98,7 +98,12 @@ std::u16string AztecBitMatrix::Format(std::u16string_view setText, std::u16strin
             const size_t at = s.size();
             s.resize(at + static_cast<size_t>(width_));
             char16_t* out = s.data() + at;
-            for (int32_t x = 0; x < width_; ++x) out[x] = ((row[x / 32] >> (x % 32)) & 1u) ? setText[0] : clearText[0];
+            // Branch-free: the modules of a symbol are close to random.
+            const uint32_t clear = clearText[0], flip = clearText[0] ^ setText[0];
+            for (int32_t x = 0; x < width_; ++x) {
+                const uint32_t on = (row[static_cast<uint32_t>(x) / 32] >> (static_cast<uint32_t>(x) % 32)) & 1u;
+                out[x] = static_cast<char16_t>(clear ^ (flip & (0u - on)));
+            }
         } else {
             for (int32_t x = 0; x < width_; ++x) s.append(((row[x / 32] >> (x % 32)) & 1u) ? setText : clearText);
         }
