@@ -89,6 +89,9 @@ TEST(RasterCanvas, DirectRectangleFillsMatchTheGeneralFill) {
         {1.5f, 1.5f, 4.5f, 4.5f}, {0.49f, 0.51f, 13.49f, 3.51f}, {2.2f, 3.7f, 2.8f, 19.1f},
         {-3.0f, -2.25f, 25.75f, 4.0f}, {9.999f, 0.0f, 16.0f, 1e9f}, {5, 5, 5.2f, 5.2f},
         {std::nanf(""), 2, 5, 6} /* not finite: the general path */,
+        // A line through the first pixel row of the next two bars only (the
+        // second row must not take the first's filled pixels between them).
+        {0, 14.5f, 31, 15.5f}, {3, 14, 5, 16}, {8, 14, 9.5f, 16},
         // One row of bars sharing top and bottom, broken by an empty and a
         // non-finite one.
         {3, 10, 5, 12.5f}, {6, 10, 6, 12.5f}, {7.5f, 10, 9.25f, 12.5f}, {std::nanf(""), 10, 11, 12.5f},

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 namespace zelkar::raster {
 
@@ -278,9 +279,28 @@ void Canvas::FillRowsOfRects(std::span<const Rect> rects, const Paint& paint, co
             continue;
         }
         if (count > 0 && y0 < y1) {
-            for (int32_t y = y0; y < y1; ++y) {
-                uint32_t* row = reinterpret_cast<uint32_t*>(data + size_t(y) * stride);
+            auto fillRow = [&](uint32_t* row) {
                 for (size_t k = 0; k < count; ++k) std::fill(row + spans[k].first, row + spans[k].second, paint.color);
+            };
+            int32_t from = spans[0].first, to = spans[0].second;
+            for (size_t k = 1; k < count; ++k) {
+                from = std::min(from, spans[k].first);
+                to = std::max(to, spans[k].second);
+            }
+            // A row that held what the first row held across the spans'
+            // extent ends as the filled first row there: copied, not refilled.
+            uint32_t* first = reinterpret_cast<uint32_t*>(data + size_t(y0) * stride);
+            const size_t extent = static_cast<size_t>(to - from);
+            thread_local std::vector<uint32_t> before;
+            if (y1 - y0 > 1) before.assign(first + from, first + to);
+            fillRow(first);
+            for (int32_t y = y0 + 1; y < y1; ++y) {
+                uint32_t* row = reinterpret_cast<uint32_t*>(data + size_t(y) * stride);
+                if (std::memcmp(row + from, before.data(), extent * 4) == 0) {
+                    std::memcpy(row + from, first + from, extent * 4);
+                } else {
+                    fillRow(row);
+                }
             }
             changed = true;
         }
