@@ -69,6 +69,19 @@ TEST(AztecBitsTest, BitArrayAndMatrixEdges) {
     bits.AppendBits(0xFFFF, 0);
     EXPECT_EQ(BitString(bits), "101");
     EXPECT_THROW(bits.AppendBits(1, 33), ArgumentException);
+    // Runs of bits across word boundaries (32 at once included), each value's
+    // bits above the count ignored, against one bit at a time.
+    AztecBitArray runs;
+    std::string expected = "101";
+    runs.AppendBits(5, 3);
+    const std::pair<uint32_t, int32_t> appended[] = {{0xFFFFFFFFu, 32}, {0x2A5, 10}, {0xF0F1u, 12}, {0x80000001u, 32},
+                                                     {1, 1}, {0, 29}, {0x12345, 17}, {0xDEADBEEFu, 31}};
+    for (const auto& [value, n] : appended) {
+        runs.AppendBits(value, n);
+        for (int32_t k = n - 1; k >= 0; --k) expected.push_back((value >> k) & 1u ? '1' : '0');
+    }
+    EXPECT_EQ(BitString(runs), expected);
+    EXPECT_EQ(runs, FromBitString(expected));
     AztecBitMatrix m(10, 4);
     EXPECT_NO_THROW(m.FillRectangle(7, 0, 3, 4));
     EXPECT_THROW(m.FillRectangle(8, 0, 3, 4), ArgumentException);
@@ -86,6 +99,37 @@ TEST(AztecBitsTest, ReedSolomonRemainderMayBeShort) {
     EXPECT_EQ(words, std::vector<int32_t>(7, 0));
     EXPECT_THROW(rs.Encode(words, 0), ArgumentException);
     EXPECT_THROW(rs.Encode(words, 7), ArgumentException);
+}
+
+TEST(ReedSolomonEncoderTest, CodewordsVanishAtTheGeneratorRoots) {
+    // Every field and base the encoders use, degrees from 1 to long ones: the
+    // data with its check words, read as a polynomial (first word highest),
+    // is zero at each root a^(base + i) of the generator.
+    struct Case {
+        const GaloisField* field;
+        int32_t base, data, check;
+    };
+    const Case cases[] = {{&GaloisField::QrCode(), 0, 19, 7},     {&GaloisField::QrCode(), 0, 118, 30},
+                          {&GaloisField::DataMatrix(), 1, 156, 62}, {&GaloisField::Aztec4(), 1, 2, 5},
+                          {&GaloisField::Aztec6(), 1, 30, 1},       {&GaloisField::Aztec10(), 1, 700, 250},
+                          {&GaloisField::Aztec12(), 1, 1200, 400}};
+    uint32_t seed = 7;
+    for (const Case& c : cases) {
+        const GaloisField& f = *c.field;
+        std::vector<int32_t> words;
+        for (int32_t i = 0; i < c.data; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            words.push_back(static_cast<int32_t>((seed >> 8) % static_cast<uint32_t>(f.Size())));
+        }
+        words.resize(words.size() + static_cast<size_t>(c.check), 0);
+        ReedSolomonEncoder(f, c.base).Encode(words, c.check);
+        for (int32_t i = 0; i < c.check; ++i) {
+            const int32_t root = f.Exp((c.base + i) % (f.Size() - 1));
+            int32_t value = 0;
+            for (int32_t w : words) value = f.Multiply(value, root) ^ w;  // Horner
+            ASSERT_EQ(value, 0) << "GF(" << f.Size() << ") degree " << c.check << " root " << i;
+        }
+    }
 }
 
 TEST(AztecHighLevelTest, CostExamples) {

@@ -342,6 +342,35 @@ TEST(QrPenalty, ChosenMaskHasTheLowestScoreAndTheLowestNumber) {
     }
 }
 
+TEST(QrPenalty, SharedLayoutChoosesTheMaskOfFullBuilds) {
+    // The one-layout choice against building and scoring every mask in full,
+    // across small and large versions (version information from 7), every
+    // level and bit streams shorter than the symbol's data modules.
+    struct Case {
+        int32_t version, level;
+        size_t length;  // codeword bits given; the rest of the data is light
+    };
+    const Case cases[] = {{1, 0, 208}, {1, 3, 100}, {2, 1, 359}, {5, 2, 1000}, {7, 0, 1568}, {10, 3, 2900},
+                          {16, 1, 5000}, {24, 2, 9000}, {32, 0, 17000}, {40, 3, 29648}, {40, 0, 0}};
+    uint32_t seed = 12345;
+    for (const Case& c : cases) {
+        std::u16string bits;
+        for (size_t i = 0; i < c.length; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            bits += (seed >> 16) % 3 == 0 ? u'1' : u'0';
+        }
+        auto m = QrSymbolBuilder::NewMatrix(1);
+        auto a = QrSymbolBuilder::NewMatrix(1);
+        int32_t best = 0, bestScore = INT32_MAX;
+        for (int32_t mask = 0; mask < 8; ++mask) {
+            QrSymbolBuilder::BuildMatrix(bits, c.level, c.version, mask, m, a);
+            const int32_t score = QrSymbolBuilder::Penalty(m);
+            if (score < bestScore) bestScore = score, best = mask;
+        }
+        EXPECT_EQ(QrSymbolBuilder::BestMask(bits, c.level, c.version), best) << c.version << " " << c.level;
+    }
+}
+
 // ---- zint, module for module ------------------------------------------------
 
 std::u16string ZintQr(const std::string& bytes, int32_t level, int32_t version, int32_t mask) {

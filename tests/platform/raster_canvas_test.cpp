@@ -83,20 +83,28 @@ TEST(RasterCanvas, DirectRectangleFillsMatchTheGeneralFill) {
         Matrix::Make(-1.3f, 0, 30.1f, 0, 1, 0),       // mirrored
         Matrix::Make(0, -1, 29.5f, 1, 0, 0.25f),      // quarter turn
         Matrix::Make(0, 1.5f, -0.75f, -0.5f, 0, 24.f),  // three quarters, scaled
+        Matrix::Make(1, 0.3f, 0, 0.2f, 1, 0),            // skewed: the general path
     };
     const Rect rects[] = {
         {1.5f, 1.5f, 4.5f, 4.5f}, {0.49f, 0.51f, 13.49f, 3.51f}, {2.2f, 3.7f, 2.8f, 19.1f},
         {-3.0f, -2.25f, 25.75f, 4.0f}, {9.999f, 0.0f, 16.0f, 1e9f}, {5, 5, 5.2f, 5.2f},
+        {std::nanf(""), 2, 5, 6} /* not finite: the general path */,
+        // A line through the first pixel row of the next two bars only (the
+        // second row must not take the first's filled pixels between them).
+        {0, 14.5f, 31, 15.5f}, {3, 14, 5, 16}, {8, 14, 9.5f, 16},
+        // One row of bars sharing top and bottom, broken by an empty and a
+        // non-finite one.
+        {3, 10, 5, 12.5f}, {6, 10, 6, 12.5f}, {7.5f, 10, 9.25f, 12.5f}, {std::nanf(""), 10, 11, 12.5f},
+        {12, 10, 14, 12.5f}, {15.5f, 10, 29, 12.5f},
     };
     for (size_t mi = 0; mi < std::size(matrices); ++mi) {
-        for (const bool clipped : {false, true}) {
+        for (const int clipped : {0, 1, 2}) {  // none, one box, a region of several boxes
             auto direct = NewBitmap(31, 23, kWhite), general = NewBitmap(31, 23, kWhite);
-            Canvas cd(*direct), cg(*general);
-            for (Canvas* c : {&cd, &cg}) {
-                if (clipped) {
-                    c->ClipRect({2, 3, 17, 20});
-                    c->ClipRect({6, 8, 9, 11}, ClipOp::Difference);
-                }
+            auto batched = NewBitmap(31, 23, kWhite);
+            Canvas cd(*direct), cg(*general), cb(*batched);
+            for (Canvas* c : {&cd, &cg, &cb}) {
+                if (clipped > 0) c->ClipRect({2, 3, 17, 20});
+                if (clipped > 1) c->ClipRect({6, 8, 9, 11}, ClipOp::Difference);
                 c->SetMatrix(matrices[mi]);
             }
             for (const Rect& r : rects) {
@@ -105,6 +113,9 @@ TEST(RasterCanvas, DirectRectangleFillsMatchTheGeneralFill) {
                 p.AddRect(r);
                 cg.DrawPath(p, Fill(kBlue));
             }
+            cb.FillRects(rects, Fill(kBlue));
+            const Rect over[] = {{0, 0, 3, 3}};
+            cb.FillRects(over, Fill(kRed));
             cd.DrawRect({0, 0, 3, 3}, Fill(kRed));  // over earlier fills
             Path p;
             p.AddRect({0, 0, 3, 3});
@@ -112,9 +123,32 @@ TEST(RasterCanvas, DirectRectangleFillsMatchTheGeneralFill) {
             for (int y = 0; y < 23; ++y) {
                 for (int x = 0; x < 31; ++x) {
                     ASSERT_EQ(direct->GetPixel(x, y), general->GetPixel(x, y))
-                        << "matrix " << mi << (clipped ? " clipped" : "") << " at " << x << "," << y;
+                        << "matrix " << mi << " clip " << clipped << " at " << x << "," << y;
+                    ASSERT_EQ(batched->GetPixel(x, y), general->GetPixel(x, y))
+                        << "batch, matrix " << mi << " clip " << clipped << " at " << x << "," << y;
                 }
             }
+        }
+    }
+}
+
+TEST(RasterCanvas, BatchedFillsOfOtherPaintsMatchOneByOne) {
+    // Translucent, anti-aliased and stroked paints leave the direct fill;
+    // the batch must still draw each rectangle as DrawRect does (and skip
+    // inverted rectangles as it does with an opaque fill).
+    Paint translucent = Fill(0x80FF0000u);
+    Paint smooth = Fill(kBlue, true);
+    Paint stroke = Fill(kBlack);
+    stroke.style = PaintStyle::Stroke;
+    stroke.strokeWidth = 1.5f;
+    const Rect rects[] = {{1.25f, 1.5f, 9.5f, 6.75f}, {4, 3, 14, 12}, {10.5f, 2, 12, 15}, {9, 9, 5, 5}};
+    for (const Paint& paint : {translucent, smooth, stroke, Fill(kBlack)}) {
+        auto single = NewBitmap(17, 17, kWhite), batched = NewBitmap(17, 17, kWhite);
+        Canvas cs(*single), cb(*batched);
+        for (const Rect& r : rects) cs.DrawRect(r, paint);
+        cb.FillRects(rects, paint);
+        for (int y = 0; y < 17; ++y) {
+            for (int x = 0; x < 17; ++x) ASSERT_EQ(batched->GetPixel(x, y), single->GetPixel(x, y)) << x << "," << y;
         }
     }
 }

@@ -1,4 +1,5 @@
 #include "generation/core/barcode_renderer.hpp"
+#include "generation/core/bar_layout_each.hpp"
 #include "generation/core/generation_errors.hpp"
 
 #include <algorithm>
@@ -348,63 +349,12 @@ float BarcodeRenderer::ComputeTextOffset(const SymbolLayout& l, float tw) const 
 BarRectangles BarcodeRenderer::LayoutBars(int32_t rowTop) const { return LayoutBars(rowTop, nullptr); }
 
 BarRectangles BarcodeRenderer::LayoutBars(int32_t rowTop, const std::function<void(const Rectangle&)>& each) const {
-    const SymbolLayout& l = LayoutInfo;
-    const int64_t m = l.ModuleWidth;
-    const int64_t w = l.WideWidth;
-    const int64_t fullBar = SaturatingCast<int32_t>(ToPixels(Engine.BarHeight(), Engine.Resolution.DpiY()));
-    int64_t h = l.BarHeight;
-    int64_t y = rowTop;
-    int64_t cursor = 0, runStart = 0, run = 0;
-    BarRectangles out;
-    auto clamp = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
-    auto fill = [&](int64_t x, int64_t top, int64_t width, int64_t height) {
-        const Rectangle r{clamp(x), clamp(top), clamp(width), clamp(height)};
-        if (each) {
-            each(r);
-        } else {
-            out.Bars.push_back(r);
-        }
-    };
-    auto flush = [&] {
-        if (run > 0) fill(runStart, y, run, h);
-        run = 0;
-    };
-    auto space = [&](int64_t advance) {
-        flush();
-        cursor += advance;
-        runStart = cursor;
-    };
-    const int64_t shortBar = l.ShortBarHeight;
-    const int64_t ascender = l.AscenderExtension;
-    for (char16_t symbol : ModulePattern) {
-        switch (symbol) {
-            case u'1': cursor += m; run += m; break;
-            case u'2': cursor += w; run += w; break;
-            case u'0': space(m); break;
-            case u'*': space(w); break;
-            case u'3': space(2 * m); break;
-            case u'F': space(m); break;
-            case u'\n':
-                flush();
-                cursor = 0;
-                runStart = 0;
-                y += h;
-                break;
-            case u'.': fill(runStart, y + h - shortBar, m, shortBar); cursor += m; runStart = cursor; break;
-            case u'A': fill(runStart, y, m, h - ascender); cursor += m; runStart = cursor; break;
-            case u'D': fill(runStart, y + ascender, m, h - ascender); cursor += m; runStart = cursor; break;
-            case u'T': fill(runStart, y + ascender, m, h - 2 * ascender); cursor += m; runStart = cursor; break;
-            case u'S': h = m; break;
-            case u'M': h = fullBar; break;
-            default: break;
-        }
+    if (!each) {
+        auto keep = [](BarRectangles& out, const Rectangle& r) { out.Bars.push_back(r); };
+        return LayoutBarsEach(rowTop, keep);
     }
-    flush();
-    if (cursor != 0) y += h;
-    cursor += SaturatingCast<int32_t>(l.SupplementSpace);
-    out.Cursor = clamp(cursor);
-    out.Bottom = clamp(y);
-    return out;
+    auto hand = [&each](BarRectangles&, const Rectangle& r) { each(r); };
+    return LayoutBarsEach(rowTop, hand);
 }
 
 std::optional<RectangleF> BarcodeRenderer::LogoRectangle(int32_t pw, int32_t ph) const {

@@ -146,6 +146,8 @@ public:
     // Bars of the module pattern as whole-pixel fills; sets BarsTop and
     // BarsBottom, then draws the text and the add-on.
     void DrawBars(graphics::GraphicsContext& graphics, SymbolLayout& layout);
+    // LayoutBars from rowTop with every bar filled in the bar colour.
+    BarRectangles FillBars(graphics::GraphicsContext& graphics, int32_t rowTop) const;
     void DrawSupplement(graphics::GraphicsContext& graphics, float barsBottom, int32_t x, float shortening);
     void DrawLogo(graphics::GraphicsContext& graphics, SymbolLayout& layout);
     // The picture turned clockwise by the angle; multiples of 90 degrees move
@@ -230,6 +232,11 @@ public:
 protected:
     // Pixels of a length in the engine's unit at a resolution.
     float ToPixels(float value, float dpi) const;
+
+private:
+    // LayoutBars with each(out, rectangle) for every rectangle (bar_layout_each.hpp).
+    template <class Each>
+    BarRectangles LayoutBarsEach(int32_t rowTop, Each& each) const;
 };
 
 }  // namespace zelkar::generation

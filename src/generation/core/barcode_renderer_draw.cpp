@@ -1,10 +1,12 @@
 // Drawing and turning of BarcodeRenderer.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 
 #include "generation/core/barcode_renderer.hpp"
+#include "generation/core/bar_layout_each.hpp"
 #include "generation/core/generation_errors.hpp"
 #include "generation/core/sized_picture.hpp"
 #include "generation/core/text_drawing.hpp"
@@ -13,6 +15,7 @@
 #include "graphics/graphics_context.hpp"
 #include "graphics/image.hpp"
 #include "graphics/paints.hpp"
+#include "platform/raster/canvas.hpp"
 #include "util/errors.hpp"
 #include "util/limits.hpp"
 #include "util/numeric.hpp"
@@ -147,6 +150,33 @@ void BarcodeRenderer::DrawBottomCaption(GraphicsContext& graphics) {
     CurrentTextDrawing()->Draw(graphics, bottom->Text, bottom->Font, bottom->Color, box);
 }
 
+BarRectangles BarcodeRenderer::FillBars(GraphicsContext& graphics, int32_t rowTop) const {
+    raster::Canvas* canvas = graphics.NativeCanvas();
+    if (canvas == nullptr) {
+        return LayoutBars(rowTop, [&](const Rectangle& r) {
+            FillBar(graphics, Engine.BarColor, r.X, r.Y, r.Width, r.Height);
+        });
+    }
+    // The canvas fills the bars a batch at a time, as FillBar would one by one.
+    raster::Paint paint;
+    paint.color = ArgbValue(Engine.BarColor).Argb();
+    paint.antiAlias = false;
+    std::array<raster::Rect, 512> batch;
+    size_t count = 0;
+    auto add = [&](BarRectangles&, const Rectangle& r) {
+        if (r.Width <= 0 || r.Height <= 0) return;
+        batch[count++] = raster::Rect::FromXYWH(static_cast<float>(r.X), static_cast<float>(r.Y),
+                                                static_cast<float>(r.Width), static_cast<float>(r.Height));
+        if (count == batch.size()) {
+            canvas->FillRects(batch, paint);
+            count = 0;
+        }
+    };
+    const BarRectangles bars = LayoutBarsEach(rowTop, add);
+    canvas->FillRects(std::span<const raster::Rect>(batch.data(), count), paint);
+    return bars;
+}
+
 void BarcodeRenderer::DrawBars(GraphicsContext& graphics, SymbolLayout& layout) {
     const graphics::SolidBrush textBrush(ArgbColor::FromArgb(Engine.TextColor));
     const graphics::SolidBrush backBrush(ArgbColor::FromArgb(Engine.BackColor));
@@ -164,9 +194,7 @@ void BarcodeRenderer::DrawBars(GraphicsContext& graphics, SymbolLayout& layout) 
     int32_t rowTop = 0;
     if (Engine.TextPosition == 0) rowTop = SaturatingCast<int32_t>(textSize.Height + 2 * layout.TextMargin);
     layout.BarsTop = static_cast<float>(rowTop);
-    const BarRectangles bars = LayoutBars(rowTop, [&](const Rectangle& r) {
-        FillBar(graphics, Engine.BarColor, r.X, r.Y, r.Width, r.Height);
-    });
+    const BarRectangles bars = FillBars(graphics, rowTop);
     const float y = static_cast<float>(bars.Bottom);
     layout.BarsBottom = y;
 

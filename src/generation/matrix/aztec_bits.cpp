@@ -1,15 +1,14 @@
 #include "generation/matrix/aztec_bits.hpp"
 
+#include <algorithm>
+
 #include "util/errors.hpp"
 
 namespace zelkar::generation {
 
 // ---- AztecBitArray ------------------------------------------------------------
 
-bool AztecBitArray::Get(int32_t i) const {
-    if (i < 0 || i >= size_) throw IndexOutOfRangeException("The bit index is outside the bit array.");
-    return (bits_[static_cast<size_t>(i / 32)] >> (i % 32)) & 1u;
-}
+void AztecBitArray::ThrowOutside() { throw IndexOutOfRangeException("The bit index is outside the bit array."); }
 
 void AztecBitArray::EnsureCapacity(int32_t n) {
     if (static_cast<int64_t>(bits_.size()) * 32 < n) bits_.resize(static_cast<size_t>((n + 31) / 32), 0);
@@ -23,8 +22,19 @@ void AztecBitArray::AppendBit(bool bit) {
 
 void AztecBitArray::AppendBits(uint32_t value, int32_t n) {
     if (n < 0 || n > 32) throw ArgumentException("At most 32 bits can be appended at once.");
+    if (n == 0) return;
+    // Bit i of the array is bit i mod 32 of word i / 32, and the value goes
+    // most significant bit first: reversed, its low bits come first.
+    uint32_t v = value;
+    if (n < 32) v &= (1u << n) - 1u;
+    uint32_t reversed = 0;
+    for (int32_t k = 0; k < n; ++k) reversed |= ((v >> (n - 1 - k)) & 1u) << k;
     EnsureCapacity(size_ + n);
-    for (int32_t k = n - 1; k >= 0; --k) AppendBit(((value >> k) & 1u) != 0);
+    const auto word = static_cast<size_t>(size_ / 32);
+    const int32_t offset = size_ % 32;
+    bits_[word] |= reversed << offset;
+    if (offset + n > 32) bits_[word + 1] |= reversed >> (32 - offset);
+    size_ += n;
 }
 
 int32_t AztecBitArray::HashCode() const {
@@ -50,23 +60,7 @@ AztecBitMatrix::AztecBitMatrix(int32_t width, int32_t height) : width_(width), h
     bits_.assign(static_cast<size_t>(wordsPerRow_) * static_cast<size_t>(height), 0);
 }
 
-size_t AztecBitMatrix::Index(int32_t x, int32_t y) const {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_) {
-        throw IndexOutOfRangeException("The module lies outside the bit matrix.");
-    }
-    return static_cast<size_t>(y) * static_cast<size_t>(wordsPerRow_) + static_cast<size_t>(x / 32);
-}
-
-bool AztecBitMatrix::Get(int32_t x, int32_t y) const { return (bits_[Index(x, y)] >> (x % 32)) & 1u; }
-
-void AztecBitMatrix::Set(int32_t x, int32_t y, bool on) {
-    const size_t i = Index(x, y);
-    if (on) {
-        bits_[i] |= 1u << (x % 32);
-    } else {
-        bits_[i] &= ~(1u << (x % 32));
-    }
-}
+void AztecBitMatrix::ThrowOutside() { throw IndexOutOfRangeException("The module lies outside the bit matrix."); }
 
 void AztecBitMatrix::FillRectangle(int32_t left, int32_t top, int32_t width, int32_t height) {
     if (left < 0 || top < 0) throw ArgumentException("The rectangle must start inside the matrix.");
@@ -94,8 +88,25 @@ int32_t AztecBitMatrix::HashCode() const {
 std::u16string AztecBitMatrix::Format(std::u16string_view setText, std::u16string_view clearText,
                                       std::u16string_view rowEnd) const {
     std::u16string s;
+    s.reserve(static_cast<size_t>(height_) *
+              (static_cast<size_t>(width_) * std::max(setText.size(), clearText.size()) + rowEnd.size()));
+    const bool single = setText.size() == 1 && clearText.size() == 1;
     for (int32_t y = 0; y < height_; ++y) {
-        for (int32_t x = 0; x < width_; ++x) s.append(Get(x, y) ? setText : clearText);
+        const uint32_t* row = bits_.data() + static_cast<size_t>(y) * static_cast<size_t>(wordsPerRow_);
+        if (single) {
+            // One character a module, written in place.
+            const size_t at = s.size();
+            s.resize(at + static_cast<size_t>(width_));
+            char16_t* out = s.data() + at;
+            // Branch-free: the modules of a symbol are close to random.
+            const uint32_t clear = clearText[0], flip = clearText[0] ^ setText[0];
+            for (int32_t x = 0; x < width_; ++x) {
+                const uint32_t on = (row[static_cast<uint32_t>(x) / 32] >> (static_cast<uint32_t>(x) % 32)) & 1u;
+                out[x] = static_cast<char16_t>(clear ^ (flip & (0u - on)));
+            }
+        } else {
+            for (int32_t x = 0; x < width_; ++x) s.append(((row[x / 32] >> (x % 32)) & 1u) ? setText : clearText);
+        }
         s.append(rowEnd);
     }
     return s;

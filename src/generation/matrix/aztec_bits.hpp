@@ -14,7 +14,10 @@ namespace zelkar::generation {
 class AztecBitArray {
 public:
     AztecBitArray() : bits_(1, 0) {}
-    bool Get(int32_t i) const;
+    bool Get(int32_t i) const {
+        if (i < 0 || i >= size_) ThrowOutside();
+        return (bits_[static_cast<size_t>(i / 32)] >> (i % 32)) & 1u;
+    }
     void AppendBit(bool bit);
     // The low n bits of value, most significant first; n above 32 fails.
     void AppendBits(uint32_t value, int32_t n);
@@ -26,6 +29,7 @@ public:
     std::string ToString() const;
 
 private:
+    [[noreturn]] static void ThrowOutside();
     std::vector<uint32_t> bits_;
     int32_t size_ = 0;
 };
@@ -35,8 +39,15 @@ public:
     AztecBitMatrix(int32_t width, int32_t height);
     int32_t Width() const { return width_; }
     int32_t Height() const { return height_; }
-    bool Get(int32_t x, int32_t y) const;
-    void Set(int32_t x, int32_t y, bool on = true);
+    bool Get(int32_t x, int32_t y) const { return (bits_[Index(x, y)] >> (x % 32)) & 1u; }
+    void Set(int32_t x, int32_t y, bool on = true) {
+        const size_t i = Index(x, y);
+        if (on) {
+            bits_[i] |= 1u << (x % 32);
+        } else {
+            bits_[i] &= ~(1u << (x % 32));
+        }
+    }
     void FillRectangle(int32_t left, int32_t top, int32_t width, int32_t height);
     bool operator==(const AztecBitMatrix& other) const;
     int32_t HashCode() const;
@@ -47,7 +58,11 @@ public:
     std::u16string ToDiagnosticString() const { return Format(u"X ", u"  ", u"\n"); }
 
 private:
-    size_t Index(int32_t x, int32_t y) const;
+    [[noreturn]] static void ThrowOutside();
+    size_t Index(int32_t x, int32_t y) const {
+        if (x < 0 || y < 0 || x >= width_ || y >= height_) ThrowOutside();
+        return static_cast<size_t>(y) * static_cast<size_t>(wordsPerRow_) + static_cast<size_t>(x / 32);
+    }
     int32_t width_, height_, wordsPerRow_;
     std::vector<uint32_t> bits_;
 };

@@ -189,8 +189,44 @@ std::string AztecEncodingState::ToString() const {
 
 // ---- Search -------------------------------------------------------------------
 
+namespace {
+
+// The states not dominated, in their order, into kept; removed is scratch.
+void PruneInto(const std::vector<AztecEncodingState>& states, std::vector<AztecEncodingState>& kept,
+               std::vector<uint8_t>& removed) {
+    kept.clear();
+    removed.clear();
+    for (const auto& candidate : states) {
+        bool dominated = false;
+        for (size_t i = 0; i < kept.size(); ++i) {
+            if (removed[i]) continue;
+            if (kept[i].Dominates(candidate)) {
+                dominated = true;
+                break;
+            }
+            if (candidate.Dominates(kept[i])) removed[i] = 1;
+        }
+        if (!dominated) {
+            kept.push_back(candidate);
+            removed.push_back(0);
+        }
+    }
+    size_t j = 0;
+    for (size_t i = 0; i < kept.size(); ++i) {
+        if (removed[i]) continue;
+        if (j != i) kept[j] = std::move(kept[i]);
+        ++j;
+    }
+    kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(j), kept.end());
+}
+
+}  // namespace
+
 AztecBitArray AztecHighLevelEncoder::Encode(const std::vector<uint8_t>& data) {
+    // Two state lists and the pruning scratch live through the whole search.
     std::vector<AztecEncodingState> states{AztecEncodingState::Initial()};
+    std::vector<AztecEncodingState> expanded;
+    std::vector<uint8_t> removed;
     const auto n = static_cast<int32_t>(data.size());
     for (int32_t index = 0; index < n; ++index) {
         const uint8_t c = data[static_cast<size_t>(index)];
@@ -200,12 +236,14 @@ AztecBitArray AztecHighLevelEncoder::Encode(const std::vector<uint8_t>& data) {
         else if (c == '.' && next == ' ') pair = 3;
         else if (c == ',' && next == ' ') pair = 4;
         else if (c == ':' && next == ' ') pair = 5;
+        expanded.clear();
         if (pair > 0) {
-            states = AdvanceByPair(states, index, pair);
+            for (const auto& s : states) ExpandStateByPair(s, index, pair, expanded);
             ++index;
         } else {
-            states = AdvanceByChar(states, data, index);
+            for (const auto& s : states) ExpandStateByChar(s, data, index, expanded);
         }
+        PruneInto(expanded, states, removed);
     }
     const AztecEncodingState* best = &states.front();
     for (const auto& s : states) {
@@ -262,27 +300,9 @@ void AztecHighLevelEncoder::ExpandStateByPair(const AztecEncodingState& state, i
 }
 
 std::vector<AztecEncodingState> AztecHighLevelEncoder::PruneStates(const std::vector<AztecEncodingState>& states) {
-    std::vector<AztecEncodingState> result;
-    std::vector<bool> removed;
-    for (const auto& candidate : states) {
-        bool dominated = false;
-        for (size_t i = 0; i < result.size(); ++i) {
-            if (removed[i]) continue;
-            if (result[i].Dominates(candidate)) {
-                dominated = true;
-                break;
-            }
-            if (candidate.Dominates(result[i])) removed[i] = true;
-        }
-        if (!dominated) {
-            result.push_back(candidate);
-            removed.push_back(false);
-        }
-    }
     std::vector<AztecEncodingState> kept;
-    for (size_t i = 0; i < result.size(); ++i) {
-        if (!removed[i]) kept.push_back(result[i]);
-    }
+    std::vector<uint8_t> removed;
+    PruneInto(states, kept, removed);
     return kept;
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "generation/core/generation_errors.hpp"
+#include "generation/matrix/reed_solomon_encoder.hpp"
 #include "symbology/datamatrix_sizes.hpp"
 #include "symbology/galois_field.hpp"
 #include "util/errors.hpp"
@@ -141,24 +142,24 @@ std::vector<int32_t> DataMatrixPlacement::AddErrorCorrection(const std::vector<i
     if (blocks <= 0 || ecCount % blocks != 0) throw BarcodeException("Data Matrix error-correction blocks do not divide.");
     const int32_t e = ecCount / blocks;
     const int32_t capacity = static_cast<int32_t>(data.size());
-    const std::vector<int32_t> g = GeneratorPolynomial(e);
     std::vector<int32_t> out(data);
     out.resize(static_cast<size_t>(capacity) + static_cast<size_t>(ecCount), 0);
+    // prod (x + a^i), i = 1 .. e, as GeneratorPolynomial gives.
+    ReedSolomonEncoder encoder(GaloisField::DataMatrix(), 1);
+    std::vector<int32_t> block;
     for (int32_t b = 0; b < blocks; ++b) {
-        std::vector<int32_t> ecc(static_cast<size_t>(e), 0);  // highest order first
-        for (int32_t p = b; p < capacity; p += blocks) {
-            const int32_t m = data[static_cast<size_t>(p)] ^ ecc[0];
-            for (int32_t k = 0; k + 1 < e; ++k) {
-                ecc[static_cast<size_t>(k)] = ecc[static_cast<size_t>(k) + 1] ^ GfMultiply(m, g[static_cast<size_t>(e - 1 - k)]);
-            }
-            ecc[static_cast<size_t>(e) - 1] = GfMultiply(m, g[0]);
-        }
+        block.clear();
+        for (int32_t p = b; p < capacity; p += blocks) block.push_back(data[static_cast<size_t>(p)]);
+        const bool hasData = !block.empty();  // no data: check words of zeros
+        block.resize(block.size() + static_cast<size_t>(e), 0);
+        if (hasData) encoder.Encode(block, e);
+        const int32_t* ecc = block.data() + (block.size() - static_cast<size_t>(e));  // highest order first
         // The codewords continue the round robin of the data: position p
         // belongs to block p mod B. Only 144 x 144 has C mod B != 0, so there
         // block 8's codewords come first.
         const int32_t offset = ((b - capacity) % blocks + blocks) % blocks;
         for (int32_t k = 0; k < e; ++k) {
-            out[static_cast<size_t>(capacity + offset + k * blocks)] = ecc[static_cast<size_t>(k)];
+            out[static_cast<size_t>(capacity + offset + k * blocks)] = ecc[k];
         }
     }
     return out;

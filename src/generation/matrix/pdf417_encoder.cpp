@@ -276,8 +276,12 @@ std::u16string Pdf417Encoder::Encode(const std::u16string& text) {
     if (DataMode != static_cast<int32_t>(Pdf417Mode::Byte)) prepared = ExpandEscapes(prepared);
     prepared = FilterByMode(DataMode, prepared);
     BuildCodewords(prepared);
+    const std::vector<std::string> rows = ModuleRows();
+    size_t length = 0;
+    for (const auto& row : rows) length += row.size() + 1;
     std::u16string pattern;
-    for (const auto& row : ModuleRows()) {
+    pattern.reserve(length);
+    for (const auto& row : rows) {
         pattern.append(row.begin(), row.end());
         pattern.push_back(u'\n');
     }

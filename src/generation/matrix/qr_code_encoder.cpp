@@ -54,7 +54,7 @@ void QrCodeEncoder::BuildSymbol() {
                                     T::BlockCount(Version, ErrorCorrectionLevel));
     Mask = ForcedMask >= 0 && ForcedMask <= 7
                ? ForcedMask
-               : ChooseMask(CodewordBits, ErrorCorrectionLevel, Version, Modules, Assigned);
+               : ChooseMask(CodewordBits, ErrorCorrectionLevel, Version);
     QrSymbolBuilder::BuildMatrix(CodewordBits, ErrorCorrectionLevel, Version, Mask, Modules, Assigned);
 }
 
@@ -118,19 +118,8 @@ std::u16string QrCodeEncoder::InterleaveBlocks(std::u16string_view bits, int32_t
     return out;
 }
 
-int32_t QrCodeEncoder::ChooseMask(std::u16string_view bits, int32_t level, int32_t version, QrMatrix& modules,
-                                  QrMatrix& assigned) {
-    int32_t best = 0;
-    int32_t bestScore = std::numeric_limits<int32_t>::max();
-    for (int32_t mask = 0; mask < 8; ++mask) {
-        QrSymbolBuilder::BuildMatrix(bits, level, version, mask, modules, assigned);
-        const int32_t score = QrSymbolBuilder::Penalty(modules);
-        if (score < bestScore) {
-            bestScore = score;
-            best = mask;
-        }
-    }
-    return best;
+int32_t QrCodeEncoder::ChooseMask(std::u16string_view bits, int32_t level, int32_t version) {
+    return QrSymbolBuilder::BestMask(bits, level, version);
 }
 
 }  // namespace zelkar::generation

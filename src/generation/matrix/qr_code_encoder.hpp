@@ -38,7 +38,7 @@ public:
     // as '0'/'1' (8 per codeword).
     static std::u16string InterleaveBlocks(std::u16string_view bits, int32_t total, int32_t data, int32_t blocks);
     // The mask 0..7 of lowest penalty (lowest number on ties).
-    int32_t ChooseMask(std::u16string_view bits, int32_t level, int32_t version, QrMatrix& modules, QrMatrix& assigned);
+    int32_t ChooseMask(std::u16string_view bits, int32_t level, int32_t version);
 
     int32_t ErrorCorrectionLevel;
     int32_t DataMode;

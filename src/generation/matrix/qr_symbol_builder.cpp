@@ -240,27 +240,8 @@ void QrSymbolBuilder::PlaceTimingPatterns(QrMatrix& m, QrMatrix& a) {
 }
 
 void QrSymbolBuilder::PlaceFormatInformation(QrMatrix& m, QrMatrix& a, int32_t level, int32_t mask) {
-    const int32_t size = Size(m);
     const int32_t bits = FormatInformation(level, mask);
-    for (int32_t k = 0; k < 15; ++k) {
-        const bool dark = ((bits >> k) & 1) != 0;
-        if (k < 6) {
-            Put(m, a, k, 8, dark);
-        } else if (k == 6) {
-            Put(m, a, 7, 8, dark);
-        } else if (k == 7) {
-            Put(m, a, 8, 8, dark);
-        } else if (k == 8) {
-            Put(m, a, 8, 7, dark);
-        } else {
-            Put(m, a, 8, 14 - k, dark);
-        }
-        if (k < 8) {
-            Put(m, a, 8, size - 1 - k, dark);
-        } else {
-            Put(m, a, size - 15 + k, 8, dark);
-        }
-    }
+    ForEachFormatModule(Size(m), [&](int32_t k, int32_t r, int32_t c) { Put(m, a, r, c, ((bits >> k) & 1) != 0); });
 }
 
 void QrSymbolBuilder::PlaceVersionInformation(QrMatrix& m, QrMatrix& a, int32_t version) {
@@ -277,23 +258,13 @@ void QrSymbolBuilder::PlaceVersionInformation(QrMatrix& m, QrMatrix& a, int32_t 
 }
 
 void QrSymbolBuilder::PlaceData(QrMatrix& m, QrMatrix& a, std::u16string_view bits, int32_t mask) {
-    const int32_t size = Size(m);
     size_t next = 0;
-    bool upward = true;
-    for (int32_t x = size - 1; x > 0; x -= 2) {
-        if (x == 6) x = 5;
-        for (int32_t step = 0; step < size; ++step) {
-            const int32_t row = upward ? size - 1 - step : step;
-            for (int32_t c = x; c >= x - 1; --c) {
-                if (Get(a, row, c)) continue;
-                bool dark = next < bits.size() && bits[next] == u'1';
-                if (next < bits.size()) ++next;
-                if (MaskCondition(mask, row, c)) dark = !dark;
-                Put(m, a, row, c, dark);
-            }
-        }
-        upward = !upward;
-    }
+    ForEachDataModule(a, [&](int32_t row, int32_t c) {
+        bool dark = next < bits.size() && bits[next] == u'1';
+        if (next < bits.size()) ++next;
+        if (MaskCondition(mask, row, c)) dark = !dark;
+        Put(m, a, row, c, dark);
+    });
 }
 
 void QrSymbolBuilder::BuildMatrix(std::u16string_view bits, int32_t level, int32_t version, int32_t mask,
@@ -314,126 +285,6 @@ void QrSymbolBuilder::BuildMatrix(std::u16string_view bits, int32_t level, int32
     PlaceFormatInformation(modules, assigned, level, mask);
     PlaceVersionInformation(modules, assigned, version);
     PlaceData(modules, assigned, bits, mask);
-}
-
-namespace {
-
-// The modules unpacked one byte each, so that the penalty rules, which read
-// every module several times for each of the eight masks, index plain memory.
-struct Cells {
-    explicit Cells(const QrMatrix& m) : size(Size(m)), dark(static_cast<size_t>(size) * static_cast<size_t>(size)) {
-        std::vector<int32_t> words;
-        for (int32_t r = 0; r < size; ++r) {
-            const ModuleMatrix& row = m[static_cast<size_t>(r)];
-            words.assign((static_cast<size_t>(row.get_Count()) + 31) / 32, 0);
-            row.CopyTo(words, 0);
-            for (int32_t c = 0; c < size && c < row.get_Count(); ++c) {
-                const uint32_t word = static_cast<uint32_t>(words[static_cast<size_t>(c) / 32]);
-                dark[Index(r, c)] = static_cast<uint8_t>((word >> (c % 32)) & 1u);
-            }
-        }
-        columns.resize(dark.size());
-        for (int32_t r = 0; r < size; ++r) {
-            for (int32_t c = 0; c < size; ++c) columns[Index(c, r)] = dark[Index(r, c)];
-        }
-    }
-    // Line `line` of the rows (columns: of the columns), one byte a module.
-    const uint8_t* Line(bool ofColumns, int32_t line) const {
-        return (ofColumns ? columns : dark).data() + Index(line, 0);
-    }
-    size_t Index(int32_t r, int32_t c) const {
-        return static_cast<size_t>(r) * static_cast<size_t>(size) + static_cast<size_t>(c);
-    }
-    bool At(int32_t r, int32_t c) const { return dark[Index(r, c)] != 0; }
-    int32_t size;
-    std::vector<uint8_t> dark;
-    std::vector<uint8_t> columns;  // transposed
-};
-
-int32_t RunsPenalty(const Cells& m, bool columns) {
-    const int32_t size = m.size;
-    int32_t penalty = 0;
-    for (int32_t line = 0; line < size; ++line) {
-        int32_t run = 0;
-        bool colour = false;
-        for (int32_t k = 0; k < size; ++k) {
-            const bool dark = m.Line(columns, line)[k] != 0;
-            if (k > 0 && dark == colour) {
-                ++run;
-            } else {
-                colour = dark;
-                run = 1;
-            }
-            if (run == 5) {
-                penalty += 3;
-            } else if (run > 5) {
-                penalty += 1;
-            }
-        }
-    }
-    return penalty;
-}
-
-int32_t BlocksPenalty(const Cells& m) {
-    const int32_t size = m.size;
-    int32_t penalty = 0;
-    for (int32_t r = 0; r + 1 < size; ++r) {
-        for (int32_t c = 0; c + 1 < size; ++c) {
-            const bool v = m.At(r, c);
-            if (m.At(r, c + 1) == v && m.At(r + 1, c) == v && m.At(r + 1, c + 1) == v) penalty += 3;
-        }
-    }
-    return penalty;
-}
-
-int32_t FinderLikePenalty(const Cells& m) {
-    const int32_t size = m.size;
-    static constexpr bool kPattern[7] = {true, false, true, true, true, false, true};
-    int32_t penalty = 0;
-    for (int32_t dir = 0; dir < 2; ++dir) {
-        auto at = [&](int32_t line, int32_t k) { return m.Line(dir == 1, line)[k] != 0; };
-        auto light = [&](int32_t line, int32_t from, int32_t to) {
-            for (int32_t k = from; k <= to; ++k) {
-                if (at(line, k)) return false;
-            }
-            return true;
-        };
-        for (int32_t line = 0; line < size; ++line) {
-            for (int32_t k = 0; k + 6 < size; ++k) {
-                bool match = true;
-                for (int32_t t = 0; t < 7 && match; ++t) match = at(line, k + t) == kPattern[t];
-                if (!match) continue;
-                if ((k + 10 < size && light(line, k + 7, k + 10)) || (k >= 4 && light(line, k - 4, k - 1))) {
-                    penalty += 40;
-                }
-            }
-        }
-    }
-    return penalty;
-}
-
-int32_t BalancePenalty(const Cells& m) {
-    const int32_t size = m.size;
-    int64_t dark = 0;
-    for (int32_t r = 0; r < size; ++r) {
-        for (int32_t c = 0; c < size; ++c) dark += m.At(r, c) ? 1 : 0;
-    }
-    const double p = static_cast<double>(dark) / (static_cast<double>(size) * size) * 100.0 - 50.0;
-    const int32_t k = static_cast<int32_t>(std::trunc(p));
-    return (std::abs(k) / 5) * 10;
-}
-
-}  // namespace
-
-int32_t QrSymbolBuilder::PenaltyRuns(const QrMatrix& m, bool columns) { return RunsPenalty(Cells(m), columns); }
-int32_t QrSymbolBuilder::PenaltyBlocks(const QrMatrix& m) { return BlocksPenalty(Cells(m)); }
-int32_t QrSymbolBuilder::PenaltyFinderLike(const QrMatrix& m) { return FinderLikePenalty(Cells(m)); }
-int32_t QrSymbolBuilder::PenaltyBalance(const QrMatrix& m) { return BalancePenalty(Cells(m)); }
-
-int32_t QrSymbolBuilder::Penalty(const QrMatrix& m) {
-    const Cells cells(m);
-    return RunsPenalty(cells, false) + RunsPenalty(cells, true) + BlocksPenalty(cells) + FinderLikePenalty(cells) +
-           BalancePenalty(cells);
 }
 
 std::u16string QrSymbolBuilder::ToPattern(const QrMatrix& m) {

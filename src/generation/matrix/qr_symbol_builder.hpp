@@ -56,6 +56,50 @@ struct QrSymbolBuilder {
     static void PlaceVersionInformation(QrMatrix& m, QrMatrix& a, int32_t version);
     static void PlaceData(QrMatrix& m, QrMatrix& a, std::u16string_view bits, int32_t mask);
 
+    // The 15 format modules: f(k, row, column) twice for each bit k, once
+    // beside the top-left finder and once beside the other two.
+    template <class F>
+    static void ForEachFormatModule(int32_t size, F&& f) {
+        for (int32_t k = 0; k < 15; ++k) {
+            if (k < 6) {
+                f(k, k, 8);
+            } else if (k == 6) {
+                f(k, 7, 8);
+            } else if (k == 7) {
+                f(k, 8, 8);
+            } else if (k == 8) {
+                f(k, 8, 7);
+            } else {
+                f(k, 8, 14 - k);
+            }
+            if (k < 8) {
+                f(k, 8, size - 1 - k);
+            } else {
+                f(k, size - 15 + k, 8);
+            }
+        }
+    }
+    // The modules not yet assigned, in the order data fills them (two-column
+    // strips from the right, upward and downward in turn, skipping column 6).
+    template <class F>
+    static void ForEachDataModule(const QrMatrix& a, F&& f) {
+        const auto size = static_cast<int32_t>(a.size());
+        bool upward = true;
+        for (int32_t x = size - 1; x > 0; x -= 2) {
+            if (x == 6) x = 5;
+            for (int32_t step = 0; step < size; ++step) {
+                const int32_t row = upward ? size - 1 - step : step;
+                for (int32_t c = x; c >= x - 1; --c) {
+                    if (!a[static_cast<size_t>(row)].Get(c)) f(row, c);
+                }
+            }
+            upward = !upward;
+        }
+    }
+    // The mask Penalty scores lowest for the codeword bits (the lowest
+    // number on ties), scoring every mask on one shared layout.
+    static int32_t BestMask(std::u16string_view bits, int32_t level, int32_t version);
+
     // Penalty rules over the whole symbol.
     static int32_t PenaltyRuns(const QrMatrix& m, bool columns);
     static int32_t PenaltyBlocks(const QrMatrix& m);

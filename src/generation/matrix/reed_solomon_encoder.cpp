@@ -11,7 +11,8 @@ namespace zelkar::generation {
 namespace {
 
 // The generator of one field, base and degree as logarithms of its
-// coefficients below the leading 1 (-1 for a zero coefficient).
+// coefficients below the leading 1 (2 (q - 1) for a zero coefficient: see
+// ExtendedExp).
 struct GeneratorLogs {
     const FieldTables* tables = nullptr;
     int32_t base = 0;
@@ -44,12 +45,30 @@ const GeneratorLogs& CachedGenerator(const GaloisField& field, int32_t base, int
     g->logs.resize(static_cast<size_t>(n));
     for (int32_t j = 0; j < n; ++j) {
         const int32_t v = c[static_cast<size_t>(j) + 1];
-        g->logs[static_cast<size_t>(j)] = v == 0 ? -1 : field.Log(v);
+        g->logs[static_cast<size_t>(j)] = v == 0 ? 2 * (t.Size - 1) : field.Log(v);
     }
     auto& slot = kept[next];
     next = (next + 1) % kKeptGenerators;
     slot = std::move(g);
     return *slot;
+}
+
+// alpha^(e mod (q - 1)) for e < 2 (q - 1), then q - 1 zeros: a product's
+// logarithms summed index it with no reduction, and the logarithm of a zero
+// generator coefficient lands on a zero.
+const std::vector<int32_t>& ExtendedExp(const FieldTables& t) {
+    thread_local std::array<std::pair<const FieldTables*, std::vector<int32_t>>, 4> kept;
+    thread_local size_t next = 0;
+    for (const auto& k : kept) {
+        if (k.first == &t) return k.second;
+    }
+    const int32_t order = t.Size - 1;
+    auto& slot = kept[next];
+    next = (next + 1) % kept.size();
+    slot.first = &t;
+    slot.second.assign(static_cast<size_t>(3 * order), 0);
+    for (int32_t e = 0; e < 2 * order; ++e) slot.second[static_cast<size_t>(e)] = t.Exp[static_cast<size_t>(e % order)];
+    return slot.second;
 }
 
 }  // namespace
@@ -91,8 +110,7 @@ void ReedSolomonEncoder::Encode(std::vector<int32_t>& words, int32_t n) {
     const GeneratorLogs& g = CachedGenerator(*field_, generatorBase_, n);
     const FieldTables& t = field_->Tables();
     const int32_t size = t.Size;
-    const int32_t order = size - 1;
-    const int32_t* exp = t.Exp.data();
+    const int32_t* exp = ExtendedExp(t).data();
     const int32_t* log = t.Log.data();
     const int32_t* glog = g.logs.data();
     std::vector<int32_t> r(static_cast<size_t>(n), 0);
@@ -101,17 +119,16 @@ void ReedSolomonEncoder::Encode(std::vector<int32_t>& words, int32_t n) {
         const int32_t word = words[i];
         if (word < 0 || word >= size) throw IndexOutOfRangeException();
         const int32_t feedback = word ^ rem[0];
-        std::move(rem + 1, rem + n, rem);
-        rem[n - 1] = 0;
-        if (feedback == 0) continue;
-        const int32_t lf = log[feedback];
-        for (int32_t j = 0; j < n; ++j) {
-            const int32_t lg = glog[j];
-            if (lg < 0) continue;
-            int32_t e = lf + lg;
-            if (e >= order) e -= order;
-            rem[j] ^= exp[e];
+        if (feedback == 0) {
+            std::move(rem + 1, rem + n, rem);
+            rem[n - 1] = 0;
+            continue;
         }
+        // Shift by one word and add feedback times the generator, in one pass.
+        const int32_t lf = log[feedback];
+        auto term = [&](int32_t j) { return exp[lf + glog[j]]; };
+        for (int32_t j = 0; j + 1 < n; ++j) rem[j] = rem[j + 1] ^ term(j);
+        rem[n - 1] = term(n - 1);
     }
     std::copy(r.begin(), r.end(), words.begin() + static_cast<std::ptrdiff_t>(dataCount));
 }

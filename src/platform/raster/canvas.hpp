@@ -10,6 +10,8 @@
 
 #include <cairo.h>
 
+#include <optional>
+#include <span>
 #include <vector>
 
 #include "platform/raster/bitmap.hpp"
@@ -65,6 +67,9 @@ public:
 
     // An empty or inverted rectangle fills nothing.
     void DrawRect(const Rect& rect, const Paint& paint);
+    // DrawRect for each rectangle, with the paint, matrix and clip looked at
+    // once (bars and modules by the thousand).
+    void FillRects(std::span<const Rect> rects, const Paint& paint);
     // A line is always stroked, whatever the paint style.
     void DrawLine(float x0, float y0, float x1, float y1, const Paint& paint);
     void DrawPath(const Path& path, const Paint& paint);
@@ -90,8 +95,17 @@ private:
     // or quarter-turn matrix, written straight into the pixels (the pixels
     // the general path covers). False when the rectangle needs that path.
     bool FillRectDirect(const Rect& rect, const Paint& paint);
+    // The paint and matrix the direct fill takes.
+    bool FillsDirect(const Paint& paint) const;
+    // The device pixels of a rectangle by the centre rule, within the
+    // bitmap; none when a mapped corner is not finite.
+    std::optional<IRect> DirectArea(const Rect& rect) const;
     // Sets every pixel of the clip within the area to the stored word.
     void FillClipped(const IRect& area, uint32_t stored);
+    // FillRects under a matrix without skew and a clip of one box.
+    void FillRowsOfRects(std::span<const Rect> rects, const Paint& paint, const pixman_box32_t& clip);
+    // The same within the clip's boxes; true when a pixel was written.
+    bool FillBoxes(const IRect& area, uint32_t stored, const pixman_box32_t* boxes, int count);
     void DrawOne(const Path& path, const Paint& paint, cairo_pattern_t* imagePattern, Shape shape);
     IRect DeviceBounds() const { return {0, 0, target_.Width(), target_.Height()}; }
 
