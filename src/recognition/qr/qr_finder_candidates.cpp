@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unordered_set>
 
 #include "recognition/core/geometry_2d.hpp"
 #include "recognition/core/image_ops.hpp"
@@ -258,12 +259,17 @@ std::vector<QrFinderPatternPtr> QrFinderPatternFinder::KeepCrossChecked(const st
 
 std::vector<QrFinderPatternPtr> QrFinderPatternFinder::FindFinderPatterns(const GrayImage& image) {
     QrHitList hits = ScanRows(image, 1, 0, 0);
-    for (const QrFinderRowHit& h : ScanRowSegments(image, kRowSegment)) {
-        const bool seen = std::any_of(hits.begin(), hits.end(), [&](const QrFinderRowHit& o) {
-            return o.StartY == h.StartY && o.StartX == h.StartX && o.EndX == h.EndX;
-        });
-        if (!seen) hits.push_back(h);
-    }
+    // A segment hit already found on its whole row counts once; the keys keep
+    // this linear on textured pictures with hits on every row.
+    const auto key = [](const QrFinderRowHit& h) {
+        return (static_cast<uint64_t>(static_cast<uint32_t>(h.StartY)) << 40) ^
+               (static_cast<uint64_t>(static_cast<uint32_t>(h.StartX)) << 20) ^ static_cast<uint32_t>(h.EndX);
+    };
+    std::unordered_set<uint64_t> seen;
+    seen.reserve(hits.size() * 2);
+    for (const QrFinderRowHit& h : hits) seen.insert(key(h));
+    for (const QrFinderRowHit& h : ScanRowSegments(image, kRowSegment))
+        if (seen.insert(key(h)).second) hits.push_back(h);
     std::vector<QrFinderPatternPtr> candidates = BuildCandidates(hits, HitClusterParams{});
     candidates = KeepShapeChecked(candidates);
     RescanRowsAll(candidates, image, HitClusterParams{});
