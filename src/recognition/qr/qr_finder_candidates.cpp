@@ -209,13 +209,19 @@ bool QrFinderPatternFinder::PassesCrossCheck(const QrFinderPattern& c) {
 }
 
 void QrFinderPatternFinder::RescanRowsAll(const std::vector<QrFinderPatternPtr>& list, const GrayImage& image,
-                                          const HitClusterParams& params) {
-    for (const auto& c : list) RescanRows(*c, image, params);
+                                          const HitClusterParams& params, const std::atomic<bool>* expired) {
+    for (const auto& c : list) {
+        if (expired && expired->load(std::memory_order_relaxed)) return;
+        RescanRows(*c, image, params);
+    }
 }
 
 void QrFinderPatternFinder::AddColumnHitsAll(const std::vector<QrFinderPatternPtr>& list, const GrayImage& image,
-                                             const HitClusterParams& params) {
-    for (const auto& c : list) AddColumnHits(*c, image, params);
+                                             const HitClusterParams& params, const std::atomic<bool>* expired) {
+    for (const auto& c : list) {
+        if (expired && expired->load(std::memory_order_relaxed)) return;
+        AddColumnHits(*c, image, params);
+    }
 }
 
 std::vector<QrFinderPatternPtr> QrFinderPatternFinder::KeepShapeChecked(const std::vector<QrFinderPatternPtr>& list) {
@@ -257,7 +263,9 @@ std::vector<QrFinderPatternPtr> QrFinderPatternFinder::KeepCrossChecked(const st
     return kept;
 }
 
-std::vector<QrFinderPatternPtr> QrFinderPatternFinder::FindFinderPatterns(const GrayImage& image) {
+std::vector<QrFinderPatternPtr> QrFinderPatternFinder::FindFinderPatterns(const GrayImage& image,
+                                                                          const std::atomic<bool>* expired) {
+    const auto stopped = [expired] { return expired && expired->load(std::memory_order_relaxed); };
     QrHitList hits = ScanRows(image, 1, 0, 0);
     // A segment hit already found on its whole row counts once; the keys keep
     // this linear on textured pictures with hits on every row.
@@ -272,9 +280,11 @@ std::vector<QrFinderPatternPtr> QrFinderPatternFinder::FindFinderPatterns(const 
         if (seen.insert(key(h)).second) hits.push_back(h);
     std::vector<QrFinderPatternPtr> candidates = BuildCandidates(hits, HitClusterParams{});
     candidates = KeepShapeChecked(candidates);
-    RescanRowsAll(candidates, image, HitClusterParams{});
+    RescanRowsAll(candidates, image, HitClusterParams{}, expired);
+    if (stopped()) return {};
     candidates = KeepRowCheckedAndMerge(candidates);
-    AddColumnHitsAll(candidates, image, HitClusterParams{});
+    AddColumnHitsAll(candidates, image, HitClusterParams{}, expired);
+    if (stopped()) return {};
     candidates = KeepCrossChecked(candidates);
     FinalizePatterns(candidates, image);
     return KeepAxisConsistent(candidates);

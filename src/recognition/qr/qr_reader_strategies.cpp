@@ -22,7 +22,7 @@ namespace {
 constexpr int32_t kCorrect = 2;
 // Sides in modules beyond which a triple is no symbol: version 40 (177) with
 // a quarter for the error of the module estimate.
-constexpr float kLargestCropSide = 177 * 1.25f;
+constexpr float kLargestSide = 177 * 1.25f;
 
 // A symbol whose whole text is the FNC1 marker, from a stream that begins
 // with FNC1 in first position: bilinear sampling may have smeared it.
@@ -41,6 +41,12 @@ std::vector<QrFormatInfo> CandidateFormats(const QrFormatInfo& format) {
 }
 
 }  // namespace
+
+bool QrReader::FitsLargestSymbol(const QrFinderTriple& triple) {
+    const float top = QrFinderGeometry::EstimateSide(*triple.TopLeft, *triple.TopRight).Dimension;
+    const float left = QrFinderGeometry::EstimateSide(*triple.TopLeft, *triple.BottomLeft).Dimension;
+    return std::max(top, left) <= kLargestSide;
+}
 
 std::optional<QrDecodedSymbol> QrReader::DecodeQr(const QrFinderTriple& triple, const GrayImage& image, bool retry) {
     QrFinderTriple t = triple.CopyFrom();
@@ -78,13 +84,11 @@ std::optional<QrDecodedSymbol> QrReader::DecodeAlternative(const QrFinderTriple&
 }
 
 std::optional<QrDecodedSymbol> QrReader::DecodeRescaledCrop(const QrFinderTriple& triple, const GrayImage& image) {
-    const SideEstimate top = QrFinderGeometry::EstimateSide(*triple.TopLeft, *triple.TopRight);
-    const SideEstimate left = QrFinderGeometry::EstimateSide(*triple.TopLeft, *triple.BottomLeft);
-    const float m = std::min(top.ModuleSize, left.ModuleSize);
+    const float m = std::min(QrFinderGeometry::EstimateSide(*triple.TopLeft, *triple.TopRight).ModuleSize,
+                             QrFinderGeometry::EstimateSide(*triple.TopLeft, *triple.BottomLeft).ModuleSize);
     if (m > 3) return std::nullopt;
-    // Finders of texture can span the picture: a triple far wider than the
-    // largest symbol holds none, and its enlarged crop would cost seconds.
-    if (std::max(top.Dimension, left.Dimension) > kLargestCropSide) return std::nullopt;
+    // The enlarged crop of a triple across a textured picture would cost seconds.
+    if (!FitsLargestSymbol(triple)) return std::nullopt;
     std::vector<Point> corners;
     for (const PointF& p : {triple.TopLeftCorner, triple.TopRightCorner, triple.BottomRightCorner, triple.BottomLeftCorner})
         corners.push_back(Geometry2D::RoundPoint(p.X, p.Y));
