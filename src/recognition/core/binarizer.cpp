@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "recognition/core/image_ops.hpp"
@@ -15,14 +16,17 @@ namespace zelkar::recognition {
 
 namespace {
 
-// Shared Otsu loop; `countsFirst` selects the product order of the
-// between-class term.
-int32_t OtsuLevel(std::span<const int32_t> histogram, bool countsFirst) {
-    // Empty bins add nothing to the sums and repeat the previous split's
-    // score, which never beats the best: they are skipped.
+// Shared Otsu loop over bins first .. last (the others known to be empty);
+// `countsFirst` selects the product order of the between-class term. Empty
+// bins add nothing to the sums and would repeat the previous split's score,
+// which never beats the best: skipping them gives the full loop's level.
+int32_t OtsuLevel(std::span<const int32_t> histogram, bool countsFirst, size_t first = 0,
+                  size_t last = SIZE_MAX) {
+    if (histogram.empty()) return 0;
+    last = std::min(last, histogram.size() - 1);
     int64_t n = 0;
     float total = 0.0f;
-    for (size_t i = 0; i < histogram.size(); ++i) {
+    for (size_t i = first; i <= last; ++i) {
         if (histogram[i] == 0) continue;
         n += histogram[i];
         total += static_cast<float>(static_cast<int64_t>(histogram[i]) * static_cast<int64_t>(i));
@@ -30,7 +34,7 @@ int32_t OtsuLevel(std::span<const int32_t> histogram, bool countsFirst) {
     int64_t w = 0;
     float sum = 0.0f, best = 0.0f;
     int32_t level = 0;
-    for (size_t i = 0; i < histogram.size(); ++i) {
+    for (size_t i = first; i <= last; ++i) {
         if (histogram[i] == 0) continue;
         w += histogram[i];
         if (w == 0) continue;
@@ -71,6 +75,11 @@ uint8_t Binarizer::OtsuThreshold(std::span<const int32_t> histogram) {
 int32_t Binarizer::OtsuLevelOfHistogram(std::span<const int32_t> histogram) { return OtsuLevel(histogram, true); }
 
 int32_t Binarizer::OtsuThresholdOfCounts(std::span<const int32_t> histogram) { return OtsuLevel(histogram, false); }
+
+int32_t Binarizer::OtsuThresholdOfCounts(std::span<const int32_t> histogram, int32_t lowest, int32_t highest) {
+    if (lowest < 0 || highest < lowest) return OtsuLevel(histogram, false);
+    return OtsuLevel(histogram, false, static_cast<size_t>(lowest), static_cast<size_t>(highest));
+}
 
 GrayImage Binarizer::ApplyThreshold(const GrayImage& image, int32_t t) {
     const size_t n = ImageOps::CheckedPixelCount(image);

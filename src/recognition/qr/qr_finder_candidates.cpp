@@ -49,11 +49,6 @@ const QrHitList& NearestCluster(const std::vector<QrHitList>& clusters, const Re
     return clusters[best];
 }
 
-int64_t Area(const QrFinderPattern& p) {
-    const Rectangle r = p.BoundsRectangle();
-    return int64_t{r.Width} * r.Height;
-}
-
 }  // namespace
 
 std::vector<QrHitList> QrFinderPatternFinder::ClusterHits(QrHitList hits, const HitClusterParams& params,
@@ -228,31 +223,6 @@ std::vector<QrFinderPatternPtr> QrFinderPatternFinder::KeepShapeChecked(const st
     std::vector<QrFinderPatternPtr> kept;
     for (const auto& c : list)
         if (PassesShapeCheck(*c)) kept.push_back(c);
-    return kept;
-}
-
-std::vector<QrFinderPatternPtr> QrFinderPatternFinder::KeepRowCheckedAndMerge(
-    const std::vector<QrFinderPatternPtr>& list) {
-    std::vector<QrFinderPatternPtr> kept;
-    for (const auto& c : list)
-        if (PassesRowCheck(*c)) kept.push_back(c);
-    size_t i = 0;
-    while (i < kept.size()) {
-        const QrFinderPatternPtr r = kept[i];
-        size_t j = 0;
-        for (; j < kept.size(); ++j) {
-            if (j == i) continue;
-            const QrFinderPattern& s = *kept[j];
-            const double limit = std::min(r->MeanRowWidth, s.MeanRowWidth) * 0.5;
-            if (Geometry2D::DistanceF(r->CentreX, r->CentreY, s.CentreX, s.CentreY) < limit) break;
-        }
-        if (j == kept.size()) {
-            ++i;
-            continue;
-        }
-        if (Area(*kept[j]) > Area(*r)) kept[i] = kept[j];
-        kept.erase(kept.begin() + static_cast<ptrdiff_t>(j));
-    }
     return kept;
 }
 
