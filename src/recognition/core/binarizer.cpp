@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "recognition/core/image_ops.hpp"
@@ -15,19 +16,26 @@ namespace zelkar::recognition {
 
 namespace {
 
-// Shared Otsu loop; `countsFirst` selects the product order of the
-// between-class term.
-int32_t OtsuLevel(std::span<const int32_t> histogram, bool countsFirst) {
+// Shared Otsu loop over bins first .. last (the others known to be empty);
+// `countsFirst` selects the product order of the between-class term. Empty
+// bins add nothing to the sums and would repeat the previous split's score,
+// which never beats the best: skipping them gives the full loop's level.
+int32_t OtsuLevel(std::span<const int32_t> histogram, bool countsFirst, size_t first = 0,
+                  size_t last = SIZE_MAX) {
+    if (histogram.empty()) return 0;
+    last = std::min(last, histogram.size() - 1);
     int64_t n = 0;
     float total = 0.0f;
-    for (size_t i = 0; i < histogram.size(); ++i) {
+    for (size_t i = first; i <= last; ++i) {
+        if (histogram[i] == 0) continue;
         n += histogram[i];
         total += static_cast<float>(static_cast<int64_t>(histogram[i]) * static_cast<int64_t>(i));
     }
     int64_t w = 0;
     float sum = 0.0f, best = 0.0f;
     int32_t level = 0;
-    for (size_t i = 0; i < histogram.size(); ++i) {
+    for (size_t i = first; i <= last; ++i) {
+        if (histogram[i] == 0) continue;
         w += histogram[i];
         if (w == 0) continue;
         if (w == n) break;
@@ -67,6 +75,11 @@ uint8_t Binarizer::OtsuThreshold(std::span<const int32_t> histogram) {
 int32_t Binarizer::OtsuLevelOfHistogram(std::span<const int32_t> histogram) { return OtsuLevel(histogram, true); }
 
 int32_t Binarizer::OtsuThresholdOfCounts(std::span<const int32_t> histogram) { return OtsuLevel(histogram, false); }
+
+int32_t Binarizer::OtsuThresholdOfCounts(std::span<const int32_t> histogram, int32_t lowest, int32_t highest) {
+    if (lowest < 0 || highest < lowest) return OtsuLevel(histogram, false);
+    return OtsuLevel(histogram, false, static_cast<size_t>(lowest), static_cast<size_t>(highest));
+}
 
 GrayImage Binarizer::ApplyThreshold(const GrayImage& image, int32_t t) {
     const size_t n = ImageOps::CheckedPixelCount(image);
@@ -154,33 +167,6 @@ GrayImage Binarizer::BinarizeAdaptive(const GrayImage& image, int32_t r, float k
             const float m = integral.WindowMean(x, y, r);
             const float t = std::min(255.0f, m * std::fabs(((p - m) / (255.0f - (p - m)) - 1.0f) * k + 1.0f) + 0.5f);
             if (p > t) out.Pixels[i] = 255;
-        }
-    }
-    return out;
-}
-
-GrayImage Binarizer::BinarizeSauvola(const GrayImage& image, int32_t r, float k) {
-    ImageOps::CheckedPixelCount(image);
-    CheckRadius(r);
-    const int32_t w = image.Width, h = image.Height;
-    const IntegralImage integral = IntegralImage::FromGray(image);
-    FloatGrid mean(w, h), spread(w, h);
-    for (int32_t y = 0; y < h; ++y) {
-        for (int32_t x = 0; x < w; ++x) {
-            const float p = image.Pixels[static_cast<size_t>(x) + static_cast<size_t>(y) * static_cast<size_t>(w)];
-            const float m = integral.WindowMean(x, y, r);
-            mean.At(x, y) = m;
-            spread.At(x, y) = std::fabs(p * p - m * m);
-        }
-    }
-    const IntegralImage spreadSums = IntegralImage::FromFloat(spread);
-    GrayImage out(w, h, 255);
-    for (int32_t y = 0; y < h; ++y) {
-        for (int32_t x = 0; x < w; ++x) {
-            const size_t i = static_cast<size_t>(x) + static_cast<size_t>(y) * static_cast<size_t>(w);
-            const float s = std::sqrt(spreadSums.WindowMean(x, y, r));
-            const float m = mean.At(x, y);
-            if (m * std::fabs((s / 128.0f - 1.0f) * k + 1.0f) >= static_cast<float>(image.Pixels[i])) out.Pixels[i] = 0;
         }
     }
     return out;

@@ -18,6 +18,9 @@ struct Binarizer {
     static int32_t OtsuLevelOfHistogram(std::span<const int32_t> histogram);
     // The same with the between-class factors multiplied in the other order.
     static int32_t OtsuThresholdOfCounts(std::span<const int32_t> histogram);
+    // The same level when every bin outside [lowest, highest] is empty (only
+    // those bins are visited; a range that is no range visits all).
+    static int32_t OtsuThresholdOfCounts(std::span<const int32_t> histogram, int32_t lowest, int32_t highest);
 
     // Pixels at or below t become 0, the rest 255.
     static GrayImage ApplyThreshold(const GrayImage& image, int32_t t);

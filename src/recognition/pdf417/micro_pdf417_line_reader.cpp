@@ -215,8 +215,9 @@ std::vector<double> EdgeDirections(const GrayImage& image) {
 
 }  // namespace
 
-ResultLog MicroPdf417LineReader::Read(const GrayImage& image) {
+ResultLog MicroPdf417LineReader::Read(const GrayImage& image, const std::atomic<bool>* expired) {
     ResultLog results;
+    const auto stopped = [expired] { return expired && expired->load(std::memory_order_relaxed); };
     if (image.Width <= 1 || image.Height <= 1 ||
         image.Pixels.size() < static_cast<size_t>(image.Width) * static_cast<size_t>(image.Height))
         return results;
@@ -230,10 +231,14 @@ ResultLog MicroPdf417LineReader::Read(const GrayImage& image) {
     for (int32_t degrees = 0; degrees < 180; degrees += 15) angles.push_back(degrees);
     for (const double peak : EdgeDirections(image))
         for (const double d : {-3.0, -1.5, 0.0, 1.5, 3.0}) angles.push_back(peak + d);
-    for (const double a : angles) ScanAngle(image, a, picture, spacing, all);
+    for (const double a : angles) {
+        if (stopped()) return results;
+        ScanAngle(image, a, picture, spacing, all);
+    }
     // Each group of rows is decoded; a group that fails but read whole rows
     // is read again at fine angles about its best angle, inside its box.
     for (const auto& group : GroupRows(all)) {
+        if (stopped()) return results;
         if (auto result = DecodeGroup(group)) {
             if (!Repeats(results, *result)) results.push_back(std::move(result));
             continue;

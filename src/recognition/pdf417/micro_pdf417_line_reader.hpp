@@ -6,6 +6,7 @@
 // size comes from the row addresses seen and the column table. Reads turned,
 // slanted and perspective-distorted symbols that the rectangle search misses.
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -41,7 +42,8 @@ std::vector<MicroPdf417LineRow> ParseRuns(std::span<const int32_t> runs, std::sp
 int32_t ColumnsOf(const MicroPdf417LineRow& row);
 // The symbols of one group of rows; none when no size decodes.
 std::shared_ptr<DecodedResult> DecodeGroup(const std::vector<MicroPdf417LineRow>& rows);
-ResultLog Read(const GrayImage& image);
+// `expired` (the scan's time limit) ends the reading between lines of angles.
+ResultLog Read(const GrayImage& image, const std::atomic<bool>* expired = nullptr);
 }  // namespace MicroPdf417LineReader
 
 }  // namespace zelkar::recognition

@@ -26,9 +26,10 @@ float MicroPdf417Reader::ComputeSkewAngle(const std::vector<Point>& points) {
     return Pdf417SymbolReader::ComputeSkewAngle(points);
 }
 
-ResultLog MicroPdf417Reader::Read(GrayImage& image) {
+ResultLog MicroPdf417Reader::Read(GrayImage& image, const std::atomic<bool>* expired) {
     ResultLog results;
     for (const MicroPdf417Candidate& candidate : MicroPdf417CandidateFinder::FindCandidates(image)) {
+        if (expired && expired->load(std::memory_order_relaxed)) return results;
         try {
             MicroPdf417SymbolSampler sampler(candidate);
             const auto grid = sampler.Sample(image);
@@ -51,13 +52,13 @@ ResultLog MicroPdf417Reader::Read(GrayImage& image) {
         }
     }
     // Turned, slanted or distorted symbols that no upright rectangle holds.
-    if (results.empty()) results = MicroPdf417LineReader::Read(image);
+    if (results.empty()) results = MicroPdf417LineReader::Read(image, expired);
     return results;
 }
 
 void MicroPdf417ReadStage::Run(ScanContext& context) {
     if ((context.ReadTypes & kMicroPdf417Bit) == 0 || !context.Gray) return;
-    for (auto& result : MicroPdf417Reader::Read(*context.Gray)) context.Results.push_back(std::move(result));
+    for (auto& result : MicroPdf417Reader::Read(*context.Gray, &context.Expired)) context.Results.push_back(std::move(result));
 }
 
 std::shared_ptr<PipelineStage> CreateMicroPdf417ReadStage() { return std::make_shared<MicroPdf417ReadStage>(); }

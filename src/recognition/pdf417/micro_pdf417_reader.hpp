@@ -3,6 +3,7 @@
 // gray image, sampled into module grids, read into codewords, corrected and
 // decoded; symbols whose rows run horizontally.
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -13,7 +14,8 @@
 namespace zelkar::recognition {
 
 namespace MicroPdf417Reader {
-ResultLog Read(GrayImage& image);
+// `expired` (the scan's time limit) ends the reading between candidates.
+ResultLog Read(GrayImage& image, const std::atomic<bool>* expired = nullptr);
 // Degrees; points top-left, top-right, bottom-right, bottom-left.
 float ComputeSkewAngle(const std::vector<Point>& points);
 // 0 for an axis-aligned box wider than high, 90 for one as high or higher, -1 otherwise.

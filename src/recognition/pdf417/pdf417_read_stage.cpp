@@ -25,11 +25,13 @@ Point TurnBack(Point p, int32_t quarterTurns, int32_t w, int32_t h) {
 
 void Pdf417ReadStage::Run(ScanContext& context) {
     if ((context.ReadTypes & (kPdf417Bit | kMacroPdf417Bit)) == 0 || !context.Gray) return;
-    for (auto& result : ReadSymbols(*context.Gray)) context.Results.push_back(std::move(result));
+    for (auto& result : ReadSymbols(*context.Gray, &context.Expired)) context.Results.push_back(std::move(result));
 }
 
-ResultLog Pdf417ReadStage::ReadSymbols(GrayImage& image) {
+ResultLog Pdf417ReadStage::ReadSymbols(GrayImage& image, const std::atomic<bool>* expired) {
     ResultLog results;
+    const auto stopped = [expired] { return expired && expired->load(std::memory_order_relaxed); };
+    if (stopped()) return results;
     Pdf417SymbolReader::Read(image, results);
     if (!results.empty() || image.Width <= 0 || image.Height <= 0) return results;
     // The rows are read left to right: a symbol turned by 180, 90 or 270
@@ -37,6 +39,7 @@ ResultLog Pdf417ReadStage::ReadSymbols(GrayImage& image) {
     GrayImage quarter = ImageOps::Rotate90(image);
     GrayImage half = ImageOps::Rotate90(quarter);
     for (const int32_t turns : {2, 1, 3}) {
+        if (stopped()) return results;
         if (turns == 3) quarter = ImageOps::Rotate90(half);
         Pdf417SymbolReader::Read(turns == 2 ? half : quarter, results);
         if (results.empty()) continue;

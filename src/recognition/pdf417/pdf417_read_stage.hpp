@@ -1,6 +1,7 @@
 #pragma once
 // The pipeline stage that reads PDF417 and Macro PDF417 symbols.
 
+#include <atomic>
 #include <memory>
 
 #include "recognition/pipeline/read_stage.hpp"
@@ -12,7 +13,8 @@ public:
     // Reads when the read types ask for Pdf417 (bit 34) or MacroPdf417 (bit 35).
     void Run(ScanContext& context) override;
     // The symbols of the gray image; every result carries the Pdf417 flag.
-    static ResultLog ReadSymbols(GrayImage& image);
+    // `expired` (the scan's time limit) ends the reading between turns.
+    static ResultLog ReadSymbols(GrayImage& image, const std::atomic<bool>* expired = nullptr);
 };
 
 std::shared_ptr<PipelineStage> CreatePdf417ReadStage();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unordered_set>
 
 #include "recognition/core/geometry_2d.hpp"
 #include "recognition/core/image_ops.hpp"
@@ -46,11 +47,6 @@ const QrHitList& NearestCluster(const std::vector<QrHitList>& clusters, const Re
         }
     }
     return clusters[best];
-}
-
-int64_t Area(const QrFinderPattern& p) {
-    const Rectangle r = p.BoundsRectangle();
-    return int64_t{r.Width} * r.Height;
 }
 
 }  // namespace
@@ -208,44 +204,25 @@ bool QrFinderPatternFinder::PassesCrossCheck(const QrFinderPattern& c) {
 }
 
 void QrFinderPatternFinder::RescanRowsAll(const std::vector<QrFinderPatternPtr>& list, const GrayImage& image,
-                                          const HitClusterParams& params) {
-    for (const auto& c : list) RescanRows(*c, image, params);
+                                          const HitClusterParams& params, const std::atomic<bool>* expired) {
+    for (const auto& c : list) {
+        if (expired && expired->load(std::memory_order_relaxed)) return;
+        RescanRows(*c, image, params);
+    }
 }
 
 void QrFinderPatternFinder::AddColumnHitsAll(const std::vector<QrFinderPatternPtr>& list, const GrayImage& image,
-                                             const HitClusterParams& params) {
-    for (const auto& c : list) AddColumnHits(*c, image, params);
+                                             const HitClusterParams& params, const std::atomic<bool>* expired) {
+    for (const auto& c : list) {
+        if (expired && expired->load(std::memory_order_relaxed)) return;
+        AddColumnHits(*c, image, params);
+    }
 }
 
 std::vector<QrFinderPatternPtr> QrFinderPatternFinder::KeepShapeChecked(const std::vector<QrFinderPatternPtr>& list) {
     std::vector<QrFinderPatternPtr> kept;
     for (const auto& c : list)
         if (PassesShapeCheck(*c)) kept.push_back(c);
-    return kept;
-}
-
-std::vector<QrFinderPatternPtr> QrFinderPatternFinder::KeepRowCheckedAndMerge(
-    const std::vector<QrFinderPatternPtr>& list) {
-    std::vector<QrFinderPatternPtr> kept;
-    for (const auto& c : list)
-        if (PassesRowCheck(*c)) kept.push_back(c);
-    size_t i = 0;
-    while (i < kept.size()) {
-        const QrFinderPatternPtr r = kept[i];
-        size_t j = 0;
-        for (; j < kept.size(); ++j) {
-            if (j == i) continue;
-            const QrFinderPattern& s = *kept[j];
-            const double limit = std::min(r->MeanRowWidth, s.MeanRowWidth) * 0.5;
-            if (Geometry2D::DistanceF(r->CentreX, r->CentreY, s.CentreX, s.CentreY) < limit) break;
-        }
-        if (j == kept.size()) {
-            ++i;
-            continue;
-        }
-        if (Area(*kept[j]) > Area(*r)) kept[i] = kept[j];
-        kept.erase(kept.begin() + static_cast<ptrdiff_t>(j));
-    }
     return kept;
 }
 
@@ -256,19 +233,28 @@ std::vector<QrFinderPatternPtr> QrFinderPatternFinder::KeepCrossChecked(const st
     return kept;
 }
 
-std::vector<QrFinderPatternPtr> QrFinderPatternFinder::FindFinderPatterns(const GrayImage& image) {
+std::vector<QrFinderPatternPtr> QrFinderPatternFinder::FindFinderPatterns(const GrayImage& image,
+                                                                          const std::atomic<bool>* expired) {
+    const auto stopped = [expired] { return expired && expired->load(std::memory_order_relaxed); };
     QrHitList hits = ScanRows(image, 1, 0, 0);
-    for (const QrFinderRowHit& h : ScanRowSegments(image, kRowSegment)) {
-        const bool seen = std::any_of(hits.begin(), hits.end(), [&](const QrFinderRowHit& o) {
-            return o.StartY == h.StartY && o.StartX == h.StartX && o.EndX == h.EndX;
-        });
-        if (!seen) hits.push_back(h);
-    }
+    // A segment hit already found on its whole row counts once; the keys keep
+    // this linear on textured pictures with hits on every row.
+    const auto key = [](const QrFinderRowHit& h) {
+        return (static_cast<uint64_t>(static_cast<uint32_t>(h.StartY)) << 40) ^
+               (static_cast<uint64_t>(static_cast<uint32_t>(h.StartX)) << 20) ^ static_cast<uint32_t>(h.EndX);
+    };
+    std::unordered_set<uint64_t> seen;
+    seen.reserve(hits.size() * 2);
+    for (const QrFinderRowHit& h : hits) seen.insert(key(h));
+    for (const QrFinderRowHit& h : ScanRowSegments(image, kRowSegment))
+        if (seen.insert(key(h)).second) hits.push_back(h);
     std::vector<QrFinderPatternPtr> candidates = BuildCandidates(hits, HitClusterParams{});
     candidates = KeepShapeChecked(candidates);
-    RescanRowsAll(candidates, image, HitClusterParams{});
+    RescanRowsAll(candidates, image, HitClusterParams{}, expired);
+    if (stopped()) return {};
     candidates = KeepRowCheckedAndMerge(candidates);
-    AddColumnHitsAll(candidates, image, HitClusterParams{});
+    AddColumnHitsAll(candidates, image, HitClusterParams{}, expired);
+    if (stopped()) return {};
     candidates = KeepCrossChecked(candidates);
     FinalizePatterns(candidates, image);
     return KeepAxisConsistent(candidates);

@@ -6,6 +6,7 @@
 // scans, column scans and shape tests, then finished with its exact centre,
 // two axis cuts and coverage. Stateless.
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -25,7 +26,10 @@ struct RunningMean {
 };
 
 struct QrFinderPatternFinder {
-    static std::vector<QrFinderPatternPtr> FindFinderPatterns(const GrayImage& image);
+    // With `expired` set by the scan's time limit, the search ends between
+    // candidates and returns nothing.
+    static std::vector<QrFinderPatternPtr> FindFinderPatterns(const GrayImage& image,
+                                                              const std::atomic<bool>* expired = nullptr);
 
     // The hit of a finder crossed by the cut of half-length L through (x, y)
     // at the angle whose centre lies within 2 pixels of (x, y), or none.
@@ -63,9 +67,9 @@ struct QrFinderPatternFinder {
     static void RescanRows(QrFinderPattern& candidate, const GrayImage& image, const HitClusterParams& params);
     static void AddColumnHits(QrFinderPattern& candidate, const GrayImage& image, const HitClusterParams& params);
     static void RescanRowsAll(const std::vector<QrFinderPatternPtr>& candidates, const GrayImage& image,
-                              const HitClusterParams& params);
+                              const HitClusterParams& params, const std::atomic<bool>* expired = nullptr);
     static void AddColumnHitsAll(const std::vector<QrFinderPatternPtr>& candidates, const GrayImage& image,
-                                 const HitClusterParams& params);
+                                 const HitClusterParams& params, const std::atomic<bool>* expired = nullptr);
     static bool PassesShapeCheck(const QrFinderPattern& candidate);
     static bool PassesRowCheck(const QrFinderPattern& candidate);
     static bool PassesCrossCheck(const QrFinderPattern& candidate);

@@ -24,13 +24,15 @@ std::span<const uint8_t> Row(const GrayImage& image, int32_t y, int32_t x0, int3
 // The strip's Otsu level when its grey range reaches the limit.
 std::optional<int32_t> ContrastThreshold(std::span<const uint8_t> pixels, int32_t smallestRange) {
     if (pixels.empty()) return std::nullopt;
+    uint8_t lo = 255, hi = 0;
+    for (uint8_t v : pixels) {
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    }
+    if (hi - lo < smallestRange) return std::nullopt;
     std::array<int32_t, 256> counts{};
     for (uint8_t v : pixels) ++counts[v];
-    int32_t lo = 0, hi = 255;
-    while (counts[static_cast<size_t>(lo)] == 0) ++lo;
-    while (counts[static_cast<size_t>(hi)] == 0) --hi;
-    if (hi - lo < smallestRange) return std::nullopt;
-    return static_cast<uint8_t>(Binarizer::OtsuThresholdOfCounts(counts));
+    return static_cast<uint8_t>(Binarizer::OtsuThresholdOfCounts(counts, lo, hi));
 }
 
 }  // namespace

@@ -11,15 +11,16 @@ void QrReadStage::Run(ScanContext& context) {
     const bool wantQr = (context.ReadTypes & kQrCode) != 0;
     const bool wantMicroQr = (context.ReadTypes & kMicroQr) != 0;
     if ((!wantQr && !wantMicroQr) || !context.Gray) return;
-    ReadSymbols(*context.Gray, context.Results, wantQr, wantMicroQr);
+    ReadSymbols(*context.Gray, context.Results, wantQr, wantMicroQr, &context.Expired);
 }
 
-void QrReadStage::ReadSymbols(const GrayImage& image, ResultLog& results, bool wantQr, bool wantMicroQr) {
+void QrReadStage::ReadSymbols(const GrayImage& image, ResultLog& results, bool wantQr, bool wantMicroQr,
+                              const std::atomic<bool>* expired) {
     // The scan sets none of the reader's options: no inverted pass, no text
     // re-reading, no uncorrected symbols.
     std::vector<QrDecodedSymbol> symbols;
     try {
-        symbols = QrReader::Read(image, wantQr, wantMicroQr, false, false, false);
+        symbols = QrReader::Read(image, wantQr, wantMicroQr, false, false, false, expired);
     } catch (const std::exception&) {
         return;  // a failure of the reader ends the QR reading of this picture only
     }

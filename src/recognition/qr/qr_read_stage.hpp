@@ -8,6 +8,7 @@
 // The text of a QR Code result is its bytes read as UTF-8 when they are valid
 // UTF-8, else the decoder's text; a Micro QR result keeps the decoder's text.
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -23,7 +24,9 @@ public:
 
     void Run(ScanContext& context) override;
     // Appends one result per symbol read from the gray picture.
-    static void ReadSymbols(const GrayImage& image, ResultLog& results, bool wantQr, bool wantMicroQr);
+    // `expired` (the scan's time limit) ends the reading between candidates.
+    static void ReadSymbols(const GrayImage& image, ResultLog& results, bool wantQr, bool wantMicroQr,
+                            const std::atomic<bool>* expired = nullptr);
     static std::shared_ptr<DecodedResult> ToResult(const QrDecodedSymbol& symbol);
     static std::u16string HostText(const QrDecodedSymbol& symbol);
 };

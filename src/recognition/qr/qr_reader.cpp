@@ -36,10 +36,11 @@ bool Intersect(const Rectangle& a, const Rectangle& b) {
 }  // namespace
 
 std::vector<QrDecodedSymbol> QrReader::Read(const GrayImage& image, bool wantQr, bool wantMicroQr, bool retryInverted,
-                                            bool redecodeText, bool acceptUncorrected) {
+                                            bool redecodeText, bool acceptUncorrected, const std::atomic<bool>* expired) {
     if (!wantQr && !wantMicroQr) return {};
-    std::vector<QrDecodedSymbol> symbols = ReadOnce(image, wantQr, wantMicroQr, acceptUncorrected);
-    if (retryInverted && symbols.empty()) symbols = ReadOnce(InvertedImage(image), wantQr, wantMicroQr, acceptUncorrected);
+    std::vector<QrDecodedSymbol> symbols = ReadOnce(image, wantQr, wantMicroQr, acceptUncorrected, expired);
+    if (retryInverted && symbols.empty())
+        symbols = ReadOnce(InvertedImage(image), wantQr, wantMicroQr, acceptUncorrected, expired);
     if (acceptUncorrected) symbols = RemoveOverlaps(symbols);
     if (redecodeText) {
         for (QrDecodedSymbol& s : symbols) {
@@ -54,12 +55,13 @@ std::vector<QrDecodedSymbol> QrReader::Read(const GrayImage& image, bool wantQr,
 }
 
 std::vector<QrDecodedSymbol> QrReader::ReadOnce(const GrayImage& image, bool wantQr, bool wantMicroQr,
-                                                bool acceptUncorrected) {
+                                                bool acceptUncorrected, const std::atomic<bool>* expired) {
     std::vector<QrDecodedSymbol> symbols;
     if (!wantQr && !wantMicroQr) return symbols;
+    const auto stopped = [expired] { return expired && expired->load(std::memory_order_relaxed); };
     std::vector<QrFinderPatternPtr> patterns;
     try {
-        patterns = QrFinderPatternFinder::FindFinderPatterns(image);
+        patterns = QrFinderPatternFinder::FindFinderPatterns(image, expired);
     } catch (const std::exception&) {
         return symbols;  // the search failed on this picture: nothing from this pass
     }
@@ -73,6 +75,7 @@ std::vector<QrDecodedSymbol> QrReader::ReadOnce(const GrayImage& image, bool wan
             triples.clear();  // too many candidates to group: no QR Code symbol from this pass
         }
         for (const QrFinderTriple& triple : triples) {
+            if (stopped()) return symbols;
             std::optional<QrDecodedSymbol> symbol = DecodeTriple(triple, image, acceptUncorrected);
             if (!symbol) continue;
             if (wantMicroQr) RemoveTripleCandidates(candidates, triple);
@@ -80,6 +83,7 @@ std::vector<QrDecodedSymbol> QrReader::ReadOnce(const GrayImage& image, bool wan
         }
     }
     for (const QrFinderPatternPtr& candidate : candidates) {
+        if (stopped()) return symbols;
         std::optional<QrDecodedSymbol> symbol = DecodeMicroQr(candidate, image);
         if (!symbol) symbol = DecodeMicroQrRescaled(candidate, image);
         if (symbol) symbols.push_back(std::move(*symbol));
@@ -90,6 +94,7 @@ std::vector<QrDecodedSymbol> QrReader::ReadOnce(const GrayImage& image, bool wan
 std::optional<QrDecodedSymbol> QrReader::DecodeTriple(const QrFinderTriple& triple, const GrayImage& image,
                                                       bool acceptUncorrected) {
     std::optional<QrDecodedSymbol> symbol;
+    if (!FitsLargestSymbol(triple)) return std::nullopt;
     try {
         symbol = DecodeQr(triple, image, false);
         if (!symbol) symbol = DecodeAlternative(triple, image);

@@ -5,6 +5,7 @@
 // on request, a second pass over the inverted picture, the removal of
 // doubtful overlapping symbols and the re-reading of byte texts. Stateless.
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -30,10 +31,16 @@ struct QrDecodedSymbol {
 };
 
 struct QrReader {
+    // `expired`, set by the scan's time limit, ends the reading between
+    // candidates with what was found so far.
     static std::vector<QrDecodedSymbol> Read(const GrayImage& image, bool wantQr, bool wantMicroQr,
-                                             bool retryInverted, bool redecodeText, bool acceptUncorrected);
+                                             bool retryInverted, bool redecodeText, bool acceptUncorrected,
+                                             const std::atomic<bool>* expired = nullptr);
     static std::vector<QrDecodedSymbol> ReadOnce(const GrayImage& image, bool wantQr, bool wantMicroQr,
-                                                 bool acceptUncorrected);
+                                                 bool acceptUncorrected, const std::atomic<bool>* expired = nullptr);
+    // False for a triple whose sides are far longer than the largest
+    // symbol's (finders of texture across the picture): it is not decoded.
+    static bool FitsLargestSymbol(const QrFinderTriple& triple);
     static std::optional<QrDecodedSymbol> DecodeTriple(const QrFinderTriple& triple, const GrayImage& image,
                                                        bool acceptUncorrected);
     static std::optional<QrDecodedSymbol> DecodeQr(const QrFinderTriple& triple, const GrayImage& image, bool retry);

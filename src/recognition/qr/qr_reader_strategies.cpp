@@ -20,6 +20,9 @@ namespace zelkar::recognition {
 namespace {
 
 constexpr int32_t kCorrect = 2;
+// Sides in modules beyond which a triple is no symbol: version 40 (177) with
+// a quarter for the error of the module estimate.
+constexpr float kLargestSide = 177 * 1.25f;
 
 // A symbol whose whole text is the FNC1 marker, from a stream that begins
 // with FNC1 in first position: bilinear sampling may have smeared it.
@@ -38,6 +41,12 @@ std::vector<QrFormatInfo> CandidateFormats(const QrFormatInfo& format) {
 }
 
 }  // namespace
+
+bool QrReader::FitsLargestSymbol(const QrFinderTriple& triple) {
+    const float top = QrFinderGeometry::EstimateSide(*triple.TopLeft, *triple.TopRight).Dimension;
+    const float left = QrFinderGeometry::EstimateSide(*triple.TopLeft, *triple.BottomLeft).Dimension;
+    return std::max(top, left) <= kLargestSide;
+}
 
 std::optional<QrDecodedSymbol> QrReader::DecodeQr(const QrFinderTriple& triple, const GrayImage& image, bool retry) {
     QrFinderTriple t = triple.CopyFrom();
@@ -78,6 +87,8 @@ std::optional<QrDecodedSymbol> QrReader::DecodeRescaledCrop(const QrFinderTriple
     const float m = std::min(QrFinderGeometry::EstimateSide(*triple.TopLeft, *triple.TopRight).ModuleSize,
                              QrFinderGeometry::EstimateSide(*triple.TopLeft, *triple.BottomLeft).ModuleSize);
     if (m > 3) return std::nullopt;
+    // The enlarged crop of a triple across a textured picture would cost seconds.
+    if (!FitsLargestSymbol(triple)) return std::nullopt;
     std::vector<Point> corners;
     for (const PointF& p : {triple.TopLeftCorner, triple.TopRightCorner, triple.BottomRightCorner, triple.BottomLeftCorner})
         corners.push_back(Geometry2D::RoundPoint(p.X, p.Y));
