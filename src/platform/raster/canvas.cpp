@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace zelkar::raster {
 
@@ -90,7 +91,25 @@ void Canvas::Clear(uint32_t argb) {
     // source copy gives the same words); others go through cairo.
     const uint32_t alpha = argb >> 24;
     if (alpha == 0xFF || alpha == 0) {
-        FillClipped(DeviceBounds(), alpha == 0 ? 0u : argb);
+        const uint32_t stored = alpha == 0 ? 0u : argb;
+        const uint32_t byte = stored & 0xFF;
+        const IRect all = DeviceBounds();
+        if (stored == byte * 0x01010101u && clip_.IsRect() && clip_.Bounds() == all && !all.IsEmpty()) {
+            // White or transparent over the whole picture: a memset of the rows
+            // (one when they are contiguous).
+            unsigned char* data = cairo_image_surface_get_data(target_.Surface());
+            const size_t stride = static_cast<size_t>(target_.Stride());
+            const size_t rowBytes = static_cast<size_t>(all.Width()) * 4;
+            const size_t rows = static_cast<size_t>(all.Height());
+            if (stride == rowBytes) {
+                std::memset(data, static_cast<int>(byte), rowBytes * rows);
+            } else {
+                for (size_t y = 0; y < rows; ++y) std::memset(data + y * stride, static_cast<int>(byte), rowBytes);
+            }
+            target_.NotifyPixelsChanged();
+            return;
+        }
+        FillClipped(all, stored);
         return;
     }
     cairo_t* cr = cairo_create(target_.Surface());
