@@ -67,13 +67,13 @@ double NormaliseAngle(double a) {
 
 // ---- Pictures -----------------------------------------------------------------
 
-std::shared_ptr<BitmapImage> BarcodeRenderer::NewPicture(int64_t width, int64_t height) {
+std::shared_ptr<BitmapImage> BarcodeRenderer::NewPicture(int64_t width, int64_t height, bool cleared) {
     if (!limits::PictureSizeAllowed(width, height)) {
         throw BarcodeException("A picture of " + std::to_string(width) + " x " + std::to_string(height) +
                                " pixels cannot be made: each side must be 1 to 32767 pixels.");
     }
     return std::make_shared<BitmapImage>(static_cast<int32_t>(width), static_cast<int32_t>(height),
-                                         raster::ColorType::Rgba8888, 96.0f, 96.0f);
+                                         raster::ColorType::Rgba8888, 96.0f, 96.0f, cleared);
 }
 
 void BarcodeRenderer::UsePixelUnit(GraphicsContext& graphics) {
@@ -125,7 +125,8 @@ void BarcodeRenderer::WritePixelBytes(const BitmapImage& picture, uint8_t* out) 
 
 std::shared_ptr<BitmapImage> BarcodeRenderer::Render() {
     Layout();
-    auto bitmap = NewPicture(RoundToInt32(LayoutInfo.FinalWidth), RoundToInt32(LayoutInfo.FinalHeight));
+    // Draw clears the whole picture first.
+    auto bitmap = NewPicture(RoundToInt32(LayoutInfo.FinalWidth), RoundToInt32(LayoutInfo.FinalHeight), false);
     bitmap->Header()->SetResolution(Engine.Resolution.DpiX(), Engine.Resolution.DpiY());
     {
         GraphicsContext graphics(bitmap);

@@ -94,7 +94,14 @@ PngLayout LayoutOf(const Bitmap& bitmap, const std::vector<uint8_t>& repeated, C
         const uint32_t* in = bitmap.Row(y);
         // A row like the one above adds no colour.
         if (repeated[size_t(y)] != 0) continue;
-        for (int32_t x = 0; x < width && few; ++x) few = colours.Add(in[x]);
+        // Runs of one word are passed over without a lookup.
+        uint32_t last = in[0];
+        few = colours.Add(last);
+        for (int32_t x = 1; x < width && few; ++x) {
+            if (in[x] == last) continue;
+            last = in[x];
+            few = colours.Add(last);
+        }
     }
     bool anyTranslucent = false;
     auto note = [&](uint32_t v) {

@@ -82,6 +82,41 @@ struct LengthCodes {
 };
 constexpr LengthCodes kLengthCode;
 
+// Adler-32 of data[0, n) after `adler`, with runs of zero bytes (most of
+// the filtered rows of bar pictures) taken at once: a zero byte leaves the
+// first sum as it is and adds it to the second.
+uint32_t Adler(uint32_t adler, const uint8_t* data, size_t n) {
+    constexpr uint32_t kBase = 65521;
+    constexpr size_t kMinRun = 64;
+    size_t i = 0;
+    while (i < n) {
+        // The next run of at least kMinRun zero bytes, found eight bytes at a time.
+        size_t runStart = i;
+        size_t runEnd = i;
+        while (runStart < n) {
+            while (runStart < n && data[runStart] != 0) ++runStart;
+            runEnd = runStart;
+            while (runEnd + 8 <= n) {
+                uint64_t w;
+                std::memcpy(&w, data + runEnd, 8);
+                if (w != 0) break;
+                runEnd += 8;
+            }
+            while (runEnd < n && data[runEnd] == 0) ++runEnd;
+            if (runEnd - runStart >= kMinRun || runEnd == n) break;
+            runStart = runEnd;
+        }
+        if (runStart > i) adler = static_cast<uint32_t>(adler32(adler, data + i, static_cast<uInt>(runStart - i)));
+        if (runEnd > runStart) {
+            const uint32_t a = adler & 0xFFFF;
+            const uint64_t b = ((adler >> 16) + uint64_t{a} * ((runEnd - runStart) % kBase)) % kBase;
+            adler = static_cast<uint32_t>(b << 16 | a);
+        }
+        i = runEnd;
+    }
+    return adler;
+}
+
 size_t DistanceCode(size_t distance) {
     return static_cast<size_t>(std::upper_bound(kDistanceBase.begin(), kDistanceBase.end(), distance) -
                                kDistanceBase.begin() - 1);
@@ -121,7 +156,7 @@ void RowDeflater::Match(size_t length, size_t distance) {
 
 void RowDeflater::Write(const uint8_t* data, size_t from, size_t to) {
     if (to <= from) return;
-    adler_ = static_cast<uint32_t>(adler32(adler_, data + from, static_cast<uInt>(to - from)));
+    adler_ = Adler(adler_, data + from, to - from);
     size_t i = from;
     while (i < to) {
         size_t best = 0, distance = 0;
