@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/raster/cairo_path.hpp"
+
 namespace zelkar::raster {
 
 namespace {
@@ -12,29 +14,10 @@ cairo_matrix_t ToCairo(const Matrix& m) { return {m.scaleX, m.skewY, m.skewX, m.
 
 void AppendPath(cairo_t* cr, const Path& path) {
     cairo_new_path(cr);
-    path.Iterate(false, [cr](const Path::Segment& s) {
-        const Point* p = s.pts;
-        switch (s.verb) {
-            case PathVerb::Move: cairo_move_to(cr, p[0].x, p[0].y); break;
-            case PathVerb::Line: cairo_line_to(cr, p[1].x, p[1].y); break;
-            case PathVerb::Quad: {
-                const double c1x = p[0].x + 2.0 / 3.0 * (double{p[1].x} - p[0].x);
-                const double c1y = p[0].y + 2.0 / 3.0 * (double{p[1].y} - p[0].y);
-                const double c2x = p[2].x + 2.0 / 3.0 * (double{p[1].x} - p[2].x);
-                const double c2y = p[2].y + 2.0 / 3.0 * (double{p[1].y} - p[2].y);
-                cairo_curve_to(cr, c1x, c1y, c2x, c2y, p[2].x, p[2].y);
-                break;
-            }
-            case PathVerb::Cubic: cairo_curve_to(cr, p[1].x, p[1].y, p[2].x, p[2].y, p[3].x, p[3].y); break;
-            case PathVerb::Close: cairo_close_path(cr); break;
-        }
-    });
+    ForEachCairoElement(path, [cr](CairoVerb verb, const double* q, int) { AppendCairoElement(cr, verb, q); });
 }
 
-void SetSolid(cairo_t* cr, uint32_t argb) {
-    cairo_set_source_rgba(cr, ((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0, (argb & 0xFF) / 255.0,
-                          (argb >> 24) / 255.0);
-}
+void SetSolid(cairo_t* cr, uint32_t argb) { SetCairoSolid(cr, argb); }
 
 // Clips cr to the region (device pixels, identity matrix). False when nothing is left.
 bool ClipTo(cairo_t* cr, const Region& region) {

@@ -16,6 +16,7 @@
 #include <unordered_map>
 
 #include "platform/raster/canvas.hpp"
+#include "platform/raster/glyph_cache.hpp"
 
 namespace zelkar::raster {
 
@@ -582,6 +583,7 @@ void DrawText(Canvas& canvas, std::u16string_view text, float x, float y, const 
     fill.style = PaintStyle::Fill;
     fill.antiAlias = font.AntiAlias();
     fill.pathEffect = nullptr;
+    if (FillGlyphFromCache(canvas, path, fill)) return;
     canvas.DrawPath(path, fill);
 }
 
