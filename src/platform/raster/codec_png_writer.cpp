@@ -197,8 +197,13 @@ void PackRow(const Bitmap& bitmap, int32_t y, const ColourSet& colours, const Pn
         return;
     }
     const int channels = layout.Channels();
+    // Runs of one stored word are converted once.
+    uint32_t lastStored = 0, v = bitmap.FromStored(0);
     for (int32_t x = 0; x < bitmap.Width(); ++x) {
-        const uint32_t v = bitmap.FromStored(in[x]);
+        if (in[x] != lastStored) {
+            lastStored = in[x];
+            v = bitmap.FromStored(lastStored);
+        }
         uint8_t* o = row + size_t(x) * channels;
         if (layout.gray) {
             o[0] = static_cast<uint8_t>(v);

@@ -469,6 +469,9 @@ Path Font::TextPath(std::u16string_view text, float x, float y) const {
     const Typeface* t = Effective();
     if (t == nullptr) return out;
     float pen = x;
+    // One glyph (text is drawn a code point at a time) is its own path: the
+    // copy below walks to the same segments.
+    if (text.size() == 1) return GlyphPath(t->CharToGlyph(text[0]), x, y);
     ForEachCodePoint(text, [&](int32_t c) {
         const uint16_t gid = t->CharToGlyph(c);
         out.AddPath(GlyphPath(gid, pen, y));
