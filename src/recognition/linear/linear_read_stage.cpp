@@ -3,7 +3,6 @@
 #include <typeinfo>
 
 #include "symbology/bar_code_read_type.hpp"
-#include "recognition/linear/grid_line_source.hpp"
 #include "recognition/linear/linear_merge_passes.hpp"
 #include "recognition/linear/location/linear_symbol_locator.hpp"
 #include "recognition/linear/reader_registry.hpp"
@@ -29,7 +28,7 @@ void DecodeLines(ReaderHost& host, const Lines& lines, size_t from, ScanContext&
 
 }  // namespace
 
-LinearReadStage::LinearReadStage() : source_([](ScanSourceSet& set, ReaderHost&) { GridLineSource::Fill(set); }) {}
+LinearReadStage::LinearReadStage() : source_(LocatorSource()) {}
 
 LinearLineSource LinearReadStage::LocatorSource() {
     return [](ScanSourceSet& set, ReaderHost& host) { LinearSymbolLocator::Run(set, &host); };
