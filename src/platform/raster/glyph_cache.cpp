@@ -151,7 +151,11 @@ bool FillGlyphFromCache(Canvas& canvas, const Path& path, const Paint& paint) {
     const Region& clip = canvas.DeviceClip();
     if (path.IsEmpty() || !path.IsFinite() || IsInverse(path.GetFillType()) || !clip.IsRect()) return false;
 
-    FixedPath fixed;
+    // Scratch kept per thread: the path and key of every glyph reuse it.
+    static thread_local FixedPath fixed;
+    static thread_local Key key;
+    fixed.verbs.clear();
+    fixed.coords.clear();
     if (!ToFixed(path, m.transX, m.transY, fixed) || fixed.verbs.front() != static_cast<int32_t>(CairoVerb::Move)) {
         return false;
     }
@@ -167,14 +171,14 @@ bool FillGlyphFromCache(Canvas& canvas, const Path& path, const Paint& paint) {
     const uint32_t background = target.Row(oy)[ox];
     const bool evenOdd = IsEvenOdd(path.GetFillType());
 
-    Key key;
-    key.reserve(4 + fixed.verbs.size() + fixed.coords.size());
-    key.push_back(Word(static_cast<int32_t>(paint.color)));
-    key.push_back(Word(static_cast<int32_t>(background)));
-    key.push_back(evenOdd ? 1 : 0);
-    key.push_back(Word(static_cast<int32_t>(fixed.verbs.size())));
-    for (const int32_t v : fixed.verbs) key.push_back(Word(v));
-    for (const int32_t c : fixed.coords) key.push_back(Word(c));
+    key.resize(4 + fixed.verbs.size() + fixed.coords.size());
+    char32_t* k = key.data();
+    *k++ = Word(static_cast<int32_t>(paint.color));
+    *k++ = Word(static_cast<int32_t>(background));
+    *k++ = evenOdd ? 1 : 0;
+    *k++ = Word(static_cast<int32_t>(fixed.verbs.size()));
+    for (const int32_t v : fixed.verbs) *k++ = Word(v);
+    for (const int32_t c : fixed.coords) *k++ = Word(c);
 
     auto it = cache.entries.find(key);
     if (it == cache.entries.end()) {

@@ -160,11 +160,12 @@ void RowDeflater::Write(const uint8_t* data, size_t from, size_t to) {
     size_t i = from;
     while (i < to) {
         size_t best = 0, distance = 0;
-        if (rowDistance_ != 0 && i >= rowDistance_) {
+        // A match needs its first byte: most literals fail here already.
+        if (rowDistance_ != 0 && i >= rowDistance_ && data[i] == data[i - rowDistance_]) {
             best = MatchLength(data, i, to, rowDistance_);
             distance = rowDistance_;
         }
-        if (best < kMaxMatch && i >= 1) {
+        if (best < kMaxMatch && i >= 1 && data[i] == data[i - 1]) {
             const size_t run = MatchLength(data, i, to, 1);
             if (run > best) {
                 best = run;
