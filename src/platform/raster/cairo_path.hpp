@@ -18,7 +18,7 @@ enum class CairoVerb : uint8_t { Move, Line, Curve, Close };
 // point for Move and Line, three for Curve, none for Close.
 template <typename Visit>
 void ForEachCairoElement(const Path& path, Visit&& visit) {
-    path.Iterate(false, [&visit](const Path::Segment& s) {
+    path.ForEachSegment(false, [&visit](const Path::Segment& s) {
         const Point* p = s.pts;
         switch (s.verb) {
             case PathVerb::Move: {
