@@ -109,5 +109,18 @@ TEST(GlyphCache, GivesThePixelsOfTheFill) {
     }
 }
 
+// Outlines far beyond caption sizes are not cached (an entry would be a
+// picture of their size): they fill as before.
+TEST(GlyphCache, LeavesLargeOutlinesToTheFill) {
+    auto b = Bitmap::Make(ImageInfo::Make(700, 700, kNative32, AlphaType::Premul));
+    Canvas canvas(*b);
+    canvas.Clear(0xFFFFFFFFu);
+    const Font font(Typeface::MakeFromFile(kDejaVu), 600);
+    Paint paint;
+    paint.antiAlias = true;
+    EXPECT_FALSE(FillGlyphFromCache(canvas, font.TextPath(u"W", 20, 600), paint));
+    EXPECT_EQ(b->GetPixel(350, 300), 0xFFFFFFFFu);  // nothing drawn
+}
+
 }  // namespace
 }  // namespace zelkar::raster

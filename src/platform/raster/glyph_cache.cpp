@@ -36,6 +36,9 @@ struct Cache {
 
 thread_local Cache cache;
 
+// The largest side of a cached glyph box, in pixels.
+constexpr int32_t kMaxSide = 256;
+
 // The device path in 24.8 fixed point, as cairo makes it from the user
 // points under a translation; false when a point is out of its range.
 struct FixedPath {
@@ -93,9 +96,9 @@ void FillOn(cairo_surface_t* s, const FixedPath& p, int32_t baseX, int32_t baseY
     cairo_surface_flush(s);
 }
 
-// Renders the outline (fixed coordinates relative to its origin pixel) over
-// the background word and notes the pixels it covers.
-Entry Render(const FixedPath& p, uint32_t argb, uint32_t background, bool evenOdd) {
+// The pixel box an entry covers: the points' box rounded out to pixels, one
+// pixel more on each side.
+Entry BoxOf(const FixedPath& p) {
     int32_t minX = INT32_MAX, minY = INT32_MAX, maxX = INT32_MIN, maxY = INT32_MIN;
     for (size_t i = 0; i < p.coords.size(); i += 2) {
         minX = std::min(minX, p.coords[i]);
@@ -104,11 +107,16 @@ Entry Render(const FixedPath& p, uint32_t argb, uint32_t background, bool evenOd
         maxY = std::max(maxY, p.coords[i + 1]);
     }
     Entry e;
-    // The points' box rounded out to pixels, one pixel more on each side.
     e.left = (minX >> 8) - 1;
     e.top = (minY >> 8) - 1;
     e.width = ((maxX + 255) >> 8) + 1 - e.left;
     e.height = ((maxY + 255) >> 8) + 1 - e.top;
+    return e;
+}
+
+// Renders the outline (fixed coordinates relative to its origin pixel) over
+// the background word into the box and notes the pixels it covers.
+Entry Render(const FixedPath& p, Entry e, uint32_t argb, uint32_t background, bool evenOdd) {
 
     e.pixels.assign(size_t(e.width) * size_t(e.height), background);
     cairo_surface_t* picture = cairo_image_surface_create_for_data(
@@ -182,7 +190,10 @@ bool FillGlyphFromCache(Canvas& canvas, const Path& path, const Paint& paint) {
 
     auto it = cache.entries.find(key);
     if (it == cache.entries.end()) {
-        Entry e = Render(fixed, paint.color, background, evenOdd);
+        // Glyphs of caption sizes only: a large outline is filled as it is.
+        const Entry box = BoxOf(fixed);
+        if (box.width > kMaxSide || box.height > kMaxSide) return false;
+        Entry e = Render(fixed, box, paint.color, background, evenOdd);
         const size_t size = e.pixels.size() * 5 + key.size() * 4 + 64;
         if (cache.bytes + size > Cache::kMaxBytes) {
             cache.entries.clear();
