@@ -126,10 +126,11 @@ void PixelBuffer::Commit() {
 
 // ---- BitmapImage
 
-BitmapImage::BitmapImage(int32_t width, int32_t height, raster::ColorType colorType, float dpiX, float dpiY) {
+BitmapImage::BitmapImage(int32_t width, int32_t height, raster::ColorType colorType, float dpiX, float dpiY,
+                         bool cleared) {
     const raster::AlphaType alpha =
         colorType == raster::ColorType::Rgb565 ? raster::AlphaType::Opaque : raster::AlphaType::Premul;
-    auto bitmap = raster::Bitmap::Make(raster::ImageInfo::Make(width, height, colorType, alpha));
+    auto bitmap = raster::Bitmap::Make(raster::ImageInfo::Make(width, height, colorType, alpha), cleared);
     if (!bitmap) ThrowArgument("width", "The picture size or colour type is not allowed.");
     // A new bitmap is transparent already (its storage starts zeroed).
     AttachBitmap(std::move(bitmap), ImageFormatCode::kBmp,

@@ -147,7 +147,10 @@ class BitmapImage final : public ImageBase {
 public:
     // A transparent bitmap of that size and colour type (premultiplied, or
     // opaque for RGB 565), format code 7.
-    BitmapImage(int32_t width, int32_t height, raster::ColorType colorType, float dpiX, float dpiY);
+    // `cleared` false leaves the pixels unset, for a caller that fills the
+    // whole picture first.
+    BitmapImage(int32_t width, int32_t height, raster::ColorType colorType, float dpiX, float dpiY,
+                bool cleared = true);
 
     // Takes ownership of the bitmap; null bitmap: argument-null failure.
     static std::shared_ptr<BitmapImage> FromNativeBitmap(std::unique_ptr<raster::Bitmap> bitmap, float dpiX,

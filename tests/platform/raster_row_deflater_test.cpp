@@ -34,6 +34,19 @@ std::vector<uint8_t> Rows(size_t rowBytes, size_t rows, double randomShare, uint
     return data;
 }
 
+// Up-filtered rows of a bar picture: a filter byte, then zeros except in
+// the rows that differ from the row above.
+std::vector<uint8_t> FilteredRows(size_t rowBytes, size_t rows, size_t changedEvery) {
+    std::vector<uint8_t> data(rowBytes * rows, 0);
+    for (size_t r = 0; r < rows; ++r) {
+        data[r * rowBytes] = 2;
+        if (r % changedEvery == 0) {
+            for (size_t i = 1; i < rowBytes; i += 3) data[r * rowBytes + i] = static_cast<uint8_t>(r + i);
+        }
+    }
+    return data;
+}
+
 TEST(RowDeflater, InflatesToTheBytesWritten) {
     struct Case {
         const char* name;
@@ -50,6 +63,15 @@ TEST(RowDeflater, InflatesToTheBytesWritten) {
         {"rows beyond the window", Rows(40000, 3, 0.001, 3), 40000, 2},
         {"random bytes", Rows(100000, 1, 1.0, 4), 1000, 3},
         {"short rows", Rows(1, 2000, 0.3, 5), 1, 4},
+        // The checksum takes zero runs at once: runs in rows, a run longer
+        // than the checksum's modulus, zeros at the end.
+        {"zero rows", FilteredRows(101, 300, 37), 101, 3},
+        {"zero run past the modulus", [] {
+             std::vector<uint8_t> d(200000, 0);
+             d[0] = 9;
+             d[150000] = 1;
+             return d;
+         }(), 0, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

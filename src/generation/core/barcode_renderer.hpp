@@ -174,7 +174,9 @@ public:
 
     // A new transparent RGBA bitmap; BarcodeException when the size is not a
     // possible picture (up to 32,767 pixels a side and 2^27 pixels).
-    static std::shared_ptr<graphics::BitmapImage> NewPicture(int64_t width, int64_t height);
+    // `cleared` false leaves the pixels unset for a caller that clears the
+    // whole picture first.
+    static std::shared_ptr<graphics::BitmapImage> NewPicture(int64_t width, int64_t height, bool cleared = true);
     // The failure of NewPicture for a size it cannot make.
     static void CheckPictureSize(int64_t width, int64_t height);
     // Makes the context draw every coordinate as a pixel of its bitmap,

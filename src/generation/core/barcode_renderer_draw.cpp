@@ -69,10 +69,10 @@ void BarcodeRenderer::CheckPictureSize(int64_t width, int64_t height) {
     }
 }
 
-std::shared_ptr<BitmapImage> BarcodeRenderer::NewPicture(int64_t width, int64_t height) {
+std::shared_ptr<BitmapImage> BarcodeRenderer::NewPicture(int64_t width, int64_t height, bool cleared) {
     CheckPictureSize(width, height);
     return std::make_shared<BitmapImage>(static_cast<int32_t>(width), static_cast<int32_t>(height),
-                                         raster::ColorType::Rgba8888, 96.0f, 96.0f);
+                                         raster::ColorType::Rgba8888, 96.0f, 96.0f, cleared);
 }
 
 void BarcodeRenderer::UsePixelUnit(GraphicsContext& graphics) {
@@ -88,7 +88,8 @@ std::vector<uint8_t> BarcodeRenderer::CopyPixelBytes(const BitmapImage& picture)
 
 std::shared_ptr<BitmapImage> BarcodeRenderer::Render() {
     Layout();
-    auto bitmap = NewPicture(RoundToInt32(LayoutInfo.FinalWidth), RoundToInt32(LayoutInfo.FinalHeight));
+    // Draw clears the whole picture first.
+    auto bitmap = NewPicture(RoundToInt32(LayoutInfo.FinalWidth), RoundToInt32(LayoutInfo.FinalHeight), false);
     bitmap->Header()->SetResolution(Engine.Resolution.DpiX(), Engine.Resolution.DpiY());
     {
         GraphicsContext graphics(bitmap);

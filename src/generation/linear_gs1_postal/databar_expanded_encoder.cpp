@@ -388,7 +388,7 @@ std::optional<WidthList> RssExpandedEncoder::FinderPattern(int32_t finder) {
     return WidthList(f.begin(), f.end());
 }
 
-std::vector<int32_t> RssExpandedEncoder::FinderSequence(int32_t n) {
+const std::vector<int32_t>& RssExpandedEncoder::FinderSequence(int32_t n) {
     // A1=1 A2=2 B1=3 B2=4 C1=5 C2=6 D1=7 D2=8 E1=9 E2=10 F1=11 F2=12
     struct Row {
         int32_t minN, maxN;
@@ -406,10 +406,11 @@ std::vector<int32_t> RssExpandedEncoder::FinderSequence(int32_t n) {
         {19, 20, {1, 2, 3, 4, 5, 6, 7, 10, 11, 12}},
         {21, 22, {1, 2, 3, 4, 5, 8, 7, 10, 9, 12, 11}},
     };
+    static const std::vector<int32_t> none;
     for (const auto& r : rows) {
         if (n >= r.minN && n <= r.maxN) return r.finders;
     }
-    return {};
+    return none;
 }
 
 int32_t RssExpandedEncoder::Weight(int32_t k, int32_t j, int32_t n) {
@@ -422,7 +423,7 @@ int32_t RssExpandedEncoder::Weight(int32_t k, int32_t j, int32_t n) {
         }
         return w;
     }();
-    const auto sequence = FinderSequence(n);
+    const auto& sequence = FinderSequence(n);
     if (k < 0 || j < 0 || j > 7 || static_cast<size_t>(k / 2) >= sequence.size()) return -1;
     const int32_t finder = sequence[static_cast<size_t>(k / 2)];
     const int32_t entry = 2 * (finder - 1) + (k % 2);
@@ -470,7 +471,7 @@ std::u16string RssExpandedEncoder::Encode(const std::u16string& text) {
         data.push_back(*CharacterWidths(v));
     }
     const auto n = static_cast<int32_t>(data.size()) + 1;
-    const auto sequence = FinderSequence(n);
+    const auto& sequence = FinderSequence(n);
     if (sequence.empty()) throw BarcodeException("The data does not fit a GS1 DataBar Expanded symbol.");
     const WidthList check = CheckCharacter(data);
     for (size_t k = 0; k < data.size(); k += 2) std::reverse(data[k].begin(), data[k].end());

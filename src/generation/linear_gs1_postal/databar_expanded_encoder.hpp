@@ -57,7 +57,7 @@ public:
     // Finder number 1..12 (A1, A2, B1, ... F2).
     static std::optional<WidthList> FinderPattern(int32_t finder);
     // The finder numbers for N symbol characters (4..22), empty outside.
-    static std::vector<int32_t> FinderSequence(int32_t n);
+    static const std::vector<int32_t>& FinderSequence(int32_t n);
     // Weight of element j (0..7) of the symbol character at position k (0 = check).
     static int32_t Weight(int32_t k, int32_t j, int32_t n);
     static WidthList CheckCharacter(const std::vector<WidthList>& data);

@@ -79,13 +79,13 @@ bool ImageInfo::IsValid() const {
     return true;
 }
 
-std::unique_ptr<Bitmap> Bitmap::Make(const ImageInfo& info) {
+std::unique_ptr<Bitmap> Bitmap::Make(const ImageInfo& info, bool zeroed) {
     if (!info.IsValid()) return nullptr;
     // The storage comes from the pixel store (zeroed: transparent black).
     const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, info.width);
     if (stride <= 0) return nullptr;
     size_t capacity = 0;
-    void* pixels = pixel_store::Take(size_t(stride) * size_t(info.height), &capacity);
+    void* pixels = pixel_store::Take(size_t(stride) * size_t(info.height), &capacity, zeroed);
     if (pixels == nullptr) return nullptr;
     cairo_surface_t* s = cairo_image_surface_create_for_data(static_cast<unsigned char*>(pixels), CAIRO_FORMAT_ARGB32,
                                                              info.width, info.height, stride);

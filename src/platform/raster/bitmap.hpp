@@ -65,7 +65,9 @@ class Bitmap {
 public:
     // A bitmap of the description, every pixel transparent black; null when
     // the description is invalid or memory runs out.
-    static std::unique_ptr<Bitmap> Make(const ImageInfo& info);
+    // `zeroed` false: the pixels are left as they are, for a caller that
+    // writes every one of them first.
+    static std::unique_ptr<Bitmap> Make(const ImageInfo& info, bool zeroed = true);
     // A bitmap over caller-owned memory: only the native 32-bit type with
     // premultiplied or opaque alpha (the storage layout itself), row bytes at
     // least width * 4 and a multiple of 4. On success the memory belongs to

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/raster/cairo_path.hpp"
+
 namespace zelkar::raster {
 
 namespace {
@@ -13,29 +15,10 @@ cairo_matrix_t ToCairo(const Matrix& m) { return {m.scaleX, m.skewY, m.skewX, m.
 
 void AppendPath(cairo_t* cr, const Path& path) {
     cairo_new_path(cr);
-    path.Iterate(false, [cr](const Path::Segment& s) {
-        const Point* p = s.pts;
-        switch (s.verb) {
-            case PathVerb::Move: cairo_move_to(cr, p[0].x, p[0].y); break;
-            case PathVerb::Line: cairo_line_to(cr, p[1].x, p[1].y); break;
-            case PathVerb::Quad: {
-                const double c1x = p[0].x + 2.0 / 3.0 * (double{p[1].x} - p[0].x);
-                const double c1y = p[0].y + 2.0 / 3.0 * (double{p[1].y} - p[0].y);
-                const double c2x = p[2].x + 2.0 / 3.0 * (double{p[1].x} - p[2].x);
-                const double c2y = p[2].y + 2.0 / 3.0 * (double{p[1].y} - p[2].y);
-                cairo_curve_to(cr, c1x, c1y, c2x, c2y, p[2].x, p[2].y);
-                break;
-            }
-            case PathVerb::Cubic: cairo_curve_to(cr, p[1].x, p[1].y, p[2].x, p[2].y, p[3].x, p[3].y); break;
-            case PathVerb::Close: cairo_close_path(cr); break;
-        }
-    });
+    ForEachCairoElement(path, [cr](CairoVerb verb, const double* q, int) { AppendCairoElement(cr, verb, q); });
 }
 
-void SetSolid(cairo_t* cr, uint32_t argb) {
-    cairo_set_source_rgba(cr, ((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0, (argb & 0xFF) / 255.0,
-                          (argb >> 24) / 255.0);
-}
+void SetSolid(cairo_t* cr, uint32_t argb) { SetCairoSolid(cr, argb); }
 
 // Clips cr to the region (device pixels, identity matrix). False when nothing is left.
 bool ClipTo(cairo_t* cr, const Region& region) {
@@ -101,7 +84,25 @@ void Canvas::Clear(uint32_t argb) {
     // source copy gives the same words); others go through cairo.
     const uint32_t alpha = argb >> 24;
     if (alpha == 0xFF || alpha == 0) {
-        FillClipped(DeviceBounds(), alpha == 0 ? 0u : argb);
+        const uint32_t stored = alpha == 0 ? 0u : argb;
+        const uint32_t byte = stored & 0xFF;
+        const IRect all = DeviceBounds();
+        if (stored == byte * 0x01010101u && clip_.IsRect() && clip_.Bounds() == all && !all.IsEmpty()) {
+            // White or transparent over the whole picture: a memset of the rows
+            // (one when they are contiguous).
+            unsigned char* data = cairo_image_surface_get_data(target_.Surface());
+            const size_t stride = static_cast<size_t>(target_.Stride());
+            const size_t rowBytes = static_cast<size_t>(all.Width()) * 4;
+            const size_t rows = static_cast<size_t>(all.Height());
+            if (stride == rowBytes) {
+                std::memset(data, static_cast<int>(byte), rowBytes * rows);
+            } else {
+                for (size_t y = 0; y < rows; ++y) std::memset(data + y * stride, static_cast<int>(byte), rowBytes);
+            }
+            target_.NotifyPixelsChanged();
+            return;
+        }
+        FillClipped(all, stored);
         return;
     }
     cairo_t* cr = cairo_create(target_.Surface());

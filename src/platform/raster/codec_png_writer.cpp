@@ -76,15 +76,32 @@ private:
     uint32_t last_ = 0;
 };
 
-PngLayout LayoutOf(const Bitmap& bitmap, ColourSet& colours) {
+// Marks each row that repeats the row above (most rows of bar pictures).
+std::vector<uint8_t> RepeatedRows(const Bitmap& bitmap) {
+    std::vector<uint8_t> repeated(size_t(bitmap.Height()), 0);
+    const size_t bytes = size_t(bitmap.Width()) * 4;
+    for (int32_t y = 1; y < bitmap.Height(); ++y) {
+        repeated[size_t(y)] = std::memcmp(bitmap.Row(y), bitmap.Row(y - 1), bytes) == 0 ? 1 : 0;
+    }
+    return repeated;
+}
+
+PngLayout LayoutOf(const Bitmap& bitmap, const std::vector<uint8_t>& repeated, ColourSet& colours) {
     PngLayout layout;
     bool few = true;
     const int32_t width = bitmap.Width();
     for (int32_t y = 0; y < bitmap.Height() && few; ++y) {
         const uint32_t* in = bitmap.Row(y);
         // A row like the one above adds no colour.
-        if (y > 0 && std::memcmp(in, bitmap.Row(y - 1), size_t(width) * 4) == 0) continue;
-        for (int32_t x = 0; x < width && few; ++x) few = colours.Add(in[x]);
+        if (repeated[size_t(y)] != 0) continue;
+        // Runs of one word are passed over without a lookup.
+        uint32_t last = in[0];
+        few = colours.Add(last);
+        for (int32_t x = 1; x < width && few; ++x) {
+            if (in[x] == last) continue;
+            last = in[x];
+            few = colours.Add(last);
+        }
     }
     bool anyTranslucent = false;
     auto note = [&](uint32_t v) {
@@ -180,8 +197,13 @@ void PackRow(const Bitmap& bitmap, int32_t y, const ColourSet& colours, const Pn
         return;
     }
     const int channels = layout.Channels();
+    // Runs of one stored word are converted once.
+    uint32_t lastStored = 0, v = bitmap.FromStored(0);
     for (int32_t x = 0; x < bitmap.Width(); ++x) {
-        const uint32_t v = bitmap.FromStored(in[x]);
+        if (in[x] != lastStored) {
+            lastStored = in[x];
+            v = bitmap.FromStored(lastStored);
+        }
         uint8_t* o = row + size_t(x) * channels;
         if (layout.gray) {
             o[0] = static_cast<uint8_t>(v);
@@ -223,7 +245,8 @@ void WriteChunk(MemoryStream& out, const char type[4], const uint8_t* data, size
 
 bool WritePng(const Bitmap& bitmap, MemoryStream& out) {
     ColourSet colours;
-    const PngLayout layout = LayoutOf(bitmap, colours);
+    const std::vector<uint8_t> repeated = RepeatedRows(bitmap);
+    const PngLayout layout = LayoutOf(bitmap, repeated, colours);
     const int32_t width = bitmap.Width(), height = bitmap.Height();
     const int bitsPerPixel = (layout.blackWhite || !layout.palette.empty()) ? layout.depth : 8 * layout.Channels();
     const size_t rowBytes = (size_t(width) * size_t(bitsPerPixel) + 7) / 8;
@@ -259,7 +282,8 @@ bool WritePng(const Bitmap& bitmap, MemoryStream& out) {
     // Filtered rows are compressed in strips of about 64 KiB behind the last
     // row of the strip before (for matches); about 64 KiB of compressed
     // bytes make one IDAT chunk.
-    const size_t stripRows = std::max<size_t>(1, (size_t{64} << 10) / rowStride);
+    const size_t stripRows =
+        std::min(std::max<size_t>(1, (size_t{64} << 10) / rowStride), static_cast<size_t>(height));
     std::vector<uint8_t> strip((stripRows + 1) * rowStride);
     size_t history = 0, filled = 0;
     auto pump = [&](bool last) {
@@ -273,11 +297,10 @@ bool WritePng(const Bitmap& bitmap, MemoryStream& out) {
         if (filled >= rowStride) std::memmove(strip.data(), strip.data() + filled - rowStride, rowStride);
         history = filled = std::min(filled, rowStride);
     };
-    const size_t sourceBytes = size_t(width) * 4;
     for (int32_t y = 0; y < height; ++y) {
         uint8_t* o = strip.data() + filled;
         o[0] = 2;  // Up
-        if (y > 0 && std::memcmp(bitmap.Row(y), bitmap.Row(y - 1), sourceBytes) == 0) {
+        if (repeated[size_t(y)] != 0) {
             // A row like the one above (most rows of bar pictures): all zero after the filter.
             std::memset(o + 1, 0, rowBytes);
         } else {

@@ -113,46 +113,7 @@ Path Path::Transformed(const Matrix& m) const {
 }
 
 void Path::Iterate(bool forceClose, const std::function<void(const Segment&)>& visit) const {
-    size_t pi = 0;
-    Point start{}, last{};
-    bool open = false;
-    auto closeContour = [&](bool explicitClose) {
-        if (!open) return;
-        if (forceClose || explicitClose) {
-            if (!(last == start)) visit({PathVerb::Line, {last, start, {}, {}}});
-            visit({PathVerb::Close, {start, {}, {}, {}}});
-            last = start;
-        }
-        open = false;
-    };
-    for (PathVerb v : verbs_) {
-        switch (v) {
-            case PathVerb::Move:
-                closeContour(false);
-                start = last = points_[pi++];
-                open = true;
-                visit({PathVerb::Move, {start, {}, {}, {}}});
-                break;
-            case PathVerb::Line:
-                visit({PathVerb::Line, {last, points_[pi], {}, {}}});
-                last = points_[pi++];
-                break;
-            case PathVerb::Quad:
-                visit({PathVerb::Quad, {last, points_[pi], points_[pi + 1], {}}});
-                last = points_[pi + 1];
-                pi += 2;
-                break;
-            case PathVerb::Cubic:
-                visit({PathVerb::Cubic, {last, points_[pi], points_[pi + 1], points_[pi + 2]}});
-                last = points_[pi + 2];
-                pi += 3;
-                break;
-            case PathVerb::Close:
-                closeContour(true);
-                break;
-        }
-    }
-    closeContour(false);
+    ForEachSegment(forceClose, visit);
 }
 
 namespace {

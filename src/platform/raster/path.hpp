@@ -66,6 +66,9 @@ public:
     // start when the contour does not end there. With forceClose, every
     // open contour is closed so too.
     void Iterate(bool forceClose, const std::function<void(const Segment&)>& visit) const;
+    // Iterate without the indirect call, for hot loops.
+    template <typename Visit>
+    void ForEachSegment(bool forceClose, Visit&& visit) const;
 
     friend bool operator==(const Path&, const Path&) = default;
 
@@ -77,6 +80,50 @@ private:
     int lastMoveIndex_ = -1;  // index into points_ of the current contour's start; -1 before any move
     bool contourOpen_ = false;
 };
+
+template <typename Visit>
+void Path::ForEachSegment(bool forceClose, Visit&& visit) const {
+    size_t pi = 0;
+    Point start{}, last{};
+    bool open = false;
+    auto closeContour = [&](bool explicitClose) {
+        if (!open) return;
+        if (forceClose || explicitClose) {
+            if (!(last == start)) visit({PathVerb::Line, {last, start, {}, {}}});
+            visit({PathVerb::Close, {start, {}, {}, {}}});
+            last = start;
+        }
+        open = false;
+    };
+    for (PathVerb v : verbs_) {
+        switch (v) {
+            case PathVerb::Move:
+                closeContour(false);
+                start = last = points_[pi++];
+                open = true;
+                visit({PathVerb::Move, {start, {}, {}, {}}});
+                break;
+            case PathVerb::Line:
+                visit({PathVerb::Line, {last, points_[pi], {}, {}}});
+                last = points_[pi++];
+                break;
+            case PathVerb::Quad:
+                visit({PathVerb::Quad, {last, points_[pi], points_[pi + 1], {}}});
+                last = points_[pi + 1];
+                pi += 2;
+                break;
+            case PathVerb::Cubic:
+                visit({PathVerb::Cubic, {last, points_[pi], points_[pi + 1], points_[pi + 2]}});
+                last = points_[pi + 2];
+                pi += 3;
+                break;
+            case PathVerb::Close:
+                closeContour(true);
+                break;
+        }
+    }
+    closeContour(false);
+}
 
 // Flattening of one contour into a polyline (device precision).
 struct Polyline {

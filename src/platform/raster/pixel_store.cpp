@@ -29,7 +29,7 @@ Kept::~Kept() {
 
 }  // namespace
 
-void* Take(size_t bytes, size_t* capacity) {
+void* Take(size_t bytes, size_t* capacity, bool zeroed) {
     if (!threadEnded) {
         // The smallest kept block that fits without wasting more than its need again.
         Block* best = nullptr;
@@ -41,7 +41,7 @@ void* Take(size_t bytes, size_t* capacity) {
             void* data = best->data;
             *capacity = best->capacity;
             *best = Block{};
-            std::memset(data, 0, bytes);
+            if (zeroed) std::memset(data, 0, bytes);
             return data;
         }
     }

@@ -13,9 +13,10 @@ namespace zelkar::raster::pixel_store {
 inline constexpr size_t kKeptBlocks = 4;
 inline constexpr size_t kMaxKeptBytes = size_t{8} << 20;
 
-// A zeroed block of at least `bytes` (suitably aligned for 32-bit pixels);
-// null when memory runs out. `capacity` receives its real size.
-void* Take(size_t bytes, size_t* capacity);
+// A block of at least `bytes` (suitably aligned for 32-bit pixels), zeroed
+// unless the caller writes every byte itself; null when memory runs out.
+// `capacity` receives its real size.
+void* Take(size_t bytes, size_t* capacity, bool zeroed = true);
 // Gives a block back (kept for this thread or freed).
 void Give(void* block, size_t capacity);
 

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 
 namespace zelkar::raster {
 
@@ -47,17 +49,83 @@ struct FixedCode {
 };
 constexpr FixedCode kFixed;
 
-// The length of the match of data[i, limit) against the bytes distance back.
+// The length of the match of data[i, limit) against the bytes distance back,
+// compared eight bytes at a time.
 size_t MatchLength(const uint8_t* data, size_t i, size_t limit, size_t distance) {
     const size_t end = std::min(limit, i + kMaxMatch);
     size_t k = i;
+    while (k + 8 <= end) {
+        uint64_t a, b;
+        std::memcpy(&a, data + k, 8);
+        std::memcpy(&b, data + k - distance, 8);
+        const uint64_t differ = a ^ b;
+        if (differ != 0) {
+            if constexpr (std::endian::native == std::endian::little) return k - i + size_t(std::countr_zero(differ)) / 8;
+            break;
+        }
+        k += 8;
+    }
     while (k < end && data[k] == data[k - distance]) ++k;
     return k - i;
 }
 
+// The length code (0 .. 28) of each match length 3 .. 258.
+struct LengthCodes {
+    std::array<uint8_t, kMaxMatch + 1> code{};
+    constexpr LengthCodes() {
+        size_t l = 0;
+        for (size_t n = kMinMatch; n <= kMaxMatch; ++n) {
+            while (l + 1 < kLengthBase.size() && kLengthBase[l + 1] <= n) ++l;
+            code[n] = static_cast<uint8_t>(l);
+        }
+    }
+};
+constexpr LengthCodes kLengthCode;
+
+// Adler-32 of data[0, n) after `adler`, with runs of zero bytes (most of
+// the filtered rows of bar pictures) taken at once: a zero byte leaves the
+// first sum as it is and adds it to the second.
+uint32_t Adler(uint32_t adler, const uint8_t* data, size_t n) {
+    constexpr uint32_t kBase = 65521;
+    constexpr size_t kMinRun = 64;
+    size_t i = 0;
+    while (i < n) {
+        // The next run of at least kMinRun zero bytes, found eight bytes at a time.
+        size_t runStart = i;
+        size_t runEnd = i;
+        while (runStart < n) {
+            while (runStart < n && data[runStart] != 0) ++runStart;
+            runEnd = runStart;
+            while (runEnd + 8 <= n) {
+                uint64_t w;
+                std::memcpy(&w, data + runEnd, 8);
+                if (w != 0) break;
+                runEnd += 8;
+            }
+            while (runEnd < n && data[runEnd] == 0) ++runEnd;
+            if (runEnd - runStart >= kMinRun || runEnd == n) break;
+            runStart = runEnd;
+        }
+        if (runStart > i) adler = static_cast<uint32_t>(adler32(adler, data + i, static_cast<uInt>(runStart - i)));
+        if (runEnd > runStart) {
+            const uint32_t a = adler & 0xFFFF;
+            const uint64_t b = ((adler >> 16) + uint64_t{a} * ((runEnd - runStart) % kBase)) % kBase;
+            adler = static_cast<uint32_t>(b << 16 | a);
+        }
+        i = runEnd;
+    }
+    return adler;
+}
+
+size_t DistanceCode(size_t distance) {
+    return static_cast<size_t>(std::upper_bound(kDistanceBase.begin(), kDistanceBase.end(), distance) -
+                               kDistanceBase.begin() - 1);
+}
+
 }  // namespace
 
-RowDeflater::RowDeflater(size_t rowDistance) : rowDistance_(rowDistance <= kWindow ? rowDistance : 0) {
+RowDeflater::RowDeflater(size_t rowDistance)
+    : rowDistance_(rowDistance <= kWindow ? rowDistance : 0), rowCode_(rowDistance_ != 0 ? DistanceCode(rowDistance_) : 0) {
     out_.push_back(0x78);  // deflate, 32 KiB window
     out_.push_back(0x01);  // no dictionary, fastest; header check
     Bits(3, 3);            // final block, fixed codes
@@ -66,37 +134,38 @@ RowDeflater::RowDeflater(size_t rowDistance) : rowDistance_(rowDistance <= kWind
 void RowDeflater::Bits(uint32_t value, int count) {
     bits_ |= static_cast<uint64_t>(value) << bitCount_;
     bitCount_ += count;
-    while (bitCount_ >= 8) {
-        out_.push_back(static_cast<uint8_t>(bits_));
-        bits_ >>= 8;
-        bitCount_ -= 8;
-    }
+    if (bitCount_ < 32) return;
+    const uint8_t bytes[4] = {static_cast<uint8_t>(bits_), static_cast<uint8_t>(bits_ >> 8),
+                              static_cast<uint8_t>(bits_ >> 16), static_cast<uint8_t>(bits_ >> 24)};
+    out_.insert(out_.end(), bytes, bytes + 4);
+    bits_ >>= 32;
+    bitCount_ -= 32;
 }
 
 void RowDeflater::Literal(uint8_t byte) { Bits(kFixed.code[byte], kFixed.length[byte]); }
 
 void RowDeflater::Match(size_t length, size_t distance) {
-    const auto l = static_cast<size_t>(std::upper_bound(kLengthBase.begin(), kLengthBase.end(), length) -
-                                       kLengthBase.begin() - 1);
+    const size_t l = kLengthCode.code[length];
     Bits(kFixed.code[257 + l], kFixed.length[257 + l]);
     if (kLengthExtra[l] != 0) Bits(static_cast<uint32_t>(length - kLengthBase[l]), kLengthExtra[l]);
-    const auto d = static_cast<size_t>(std::upper_bound(kDistanceBase.begin(), kDistanceBase.end(), distance) -
-                                       kDistanceBase.begin() - 1);
+    // Nearly every match is one byte or one row back.
+    const size_t d = distance == 1 ? 0 : distance == rowDistance_ ? rowCode_ : DistanceCode(distance);
     Bits(Reverse(static_cast<uint32_t>(d), 5), 5);
     if (kDistanceExtra[d] != 0) Bits(static_cast<uint32_t>(distance - kDistanceBase[d]), kDistanceExtra[d]);
 }
 
 void RowDeflater::Write(const uint8_t* data, size_t from, size_t to) {
     if (to <= from) return;
-    adler_ = static_cast<uint32_t>(adler32(adler_, data + from, static_cast<uInt>(to - from)));
+    adler_ = Adler(adler_, data + from, to - from);
     size_t i = from;
     while (i < to) {
         size_t best = 0, distance = 0;
-        if (rowDistance_ != 0 && i >= rowDistance_) {
+        // A match needs its first byte: most literals fail here already.
+        if (rowDistance_ != 0 && i >= rowDistance_ && data[i] == data[i - rowDistance_]) {
             best = MatchLength(data, i, to, rowDistance_);
             distance = rowDistance_;
         }
-        if (best < kMaxMatch && i >= 1) {
+        if (best < kMaxMatch && i >= 1 && data[i] == data[i - 1]) {
             const size_t run = MatchLength(data, i, to, 1);
             if (run > best) {
                 best = run;
@@ -115,7 +184,12 @@ void RowDeflater::Write(const uint8_t* data, size_t from, size_t to) {
 
 void RowDeflater::Finish() {
     Bits(kFixed.code[256], kFixed.length[256]);  // end of block
-    if (bitCount_ > 0) Bits(0, 8 - bitCount_);
+    for (; bitCount_ > 0; bitCount_ -= 8) {
+        out_.push_back(static_cast<uint8_t>(bits_));
+        bits_ >>= 8;
+    }
+    bitCount_ = 0;
+    bits_ = 0;
     for (int shift = 24; shift >= 0; shift -= 8) out_.push_back(static_cast<uint8_t>(adler_ >> shift));
 }
 

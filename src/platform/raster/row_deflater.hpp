@@ -28,6 +28,7 @@ private:
     void Match(size_t length, size_t distance);
 
     size_t rowDistance_;
+    size_t rowCode_;  // distance code of rowDistance_
     std::vector<uint8_t> out_;
     uint64_t bits_ = 0;
     int bitCount_ = 0;

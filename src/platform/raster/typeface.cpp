@@ -16,6 +16,7 @@
 #include <unordered_map>
 
 #include "platform/raster/canvas.hpp"
+#include "platform/raster/glyph_cache.hpp"
 
 namespace zelkar::raster {
 
@@ -468,6 +469,9 @@ Path Font::TextPath(std::u16string_view text, float x, float y) const {
     const Typeface* t = Effective();
     if (t == nullptr) return out;
     float pen = x;
+    // One glyph (text is drawn a code point at a time) is its own path: the
+    // copy below walks to the same segments.
+    if (text.size() == 1) return GlyphPath(t->CharToGlyph(text[0]), x, y);
     ForEachCodePoint(text, [&](int32_t c) {
         const uint16_t gid = t->CharToGlyph(c);
         out.AddPath(GlyphPath(gid, pen, y));
@@ -582,6 +586,7 @@ void DrawText(Canvas& canvas, std::u16string_view text, float x, float y, const 
     fill.style = PaintStyle::Fill;
     fill.antiAlias = font.AntiAlias();
     fill.pathEffect = nullptr;
+    if (FillGlyphFromCache(canvas, path, fill)) return;
     canvas.DrawPath(path, fill);
 }
 
