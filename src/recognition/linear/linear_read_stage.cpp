@@ -30,7 +30,7 @@ void DecodeLines(ReaderHost& host, const Lines& lines, size_t from, ScanContext&
 
 }  // namespace
 
-LinearReadStage::LinearReadStage() : source_([](ScanSourceSet& set, ReaderHost&) { GridLineSource::Fill(set); }) {}
+LinearReadStage::LinearReadStage() : source_(LocatorSource()) {}
 
 LinearLineSource LinearReadStage::LocatorSource() {
     return [](ScanSourceSet& set, ReaderHost& host) {

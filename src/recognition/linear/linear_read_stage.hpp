@@ -5,9 +5,9 @@
 // de-duplicated before they join the context's results.
 //
 // Line sources fill a scan-source set; the readers of the scan come with
-// them (a locator decodes lines while it locates). Without a locator the
-// stage lays grid lines across the picture. All state belongs to one run, so
-// scans on different threads run side by side.
+// them (a locator decodes lines while it locates). By default the lines are
+// those of the linear symbol locator. All state belongs to one run, so scans
+// on different threads run side by side.
 
 #include <functional>
 #include <memory>
@@ -26,6 +26,7 @@ using LinearLineSource = std::function<void(ScanSourceSet& set, ReaderHost& host
 
 class LinearReadStage final : public PipelineStage {
 public:
+    // Reads the lines of the locator.
     LinearReadStage();
     explicit LinearReadStage(LinearLineSource source);
     // The lines of the linear symbol locator.

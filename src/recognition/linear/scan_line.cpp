@@ -242,8 +242,13 @@ void ScanLine::SetResultAngle(DecodedResult& result) const {
         result.SetAngle(0);
         return;
     }
-    const auto* located = typeid(*this) == typeid(LocatedScanLine) ? static_cast<const LocatedScanLine*>(this) : nullptr;
-    result.SetAngle(ComputeAngle(corners, located && located->Reversed));
+    // A located line knows the direction of its values; its corners are
+    // those of its region, whose order says nothing about that direction.
+    if (typeid(*this) == typeid(LocatedScanLine)) {
+        result.SetAngle(static_cast<const LocatedScanLine*>(this)->ReadingAngle());
+        return;
+    }
+    result.SetAngle(ComputeAngle(corners, false));
 }
 
 float ScanLine::ComputeAngle(const std::vector<Point>& c, bool reversed) {
@@ -404,6 +409,16 @@ const std::vector<int32_t>& LocatedScanLine::GetRunLengths(int32_t) {
 
 void LocatedScanLine::SetResultCorners(DecodedResult& result) {
     result.GetPoints() = {TopLeft, TopRight, BottomRight, BottomLeft};
+}
+
+float LocatedScanLine::ReadingAngle() const {
+    const double dx = static_cast<double>(int64_t{x2_} - x1_), dy = static_cast<double>(int64_t{y2_} - y1_);
+    if (dx == 0 && dy == 0) return 0;
+    double degrees = std::atan2(dy, dx) * 180 / std::numbers::pi;
+    if (Reversed) degrees += 180;
+    degrees = std::fmod(degrees + 360, 360);
+    const auto angle = static_cast<float>(degrees);
+    return angle >= 360.0f ? 0.0f : angle;
 }
 
 std::vector<int32_t> LocatedScanLine::BuildRuns(std::span<const uint8_t> pixels) {

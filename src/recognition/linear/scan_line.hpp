@@ -187,6 +187,10 @@ public:
     int32_t GetThreshold() override { return 127; }
     // Corners: top-left, top-right, bottom-right, bottom-left.
     void SetResultCorners(DecodedResult& result) override;
+    // The direction the values run in, degrees in [0, 360) clockwise from
+    // left to right: the line's own from start to end, turned by 180 when
+    // reversed; 0 for a line of one point.
+    float ReadingAngle() const;
     // Run lengths of a binarised row (0 dark, 255 light), light first, with
     // the outer quiet zones widened; stored and returned as a copy.
     std::vector<int32_t> BuildRuns(std::span<const uint8_t> pixels);

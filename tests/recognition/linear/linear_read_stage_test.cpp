@@ -153,7 +153,9 @@ TEST(LinearReadStage, RepeatedReadingsFoldIntoVotes) {
 
 TEST(LinearReadStage, TurnedPicturesKeepTextTypeAngleAndBox) {
     // An EAN-13 of 95 modules at 2 px with 12 modules of quiet zone, 30 px high,
-    // turned by quarter turns clockwise: the box follows the bars.
+    // turned by quarter turns clockwise: the angle is the reading direction and
+    // the box follows the bars. Grid lines end on the outer bars; a located
+    // line's box is its region, one pixel wider on each side across the bars.
     const GrayImage upright = FromModules(ZintModules(13, "590123412345"), 2, 30);
     const int32_t far = upright.Width - 24 - 190;  // the quiet zone on the right
     const struct { int quarters; float angle; Rectangle box; } cases[] = {
@@ -162,17 +164,28 @@ TEST(LinearReadStage, TurnedPicturesKeepTextTypeAngleAndBox) {
         {2, 180, {far, 0, 190, 30}},
         {3, 270, {0, far, 30, 190}},
     };
-    for (const auto& c : cases) {
-        const ResultLog log = ReadLinear(Turned(upright, c.quarters), Flag(R::EAN13));
-        ASSERT_EQ(log.size(), 1u) << c.quarters;
-        EXPECT_EQ(log[0]->GetText(), u"590123412345") << c.quarters;
-        EXPECT_EQ(log[0]->ReadType, Flag(R::EAN13)) << c.quarters;
-        EXPECT_EQ(log[0]->Angle, c.angle) << c.quarters;
-        const Rectangle box = log[0]->GetBoundingBox();
-        EXPECT_EQ((std::vector<int32_t>{box.X, box.Y, box.Width, box.Height}),
-                  (std::vector<int32_t>{c.box.X, c.box.Y, c.box.Width, c.box.Height}))
-            << c.quarters;
-    }
+    const struct { const char* name; LinearLineSource source; int32_t widening; } sources[] = {
+        {"grid", [](ScanSourceSet& set, ReaderHost&) { GridLineSource::Fill(set); }, 0},
+        {"located", LinearReadStage::LocatorSource(), 1},
+    };
+    for (const auto& s : sources)
+        for (const auto& c : cases) {
+            GrayScene scene(Turned(upright, c.quarters));
+            scene.context.ReadTypes = Flag(R::EAN13);
+            const ResultLog log = LinearReadStage(s.source).ScanAndMerge(scene.context);
+            ASSERT_EQ(log.size(), 1u) << s.name << " " << c.quarters;
+            EXPECT_EQ(log[0]->GetText(), u"590123412345") << s.name << " " << c.quarters;
+            EXPECT_EQ(log[0]->ReadType, Flag(R::EAN13)) << s.name << " " << c.quarters;
+            EXPECT_EQ(log[0]->Angle, c.angle) << s.name << " " << c.quarters;
+            Rectangle want = c.box;
+            const int32_t w = s.widening;
+            if (c.quarters % 2 == 0) want = {want.X - w, want.Y, want.Width + 2 * w, want.Height};
+            else want = {want.X, want.Y - w, want.Width, want.Height + 2 * w};
+            const Rectangle box = log[0]->GetBoundingBox();
+            EXPECT_EQ((std::vector<int32_t>{box.X, box.Y, box.Width, box.Height}),
+                      (std::vector<int32_t>{want.X, want.Y, want.Width, want.Height}))
+                << s.name << " " << c.quarters;
+        }
 }
 
 TEST(LinearMergePasses, StackedRows) {

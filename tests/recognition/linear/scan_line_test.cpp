@@ -453,16 +453,31 @@ TEST(ScanLine, ResultAngles) {
     auto back = Reading(u"B", kCode128);
     line.AddResult(back);
     EXPECT_EQ(back->Angle, 180.0f);
-    line.TopRight = {40, 40};
-    line.BottomRight = {40, 160};
-    line.BottomLeft = {20, 160};
-    auto tall = Reading(u"C", kCode128);
-    line.AddResult(tall);
-    EXPECT_EQ(tall->Angle, 270.0f);
-    line.Reversed = false;
-    auto upright = Reading(u"D", kCode128);
-    line.AddResult(upright);
-    EXPECT_EQ(upright->Angle, 90.0f);
+    // The angle is the direction of the line's values, whatever the box:
+    // quarter turns both ways, slanted lines, and a line of one point.
+    const struct { Point from, to; bool reversed; float angle; } directions[] = {
+        {{30, 40}, {30, 160}, false, 90},   {{30, 40}, {30, 160}, true, 270},
+        {{30, 160}, {30, 40}, false, 270},  {{30, 160}, {30, 40}, true, 90},
+        {{120, 50}, {20, 50}, false, 180},  {{120, 50}, {20, 50}, true, 0},
+        {{0, 0}, {100, 100}, false, 45},    {{0, 0}, {100, 100}, true, 225},
+        {{100, 0}, {0, 100}, false, 135},   {{0, 100}, {100, 0}, false, 315},
+        {{7, 7}, {7, 7}, true, 0},
+    };
+    for (const auto& d : directions) {
+        LocatedScanLine turned(d.from.X, d.from.Y, d.to.X, d.to.Y, scene.context, collector);
+        turned.TopLeft = {20, 40};  // an upright box that says nothing of the direction
+        turned.TopRight = {40, 40};
+        turned.BottomRight = {40, 160};
+        turned.BottomLeft = {20, 160};
+        turned.Reversed = d.reversed;
+        auto r = Reading(u"C", kCode128);
+        turned.AddResult(r);
+        EXPECT_FLOAT_EQ(r->Angle, d.angle) << d.from.X << "," << d.from.Y << " " << d.reversed;
+    }
+    LocatedScanLine slanted(0, 0, 100, 58, scene.context, collector);
+    auto thirty = Reading(u"D", kCode128);
+    slanted.AddResult(thirty);
+    EXPECT_NEAR(thirty->Angle, 30.1, 0.1);
 
     // A subclass of a located line is not reversed by its flag.
     struct Derived : LocatedScanLine {

@@ -1,6 +1,7 @@
 #include "recognition/linear/location/linear_symbol_locator.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "graphics/image.hpp"
@@ -17,6 +18,7 @@
 #include "recognition/linear/location/line_sampling_tools.hpp"
 #include "recognition/linear/location/quiet_zone_meter.hpp"
 #include "recognition/linear/location/region_search.hpp"
+#include "recognition/linear/oriented_box.hpp"
 #include "recognition/linear/reader_registry.hpp"
 #include "recognition/linear/scan_sources.hpp"
 #include "recognition/pipeline/scan_context.hpp"
@@ -189,8 +191,15 @@ std::shared_ptr<LocatedScanLine> LinearSymbolLocator::MakeRegionLine(std::span<c
                                                                      const GrayImageRegion& region,
                                                                      const CropMapping& map, bool reversed) {
     const auto& c = region.Corners;  // top-left, top-right, bottom-left, bottom-right
-    const Point start{map.MidX(c[0].X, c[2].X), map.MidY(c[0].Y, c[2].Y)};
-    const Point end{map.MidX(c[1].X, c[3].X), map.MidY(c[1].Y, c[3].Y)};
+    // The line runs from the side of the crop's first column to that of its
+    // last: left to right in a steep region, top to bottom in a shallow one
+    // with a negative angle, bottom to top otherwise (as the crop is cut);
+    // k holds the corners of the first side, then those of the last.
+    std::array<size_t, 4> k{0, 2, 1, 3};
+    if (!OrientedBox::IsSteepAngle(region.Angle)) k = region.Angle < 0 ? std::array<size_t, 4>{0, 1, 2, 3}
+                                                                        : std::array<size_t, 4>{2, 3, 0, 1};
+    const Point start{map.MidX(c[k[0]].X, c[k[1]].X), map.MidY(c[k[0]].Y, c[k[1]].Y)};
+    const Point end{map.MidX(c[k[2]].X, c[k[3]].X), map.MidY(c[k[2]].Y, c[k[3]].Y)};
     auto line = std::make_shared<LocatedScanLine>(start.X, start.Y, end.X, end.Y, set_.Context(), set_.NewCollector(), &set_);
     const ElementValues padded = BandLineSampler::PadWithQuietZones(values, zone);
     std::vector<uint8_t> bytes(padded.begin(), padded.end());

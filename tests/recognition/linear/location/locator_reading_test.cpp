@@ -1,6 +1,6 @@
 // The locator on turned, blurred and noisy pictures: zint's symbols pasted
 // on a noisy canvas at several angles, two per picture, read back by the
-// linear read stage; symbologies without a reader yet are checked through
+// linear read stage with their reading direction; symbologies without a reader yet are checked through
 // the lines the locator finds across them; the resize path for pictures
 // whose resolution differs between the axes.
 #include <gtest/gtest.h>
@@ -108,6 +108,11 @@ TEST(LocatorReading, TurnedSymbolsTwoPerPicture) {
         for (const auto& r : log) {
             const auto text = r->GetText();
             EXPECT_TRUE(text == u"ZELKAR-128" || text == u"590123412345" || text == u"12") << angle;
+            // The reading direction, clockwise from left to right (the add-on
+            // goes with its EAN-13).
+            const double expected = std::fmod((text == u"ZELKAR-128" ? angle : angle + 7) + 360, 360);
+            const double off = std::fabs(std::remainder(r->Angle - expected, 360.0));
+            EXPECT_LT(off, 1.0) << angle << " read at " << r->Angle;
         }
     }
 }
