@@ -120,7 +120,8 @@ ResultLog Code128Reader::DecodeCandidates(ScanLine& line, const Code128Definitio
     };
     ResultLog candidates = LinearRowDecoder::DecodeRow(MultiWidthEngine::Instance(), line, definition,
                                                        settings.CollectCandidates,
-                                                       validates ? LinearRowDecoder::ReadingCheck(accept) : nullptr);
+                                                       validates ? LinearRowDecoder::ReadingCheck(accept) : nullptr,
+                                                       LinearRowDecoder::kCode128CandidateTexts);
     ResultLog kept;
     for (auto& candidate : candidates)
         if (accept(*candidate)) kept.push_back(candidate);

@@ -13,7 +13,7 @@ namespace zelkar::recognition {
 
 ResultLog LinearRowDecoder::DecodeRow(const LinearDecodingEngine& engine, ScanLine& line,
                                       const LinearSymbologyDefinition& definition, bool collectCandidates,
-                                      const ReadingCheck& check) {
+                                      const ReadingCheck& check, size_t maxTexts) {
     ResultLog log;
     const std::vector<int32_t> runs = line.GetRunLengths(line.GetThreshold());
     if (static_cast<int64_t>(runs.size()) < definition.GetMinElementCount()) return log;
@@ -25,7 +25,8 @@ ResultLog LinearRowDecoder::DecodeRow(const LinearDecodingEngine& engine, ScanLi
     keep(engine.DecodeRow(line, definition, runs, 0));
     // The idealised candidates are guesses at what the row holds. Rows of
     // texture give many readings, and among many some pass any check: a row
-    // with many readings, or with more than one that passes, gives none.
+    // with more readings than allowed, or with more than one that passes,
+    // gives none of them.
     ResultLog guessed;
     std::vector<std::u16string> texts;
     for (const CandidateSegment& candidate : candidates) {
@@ -34,11 +35,12 @@ ResultLog LinearRowDecoder::DecodeRow(const LinearDecodingEngine& engine, ScanLi
         const std::u16string text = result->GetText();
         if (std::find(texts.begin(), texts.end(), text) == texts.end()) {
             texts.push_back(text);
-            if (texts.size() > 1 && (!check || texts.size() > kMaxCandidateTexts)) return log;
+            if (texts.size() > std::max<size_t>(maxTexts, 1)) return log;
         }
         guessed.push_back(std::move(result));
     }
     if (texts.size() > 1) {
+        if (!check) return log;
         std::optional<std::u16string> passed;
         for (const std::u16string& text : texts) {
             const auto& first = *std::find_if(guessed.begin(), guessed.end(),

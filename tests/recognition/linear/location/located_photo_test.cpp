@@ -32,4 +32,10 @@ TEST(LocatedPhoto, InkSpreadCodeReadsTheCandidateThatPassesItsCheck) {
               std::vector<std::string>{"[FNC1]168901"});
 }
 
+// A module of about 2.5 pixels: rows round one character two ways, and only
+// one of the two readings holds the check that UPC-E keeps in its parities.
+TEST(LocatedPhoto, FractionalModuleUpceReadsTheCandidateThatPassesItsCheck) {
+    EXPECT_EQ(Texts(kData + "upce-fractional-module.png", ZELKAR_TYPE_UPCE), std::vector<std::string>{"0123453"});
+}
+
 }  // namespace
