@@ -42,6 +42,11 @@ LinearLineSource LinearReadStage::LocatorSource() {
             return;
         }
         LinearSymbolLocator::Run(set, &host);
+        for (const auto& source : set.Sources())
+            if (!source->Lines().empty()) return;
+        // No candidate region gave a line: the grid lines still cross a
+        // symbol whose region the locator's rules turned down.
+        GridLineSource::Fill(set);
     };
 }
 

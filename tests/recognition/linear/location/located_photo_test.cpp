@@ -1,5 +1,5 @@
 // Photos read through the located lines, copied from the shared samples:
-// each picture shows one fault the line decoding had.
+// each picture shows one fault the line decoding or the line source had.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -36,6 +36,12 @@ TEST(LocatedPhoto, InkSpreadCodeReadsTheCandidateThatPassesItsCheck) {
 // one of the two readings holds the check that UPC-E keeps in its parities.
 TEST(LocatedPhoto, FractionalModuleUpceReadsTheCandidateThatPassesItsCheck) {
     EXPECT_EQ(Texts(kData + "upce-fractional-module.png", ZELKAR_TYPE_UPCE), std::vector<std::string>{"0123453"});
+}
+
+// A clean EAN-8 whose bar group the locator turns down (its sampled dark
+// fraction): with no located line at all the picture gets the grid lines.
+TEST(LocatedPhoto, PictureWithoutLocatedLinesIsReadAlongGridLines) {
+    EXPECT_EQ(Texts(kData + "ean8-no-region.png", ZELKAR_TYPE_EAN8), std::vector<std::string>{"1234567"});
 }
 
 }  // namespace
