@@ -240,6 +240,21 @@ TEST(KernelConvolutionTest, MatchesDirectSumAndChainsPassesInPlace) {
         for (int32_t x = 0; x < 7; ++x) twice.At(x, y) = convolve(twice, x, y);
     }
     EXPECT_EQ(KernelConvolution::Convolve(g, k, 2, 9).Cells, twice.Cells);
+    // Kernels wider than high and higher than wide, one pass.
+    for (const ConvolutionKernel& wide : {ConvolutionKernel{5, 1, {1, -2, 3, -2, 1}, 0.5f},
+                                          ConvolutionKernel{1, 5, {2, 1, -6, 1, 2}, 1.0f}}) {
+        ShortGrid expected(7, 5);
+        for (int32_t y = 0; y < 5; ++y)
+            for (int32_t x = 0; x < 7; ++x) {
+                int32_t b = 0;
+                for (int32_t o = 0; o < wide.Height; ++o)
+                    for (int32_t t = 0; t < wide.Width; ++t)
+                        b += at(g, x + t - wide.Width / 2, y + o - wide.Height / 2) *
+                             wide.Weights[static_cast<size_t>(o * wide.Width + t)];
+                expected.At(x, y) = static_cast<int16_t>(static_cast<int32_t>(static_cast<float>(b) * wide.Scale + 0.5f));
+            }
+        EXPECT_EQ(KernelConvolution::Convolve(g, wide, 1, 9).Cells, expected.Cells) << wide.Width;
+    }
 }
 
 TEST(HistogramAnalysisTest, MergeBinsAndDominantShare) {

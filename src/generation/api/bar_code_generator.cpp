@@ -121,13 +121,16 @@ std::vector<uint8_t> BarCodeGenerator::GenerateImageBytes() {
 }
 
 std::vector<uint8_t> BarCodeGenerator::GenerateImageBytes(Size size) {
-    return BarcodeRenderer::CopyPixelBytes(*GeneratePixelPicture(size));
+    const SizedPicture picture = GeneratePixelPicture(size);
+    std::vector<uint8_t> bytes(picture.ByteCount());
+    picture.WriteBytes(bytes.data());
+    return bytes;
 }
 
-std::shared_ptr<graphics::BitmapImage> BarCodeGenerator::GeneratePixelPicture(Size size) {
+SizedPicture BarCodeGenerator::GeneratePixelPicture(Size size) {
     ApplySettings();
-    std::shared_ptr<graphics::BitmapImage> picture = engine_->CreateRenderer()->RenderToSize(size);
-    const int64_t bytes = static_cast<int64_t>(picture->GetWidth()) * picture->GetHeight() * 4;
+    SizedPicture picture = engine_->CreateRenderer()->RenderSized(size);
+    const int64_t bytes = static_cast<int64_t>(picture.Width) * picture.Height * 4;
     if (bytes > std::numeric_limits<int32_t>::max()) {
         throw BarcodeException("The picture holds more bytes than a byte record can count.");
     }

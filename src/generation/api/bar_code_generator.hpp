@@ -8,6 +8,7 @@
 
 #include "generation/api/barcode_settings.hpp"
 #include "generation/core/generator_engine.hpp"
+#include "generation/core/sized_picture.hpp"
 #include "symbology/symbology_type.hpp"
 #include "util/object.hpp"
 #include "util/value_types.hpp"
@@ -23,8 +24,8 @@ public:
     std::vector<uint8_t> GenerateImageBytes();
     // The raw premultiplied RGBA pixels of a picture of the size (settings unit).
     std::vector<uint8_t> GenerateImageBytes(Size size);
-    // The picture whose pixels those are (BarcodeRenderer::WritePixelBytes).
-    std::shared_ptr<graphics::BitmapImage> GeneratePixelPicture(Size size);
+    // The picture those pixels are written from (SizedPicture::WriteBytes).
+    SizedPicture GeneratePixelPicture(Size size);
 
     // Copies the settings into the engine, stopping at the first bad value.
     void ApplySettings();

@@ -93,8 +93,7 @@ ZELKAR_API IntPtrArray BarCodeGenerator_GenerateImageBytesB(ZelkarHandle generat
     return Guard(__func__, error, [&] {
         // The pixels are written straight into the host's block.
         const auto picture = GeneratorOf(generator).GeneratePixelPicture(PtrToValue<Size>(size));
-        return GetIntPtrArray(generation::BarcodeRenderer::PixelByteCount(*picture),
-                              [&](uint8_t* out) { generation::BarcodeRenderer::WritePixelBytes(*picture, out); });
+        return GetIntPtrArray(picture.ByteCount(), [&](uint8_t* out) { picture.WriteBytes(out); });
     });
 }
 

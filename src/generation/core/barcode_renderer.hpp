@@ -22,6 +22,7 @@
 
 #include "generation/core/generator_engine.hpp"
 #include "generation/core/graphics_fwd.hpp"
+#include "generation/core/sized_picture.hpp"
 #include "generation/core/symbol_layout.hpp"
 #include "symbology/symbology_type.hpp"
 #include "generation/core/text_encoding.hpp"
@@ -135,6 +136,8 @@ public:
     // A picture of exactly the size (engine unit) with the symbol fitted and
     // centred in it; BarcodeException when the size is not a possible picture.
     std::shared_ptr<graphics::BitmapImage> RenderToSize(Size size);
+    // The same picture as a region over the background, for writing its bytes.
+    SizedPicture RenderSized(Size size);
     // Background, decorations, captions, then from the symbol origin the
     // bars, the text, the add-on and the logo.
     void Draw(graphics::GraphicsContext& graphics, SymbolLayout& layout);
@@ -149,25 +152,34 @@ public:
     // pixels exactly. Null picture: argument-null failure.
     static std::shared_ptr<graphics::BitmapImage> Rotate(const std::shared_ptr<graphics::BitmapImage>& picture,
                                                          double degrees);
+    // 0 to 3 for angles that are multiples of a quarter turn, -1 for others.
+    static int QuarterTurns(double degrees);
     // The sized rendering in pixels.
-    std::shared_ptr<graphics::BitmapImage> FitToSize(int32_t width, int32_t height);
-    // Bare symbol, trimmed, with margins, captions and text around it.
-    std::shared_ptr<graphics::BitmapImage> RenderComposed(float x);
+    SizedPicture FitToSize(int32_t width, int32_t height);
     // The picture cut to the box of pixels whose gray level differs from the background's.
     std::shared_ptr<graphics::BitmapImage> TrimBackground(const std::shared_ptr<graphics::BitmapImage>& picture) const;
+    // That box; none when the picture stays whole (no such pixel, or only the one at the origin).
+    std::optional<PixelBox> TrimBox(const graphics::BitmapImage& picture) const;
+    // The picture cut to the box, drawn over the background; the picture itself for none.
+    std::shared_ptr<graphics::BitmapImage> Trimmed(const std::shared_ptr<graphics::BitmapImage>& picture,
+                                                   const std::optional<PixelBox>& box) const;
+    // Bare symbol (trimmed) with margins, captions and text around it.
     std::shared_ptr<graphics::BitmapImage> ComposeToSize(const std::shared_ptr<graphics::BitmapImage>& bare);
+    // The composition c around the source: the region's pixels copied (an
+    // opaque source), or with none the whole source drawn over the background.
+    std::shared_ptr<graphics::BitmapImage> Compose(const graphics::BitmapImage& source,
+                                                   const std::optional<PixelBox>& copied, const ComposedLayout& c);
 
     // A new transparent RGBA bitmap; BarcodeException when the size is not a
     // possible picture (up to 32,767 pixels a side and 2^27 pixels).
     static std::shared_ptr<graphics::BitmapImage> NewPicture(int64_t width, int64_t height);
+    // The failure of NewPicture for a size it cannot make.
+    static void CheckPictureSize(int64_t width, int64_t height);
     // Makes the context draw every coordinate as a pixel of its bitmap,
     // whatever the bitmap's resolution.
     static void UsePixelUnit(graphics::GraphicsContext& graphics);
     // The pixel memory: rows top first, bytes R, G, B, A, premultiplied.
     static std::vector<uint8_t> CopyPixelBytes(const graphics::BitmapImage& picture);
-    // The same bytes written to out, which holds PixelByteCount(picture).
-    static size_t PixelByteCount(const graphics::BitmapImage& picture);
-    static void WritePixelBytes(const graphics::BitmapImage& picture, uint8_t* out);
     // The symbol alone (no border, text, captions or margins) at module width
     // x pixels. The engine fields it changes are put back on every way out.
     std::shared_ptr<graphics::BitmapImage> RenderBare(float x);

@@ -1,15 +1,12 @@
-// Drawing, turning and the sized rendering of BarcodeRenderer.
+// Drawing and turning of BarcodeRenderer.
 
 #include <algorithm>
-#include <bit>
-#include <charconv>
 #include <cmath>
-#include <cstring>
-#include <limits>
 #include <string>
 
 #include "generation/core/barcode_renderer.hpp"
 #include "generation/core/generation_errors.hpp"
+#include "generation/core/sized_picture.hpp"
 #include "generation/core/text_drawing.hpp"
 #include "generation/core/unit_converter.hpp"
 #include "graphics/brushes.hpp"
@@ -41,11 +38,6 @@ void FillBar(GraphicsContext& g, uint32_t argb, int64_t x, int64_t y, int64_t wi
                          static_cast<float>(height));
 }
 
-// Copies the source resolution to a derived picture; either value 0 makes both 96.
-void TakeResolution(BitmapImage& target, const BitmapImage& source) {
-    target.Header()->SetResolution(source.GetHorizontalResolution(), source.GetVerticalResolution());
-}
-
 // The angle brought into (0, 360] as the turn's table expects; NaN stays NaN.
 double NormaliseAngle(double a) {
     if (a >= 0) {
@@ -67,11 +59,15 @@ double NormaliseAngle(double a) {
 
 // ---- Pictures -----------------------------------------------------------------
 
-std::shared_ptr<BitmapImage> BarcodeRenderer::NewPicture(int64_t width, int64_t height) {
+void BarcodeRenderer::CheckPictureSize(int64_t width, int64_t height) {
     if (!limits::PictureSizeAllowed(width, height)) {
         throw BarcodeException("A picture of " + std::to_string(width) + " x " + std::to_string(height) +
                                " pixels cannot be made: each side must be 1 to 32767 pixels.");
     }
+}
+
+std::shared_ptr<BitmapImage> BarcodeRenderer::NewPicture(int64_t width, int64_t height) {
+    CheckPictureSize(width, height);
     return std::make_shared<BitmapImage>(static_cast<int32_t>(width), static_cast<int32_t>(height),
                                          raster::ColorType::Rgba8888, 96.0f, 96.0f);
 }
@@ -83,43 +79,7 @@ void BarcodeRenderer::UsePixelUnit(GraphicsContext& graphics) {
     graphics.textUnit = 2;  // page unit pixel
 }
 
-std::vector<uint8_t> BarcodeRenderer::CopyPixelBytes(const BitmapImage& picture) {
-    std::vector<uint8_t> bytes(PixelByteCount(picture));
-    if (!bytes.empty()) WritePixelBytes(picture, bytes.data());
-    return bytes;
-}
-
-size_t BarcodeRenderer::PixelByteCount(const BitmapImage& picture) {
-    const raster::Bitmap* bitmap = picture.GetBitmap();
-    if (bitmap == nullptr) return 0;
-    return CheckedSize(CheckedSize(bitmap->Width(), bitmap->Height()), 4);
-}
-
-void BarcodeRenderer::WritePixelBytes(const BitmapImage& picture, uint8_t* out) {
-    const raster::Bitmap* bitmap = picture.GetBitmap();
-    if (bitmap == nullptr) return;
-    const int32_t w = bitmap->Width();
-    const int32_t h = bitmap->Height();
-    const uint32_t* base = bitmap->Pixels();
-    const size_t stride = static_cast<size_t>(bitmap->Stride()) / 4;
-    for (int32_t y = 0; y < h; ++y) {
-        const uint32_t* row = base + static_cast<size_t>(y) * stride;
-        for (int32_t x = 0; x < w; ++x) {
-            // Premultiplied ARGB to the bytes R, G, B, A.
-            const uint32_t p = row[x];
-            if constexpr (std::endian::native == std::endian::little) {
-                const uint32_t rgba = (p >> 16 & 0xFFu) | (p & 0xFF00u) | (p & 0xFFu) << 16 | (p & 0xFF000000u);
-                std::memcpy(out, &rgba, 4);
-            } else {
-                out[0] = static_cast<uint8_t>(p >> 16);
-                out[1] = static_cast<uint8_t>(p >> 8);
-                out[2] = static_cast<uint8_t>(p);
-                out[3] = static_cast<uint8_t>(p >> 24);
-            }
-            out += 4;
-        }
-    }
-}
+std::vector<uint8_t> BarcodeRenderer::CopyPixelBytes(const BitmapImage& picture) { return RgbaBytes(picture); }
 
 // ---- Render -------------------------------------------------------------------
 
@@ -261,12 +221,16 @@ void BarcodeRenderer::DrawLogo(GraphicsContext& graphics, SymbolLayout&) {
 
 // ---- Rotate -------------------------------------------------------------------
 
+int BarcodeRenderer::QuarterTurns(double degrees) {
+    const double a = NormaliseAngle(degrees);
+    return a == 90 ? 1 : a == 180 ? 2 : a == 270 ? 3 : (a == 360 || a == 0) ? 0 : -1;
+}
+
 std::shared_ptr<BitmapImage> BarcodeRenderer::Rotate(const std::shared_ptr<BitmapImage>& picture, double degrees) {
     if (!picture) ThrowArgumentNull("picture");
     const int32_t W = picture->GetWidth();
     const int32_t H = picture->GetHeight();
-    const double a = NormaliseAngle(degrees);
-    const int quarter = a == 90 ? 1 : a == 180 ? 2 : a == 270 ? 3 : (a == 360 || a == 0) ? 0 : -1;
+    const int quarter = QuarterTurns(degrees);
     const raster::Bitmap* source = picture->GetBitmap();
     if (quarter >= 0 && source != nullptr) {
         const bool swap = quarter % 2 == 1;
@@ -299,145 +263,6 @@ std::shared_ptr<BitmapImage> BarcodeRenderer::Rotate(const std::shared_ptr<Bitma
     const std::vector<Point> points{g.TopLeft, g.TopRight, g.BottomLeft};
     graphics.DrawImageToPoints(picture.get(), &points);
     return turned;
-}
-
-// ---- Rendering to a size ----------------------------------------------------------
-
-namespace {
-
-std::string Shortest(float v) {
-    char buffer[32];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, v).ptr;
-    return std::string(buffer, end);
-}
-
-const char* UnitName(int32_t unit) {
-    switch (unit) {
-        case 1: return "display units (1/75 inch)";
-        case 3: return "points";
-        case 4: return "inches";
-        case 5: return "document units (1/300 inch)";
-        case 6: return "millimetres";
-        default: return "pixels";
-    }
-}
-
-}  // namespace
-
-std::shared_ptr<BitmapImage> BarcodeRenderer::RenderToSize(Size size) {
-    int64_t w = size.Width;
-    int64_t h = size.Height;
-    const int32_t unit = Engine.Unit;
-    // Failures name the size as the caller gave it, with its pixels.
-    std::string request = std::to_string(size.Width) + " x " + std::to_string(size.Height) + " " + UnitName(unit);
-    if (unit != 2) {
-        w = SaturatingCast<int32_t>(UnitConverter::ToPixels(unit, Engine.Resolution.DpiX(), static_cast<float>(w)));
-        h = SaturatingCast<int32_t>(UnitConverter::ToPixels(unit, Engine.Resolution.DpiY(), static_cast<float>(h)));
-        if (unit >= 1 && unit <= 6) {
-            request += " (" + std::to_string(w) + " x " + std::to_string(h) + " pixels at " +
-                       Shortest(Engine.Resolution.DpiX()) + " x " + Shortest(Engine.Resolution.DpiY()) + " dpi)";
-        }
-    }
-    if (!limits::PictureSizeAllowed(w, h)) {
-        throw BarcodeException("The requested size of " + request +
-                               " is not a possible picture: each side must be 1 to 32767 pixels.");
-    }
-    try {
-        return FitToSize(static_cast<int32_t>(w), static_cast<int32_t>(h));
-    } catch (const SizeFitException&) {
-        throw BarcodeException("The symbol cannot be fitted into the requested size of " + request + ".");
-    }
-}
-
-std::shared_ptr<BitmapImage> BarcodeRenderer::FitToSize(int32_t w, int32_t h) {
-    // The search asks for sizes; the picture of the last candidate is kept
-    // so that the chosen one is rendered once where possible.
-    std::shared_ptr<BitmapImage> last;
-    float lastX = std::numeric_limits<float>::quiet_NaN();
-    const float x = ChooseFitX(w, h, [&](float candidate) {
-        last = RenderComposed(candidate);
-        lastX = candidate;
-        return last->GetSize();
-    });
-    std::shared_ptr<BitmapImage> result = (last && lastX == x) ? last : RenderComposed(x);
-    last.reset();
-
-    auto canvas = NewPicture(w, h);
-    GraphicsContext graphics(canvas);
-    UsePixelUnit(graphics);
-    graphics.Clear(ArgbColor::FromArgb(Engine.BackColor));
-    const int32_t rw = result->GetWidth();
-    const int32_t rh = result->GetHeight();
-    graphics.DrawImageRect(result.get(), static_cast<float>((w - rw) / 2), static_cast<float>((h - rh) / 2),
-                           static_cast<float>(rw), static_cast<float>(rh));
-    return canvas;
-}
-
-std::shared_ptr<BitmapImage> BarcodeRenderer::RenderComposed(float x) {
-    return ComposeToSize(TrimBackground(RenderBare(x)));
-}
-
-std::shared_ptr<BitmapImage> BarcodeRenderer::TrimBackground(const std::shared_ptr<BitmapImage>& picture) const {
-    if (!picture) ThrowArgumentNull("picture");
-    const raster::Bitmap* bitmap = picture->GetBitmap();
-    if (bitmap == nullptr) return picture;
-    const uint32_t back = Engine.BackColor;
-    const int32_t g = static_cast<int32_t>(((back >> 16) & 0xFF) + ((back >> 8) & 0xFF) + (back & 0xFF)) / 3;
-    const int32_t W = bitmap->Width();
-    const int32_t H = bitmap->Height();
-    const uint32_t* base = bitmap->Pixels();
-    const size_t stride = static_cast<size_t>(bitmap->Stride()) / 4;
-    int32_t top = -1, bottom = -1, left = W, right = -1;
-    int64_t differing = 0;
-    for (int32_t y = 0; y < H; ++y) {
-        const uint32_t* row = base + static_cast<size_t>(y) * stride;
-        for (int32_t xx = 0; xx < W; ++xx) {
-            const uint32_t p = row[xx];
-            const int32_t gray = static_cast<int32_t>(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF)) / 3;
-            if (gray == g) continue;
-            ++differing;
-            if (top < 0) top = y;
-            bottom = y;
-            left = std::min(left, xx);
-            right = std::max(right, xx);
-        }
-    }
-    if (differing == 0 || (differing == 1 && top == 0 && left == 0)) return picture;
-    auto trimmed = NewPicture(static_cast<int64_t>(right) - left + 1, static_cast<int64_t>(bottom) - top + 1);
-    TakeResolution(*trimmed, *picture);
-    GraphicsContext graphics(trimmed);
-    UsePixelUnit(graphics);
-    graphics.Clear(ArgbColor::FromArgb(Engine.BackColor));
-    graphics.DrawImageAt(picture.get(), static_cast<float>(-left), static_cast<float>(-top));
-    return trimmed;
-}
-
-std::shared_ptr<BitmapImage> BarcodeRenderer::ComposeToSize(const std::shared_ptr<BitmapImage>& bare) {
-    if (!bare) ThrowArgumentNull("bare");
-    const ComposedLayout c = ComposeLayout(bare->GetWidth(), bare->GetHeight());
-    auto composed = NewPicture(c.Width, c.Height);
-    TakeResolution(*composed, *bare);
-    GraphicsContext graphics(composed);
-    UsePixelUnit(graphics);
-    graphics.Clear(ArgbColor::FromArgb(Engine.BackColor));
-    graphics.DrawImageAt(bare.get(), static_cast<float>(c.Left), static_cast<float>(c.Top));
-    auto drawing = CurrentTextDrawing();
-    auto draw = [&](const std::u16string& text, const std::shared_ptr<graphics::Font>& font, uint32_t argb, float y) {
-        TextBox box;
-        box.X = static_cast<float>(c.Left);
-        box.Y = y;
-        drawing->Draw(graphics, text, font, argb, box);
-    };
-    if (c.ShowTopCaption) {
-        draw(Engine.TopCaption->Text, Engine.TopCaption->Font, Engine.TopCaption->Color,
-             static_cast<float>(c.TopCaptionY));
-    }
-    if (c.ShowBottomCaption) {
-        draw(Engine.BottomCaption->Text, Engine.BottomCaption->Font, Engine.BottomCaption->Color,
-             static_cast<float>(c.BottomCaptionY));
-    }
-    if (c.ShowText) draw(c.Text, Engine.TextFont, Engine.TextColor, c.TextY);
-    return composed;
 }
 
 }  // namespace zelkar::generation

@@ -1,6 +1,7 @@
 #include "recognition/core/min_max_filter.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "recognition/core/image_ops.hpp"
@@ -161,7 +162,10 @@ GrayImage MinMaxFilter::PercentileStretch(const GrayImage& image, float fraction
     const int32_t range = static_cast<uint8_t>(high - low);
     GrayImage out(image.Width, image.Height, image.Pixels);
     if (range == 0) return out;
-    for (uint8_t& p : out.Pixels) p = static_cast<uint8_t>(std::clamp((p - low) * 255 / range, 0, 255));
+    std::array<uint8_t, 256> level;
+    for (int32_t v = 0; v < 256; ++v)
+        level[static_cast<size_t>(v)] = static_cast<uint8_t>(std::clamp((v - low) * 255 / range, 0, 255));
+    for (uint8_t& p : out.Pixels) p = level[p];
     return out;
 }
 
@@ -226,7 +230,10 @@ ShortGrid MinMaxFilter::NormalizeShort(const ShortGrid& grid) {
     const int32_t m = *mi;
     const int16_t diff = static_cast<int16_t>(*ma - *mi);
     if (diff <= 0) return out;
-    for (int16_t& v : out.Cells) v = static_cast<int16_t>((v - m) * 255 / diff);
+    // One division per level instead of one per cell.
+    std::vector<int16_t> level(static_cast<size_t>(diff) + 1);
+    for (int32_t d = 0; d <= diff; ++d) level[static_cast<size_t>(d)] = static_cast<int16_t>(d * 255 / diff);
+    for (int16_t& v : out.Cells) v = level[static_cast<size_t>(v - m)];
     return out;
 }
 

@@ -91,8 +91,16 @@ void LinearMergePasses::SetRectangle(DecodedResult& r) {
     if (!(r.Height > 0) || c.size() < 2) return;
     const int64_t w = std::llabs(int64_t{c[0].X} - c[1].X);
     const Point o = r.Origin;
-    const int32_t right = SaturatingCast<int32_t>(static_cast<double>(o.X) + static_cast<double>(w));
-    const int32_t bottom = SaturatingCast<int32_t>(static_cast<double>(o.Y) + static_cast<double>(r.Height));
+    double across = static_cast<double>(w), down = static_cast<double>(r.Height);
+    // A result read down or up a column (its angle near 90 or 270): its
+    // length runs down, the candidate's extent across the line to the right.
+    const float a = std::fmod(std::fabs(r.Angle), 180.0f);
+    if (c.size() >= 4 && a > 45 && a < 135) {
+        across = static_cast<double>(r.Height);
+        down = static_cast<double>(std::llabs(int64_t{c[0].Y} - c[3].Y));
+    }
+    const int32_t right = SaturatingCast<int32_t>(static_cast<double>(o.X) + across);
+    const int32_t bottom = SaturatingCast<int32_t>(static_cast<double>(o.Y) + down);
     c = {o, {right, o.Y}, {right, bottom}, {o.X, bottom}};
 }
 

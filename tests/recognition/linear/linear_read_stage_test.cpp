@@ -188,6 +188,30 @@ TEST(LinearReadStage, TurnedPicturesKeepTextTypeAngleAndBox) {
         }
 }
 
+// A band result with a candidate height becomes the rectangle at the
+// candidate's origin: its length along the line, the height across it.
+TEST(LinearMergePasses, BandResultsBecomeRectanglesAcrossTheirLine) {
+    const struct { float angle; std::vector<Point> corners; std::vector<Point> box; } cases[] = {
+        {0, Box(15, 40, 100, 3), Box(10, 20, 100, 30)},
+        {180, Box(15, 40, 100, 3), Box(10, 20, 100, 30)},
+        {90, Box(40, 15, 3, 100), Box(10, 20, 30, 100)},
+        {270, Box(40, 15, 3, 100), Box(10, 20, 30, 100)},
+    };
+    for (const auto& c : cases) {
+        auto r = Result(u"A", R::Code128, c.corners);
+        r->Angle = c.angle;
+        r->Origin = {10, 20};
+        r->Height = 30;
+        LinearMergePasses::SetRectangle(*r);
+        EXPECT_EQ(r->Points(), c.box) << c.angle;
+    }
+    // Without a candidate height the corners stay.
+    auto plain = Result(u"A", R::Code128, Box(40, 15, 3, 100));
+    plain->Angle = 90;
+    LinearMergePasses::SetRectangle(*plain);
+    EXPECT_EQ(plain->Points(), Box(40, 15, 3, 100));
+}
+
 TEST(LinearMergePasses, StackedRows) {
     auto rows = [](std::initializer_list<int32_t> numbers, int32_t group) {
         ResultLog log;

@@ -20,6 +20,12 @@ EdgeSegmentTracker::EdgeSegmentTracker(const GrayImage& picture, const GrayImage
     Track();
 }
 
+EdgeSegmentTracker::EdgeSegmentTracker(const GrayImage& picture, const GrayImage& cropSource,
+                                       const TrackerLimits& limits)
+    : picture_(picture), cropSource_(&cropSource), limits_(limits) {
+    Track();
+}
+
 void EdgeSegmentTracker::Track() {
     LabelComponents();
     BuildRegions();
@@ -33,8 +39,9 @@ void EdgeSegmentTracker::LabelComponents() {
     for (size_t i = 0; i < marks.Cells.size(); ++i)
         if (picture_.Pixels[i] == 0) marks.Cells[i] = 0;
     constexpr int32_t kLimit = kAreaLimit / 4;
-    for (int32_t y = 0; y < h; ++y)
-        for (int32_t x = 0; x < w; ++x) {
+    for (int32_t y = 0; y < h; ++y) {
+        if (bars_.size() >= limits_.MaxBars || (limits_.Expired && limits_.Expired->load())) return;
+        for (int32_t x = 0; x < w && bars_.size() < limits_.MaxBars; ++x) {
             if (marks.At(x, y) != 0) continue;
             marks.At(x, y) = 1;
             auto bar = std::make_shared<BarCandidate>();
@@ -45,6 +52,7 @@ void EdgeSegmentTracker::LabelComponents() {
             bar->Items = std::move(points);
             if (AnalyseComponent(*bar, picture_)) bars_.push_back(std::move(bar));
         }
+    }
 }
 
 bool EdgeSegmentTracker::AnalyseComponent(BarCandidate& bar, const GrayImage& picture) {
@@ -79,6 +87,7 @@ void EdgeSegmentTracker::BuildRegions() {
     }
     std::stable_sort(regions_.begin(), regions_.end(),
                      [](const BarRegion& a, const BarRegion& b) { return a.StripeTotal > b.StripeTotal; });
+    if (regions_.size() > limits_.MaxRegions) regions_.resize(limits_.MaxRegions);
 }
 
 void EdgeSegmentTracker::FinishRegions() {

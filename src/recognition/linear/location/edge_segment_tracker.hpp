@@ -3,13 +3,25 @@
 // where 0) and bundles neighbouring parallel bars into regions, each with an
 // upright crop in which the bars run from top to bottom. All work is done in
 // the constructor.
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "recognition/core/gray_image.hpp"
 #include "recognition/linear/oriented_box.hpp"
 
 namespace zelkar::recognition {
+
+// Bounds on one tracker's work: labelling stops once this many bars passed
+// the bar test or once the flag is set (checked per row), and only the
+// regions of the largest stripe totals are finished.
+struct TrackerLimits {
+    size_t MaxBars = std::numeric_limits<size_t>::max();
+    size_t MaxRegions = std::numeric_limits<size_t>::max();
+    const std::atomic<bool>* Expired = nullptr;
+};
 
 class EdgeSegmentTracker {
 public:
@@ -18,6 +30,7 @@ public:
     explicit EdgeSegmentTracker(const GrayImage& picture);
     // Crops are cut from `cropSource` (same size as the picture).
     EdgeSegmentTracker(const GrayImage& picture, const GrayImage& cropSource);
+    EdgeSegmentTracker(const GrayImage& picture, const GrayImage& cropSource, const TrackerLimits& limits);
 
     const std::vector<BarCandidatePtr>& Bars() const { return bars_; }
     // Largest stripe total first.
@@ -34,6 +47,7 @@ private:
 
     const GrayImage& picture_;
     const GrayImage* cropSource_;
+    TrackerLimits limits_;
     std::vector<BarCandidatePtr> bars_;
     std::vector<BarRegion> regions_;
 };

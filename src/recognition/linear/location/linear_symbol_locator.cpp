@@ -33,6 +33,11 @@ constexpr double kHalfPi = kPi / 2;
 
 int32_t Round(double v) { return RoundToInt32(v); }
 
+// Work bounds of the edge path of one candidate: real pictures give a few
+// regions of at most some hundred bars; periodic texture gives thousands.
+constexpr size_t kMaxBars = 4096;
+constexpr size_t kMaxRegions = 64;
+
 }  // namespace
 
 Point CropMapping::MapPoint(Point p) const {
@@ -139,7 +144,7 @@ LocatorOutput LinearSymbolLocator::LocateByEdges(const GrayImage& picture, const
 LocatorOutput LinearSymbolLocator::LinesFromBarRegions(const GrayImage& binary, const GrayImage& gray,
                                                        const CropMapping& map) {
     LocatorOutput out;
-    const EdgeSegmentTracker tracker(binary, gray);
+    const EdgeSegmentTracker tracker(binary, gray, {kMaxBars, kMaxRegions, &set_.Context().Expired});
     for (const auto& region : tracker.Regions()) {
         if (set_.Context().Expired.load()) break;
         SeenLineSet seen;

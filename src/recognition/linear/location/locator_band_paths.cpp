@@ -69,7 +69,9 @@ LocatorOutput LinearSymbolLocator::LinesFromBlocks(const GrayImage& crop, const 
         const GrayImage sampled = fine ? LineSamplingTools::Stretch(b, 2, horizontal) : b;
         const int32_t divisor = fine ? 2 : 1;
         const Point origin{WrappingAdd(candidate.x, block.x), WrappingAdd(candidate.y, block.y)};
-        const float height = static_cast<float>(block.height);
+        // The block's extent across the lines (its height for rows, its
+        // width for columns): the box of a result is that wide.
+        const float height = static_cast<float>(horizontal ? block.height : block.width);
         auto family = [&](SampledBands bands, int32_t d, bool variants) {
             auto rects = BandLineSampler::BandRectangles(crop, {block.x, block.y}, {block.width, block.height},
                                                          horizontal, 1, bands.Positions);
@@ -101,7 +103,7 @@ LocatorOutput LinearSymbolLocator::LinesFromBlocks(const GrayImage& crop, const 
         const ElementValues& line = bands.Lines[i];
         if (BandLineSampler::IsUniform(line) || BandLineSampler::HasWideGap(line, 4)) continue;
         const Point origin{WrappingAdd(candidate.x, rects[i].X), WrappingAdd(candidate.y, rects[i].Y)};
-        const float height = static_cast<float>(candidate.height);
+        const float height = static_cast<float>(horizontal ? candidate.height : candidate.width);
         if (!cropSeen.AddLine(line)) emit(line, rects[i], false, origin, height);
         const ElementValues back = Reversed(line);
         if (!cropSeen.AddLine(back)) emit(back, rects[i], true, origin, height);

@@ -74,12 +74,23 @@ void VertexGraph::RemoveVertex(OutlineVertex* v) {
 }
 
 OutlineVertex* VertexGraph::Dissolve(OutlineVertex* v, OutlineVertex* n) {
-    for (OutlineVertex* other : v->Neighbours) OutlineVertex::Link(n, other);
-    v->DetachFromNeighbours();
-    v->Neighbours.clear();
+    DissolveInPlace(v, n);
     const int32_t i = IndexOfVertex(v->Id);
     if (i >= 0) vertices_.erase(vertices_.begin() + i);
     return n;
+}
+
+void VertexGraph::DissolveInPlace(OutlineVertex* v, OutlineVertex* n) {
+    for (OutlineVertex* other : v->Neighbours) OutlineVertex::Link(n, other);
+    v->DetachFromNeighbours();
+    v->Neighbours.clear();
+}
+
+void VertexGraph::EraseFlagged(const std::vector<bool>& flagged) {
+    size_t kept = 0;
+    for (size_t i = 0; i < vertices_.size(); ++i)
+        if (i >= flagged.size() || !flagged[i]) vertices_[kept++] = std::move(vertices_[i]);
+    vertices_.resize(kept);
 }
 
 std::unique_ptr<VertexGraph> VertexGraph::CopyOf(const VertexGraph& source) {
@@ -178,35 +189,37 @@ bool OutlineTracer::Step(OutlineVertex* s, OutlineVertex* e, std::vector<Point>&
     return true;
 }
 
+// Both passes visit every vertex once in list order; a vertex taken out is
+// isolated at once and erased after the pass, so a long outline costs one
+// walk instead of one list shift per vertex.
 void OutlineCleanup::PruneSpurs(VertexGraph& graph) {
-    size_t i = 0;
-    while (i < graph.Count()) {
+    std::vector<bool> gone(graph.Count(), false);
+    for (size_t i = 0; i < graph.Count(); ++i) {
         OutlineVertex* v = graph.At(i);
         if (v->Neighbours.size() == 1 && v->Neighbours[0]->Neighbours.size() > 2 &&
             Distance(v->Position, v->Neighbours[0]->Position) <= 2.9) {
-            graph.RemoveVertex(v);
-            continue;
+            v->Isolate();
+            gone[i] = true;
         }
-        ++i;
     }
+    graph.EraseFlagged(gone);
 }
 
 void OutlineCleanup::MergeStraightVertices(VertexGraph& graph) {
-    size_t i = 0;
-    while (i < graph.Count()) {
+    std::vector<bool> gone(graph.Count(), false);
+    for (size_t i = 0; i < graph.Count(); ++i) {
         OutlineVertex* v = graph.At(i);
-        if (v->Neighbours.size() == 2) {
-            OutlineVertex* n1 = v->Neighbours[0];
-            OutlineVertex* n2 = v->Neighbours[1];
-            const double angle = Geometry2D::VertexAngle(v->Position, n1->Position, n2->Position);
-            const double nearest = std::min(Distance(v->Position, n1->Position), Distance(v->Position, n2->Position));
-            if (angle >= 2.443460952792061 || nearest < 2.9) {
-                graph.Dissolve(v, n1);
-                continue;
-            }
+        if (v->Neighbours.size() != 2) continue;
+        OutlineVertex* n1 = v->Neighbours[0];
+        OutlineVertex* n2 = v->Neighbours[1];
+        const double angle = Geometry2D::VertexAngle(v->Position, n1->Position, n2->Position);
+        const double nearest = std::min(Distance(v->Position, n1->Position), Distance(v->Position, n2->Position));
+        if (angle >= 2.443460952792061 || nearest < 2.9) {
+            VertexGraph::DissolveInPlace(v, n1);
+            gone[i] = true;
         }
-        ++i;
     }
+    graph.EraseFlagged(gone);
 }
 
 void OutlineCleanup::ShiftVertices(VertexGraph& graph, const BarCandidate& bar) {

@@ -38,6 +38,10 @@ public:
     int32_t IndexOfVertex(int32_t id) const;
     void RemoveVertex(OutlineVertex* v);
     OutlineVertex* Dissolve(OutlineVertex* v, OutlineVertex* n);
+    // Links v's neighbours to n and isolates v, leaving it in the list.
+    static void DissolveInPlace(OutlineVertex* v, OutlineVertex* n);
+    // Erases the vertices whose index is flagged, in one pass.
+    void EraseFlagged(const std::vector<bool>& flagged);
     static std::unique_ptr<VertexGraph> CopyOf(const VertexGraph& source);
 
     size_t Count() const { return vertices_.size(); }

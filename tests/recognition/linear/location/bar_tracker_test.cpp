@@ -130,6 +130,35 @@ TEST(BarTracker, TwoSymbolsGiveTwoRegionsLargerFirst) {
     for (const auto& m : first.Items) EXPECT_TRUE(m->Items.empty());
 }
 
+// The work bounds: labelling ends after the bar limit (rows from the top)
+// or at once when the scan has expired; only the regions of the largest
+// stripe totals are finished.
+TEST(BarTracker, LimitsBoundTheWork) {
+    GrayImage picture = Light(400, 200);
+    std::vector<int32_t> small, large;
+    for (int i = 0; i < 11; ++i) small.push_back(i % 4 == 0 ? 6 : 3);
+    for (int i = 0; i < 31; ++i) large.push_back(i % 3 == 0 ? 6 : 3);
+    Bars(picture, 20, 30, 60, small);   // 6 bars, above
+    Bars(picture, 200, 100, 60, large);  // 16 bars, below
+    const std::atomic<bool> expired{true}, running{false};
+    const struct { TrackerLimits limits; size_t bars, regions; int32_t firstX; } cases[] = {
+        {{}, 22, 2, 195},
+        {{6, 10, &running}, 6, 1, 15},
+        {{100, 1, &running}, 22, 1, 195},
+        {{100, 10, &expired}, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        EdgeSegmentTracker tracker(picture, picture, c.limits);
+        EXPECT_EQ(tracker.Bars().size(), c.bars) << c.limits.MaxBars << " " << c.limits.MaxRegions;
+        ASSERT_EQ(tracker.Regions().size(), c.regions) << c.limits.MaxBars << " " << c.limits.MaxRegions;
+        for (const auto& bar : tracker.Bars()) EXPECT_TRUE(bar->Items.empty());
+        if (c.regions > 0) {
+            EXPECT_GE(tracker.Regions()[0].Crop.Corners[0].X, c.firstX);
+            EXPECT_LT(tracker.Regions()[0].Crop.Corners[0].X, c.firstX + 10);
+        }
+    }
+}
+
 TEST(BarTracker, CropSourceGivesGrayCrops) {
     GrayImage binary = Light(200, 100), gray = Light(200, 100);
     std::vector<int32_t> widths;

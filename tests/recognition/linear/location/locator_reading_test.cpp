@@ -113,6 +113,13 @@ TEST(LocatorReading, TurnedSymbolsTwoPerPicture) {
             const double expected = std::fmod((text == u"ZELKAR-128" ? angle : angle + 7) + 360, 360);
             const double off = std::fabs(std::remainder(r->Angle - expected, 360.0));
             EXPECT_LT(off, 1.0) << angle << " read at " << r->Angle;
+            // The box holds the symbol's centre and is at least about as
+            // wide as its bars are long, whatever the angle.
+            const Rectangle box = r->GetBoundingBox();
+            const bool isCode128 = text == u"ZELKAR-128";
+            const int32_t cx = isCode128 ? 280 : 650, cy = isCode128 ? 220 : 540, bars = isCode128 ? 70 : 90;
+            EXPECT_TRUE(box.X <= cx && cx < box.X + box.Width && box.Y <= cy && cy < box.Y + box.Height) << angle;
+            EXPECT_GE(std::min(box.Width, box.Height), bars * 4 / 5) << angle << " " << box.Width << "x" << box.Height;
         }
     }
 }
