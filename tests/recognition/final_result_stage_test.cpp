@@ -408,6 +408,9 @@ TEST(FinalResultStage, UnsteadyLinearReadings) {
         {"both differ, nearly upright", R::Code128, 30, 4, false, false},
         {"both differ, two-dimensional", R::QR, 30, 0, false, true},
         {"the row below differs, strict type", R::UPCE, 32, 0, false, false},
+        // A neighbour row outside the picture never differs.
+        {"first row, the row below differs", R::Code128, 0, 0, false, true},
+        {"last row, the row above steady, strict type", R::UPCE, 59, 0, false, true},
     };
     for (const Case& c : cases) {
         StageScene scene(ShiftingRows());
@@ -425,6 +428,12 @@ TEST(FinalResultStage, UnsteadyLinearReadings) {
     scene.log = {wide, upright};
     scene.stage.DropUnsteadyLinear(scene.context);
     EXPECT_EQ(scene.log, (ResultLog{wide, upright}));
+    // A picture one row high has no neighbour rows at all.
+    StageScene row(testing::VerticalBars(100, 1, 10, {3, 3, 7, 3, 3, 7, 3, 3}));
+    auto single = Make(u"ABCDEF", R::UPCE, Box(10, 0, 60, 0));
+    row.log = {single};
+    row.stage.DropUnsteadyLinear(row.context);
+    EXPECT_EQ(row.log, (ResultLog{single}));
 }
 
 TEST(FinalResultStage, EndsEveryScan) {

@@ -104,24 +104,27 @@ bool Code128Reader::DecodeText(DecodedResult& candidate) {
 
 ResultLog Code128Reader::DecodeCandidates(ScanLine& line, const Code128Definition& definition,
                                           const LinearReaderSettings& settings) {
-    ResultLog candidates =
-        LinearRowDecoder::DecodeRow(MultiWidthEngine::Instance(), line, definition, settings.CollectCandidates);
-    ResultLog kept;
-    for (auto& candidate : candidates) {
-        std::u16string values = candidate->GetText();
-        if (settings.ValidatesMandatory()) {
-            if (!StartsWithStartValue(values))
-                values.insert(values.begin(), static_cast<char16_t>(candidate->StartValue));
-            LinearCheck::SetText(*candidate, values);
-            if (candidate->Clean && !ValidateCheck(*candidate)) continue;
-            LinearCheck::SetText(*candidate, candidate->GetText().substr(1));
-        } else if (candidate->Clean && !values.empty()) {
+    const bool validates = settings.ValidatesMandatory();
+    const auto accept = [validates](DecodedResult& candidate) {
+        std::u16string values = candidate.GetText();
+        if (validates) {
+            if (!StartsWithStartValue(values)) values.insert(values.begin(), static_cast<char16_t>(candidate.StartValue));
+            LinearCheck::SetText(candidate, values);
+            if (candidate.Clean && !ValidateCheck(candidate)) return false;
+            LinearCheck::SetText(candidate, candidate.GetText().substr(1));
+        } else if (candidate.Clean && !values.empty()) {
             values.pop_back();
-            LinearCheck::SetText(*candidate, values);
+            LinearCheck::SetText(candidate, values);
         }
-        if (!DecodeText(*candidate)) continue;
-        kept.push_back(candidate);
-    }
+        return DecodeText(candidate);
+    };
+    ResultLog candidates = LinearRowDecoder::DecodeRow(MultiWidthEngine::Instance(), line, definition,
+                                                       settings.CollectCandidates,
+                                                       validates ? LinearRowDecoder::ReadingCheck(accept) : nullptr,
+                                                       LinearRowDecoder::kCode128CandidateTexts);
+    ResultLog kept;
+    for (auto& candidate : candidates)
+        if (accept(*candidate)) kept.push_back(candidate);
     return kept;
 }
 

@@ -40,6 +40,11 @@ int32_t LinearCheck::AddAccepted(ScanLine& line, const ResultLog& candidates, St
     return count;
 }
 
+std::function<bool(DecodedResult&)> LinearCheck::Both(const LinearReaderSettings& settings, Step text, Step check) {
+    if (!settings.ValidatesMandatory()) return nullptr;
+    return [text, check](DecodedResult& r) { return text(r) && check(r); };
+}
+
 void LinearCheck::SetText(DecodedResult& result, std::u16string text) {
     result.Text = std::move(text);
     result.Vote.reset();

@@ -3,8 +3,10 @@
 #include <typeinfo>
 
 #include "symbology/bar_code_read_type.hpp"
+#include "recognition/linear/grid_line_source.hpp"
 #include "recognition/linear/linear_merge_passes.hpp"
 #include "recognition/linear/location/linear_symbol_locator.hpp"
+#include "recognition/linear/location/region_search.hpp"
 #include "recognition/linear/reader_registry.hpp"
 #include "recognition/linear/scan_sources.hpp"
 
@@ -31,7 +33,21 @@ void DecodeLines(ReaderHost& host, const Lines& lines, size_t from, ScanContext&
 LinearReadStage::LinearReadStage() : source_(LocatorSource()) {}
 
 LinearLineSource LinearReadStage::LocatorSource() {
-    return [](ScanSourceSet& set, ReaderHost& host) { LinearSymbolLocator::Run(set, &host); };
+    return [](ScanSourceSet& set, ReaderHost& host) {
+        // In a picture too small for any tile group (a single scanned row,
+        // say) the region search finds nothing: such pictures get grid lines.
+        const auto& gray = set.Context().Gray;
+        if (gray && !LinearRegionSearch::CanHoldCandidate(gray->Width, gray->Height)) {
+            GridLineSource::Fill(set);
+            return;
+        }
+        LinearSymbolLocator::Run(set, &host);
+        for (const auto& source : set.Sources())
+            if (!source->Lines().empty()) return;
+        // No candidate region gave a line: the grid lines still cross a
+        // symbol whose region the locator's rules turned down.
+        GridLineSource::Fill(set);
+    };
 }
 
 LinearReadStage::LinearReadStage(LinearLineSource source) : source_(std::move(source)) {}

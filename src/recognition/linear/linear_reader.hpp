@@ -4,6 +4,7 @@
 // line's AddResult, a count out) and the check-character step.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,6 +52,9 @@ struct LinearCheck {
     // are validated, is added to the line. Returns the number added.
     using Step = bool (*)(DecodedResult& candidate);
     static int32_t AddAccepted(ScanLine& line, const ResultLog& candidates, Step text, Step check, bool validate);
+    // The text step and then the check step as one test of a reading; none
+    // when checks are not validated.
+    static std::function<bool(DecodedResult&)> Both(const LinearReaderSettings& settings, Step text, Step check);
 };
 
 }  // namespace zelkar::recognition

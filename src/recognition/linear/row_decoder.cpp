@@ -1,6 +1,9 @@
 #include "recognition/linear/row_decoder.hpp"
 
+#include <algorithm>
+#include <optional>
 #include <set>
+#include <string>
 #include <typeinfo>
 
 #include "recognition/linear/candidate_extractor.hpp"
@@ -9,7 +12,8 @@
 namespace zelkar::recognition {
 
 ResultLog LinearRowDecoder::DecodeRow(const LinearDecodingEngine& engine, ScanLine& line,
-                                      const LinearSymbologyDefinition& definition, bool collectCandidates) {
+                                      const LinearSymbologyDefinition& definition, bool collectCandidates,
+                                      const ReadingCheck& check, size_t maxTexts) {
     ResultLog log;
     const std::vector<int32_t> runs = line.GetRunLengths(line.GetThreshold());
     if (static_cast<int64_t>(runs.size()) < definition.GetMinElementCount()) return log;
@@ -19,15 +23,38 @@ ResultLog LinearRowDecoder::DecodeRow(const LinearDecodingEngine& engine, ScanLi
         if (result && !result->GetText().empty()) log.push_back(std::move(result));
     };
     keep(engine.DecodeRow(line, definition, runs, 0));
-    // The idealised candidates are guesses at what the row holds: they count
-    // only when every one that decodes reads the same characters. Rows of
-    // texture give many readings, and among many some pass any check.
+    // The idealised candidates are guesses at what the row holds. Rows of
+    // texture give many readings, and among many some pass any check: a row
+    // with more readings than allowed, or with more than one that passes,
+    // gives none of them.
     ResultLog guessed;
+    std::vector<std::u16string> texts;
     for (const CandidateSegment& candidate : candidates) {
         auto result = engine.DecodeRow(line, definition, candidate.Widths, candidate.Score);
         if (!result || result->GetText().empty()) continue;
-        if (!guessed.empty() && result->GetText() != guessed.front()->GetText()) return log;
+        const std::u16string text = result->GetText();
+        if (std::find(texts.begin(), texts.end(), text) == texts.end()) {
+            texts.push_back(text);
+            if (texts.size() > std::max<size_t>(maxTexts, 1)) return log;
+        }
         guessed.push_back(std::move(result));
+    }
+    if (texts.size() > 1) {
+        if (!check) return log;
+        std::optional<std::u16string> passed;
+        for (const std::u16string& text : texts) {
+            const auto& first = *std::find_if(guessed.begin(), guessed.end(),
+                                              [&](const auto& r) { return r->GetText() == text; });
+            auto scratch = DecodedResult::FromText(text, first->ReadType);
+            scratch->StartValue = first->StartValue;
+            scratch->StopValue = first->StopValue;
+            scratch->Clean = first->Clean;
+            if (!check(*scratch)) continue;
+            if (passed) return log;
+            passed = text;
+        }
+        if (!passed) return log;
+        std::erase_if(guessed, [&](const auto& r) { return r->GetText() != *passed; });
     }
     for (auto& result : guessed) log.push_back(std::move(result));
     return log;

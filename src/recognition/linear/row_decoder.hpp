@@ -4,6 +4,7 @@
 // caller asks for them) the candidates of the width matcher decoded too.
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -17,11 +18,25 @@ namespace zelkar::recognition {
 class ScanLine;
 
 struct LinearRowDecoder {
+    // Whether a reading passes the reader's own text and check steps (run on
+    // a scratch copy of the reading).
+    using ReadingCheck = std::function<bool(DecodedResult&)>;
+    // How many different candidate readings of a row may stand beside the
+    // one that passes the check: Code 128 (modulo 103) takes up to 6, UPC-E
+    // (check in the parities) 2. The EAN and UPC-A readers give no check:
+    // among even two readings one passes a modulo 10 check too often.
+    static constexpr size_t kCode128CandidateTexts = 6;
+    static constexpr size_t kUpceCandidateTexts = 2;
+
     // The whole-row result first, then the candidate results in candidate
     // order; only results with a non-empty text. Empty when the line has
-    // fewer runs than the definition's minimum element count.
+    // fewer runs than the definition's minimum element count. The candidate
+    // results count when they all read the same, or (given a check) when the
+    // row has at most maxTexts readings and exactly one of them passes the
+    // check: then only that one's results are kept.
     static ResultLog DecodeRow(const LinearDecodingEngine& engine, ScanLine& line,
-                               const LinearSymbologyDefinition& definition, bool collectCandidates);
+                               const LinearSymbologyDefinition& definition, bool collectCandidates,
+                               const ReadingCheck& check = {}, size_t maxTexts = 1);
     // The candidates of a located line (quantised, then tolerant), repeats
     // removed; none for another line or a read type outside the engine's mask.
     static std::vector<CandidateSegment> CollectSegments(const LinearDecodingEngine& engine, const ScanLine& line,

@@ -106,8 +106,10 @@ bool UpceReader::ValidateCheck(DecodedResult& candidate) {
 }
 
 int32_t UpceReader::Read(ScanLine& line, const LinearReaderSettings& settings) {
-    const ResultLog candidates = LinearRowDecoder::DecodeRow(MultiWidthEngine::Instance(), line,
-                                                             UpceDefinition::Instance(), settings.CollectCandidates);
+    const ResultLog candidates =
+        LinearRowDecoder::DecodeRow(MultiWidthEngine::Instance(), line, UpceDefinition::Instance(),
+                                    settings.CollectCandidates, LinearCheck::Both(settings, &BuildText, &ValidateCheck),
+                                    LinearRowDecoder::kUpceCandidateTexts);
     return LinearCheck::AddAccepted(line, candidates, &BuildText, &ValidateCheck, settings.ValidatesMandatory());
 }
 

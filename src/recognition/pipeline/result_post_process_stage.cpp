@@ -330,12 +330,20 @@ void ResultPostProcessStage::DropUnsteadyLinear(ScanContext& context) {
             const int32_t y = WrappingAdd(WrappingAdd(box.Y, box.Height / 2), d);
             return std::make_unique<SampledScanLine>(box.X, y, WrappingAdd(box.X, box.Width), y, context);
         };
+        // A neighbour line wholly outside the picture (a symbol on its
+        // first or last row, a picture one row high) reads only the light
+        // fill: it says nothing about the symbol and never differs.
+        const bool vertical = box.Width < box.Height;
+        auto outside = [&](int32_t d) {
+            const int64_t at = static_cast<int64_t>(vertical ? box.X : box.Y) + (vertical ? box.Width : box.Height) / 2 + d;
+            return at < 0 || at >= (vertical ? context.Width : context.Height);
+        };
         const auto centreLine = line(0), plusLine = line(1), minusLine = line(-1);
         IndexedScanLine centre(*centreLine, -1, -1, -1);
         IndexedScanLine plus(*plusLine, -1, -1, -1);
         IndexedScanLine minus(*minusLine, -1, -1, -1);
-        const bool cPlus = centre.RunsDiffer(plus);
-        const bool cMinus = centre.RunsDiffer(minus);
+        const bool cPlus = !outside(1) && centre.RunsDiffer(plus);
+        const bool cMinus = !outside(-1) && centre.RunsDiffer(minus);
         const bool strict = IsAnyOf(r.ReadType, {R::Matrix2of5, R::Standard2of5, R::UPCE});
         if (strict ? (cPlus || cMinus) : (cPlus && cMinus))
             list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));

@@ -3,6 +3,8 @@
 // ZELKAR_SAMPLE_COUNTS set, every EAN/UPC and Code 128 picture is scanned
 // through the C exports for its own symbology and for every symbology and
 // compared with the expected text: the counts are printed, a wrong text fails.
+// Symbols with an add-on are scanned for their symbology and the add-on
+// together (a read-type mask; the C exports take one symbology number).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +16,9 @@
 #include <vector>
 
 #include "presentation.hpp"
+#include "recognition/api/barcode_scanner.hpp"
+#include "recognition/api/image_scanner.hpp"
+#include "util/text.hpp"
 #include "zelkar_barcode.h"
 
 namespace zelkar::testing {
@@ -47,6 +52,17 @@ std::vector<Reading> Scan(const std::string& path, int32_t type) {
         Zelkar_FreeHGlobal(check);
     }
     Zelkar_FreeAllAllocated();
+    return out;
+}
+
+// The same through a read-type mask.
+std::vector<Reading> ScanMask(const std::string& path, uint64_t mask) {
+    using recognition::ImageScanner;
+    auto scanner = ImageScanner::ForTypes(Utf8ToUtf16(path), mask);
+    std::vector<Reading> out;
+    if (!scanner->Session().MoveNext()) return out;
+    for (const auto& info : scanner->GetResults())
+        out.push_back({info->BarCodeReadType, Utf16ToUtf8(info->DataString), Utf16ToUtf8(info->CheckSum)});
     return out;
 }
 
@@ -108,30 +124,36 @@ std::vector<fs::path> Pictures(const std::string& folder) {
 TEST(LinearSamples, CountsWithoutWrongTexts) {
     if (!fs::exists(kSamples)) GTEST_SKIP() << "no samples folder";
     if (!std::getenv("ZELKAR_SAMPLE_COUNTS")) GTEST_SKIP() << "set ZELKAR_SAMPLE_COUNTS to count the samples";
-    const struct { const char* folder; int32_t type;
+    const struct { const char* folder; int32_t type; int64_t addOnMask;
     } folders[] = {
-        {"ean13-1", ZELKAR_TYPE_EAN13},
-        {"ean8-1", ZELKAR_TYPE_EAN8},
-        {"upca-1", ZELKAR_TYPE_UPCA},
-        {"upce-1", ZELKAR_TYPE_UPCE},
-        {"ean13-extension-1", ZELKAR_TYPE_EAN13},
-        {"upca-extension-1", ZELKAR_TYPE_UPCA},
-        {"code128-1", ZELKAR_TYPE_CODE128},
+        {"ean13-1", ZELKAR_TYPE_EAN13, 0},
+        {"ean8-1", ZELKAR_TYPE_EAN8, 0},
+        {"upca-1", ZELKAR_TYPE_UPCA, 0},
+        {"upce-1", ZELKAR_TYPE_UPCE, 0},
+        {"ean13-extension-1", ZELKAR_TYPE_EAN13, ZELKAR_READ_EAN13 | ZELKAR_READ_SUPPLEMENT},
+        {"upca-extension-1", ZELKAR_TYPE_UPCA, ZELKAR_READ_UPCA | ZELKAR_READ_SUPPLEMENT},
+        {"code128-1", ZELKAR_TYPE_CODE128, 0},
     };
     for (const auto& f : folders) {
         int own = 0, all = 0, total = 0;
-        std::string misses;
+        std::string misses, allMisses;
         for (const auto& picture : Pictures(f.folder)) {
             ++total;
             const std::string expected = Expected(picture);
             bool hit[2] = {false, false};
             for (int pass = 0; pass < 2; ++pass) {
-                const auto readings = Scan(picture.string(), pass == 0 ? f.type : 0);
+                const auto readings = pass == 1     ? Scan(picture.string(), 0)
+                                      : f.addOnMask ? ScanMask(picture.string(), static_cast<uint64_t>(f.addOnMask))
+                                                    : Scan(picture.string(), f.type);
                 const auto texts = Presented(readings);
                 hit[pass] = std::find(texts.begin(), texts.end(), expected) != texts.end();
-                // Every reading of the picture's own symbology must be right.
+                // Every reading of the picture's own symbology must be right,
+                // and with every type so must every EAN/UPC or Code 128 one.
+                constexpr int64_t kChecked = ZELKAR_READ_EAN13 | ZELKAR_READ_EAN8 | ZELKAR_READ_UPCA |
+                                             ZELKAR_READ_UPCE | ZELKAR_READ_ISBN | ZELKAR_READ_ISMN |
+                                             ZELKAR_READ_CODE128;
                 for (const auto& r : readings) {
-                    if (pass == 1) continue;
+                    if (r.type == ZELKAR_READ_SUPPLEMENT || (pass == 1 && (r.type & kChecked) == 0)) continue;
                     const auto one = Presented({r});
                     const bool right = std::find(one.begin(), one.end(), expected) != one.end() ||
                                        expected.rfind(one.empty() ? "-" : one[0], 0) == 0;
@@ -141,9 +163,10 @@ TEST(LinearSamples, CountsWithoutWrongTexts) {
             own += hit[0];
             all += hit[1];
             if (!hit[0]) misses += " " + picture.filename().string();
+            if (!hit[1]) allMisses += " " + picture.filename().string();
         }
-        std::printf("%-18s %2d/%2d with its type, %2d/%2d with every type; missed:%s\n", f.folder, own, total, all,
-                    total, misses.c_str());
+        std::printf("%-18s %2d/%2d with its type, %2d/%2d with every type; missed:%s; with every type:%s\n", f.folder,
+                    own, total, all, total, misses.c_str(), allMisses.c_str());
     }
 }
 

@@ -15,6 +15,15 @@ int32_t LinearRegionSearch::ScaleFor(const GrayImage& picture) {
     return std::min(picture.Width, picture.Height) <= 100 ? 1 : 2;
 }
 
+bool LinearRegionSearch::CanHoldCandidate(int32_t width, int32_t height) {
+    if (width <= 0 || height <= 0) return false;
+    const int64_t scale = std::min(width, height) <= 100 ? 1 : 2;
+    const int64_t w = (width + scale - 1) / scale, h = (height + scale - 1) / scale;
+    const int64_t tiles = ((w + kTile - 1) / kTile) * ((h + kTile - 1) / kTile);
+    const int64_t side = kTile * scale;
+    return static_cast<double>(tiles * side * side) >= TileGroupMeasures::kMinimumArea;
+}
+
 LinearRegionSearch::LinearRegionSearch(const GrayImage& picture) {
     if (picture.Width <= 0 || picture.Height <= 0) return;
     const int32_t scale = ScaleFor(picture);

@@ -21,6 +21,10 @@ public:
     // The scale the search ran at: 1 for pictures whose shorter side is at
     // most 100 pixels, else 2.
     static int32_t ScaleFor(const GrayImage& picture);
+    // Whether a tile group covering every tile of a picture of that size
+    // reaches the smallest accepted group area; below it the search can
+    // find no candidate at all.
+    static bool CanHoldCandidate(int32_t width, int32_t height);
 
 private:
     std::vector<LinearCandidateRegion> candidates_;

@@ -173,7 +173,7 @@ bool TileGroupMeasures::Accept(TileGroup& group, const GrayImage& reduced, int32
     const double area = n * t * t;
     const double base = group.BaseSum, strength = group.StrengthSum;
     const double along = s.Along, across = s.Across;
-    if (area < 1500) return false;
+    if (area < kMinimumArea) return false;
     if (base > strength / 3 && !(s.Dominance / s.Rest >= 4 && across / along >= 2.5)) return false;
     if (strength * 0.5 < base) return false;
     if ((2 * n < along * across && strength / 6 < base) || 4 * n < along * across ||

@@ -55,6 +55,9 @@ struct TileGroupGrower {
 };
 
 struct TileGroupMeasures {
+    // The smallest group area (square pixels) that Accept takes.
+    static constexpr double kMinimumArea = 1500;
+
     static void Measure(TileGroup& group, const GrayImage& reduced);
     static float DarkFraction(const TileGroup& group, const GrayImage& reduced);
     static bool Accept(TileGroup& group, const GrayImage& reduced, int32_t width, int32_t height);

@@ -1,0 +1,47 @@
+// Photos read through the located lines, copied from the shared samples:
+// each picture shows one fault the line decoding or the line source had.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "zelkar_barcode.h"
+
+namespace {
+
+std::vector<std::string> Texts(const std::string& path, int32_t type) {
+    char* error = nullptr;
+    IntPtrArray infos = BarcodeScanner_ScanInfoFB(path.c_str(), type, &error);
+    std::vector<std::string> out;
+    EXPECT_EQ(error, nullptr) << (error ? error : "");
+    for (int i = 0; i < infos.count; ++i) {
+        char* text = BarcodeInfo_get_DataString(static_cast<ZelkarHandle>(infos.data[i]), &error);
+        out.push_back(text ? text : "");
+        Zelkar_FreeHGlobal(text);
+    }
+    Zelkar_FreeAllAllocated();
+    return out;
+}
+
+const std::string kData = std::string(ZELKAR_TEST_SOURCE_DIR) + "/data/linear/";
+
+// Bars about a pixel wider than the spaces: every idealised candidate of a
+// row reads a different text, and only the right one holds Code 128's check.
+TEST(LocatedPhoto, InkSpreadCodeReadsTheCandidateThatPassesItsCheck) {
+    EXPECT_EQ(Texts(kData + "code128-ink-spread.png", ZELKAR_TYPE_CODE128),
+              std::vector<std::string>{"[FNC1]168901"});
+}
+
+// A module of about 2.5 pixels: rows round one character two ways, and only
+// one of the two readings holds the check that UPC-E keeps in its parities.
+TEST(LocatedPhoto, FractionalModuleUpceReadsTheCandidateThatPassesItsCheck) {
+    EXPECT_EQ(Texts(kData + "upce-fractional-module.png", ZELKAR_TYPE_UPCE), std::vector<std::string>{"0123453"});
+}
+
+// A clean EAN-8 whose bar group the locator turns down (its sampled dark
+// fraction): with no located line at all the picture gets the grid lines.
+TEST(LocatedPhoto, PictureWithoutLocatedLinesIsReadAlongGridLines) {
+    EXPECT_EQ(Texts(kData + "ean8-no-region.png", ZELKAR_TYPE_EAN8), std::vector<std::string>{"1234567"});
+}
+
+}  // namespace
