@@ -18,9 +18,14 @@
 #include "generation/api/bar_code_generator.hpp"
 #include "generation/api/barcode_settings.hpp"
 #include "platform/raster/codec.hpp"
+#include "support/recorded_table.hpp"
 
 namespace zelkar::generation {
 namespace {
+
+using zelkar::testing::Fnv;
+using zelkar::testing::kFnvBasis;
+using zelkar::testing::WriteOrCompareTable;
 
 struct Symbol {
     int type;
@@ -120,12 +125,6 @@ const Mode kModes[] = {
      true},
 };
 
-uint64_t Fnv(uint64_t h, const void* data, size_t n) {
-    const auto* p = static_cast<const uint8_t*>(data);
-    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
-    return h;
-}
-
 // "W x H hash" of the decoded PNG (premultiplied native pixels) or of the raw
 // pixel bytes; "fails" when the generator throws.
 std::string Fingerprint(const Symbol& symbol, const Mode& mode) {
@@ -135,7 +134,7 @@ std::string Fingerprint(const Symbol& symbol, const Mode& mode) {
     settings->SupData = symbol.sup;
     mode.apply(*settings);
     BarCodeGenerator generator(settings);
-    uint64_t h = 14695981039346656037ull;
+    uint64_t h = kFnvBasis;
     int32_t w = 0, ht = 0;
     try {
         if (mode.sized) {
@@ -172,26 +171,7 @@ TEST(PixelTableTest, EverySymbologyAndModeDrawsTheRecordedPixels) {
     for (const Symbol& symbol : kSymbols) {
         for (const Mode& mode : kModes) rows.emplace_back(Key(symbol, mode), Fingerprint(symbol, mode));
     }
-    if (const char* out = std::getenv("ZELKAR_PIXEL_TABLE_WRITE")) {
-        std::ofstream file(out);
-        for (const auto& [key, value] : rows) file << key << ' ' << value << '\n';
-        GTEST_SKIP() << "table written to " << out;
-    }
-    std::ifstream file(TablePath());
-    ASSERT_TRUE(file) << TablePath();
-    std::map<std::string, std::string> recorded;
-    for (std::string line; std::getline(file, line);) {
-        const size_t space = line.find(' ');
-        if (space != std::string::npos) recorded[line.substr(0, space)] = line.substr(space + 1);
-    }
-    int pictures = 0;
-    for (const auto& [key, value] : rows) {
-        EXPECT_EQ(value, recorded[key]) << key;
-        if (value != "fails") ++pictures;
-    }
-    EXPECT_EQ(rows.size(), recorded.size());
-    // Most cases are pictures, not failures of the data.
-    EXPECT_GT(pictures, static_cast<int>(rows.size()) * 9 / 10);
+    if (WriteOrCompareTable(rows, TablePath(), "ZELKAR_PIXEL_TABLE_WRITE")) GTEST_SKIP() << "table written";
 }
 
 }  // namespace

@@ -19,9 +19,14 @@
 #include "generation/api/bar_code_generator.hpp"
 #include "generation/api/barcode_settings.hpp"
 #include "platform/raster/codec.hpp"
+#include "support/recorded_table.hpp"
 
 namespace zelkar::generation {
 namespace {
+
+using zelkar::testing::Fnv;
+using zelkar::testing::kFnvBasis;
+using zelkar::testing::WriteOrCompareTable;
 
 struct Symbol {
     int type;
@@ -101,12 +106,6 @@ const Mode kModes[] = {
     {"clearBack", [](BarcodeSettings& s) { s.BackColor = Argb(0); }},
 };
 
-uint64_t Fnv(uint64_t h, const void* data, size_t n) {
-    const auto* p = static_cast<const uint8_t*>(data);
-    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
-    return h;
-}
-
 // "W x H hash" of the raw pixel bytes; "fails" when the generator throws.
 std::string Fingerprint(const Symbol& symbol, const Mode& mode) {
     auto settings = std::make_shared<BarcodeSettings>();
@@ -127,7 +126,7 @@ std::string Fingerprint(const Symbol& symbol, const Mode& mode) {
         const int32_t h = static_cast<int32_t>(static_cast<float>(png->Height()) * mode.scaleH) + mode.extraH;
         const std::vector<uint8_t> px = generator.GenerateImageBytes(Size{w, h});
         std::ostringstream s;
-        s << w << 'x' << h << ' ' << px.size() << ' ' << std::hex << Fnv(14695981039346656037ull, px.data(), px.size());
+        s << w << 'x' << h << ' ' << px.size() << ' ' << std::hex << Fnv(kFnvBasis, px.data(), px.size());
         return s.str();
     } catch (const std::exception&) {
         return "fails";
@@ -143,25 +142,7 @@ TEST(SizedPixelTableTest, EveryRequestGivesTheRecordedPixels) {
             rows.emplace_back(std::to_string(symbol.type) + "/" + mode.name, Fingerprint(symbol, mode));
         }
     }
-    if (const char* out = std::getenv("ZELKAR_SIZED_TABLE_WRITE")) {
-        std::ofstream file(out);
-        for (const auto& [key, value] : rows) file << key << ' ' << value << '\n';
-        GTEST_SKIP() << "table written to " << out;
-    }
-    std::ifstream file(TablePath());
-    ASSERT_TRUE(file) << TablePath();
-    std::map<std::string, std::string> recorded;
-    for (std::string line; std::getline(file, line);) {
-        const size_t space = line.find(' ');
-        if (space != std::string::npos) recorded[line.substr(0, space)] = line.substr(space + 1);
-    }
-    int pictures = 0;
-    for (const auto& [key, value] : rows) {
-        EXPECT_EQ(value, recorded[key]) << key;
-        if (value != "fails") ++pictures;
-    }
-    EXPECT_EQ(rows.size(), recorded.size());
-    EXPECT_GT(pictures, static_cast<int>(rows.size()) * 9 / 10);
+    if (WriteOrCompareTable(rows, TablePath(), "ZELKAR_SIZED_TABLE_WRITE")) GTEST_SKIP() << "table written";
 }
 
 }  // namespace
