@@ -57,12 +57,7 @@ const Symbol kSymbols[] = {
     {39, u"Aztec 123"},       {40, u"12345"},
 };
 
-Color Argb(uint32_t argb) {
-    Color c;
-    c.Value = argb;
-    c.StateFlags = Color::kStateArgbValueValid;
-    return c;
-}
+Color Argb(uint32_t argb) { return Color::FromArgb(static_cast<int32_t>(argb)); }
 
 struct Mode {
     const char* name;

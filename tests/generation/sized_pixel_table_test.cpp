@@ -42,12 +42,7 @@ const Symbol kSymbols[] = {
     {37, u"SN34RD1A"},        {33, u"123456"},
 };
 
-Color Argb(uint32_t argb) {
-    Color c;
-    c.Value = argb;
-    c.StateFlags = Color::kStateArgbValueValid;
-    return c;
-}
+Color Argb(uint32_t argb) { return Color::FromArgb(static_cast<int32_t>(argb)); }
 
 // A request: settings on top of pixel unit, X = 2, margins 10, bars 50, no
 // text; the size as a scale of the PNG's size plus a few pixels.
