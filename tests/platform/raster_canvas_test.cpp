@@ -132,6 +132,62 @@ TEST(RasterCanvas, DirectRectangleFillsMatchTheGeneralFill) {
     }
 }
 
+TEST(RasterCanvas, BarsOverAClearedPictureKeepWhatWasDrawnBetween) {
+    // Rows left alike by a clear take the first row's bars without being
+    // compared; whatever changed a row since (through the canvas or the
+    // bitmap) must survive the bars. Expected: the pixels just before the
+    // bars, with the bars' columns filled on every row.
+    const std::function<void(Bitmap&, Canvas&)> between[] = {
+        [](Bitmap&, Canvas&) {},
+        [](Bitmap&, Canvas& c) {
+            Path p;
+            p.AddRect({2, 3, 29, 5});
+            c.DrawPath(p, Fill(kRed));
+        },
+        [](Bitmap& b, Canvas&) { b.Row(7)[11] = kRed; },
+        [](Bitmap& b, Canvas&) {
+            b.Pixels()[9 * (b.Stride() / 4) + 4] = kRed;
+            b.NotifyPixelsChanged();
+        },
+        [](Bitmap&, Canvas& c) {
+            const Rect some[] = {{0, 2, 31, 4}};  // bars on some rows only
+            c.FillRects(some, Fill(kRed));
+        },
+        [](Bitmap&, Canvas& c) {
+            c.Save();
+            c.ClipRect({5, 5, 9, 9});
+            c.Clear(kRed);
+            c.Restore();
+        },
+    };
+    const Rect bars[] = {{1, 0, 3, 23}, {4, 0, 4.5f, 23}, {6, 0, 10, 23}, {20, 0, 21, 23}};
+    auto inBar = [&](int x) {
+        for (const Rect& r : bars) {
+            if (x + 0.5f >= r.left && x + 0.5f < r.right) return true;
+        }
+        return false;
+    };
+    for (const uint32_t back : {kWhite, 0xFF336699u}) {  // memset clear, word fill
+        for (size_t i = 0; i < std::size(between); ++i) {
+            auto b = NewBitmap(31, 23);
+            Canvas c(*b);
+            c.Clear(back);
+            between[i](*b, c);
+            std::vector<uint32_t> before = b->ReadPixels();
+            c.FillRects(bars, Fill(kBlack));
+            const Rect more[] = {{24, 0, 26, 23}};  // a second call over rows still alike
+            c.FillRects(more, Fill(kBlue));
+            for (int y = 0; y < 23; ++y) {
+                for (int x = 0; x < 31; ++x) {
+                    const uint32_t want = inBar(x) ? kBlack : (x == 24 || x == 25) ? kBlue : before[y * 31 + x];
+                    ASSERT_EQ(b->GetPixel(x, y), want) << "case " << i << " back " << std::hex << back << " at "
+                                                       << std::dec << x << "," << y;
+                }
+            }
+        }
+    }
+}
+
 TEST(RasterCanvas, BatchedFillsOfOtherPaintsMatchOneByOne) {
     // Translucent, anti-aliased and stroked paints leave the direct fill;
     // the batch must still draw each rectangle as DrawRect does (and skip

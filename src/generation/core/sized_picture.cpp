@@ -64,16 +64,23 @@ void WriteRows(const SizedPicture& p, const raster::Bitmap* source, uint8_t* out
     const int64_t y1 = std::clamp<int64_t>(int64_t{p.Top} + p.Region.Height, y0, h);
     const uint32_t* base = source != nullptr && x1 > x0 && y1 > y0 ? source->Pixels() : nullptr;
     const size_t stride = base != nullptr ? static_cast<size_t>(source->Stride()) / 4 : 0;
+    // Rows of a source known alike are written once and copied after.
+    const bool alike = base != nullptr && source->RowsAlike();
     for (int64_t y = 0; y < h; ++y) {
         uint8_t* row = out + static_cast<size_t>(y) * outStride;
         if (base == nullptr || y < y0 || y >= y1) {
             fill(row, static_cast<size_t>(w), back);
             continue;
         }
-        const size_t sy = static_cast<size_t>(y - p.Top + p.Region.Y);
-        const uint32_t* in = base + sy * stride + static_cast<size_t>(x0 - p.Left + p.Region.X);
         fill(row, static_cast<size_t>(x0), back);
-        copy(row + 4 * x0, in, static_cast<size_t>(x1 - x0));
+        if (alike && y > y0) {
+            std::memcpy(row + 4 * x0, out + static_cast<size_t>(y0) * outStride + 4 * x0,
+                        static_cast<size_t>(x1 - x0) * 4);
+        } else {
+            const size_t sy = static_cast<size_t>(y - p.Top + p.Region.Y);
+            const uint32_t* in = base + sy * stride + static_cast<size_t>(x0 - p.Left + p.Region.X);
+            copy(row + 4 * x0, in, static_cast<size_t>(x1 - x0));
+        }
         fill(row + 4 * x1, static_cast<size_t>(w - x1), back);
     }
 }

@@ -96,7 +96,7 @@ std::unique_ptr<Bitmap> Bitmap::Make(const ImageInfo& info, bool zeroed) {
         GiveBack(block);
         return nullptr;
     }
-    return std::unique_ptr<Bitmap>(new Bitmap(info, s));
+    return std::unique_ptr<Bitmap>(new Bitmap(info, s, true));
 }
 
 std::unique_ptr<Bitmap> Bitmap::InstallPixels(const ImageInfo& info, void* pixels, size_t rowBytes,
@@ -118,7 +118,7 @@ std::unique_ptr<Bitmap> Bitmap::InstallPixels(const ImageInfo& info, void* pixel
         cairo_surface_destroy(s);
         return nullptr;
     }
-    return std::unique_ptr<Bitmap>(new Bitmap(info, s));
+    return std::unique_ptr<Bitmap>(new Bitmap(info, s, false));
 }
 
 bool Bitmap::SetAlphaType(AlphaType at) {
@@ -132,6 +132,7 @@ bool Bitmap::SetAlphaType(AlphaType at) {
 Bitmap::~Bitmap() { cairo_surface_destroy(surface_); }
 
 uint32_t* Bitmap::Pixels() {
+    rowsAlike_ = false;
     cairo_surface_flush(surface_);
     return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface_));
 }
@@ -140,7 +141,10 @@ const uint32_t* Bitmap::Pixels() const {
     return reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface_));
 }
 int Bitmap::Stride() const { return cairo_image_surface_get_stride(surface_); }
-void Bitmap::NotifyPixelsChanged() { cairo_surface_mark_dirty(surface_); }
+void Bitmap::NotifyPixelsChanged() {
+    rowsAlike_ = false;
+    cairo_surface_mark_dirty(surface_);
+}
 
 uint32_t Bitmap::ToStored(uint32_t argb) const {
     if (info_.colorType == ColorType::Rgb565) return Reduce565(argb);
@@ -224,6 +228,7 @@ std::unique_ptr<Bitmap> Bitmap::CopyTo(const ImageInfo& target) const {
 
 bool Bitmap::ScalePixels(Bitmap& dst, const Sampling& sampling) const {
     if (&dst == this) return true;
+    dst.rowsAlike_ = false;
     cairo_t* cr = cairo_create(dst.surface_);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_scale(cr, double(dst.Width()) / Width(), double(dst.Height()) / Height());

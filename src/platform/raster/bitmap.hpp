@@ -124,6 +124,7 @@ public:
     // Row access without the flush of Pixels() (drawing on image surfaces is
     // synchronous; Pixels() is the point to flush at).
     uint32_t* Row(int32_t y) {
+        rowsAlike_ = false;
         return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface_) + size_t(y) * size_t(Stride()));
     }
     const uint32_t* Row(int32_t y) const {
@@ -132,7 +133,18 @@ public:
     // Call after changing Pixels() directly, before drawing with the bitmap.
     void NotifyPixelsChanged();
     // The cairo surface over the storage (owned by the bitmap).
-    cairo_surface_t* Surface() const { return surface_; }
+    cairo_surface_t* Surface() const {
+        rowsAlike_ = false;
+        return surface_;
+    }
+
+    // Whether every row is known to hold the pixels of the first one. Only a
+    // writer that made them so sets it, after its last access; any access
+    // that may write the pixels (mutable Pixels() or Row(), Surface(),
+    // NotifyPixelsChanged) forgets it. Never set on installed memory, which
+    // its owner may write at any time.
+    bool RowsAlike() const { return rowsAlike_; }
+    void SetRowsAlike() { rowsAlike_ = ownsStorage_; }
 
     // Conversions between unpremultiplied ARGB and stored words for this
     // bitmap's tags.
@@ -140,9 +152,12 @@ public:
     uint32_t FromStored(uint32_t stored) const;
 
 private:
-    Bitmap(const ImageInfo& info, cairo_surface_t* surface) : info_(info), surface_(surface) {}
+    Bitmap(const ImageInfo& info, cairo_surface_t* surface, bool ownsStorage)
+        : info_(info), surface_(surface), ownsStorage_(ownsStorage) {}
     ImageInfo info_;
     cairo_surface_t* surface_;
+    bool ownsStorage_;
+    mutable bool rowsAlike_ = false;
 };
 
 // Premultiplication of one unpremultiplied ARGB word and back (rounded).

@@ -77,7 +77,12 @@ int32_t FirstPixel(double v, int32_t lo, int32_t hi) {
 
 Canvas::Canvas(Bitmap& target) : target_(target), clip_(IRect{0, 0, target.Width(), target.Height()}) {}
 
-Canvas::~Canvas() { cairo_surface_flush(target_.Surface()); }
+Canvas::~Canvas() {
+    // The flush writes no pixel: rows known alike stay so.
+    const bool alike = target_.RowsAlike();
+    cairo_surface_flush(target_.Surface());
+    if (alike) target_.SetRowsAlike();
+}
 
 void Canvas::Clear(uint32_t argb) {
     // Opaque and fully transparent colours are stored as they are (cairo's
@@ -100,9 +105,11 @@ void Canvas::Clear(uint32_t argb) {
                 for (size_t y = 0; y < rows; ++y) std::memset(data + y * stride, static_cast<int>(byte), rowBytes);
             }
             target_.NotifyPixelsChanged();
+            target_.SetRowsAlike();
             return;
         }
         FillClipped(all, stored);
+        if (clip_.IsRect() && clip_.Bounds() == all) target_.SetRowsAlike();
         return;
     }
     cairo_t* cr = cairo_create(target_.Surface());
@@ -233,6 +240,9 @@ void Canvas::FillRowsOfRects(std::span<const Rect> rects, const Paint& paint, co
     // one pixel row after another. Mapped as DirectArea maps them.
     const Matrix& m = matrix_;
     const IRect bounds = DeviceBounds();
+    // Rows known alike need no comparison: each takes the first one's
+    // pixels. They stay alike while every group fills all of them.
+    bool alike = target_.RowsAlike();
     unsigned char* data = cairo_image_surface_get_data(target_.Surface());
     const size_t stride = static_cast<size_t>(target_.Stride());
     std::array<std::pair<int32_t, int32_t>, 64> spans;
@@ -251,6 +261,7 @@ void Canvas::FillRowsOfRects(std::span<const Rect> rects, const Paint& paint, co
         if (!std::isfinite(ya) || !std::isfinite(yb)) {
             if (changed) target_.NotifyPixelsChanged();
             changed = false;
+            alike = false;
             DrawRect(first, paint);  // not finite: the general path
             ++i;
             continue;
@@ -275,6 +286,7 @@ void Canvas::FillRowsOfRects(std::span<const Rect> rects, const Paint& paint, co
             // The first rectangle itself stopped the group: not finite.
             if (changed) target_.NotifyPixelsChanged();
             changed = false;
+            alike = false;
             DrawRect(first, paint);
             ++i;
             continue;
@@ -293,21 +305,23 @@ void Canvas::FillRowsOfRects(std::span<const Rect> rects, const Paint& paint, co
             uint32_t* first = reinterpret_cast<uint32_t*>(data + size_t(y0) * stride);
             const size_t extent = static_cast<size_t>(to - from);
             thread_local std::vector<uint32_t> before;
-            if (y1 - y0 > 1) before.assign(first + from, first + to);
+            if (y1 - y0 > 1 && !alike) before.assign(first + from, first + to);
             fillRow(first);
             for (int32_t y = y0 + 1; y < y1; ++y) {
                 uint32_t* row = reinterpret_cast<uint32_t*>(data + size_t(y) * stride);
-                if (std::memcmp(row + from, before.data(), extent * 4) == 0) {
+                if (alike || std::memcmp(row + from, before.data(), extent * 4) == 0) {
                     std::memcpy(row + from, first + from, extent * 4);
                 } else {
                     fillRow(row);
                 }
             }
             changed = true;
+            if (y0 != bounds.top || y1 != bounds.bottom) alike = false;
         }
         i = j;
     }
     if (changed) target_.NotifyPixelsChanged();
+    if (alike) target_.SetRowsAlike();
 }
 
 void Canvas::FillClipped(const IRect& area, uint32_t stored) {
