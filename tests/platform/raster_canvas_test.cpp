@@ -167,19 +167,45 @@ TEST(RasterCanvas, BarsOverAClearedPictureKeepWhatWasDrawnBetween) {
         }
         return false;
     };
+    // After the bars, a later canvas on the same bitmap draws over some rows.
+    auto after = [](Canvas& c) {
+        Path p;
+        p.AddRect({0, 20, 31, 22});
+        c.DrawPath(p, Fill(kRed));
+    };
     for (const uint32_t back : {kWhite, 0xFF336699u}) {  // memset clear, word fill
         for (size_t i = 0; i < std::size(between); ++i) {
-            auto b = NewBitmap(31, 23);
-            Canvas c(*b);
-            c.Clear(back);
-            between[i](*b, c);
-            std::vector<uint32_t> before = b->ReadPixels();
-            c.FillRects(bars, Fill(kBlack));
-            const Rect more[] = {{24, 0, 26, 23}};  // a second call over rows still alike
-            c.FillRects(more, Fill(kBlue));
+            // The expected pixels come from a twin whose rows cannot be
+            // deferred (its surface has a second owner), read before the bars;
+            // the bitmap under test is read only at the end.
+            auto twin = NewBitmap(31, 23), b = NewBitmap(31, 23);
+            cairo_surface_t* held = cairo_surface_reference(twin->Surface());
+            std::vector<uint32_t> before;
+            {
+                Canvas t(*twin);
+                t.Clear(back);
+                between[i](*twin, t);
+                before = twin->ReadPixels();
+            }
+            cairo_surface_destroy(held);
+            {
+                Canvas c(*b);
+                c.Clear(back);
+                between[i](*b, c);
+                c.FillRects(bars, Fill(kBlack));
+                const Rect more[] = {{24, 0, 26, 23}};  // a second call over rows still alike
+                c.FillRects(more, Fill(kBlue));
+            }
+            {
+                Canvas c(*b);
+                after(c);
+            }
             for (int y = 0; y < 23; ++y) {
                 for (int x = 0; x < 31; ++x) {
-                    const uint32_t want = inBar(x) ? kBlack : (x == 24 || x == 25) ? kBlue : before[y * 31 + x];
+                    const uint32_t want = (y == 20 || y == 21) ? kRed
+                                          : inBar(x)           ? kBlack
+                                          : (x == 24 || x == 25) ? kBlue
+                                                                 : before[y * 31 + x];
                     ASSERT_EQ(b->GetPixel(x, y), want) << "case " << i << " back " << std::hex << back << " at "
                                                        << std::dec << x << "," << y;
                 }

@@ -62,10 +62,12 @@ void WriteRows(const SizedPicture& p, const raster::Bitmap* source, uint8_t* out
     const int64_t x1 = std::clamp<int64_t>(int64_t{p.Left} + p.Region.Width, x0, w);
     const int64_t y0 = std::clamp<int64_t>(p.Top, 0, h);
     const int64_t y1 = std::clamp<int64_t>(int64_t{p.Top} + p.Region.Height, y0, h);
-    const uint32_t* base = source != nullptr && x1 > x0 && y1 > y0 ? source->Pixels() : nullptr;
-    const size_t stride = base != nullptr ? static_cast<size_t>(source->Stride()) / 4 : 0;
-    // Rows of a source known alike are written once and copied after.
-    const bool alike = base != nullptr && source->RowsAlike();
+    // Rows of a source known alike are read from its first row (its other
+    // rows may not be written yet), written once and copied after.
+    const bool covered = source != nullptr && x1 > x0 && y1 > y0;
+    const bool alike = covered && source->RowsAlike();
+    const uint32_t* base = !covered ? nullptr : alike ? source->AlikeRow() : source->Pixels();
+    const size_t stride = base != nullptr && !alike ? static_cast<size_t>(source->Stride()) / 4 : 0;
     for (int64_t y = 0; y < h; ++y) {
         uint8_t* row = out + static_cast<size_t>(y) * outStride;
         if (base == nullptr || y < y0 || y >= y1) {
@@ -77,7 +79,7 @@ void WriteRows(const SizedPicture& p, const raster::Bitmap* source, uint8_t* out
             std::memcpy(row + 4 * x0, out + static_cast<size_t>(y0) * outStride + 4 * x0,
                         static_cast<size_t>(x1 - x0) * 4);
         } else {
-            const size_t sy = static_cast<size_t>(y - p.Top + p.Region.Y);
+            const size_t sy = alike ? 0 : static_cast<size_t>(y - p.Top + p.Region.Y);
             const uint32_t* in = base + sy * stride + static_cast<size_t>(x0 - p.Left + p.Region.X);
             copy(row + 4 * x0, in, static_cast<size_t>(x1 - x0));
         }
@@ -142,6 +144,13 @@ std::optional<PixelBox> ContentBox(const raster::Bitmap& bitmap, uint32_t backAr
     auto differs = [backArgb, g](uint32_t p) { return p != backArgb && Gray(p) != g; };
     const int32_t W = bitmap.Width();
     const int32_t H = bitmap.Height();
+    if (bitmap.RowsAlike()) {
+        // Every row is the first one.
+        const uint32_t* first = bitmap.AlikeRow();
+        const int32_t left = FirstDiffering(first, 0, W, differs);
+        if (left == W) return std::nullopt;
+        return PixelBox{left, 0, LastDiffering(first, left, W, differs) - left + 1, H};
+    }
     const uint32_t* base = bitmap.Pixels();
     const size_t stride = static_cast<size_t>(bitmap.Stride()) / 4;
     auto row = [&](int32_t y) { return base + static_cast<size_t>(y) * stride; };

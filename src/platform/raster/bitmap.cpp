@@ -132,18 +132,45 @@ bool Bitmap::SetAlphaType(AlphaType at) {
 Bitmap::~Bitmap() { cairo_surface_destroy(surface_); }
 
 uint32_t* Bitmap::Pixels() {
+    if (deferred_) WriteDeferredRows();
     rowsAlike_ = false;
     cairo_surface_flush(surface_);
     return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface_));
 }
 const uint32_t* Bitmap::Pixels() const {
+    if (deferred_) WriteDeferredRows();
     cairo_surface_flush(surface_);
     return reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface_));
 }
 int Bitmap::Stride() const { return cairo_image_surface_get_stride(surface_); }
 void Bitmap::NotifyPixelsChanged() {
-    rowsAlike_ = false;
+    // With rows deferred the writer worked on the first row alone.
+    rowsAlike_ = deferred_;
     cairo_surface_mark_dirty(surface_);
+}
+
+bool Bitmap::CanDeferRows() const { return ownsStorage_ && cairo_surface_get_reference_count(surface_) == 1; }
+
+void Bitmap::DeferRowsAfterFirst(int fillByte) {
+    deferred_ = true;
+    rowsAlike_ = true;
+    deferredByte_ = fillByte;
+    if (!CanDeferRows()) WriteDeferredRows();
+}
+
+void Bitmap::WriteDeferredRows() const {
+    deferred_ = false;
+    unsigned char* data = cairo_image_surface_get_data(surface_);
+    const size_t stride = size_t(Stride());
+    const size_t bytes = size_t(Width()) * 4;
+    for (int32_t y = 1; y < Height(); ++y) {
+        unsigned char* row = data + size_t(y) * stride;
+        if (deferredByte_ >= 0) {
+            std::memset(row, deferredByte_, bytes);
+        } else {
+            std::memcpy(row, data, bytes);
+        }
+    }
 }
 
 uint32_t Bitmap::ToStored(uint32_t argb) const {
@@ -228,6 +255,8 @@ std::unique_ptr<Bitmap> Bitmap::CopyTo(const ImageInfo& target) const {
 
 bool Bitmap::ScalePixels(Bitmap& dst, const Sampling& sampling) const {
     if (&dst == this) return true;
+    if (deferred_) WriteDeferredRows();
+    if (dst.deferred_) dst.WriteDeferredRows();
     dst.rowsAlike_ = false;
     cairo_t* cr = cairo_create(dst.surface_);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);

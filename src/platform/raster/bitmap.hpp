@@ -124,27 +124,55 @@ public:
     // Row access without the flush of Pixels() (drawing on image surfaces is
     // synchronous; Pixels() is the point to flush at).
     uint32_t* Row(int32_t y) {
+        if (deferred_) WriteDeferredRows();
         rowsAlike_ = false;
         return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface_) + size_t(y) * size_t(Stride()));
     }
     const uint32_t* Row(int32_t y) const {
+        if (deferred_) WriteDeferredRows();
         return reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface_) + size_t(y) * size_t(Stride()));
     }
     // Call after changing Pixels() directly, before drawing with the bitmap.
     void NotifyPixelsChanged();
     // The cairo surface over the storage (owned by the bitmap).
     cairo_surface_t* Surface() const {
+        if (deferred_) WriteDeferredRows();
         rowsAlike_ = false;
         return surface_;
     }
+    // Flushes the surface; writes no pixel and keeps what is known of the rows.
+    void Flush() const { cairo_surface_flush(surface_); }
 
     // Whether every row is known to hold the pixels of the first one. Only a
     // writer that made them so sets it, after its last access; any access
     // that may write the pixels (mutable Pixels() or Row(), Surface(),
-    // NotifyPixelsChanged) forgets it. Never set on installed memory, which
-    // its owner may write at any time.
+    // NotifyPixelsChanged without deferred rows) forgets it. Never set on
+    // installed memory, which its owner may write at any time.
     bool RowsAlike() const { return rowsAlike_; }
     void SetRowsAlike() { rowsAlike_ = ownsStorage_; }
+    // The first row, read without writing deferred rows; while RowsAlike()
+    // it holds the pixels of every row.
+    const uint32_t* AlikeRow() const {
+        return reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface_));
+    }
+
+    // Deferred rows: rows alike whose rows after the first are not written
+    // until an accessor above (or any member reading or writing pixels)
+    // needs them; they then take the fill byte, or copies of the first row.
+    // Only for owned storage no one else references.
+    bool CanDeferRows() const;
+    // Defers the rows after the first (written at once when it cannot).
+    // fillByte: every byte of those rows, or -1 for copies of the first row.
+    void DeferRowsAfterFirst(int fillByte);
+    bool RowsDeferred() const { return deferred_; }
+    // The first row for a writer that keeps the rows alike: deferred rows
+    // become copies of it.
+    uint32_t* FirstRowKeepingDeferral() {
+        deferredByte_ = -1;
+        return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface_));
+    }
+    // Writes the deferred rows now.
+    void WriteDeferredRows() const;
 
     // Conversions between unpremultiplied ARGB and stored words for this
     // bitmap's tags.
@@ -158,6 +186,8 @@ private:
     cairo_surface_t* surface_;
     bool ownsStorage_;
     mutable bool rowsAlike_ = false;
+    mutable bool deferred_ = false;
+    int deferredByte_ = -1;
 };
 
 // Premultiplication of one unpremultiplied ARGB word and back (rounded).

@@ -77,12 +77,7 @@ int32_t FirstPixel(double v, int32_t lo, int32_t hi) {
 
 Canvas::Canvas(Bitmap& target) : target_(target), clip_(IRect{0, 0, target.Width(), target.Height()}) {}
 
-Canvas::~Canvas() {
-    // The flush writes no pixel: rows known alike stay so.
-    const bool alike = target_.RowsAlike();
-    cairo_surface_flush(target_.Surface());
-    if (alike) target_.SetRowsAlike();
-}
+Canvas::~Canvas() { target_.Flush(); }
 
 void Canvas::Clear(uint32_t argb) {
     // Opaque and fully transparent colours are stored as they are (cairo's
@@ -93,19 +88,26 @@ void Canvas::Clear(uint32_t argb) {
         const uint32_t byte = stored & 0xFF;
         const IRect all = DeviceBounds();
         if (stored == byte * 0x01010101u && clip_.IsRect() && clip_.Bounds() == all && !all.IsEmpty()) {
-            // White or transparent over the whole picture: a memset of the rows
-            // (one when they are contiguous).
-            unsigned char* data = cairo_image_surface_get_data(target_.Surface());
+            // White or transparent over the whole picture: a memset of the
+            // first row, the others deferred until they are needed (where the
+            // bitmap allows it), or of every row (one call when contiguous).
+            const bool defer = target_.CanDeferRows();
+            unsigned char* data = defer ? reinterpret_cast<unsigned char*>(target_.FirstRowKeepingDeferral())
+                                        : cairo_image_surface_get_data(target_.Surface());
             const size_t stride = static_cast<size_t>(target_.Stride());
             const size_t rowBytes = static_cast<size_t>(all.Width()) * 4;
-            const size_t rows = static_cast<size_t>(all.Height());
+            const size_t rows = defer ? 1 : static_cast<size_t>(all.Height());
             if (stride == rowBytes) {
                 std::memset(data, static_cast<int>(byte), rowBytes * rows);
             } else {
                 for (size_t y = 0; y < rows; ++y) std::memset(data + y * stride, static_cast<int>(byte), rowBytes);
             }
             target_.NotifyPixelsChanged();
-            target_.SetRowsAlike();
+            if (defer) {
+                target_.DeferRowsAfterFirst(static_cast<int>(byte));
+            } else {
+                target_.SetRowsAlike();
+            }
             return;
         }
         FillClipped(all, stored);
@@ -242,8 +244,16 @@ void Canvas::FillRowsOfRects(std::span<const Rect> rects, const Paint& paint, co
     const IRect bounds = DeviceBounds();
     // Rows known alike need no comparison: each takes the first one's
     // pixels. They stay alike while every group fills all of them.
+    // Deferred rows stay so while every group covers all rows: only the
+    // first row is filled.
     bool alike = target_.RowsAlike();
-    unsigned char* data = cairo_image_surface_get_data(target_.Surface());
+    bool deferred = target_.RowsDeferred();
+    unsigned char* data = deferred ? reinterpret_cast<unsigned char*>(target_.FirstRowKeepingDeferral())
+                                   : cairo_image_surface_get_data(target_.Surface());
+    auto writeDeferred = [&] {
+        if (deferred) target_.WriteDeferredRows();
+        deferred = false;
+    };
     const size_t stride = static_cast<size_t>(target_.Stride());
     std::array<std::pair<int32_t, int32_t>, 64> spans;
     bool changed = false;
@@ -262,6 +272,7 @@ void Canvas::FillRowsOfRects(std::span<const Rect> rects, const Paint& paint, co
             if (changed) target_.NotifyPixelsChanged();
             changed = false;
             alike = false;
+            writeDeferred();
             DrawRect(first, paint);  // not finite: the general path
             ++i;
             continue;
@@ -287,6 +298,7 @@ void Canvas::FillRowsOfRects(std::span<const Rect> rects, const Paint& paint, co
             if (changed) target_.NotifyPixelsChanged();
             changed = false;
             alike = false;
+            writeDeferred();
             DrawRect(first, paint);
             ++i;
             continue;
@@ -302,6 +314,14 @@ void Canvas::FillRowsOfRects(std::span<const Rect> rects, const Paint& paint, co
             }
             // A row that held what the first row held across the spans'
             // extent ends as the filled first row there: copied, not refilled.
+            const bool allRows = y0 == bounds.top && y1 == bounds.bottom;
+            if (deferred && allRows) {
+                fillRow(reinterpret_cast<uint32_t*>(data));
+                changed = true;
+                i = j;
+                continue;
+            }
+            writeDeferred();
             uint32_t* first = reinterpret_cast<uint32_t*>(data + size_t(y0) * stride);
             const size_t extent = static_cast<size_t>(to - from);
             thread_local std::vector<uint32_t> before;
@@ -316,7 +336,7 @@ void Canvas::FillRowsOfRects(std::span<const Rect> rects, const Paint& paint, co
                 }
             }
             changed = true;
-            if (y0 != bounds.top || y1 != bounds.bottom) alike = false;
+            if (!allRows) alike = false;
         }
         i = j;
     }
