@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "generation/core/barcode_renderer.hpp"
 #include "generation/core/bar_layout_each.hpp"
@@ -162,19 +163,24 @@ BarRectangles BarcodeRenderer::FillBars(GraphicsContext& graphics, int32_t rowTo
     raster::Paint paint;
     paint.color = ArgbValue(Engine.BarColor).Argb();
     paint.antiAlias = false;
-    std::array<raster::Rect, 512> batch;
+    // The batch lives with the thread: a fresh array of rectangles is
+    // cleared on every call.
+    constexpr size_t kBatch = 512;
+    thread_local std::vector<raster::Rect> batch;
+    batch.resize(kBatch);
+    raster::Rect* slots = batch.data();
     size_t count = 0;
     auto add = [&](BarRectangles&, const Rectangle& r) {
         if (r.Width <= 0 || r.Height <= 0) return;
-        batch[count++] = raster::Rect::FromXYWH(static_cast<float>(r.X), static_cast<float>(r.Y),
+        slots[count++] = raster::Rect::FromXYWH(static_cast<float>(r.X), static_cast<float>(r.Y),
                                                 static_cast<float>(r.Width), static_cast<float>(r.Height));
-        if (count == batch.size()) {
-            canvas->FillRects(batch, paint);
+        if (count == kBatch) {
+            canvas->FillRects(std::span<const raster::Rect>(slots, kBatch), paint);
             count = 0;
         }
     };
     const BarRectangles bars = LayoutBarsEach(rowTop, add);
-    canvas->FillRects(std::span<const raster::Rect>(batch.data(), count), paint);
+    canvas->FillRects(std::span<const raster::Rect>(slots, count), paint);
     return bars;
 }
 
