@@ -132,34 +132,35 @@ bool Bitmap::SetAlphaType(AlphaType at) {
 Bitmap::~Bitmap() { cairo_surface_destroy(surface_); }
 
 uint32_t* Bitmap::Pixels() {
-    if (deferred_) WriteDeferredRows();
+    if (RowsDeferred()) WriteDeferredRows();
     rowsAlike_ = false;
     cairo_surface_flush(surface_);
     return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface_));
 }
 const uint32_t* Bitmap::Pixels() const {
-    if (deferred_) WriteDeferredRows();
+    if (RowsDeferred()) WriteDeferredRows();
     cairo_surface_flush(surface_);
     return reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface_));
 }
 int Bitmap::Stride() const { return cairo_image_surface_get_stride(surface_); }
 void Bitmap::NotifyPixelsChanged() {
     // With rows deferred the writer worked on the first row alone.
-    rowsAlike_ = deferred_;
+    rowsAlike_ = RowsDeferred();
     cairo_surface_mark_dirty(surface_);
 }
 
 bool Bitmap::CanDeferRows() const { return ownsStorage_ && cairo_surface_get_reference_count(surface_) == 1; }
 
 void Bitmap::DeferRowsAfterFirst(int fillByte) {
-    deferred_ = true;
     rowsAlike_ = true;
     deferredByte_ = fillByte;
+    deferred_.store(true, std::memory_order_release);
     if (!CanDeferRows()) WriteDeferredRows();
 }
 
 void Bitmap::WriteDeferredRows() const {
-    deferred_ = false;
+    std::lock_guard lock(deferredMutex_);
+    if (!deferred_.load(std::memory_order_relaxed)) return;
     unsigned char* data = cairo_image_surface_get_data(surface_);
     const size_t stride = size_t(Stride());
     const size_t bytes = size_t(Width()) * 4;
@@ -171,6 +172,7 @@ void Bitmap::WriteDeferredRows() const {
             std::memcpy(row, data, bytes);
         }
     }
+    deferred_.store(false, std::memory_order_release);
 }
 
 uint32_t Bitmap::ToStored(uint32_t argb) const {
@@ -255,8 +257,8 @@ std::unique_ptr<Bitmap> Bitmap::CopyTo(const ImageInfo& target) const {
 
 bool Bitmap::ScalePixels(Bitmap& dst, const Sampling& sampling) const {
     if (&dst == this) return true;
-    if (deferred_) WriteDeferredRows();
-    if (dst.deferred_) dst.WriteDeferredRows();
+    if (RowsDeferred()) WriteDeferredRows();
+    if (dst.RowsDeferred()) dst.WriteDeferredRows();
     dst.rowsAlike_ = false;
     cairo_t* cr = cairo_create(dst.surface_);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);

@@ -11,8 +11,10 @@
 #include <cairo.h>
 
 #include <cstddef>
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <vector>
 
@@ -124,20 +126,21 @@ public:
     // Row access without the flush of Pixels() (drawing on image surfaces is
     // synchronous; Pixels() is the point to flush at).
     uint32_t* Row(int32_t y) {
-        if (deferred_) WriteDeferredRows();
+        if (RowsDeferred()) WriteDeferredRows();
         rowsAlike_ = false;
         return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface_) + size_t(y) * size_t(Stride()));
     }
     const uint32_t* Row(int32_t y) const {
-        if (deferred_) WriteDeferredRows();
+        if (RowsDeferred()) WriteDeferredRows();
         return reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface_) + size_t(y) * size_t(Stride()));
     }
     // Call after changing Pixels() directly, before drawing with the bitmap.
     void NotifyPixelsChanged();
     // The cairo surface over the storage (owned by the bitmap).
     cairo_surface_t* Surface() const {
-        if (deferred_) WriteDeferredRows();
-        rowsAlike_ = false;
+        if (RowsDeferred()) WriteDeferredRows();
+        // Written only when set: readers of a bitmap no one draws on share it freely.
+        if (rowsAlike_) rowsAlike_ = false;
         return surface_;
     }
     // Flushes the surface; writes no pixel and keeps what is known of the rows.
@@ -164,14 +167,14 @@ public:
     // Defers the rows after the first (written at once when it cannot).
     // fillByte: every byte of those rows, or -1 for copies of the first row.
     void DeferRowsAfterFirst(int fillByte);
-    bool RowsDeferred() const { return deferred_; }
+    bool RowsDeferred() const { return deferred_.load(std::memory_order_acquire); }
     // The first row for a writer that keeps the rows alike: deferred rows
     // become copies of it.
     uint32_t* FirstRowKeepingDeferral() {
         deferredByte_ = -1;
         return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface_));
     }
-    // Writes the deferred rows now.
+    // Writes the deferred rows now (once, whichever thread reads first).
     void WriteDeferredRows() const;
 
     // Conversions between unpremultiplied ARGB and stored words for this
@@ -186,7 +189,8 @@ private:
     cairo_surface_t* surface_;
     bool ownsStorage_;
     mutable bool rowsAlike_ = false;
-    mutable bool deferred_ = false;
+    mutable std::atomic<bool> deferred_{false};
+    mutable std::mutex deferredMutex_;
     int deferredByte_ = -1;
 };
 
