@@ -115,35 +115,20 @@ const AztecEncodingState& AztecEncodingState::Initial() {
     return initial;
 }
 
-std::shared_ptr<const AztecToken> AztecEncodingState::WithPending() const {
-    if (PendingBits == 0) return Token;
-    return std::make_shared<AztecBitsToken>(Token, static_cast<int32_t>(PendingValue), PendingBits);
-}
-
 AztecEncodingState AztecEncodingState::Append(int32_t value, int32_t bits) const {
     AztecEncodingState s = *this;
-    if (PendingBits + bits > 32) {
-        s.Token = WithPending();
-        s.PendingValue = 0;
-        s.PendingBits = 0;
-    }
-    // bits < 32 here (at most 19 at once).
-    s.PendingValue = s.PendingValue << bits | static_cast<uint32_t>(value);
-    s.PendingBits += bits;
+    s.Token = std::make_shared<AztecBitsToken>(Token, value, bits);
     s.BitCount += bits;
     return s;
 }
 
-// A latch or shift and the code after it are one token (at most 19 bits).
 AztecEncodingState AztecEncodingState::LatchTo(int32_t mode, int32_t code) const {
-    int32_t bits = mode == kAztecDigit ? 4 : 5;
-    int32_t value = code;
+    AztecEncodingState s = *this;
     if (mode != Mode) {
         const int32_t latch = AztecHighLevelEncoder::LatchCodes()[static_cast<size_t>(Mode)][static_cast<size_t>(mode)];
-        value |= (latch & 0xFFFF) << bits;
-        bits += latch >> 16;
+        s = s.Append(latch & 0xFFFF, latch >> 16);
     }
-    AztecEncodingState s = Append(value, bits);
+    s = s.Append(code, mode == kAztecDigit ? 4 : 5);
     s.Mode = mode;
     s.BinaryBytes = 0;
     return s;
@@ -151,8 +136,9 @@ AztecEncodingState AztecEncodingState::LatchTo(int32_t mode, int32_t code) const
 
 AztecEncodingState AztecEncodingState::ShiftTo(int32_t mode, int32_t code) const {
     const int32_t w = Mode == kAztecDigit ? 4 : 5;
-    const int32_t shift = AztecHighLevelEncoder::ShiftCodes()[static_cast<size_t>(Mode)][static_cast<size_t>(mode)];
-    AztecEncodingState s = Append(shift << 5 | code, w + 5);
+    AztecEncodingState s =
+        Append(AztecHighLevelEncoder::ShiftCodes()[static_cast<size_t>(Mode)][static_cast<size_t>(mode)], w);
+    s = s.Append(code, 5);
     s.BinaryBytes = 0;
     return s;
 }
@@ -175,9 +161,7 @@ AztecEncodingState AztecEncodingState::AddBinaryByte(int32_t index) const {
 AztecEncodingState AztecEncodingState::CloseBinaryRun(int32_t index) const {
     if (BinaryBytes == 0) return *this;
     AztecEncodingState s = *this;
-    s.Token = std::make_shared<AztecByteRunToken>(WithPending(), index - BinaryBytes, BinaryBytes);
-    s.PendingValue = 0;
-    s.PendingBits = 0;
+    s.Token = std::make_shared<AztecByteRunToken>(Token, index - BinaryBytes, BinaryBytes);
     s.BinaryBytes = 0;
     return s;
 }
@@ -190,9 +174,9 @@ bool AztecEncodingState::Dominates(const AztecEncodingState& other) const {
 }
 
 AztecBitArray AztecEncodingState::WriteBits(const std::vector<uint8_t>& data) const {
-    const std::shared_ptr<const AztecToken> last = CloseBinaryRun(static_cast<int32_t>(data.size())).WithPending();
+    const AztecEncodingState closed = CloseBinaryRun(static_cast<int32_t>(data.size()));
     std::vector<const AztecToken*> chain;
-    for (const AztecToken* t = last.get(); t != nullptr; t = t->Previous.get()) chain.push_back(t);
+    for (const AztecToken* t = closed.Token.get(); t != nullptr; t = t->Previous.get()) chain.push_back(t);
     AztecBitArray bits;
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) (*it)->AppendTo(bits, data);
     return bits;

@@ -49,10 +49,6 @@ struct AztecEncodingState {
     int32_t Mode = kAztecUpper;
     int32_t BinaryBytes = 0;
     int32_t BitCount = 0;
-    // Bits appended after Token and not yet made a token (at most 32): most
-    // states are pruned before they need one.
-    uint32_t PendingValue = 0;
-    int32_t PendingBits = 0;
 
     static const AztecEncodingState& Initial();
     AztecEncodingState LatchTo(int32_t mode, int32_t code) const;
@@ -65,8 +61,6 @@ struct AztecEncodingState {
 
 private:
     AztecEncodingState Append(int32_t value, int32_t bits) const;
-    // Token with the pending bits made a token of their own.
-    std::shared_ptr<const AztecToken> WithPending() const;
 };
 
 struct AztecHighLevelEncoder {
