@@ -2,6 +2,7 @@
 // each picture shows one fault the line decoding or the line source had.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,8 @@ namespace {
 
 std::vector<std::string> Texts(const std::string& path, int32_t type) {
     char* error = nullptr;
-    IntPtrArray infos = BarcodeScanner_ScanInfoFB(path.c_str(), type, &error);
+    IntPtrArray infos = type ? BarcodeScanner_ScanInfoFB(path.c_str(), type, &error)
+                             : BarcodeScanner_ScanInfo(path.c_str(), &error);
     std::vector<std::string> out;
     EXPECT_EQ(error, nullptr) << (error ? error : "");
     for (int i = 0; i < infos.count; ++i) {
@@ -42,6 +44,16 @@ TEST(LocatedPhoto, FractionalModuleUpceReadsTheCandidateThatPassesItsCheck) {
 // fraction): with no located line at all the picture gets the grid lines.
 TEST(LocatedPhoto, PictureWithoutLocatedLinesIsReadAlongGridLines) {
     EXPECT_EQ(Texts(kData + "ean8-no-region.png", ZELKAR_TYPE_EAN8), std::vector<std::string>{"1234567"});
+}
+
+// An EAN-13 with a 5-digit add-on whose thin bars are faint gray: every
+// binarised row of the add-on loses bars, the rows thresholded at the peaks
+// of their slope keep them.
+TEST(LocatedPhoto, FaintAddOnIsReadOnRowsThresholdedAtTheirSlope) {
+    auto texts = Texts(kData + "ean13-faint-add-on.png", 0);
+    std::sort(texts.begin(), texts.end());
+    texts.erase(std::unique(texts.begin(), texts.end()), texts.end());  // EAN-13 and its book-number form
+    EXPECT_EQ(texts, (std::vector<std::string>{"52595", "978039305867"}));
 }
 
 }  // namespace
