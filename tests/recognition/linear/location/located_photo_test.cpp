@@ -6,14 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "recognition/api/barcode_scanner.hpp"
+#include "recognition/api/image_scanner.hpp"
+#include "util/text.hpp"
 #include "zelkar_barcode.h"
 
 namespace {
 
 std::vector<std::string> Texts(const std::string& path, int32_t type) {
     char* error = nullptr;
-    IntPtrArray infos = type ? BarcodeScanner_ScanInfoFB(path.c_str(), type, &error)
-                             : BarcodeScanner_ScanInfo(path.c_str(), &error);
+    IntPtrArray infos = BarcodeScanner_ScanInfoFB(path.c_str(), type, &error);
     std::vector<std::string> out;
     EXPECT_EQ(error, nullptr) << (error ? error : "");
     for (int i = 0; i < infos.count; ++i) {
@@ -50,9 +52,13 @@ TEST(LocatedPhoto, PictureWithoutLocatedLinesIsReadAlongGridLines) {
 // binarised row of the add-on loses bars, the rows thresholded at the peaks
 // of their slope keep them.
 TEST(LocatedPhoto, FaintAddOnIsReadOnRowsThresholdedAtTheirSlope) {
-    auto texts = Texts(kData + "ean13-faint-add-on.png", 0);
+    using zelkar::recognition::ImageScanner;
+    auto scanner = ImageScanner::ForTypes(zelkar::Utf8ToUtf16(kData + "ean13-faint-add-on.png"),
+                                          ZELKAR_READ_EAN13 | ZELKAR_READ_SUPPLEMENT);
+    ASSERT_TRUE(scanner->Session().MoveNext());
+    std::vector<std::string> texts;
+    for (const auto& info : scanner->GetResults()) texts.push_back(zelkar::Utf16ToUtf8(info->DataString));
     std::sort(texts.begin(), texts.end());
-    texts.erase(std::unique(texts.begin(), texts.end()), texts.end());  // EAN-13 and its book-number form
     EXPECT_EQ(texts, (std::vector<std::string>{"52595", "978039305867"}));
 }
 
