@@ -1,6 +1,7 @@
 #include "generation/matrix/aztec_high_level_encoder.hpp"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace zelkar::generation {
 
@@ -58,174 +59,187 @@ const std::array<std::array<int32_t, 6>, 6>& AztecHighLevelEncoder::ShiftCodes()
     return table;
 }
 
-const std::array<const char*, 5>& AztecHighLevelEncoder::ModeLabels() {
-    static const std::array<const char*, 5> labels = {"UPPER", "LOWER", "DIGIT", "MIXED", "PUNCT"};
-    return labels;
-}
-
-// ---- Tokens -------------------------------------------------------------------
-
-AztecToken::~AztecToken() {
-    std::shared_ptr<const AztecToken> next = std::move(Previous);
-    // Each token held by no one else is taken apart here before it is released.
-    while (next && next.use_count() == 1) next = std::move(next->Previous);
-}
-
-void AztecBitsToken::AppendTo(AztecBitArray& bits, const std::vector<uint8_t>&) const {
-    bits.AppendBits(static_cast<uint32_t>(Value), BitCount);
-}
-
-std::string AztecBitsToken::ToString() const {
-    std::string s = "<";
-    for (int32_t k = BitCount - 1; k >= 0; --k) s.push_back(((Value >> k) & 1) ? '1' : '0');
-    return s + ">";
-}
-
-void AztecByteRunToken::AppendTo(AztecBitArray& bits, const std::vector<uint8_t>& data) const {
-    for (int32_t i = 0; i < Count; ++i) {
-        if (i == 0 || (i == 31 && Count <= 62)) {
-            bits.AppendBits(31, 5);
-            if (Count > 62) {
-                bits.AppendBits(static_cast<uint32_t>(Count - 31), 16);
-            } else if (i == 0) {
-                bits.AppendBits(static_cast<uint32_t>(std::min(Count, 31)), 5);
-            } else {
-                bits.AppendBits(static_cast<uint32_t>(Count - 31), 5);
-            }
-        }
-        bits.AppendBits(data.at(static_cast<size_t>(Start + i)), 8);
-    }
-}
-
-std::string AztecByteRunToken::ToString() const {
-    return "::" + std::to_string(Start) + "::" + std::to_string(Count);
-}
-
-namespace {
-const std::shared_ptr<const AztecToken>& EmptyToken() {
-    static const std::shared_ptr<const AztecToken> empty = std::make_shared<AztecBitsToken>(nullptr, 0, 0);
-    return empty;
-}
-}  // namespace
-
-// ---- States -------------------------------------------------------------------
-
-const AztecEncodingState& AztecEncodingState::Initial() {
-    static const AztecEncodingState initial{EmptyToken(), kAztecUpper, 0, 0};
-    return initial;
-}
-
-AztecEncodingState AztecEncodingState::Append(int32_t value, int32_t bits) const {
-    AztecEncodingState s = *this;
-    s.Token = std::make_shared<AztecBitsToken>(Token, value, bits);
-    s.BitCount += bits;
-    return s;
-}
-
-AztecEncodingState AztecEncodingState::LatchTo(int32_t mode, int32_t code) const {
-    AztecEncodingState s = *this;
-    if (mode != Mode) {
-        const int32_t latch = AztecHighLevelEncoder::LatchCodes()[static_cast<size_t>(Mode)][static_cast<size_t>(mode)];
-        s = s.Append(latch & 0xFFFF, latch >> 16);
-    }
-    s = s.Append(code, mode == kAztecDigit ? 4 : 5);
-    s.Mode = mode;
-    s.BinaryBytes = 0;
-    return s;
-}
-
-AztecEncodingState AztecEncodingState::ShiftTo(int32_t mode, int32_t code) const {
-    const int32_t w = Mode == kAztecDigit ? 4 : 5;
-    AztecEncodingState s =
-        Append(AztecHighLevelEncoder::ShiftCodes()[static_cast<size_t>(Mode)][static_cast<size_t>(mode)], w);
-    s = s.Append(code, 5);
-    s.BinaryBytes = 0;
-    return s;
-}
-
-AztecEncodingState AztecEncodingState::AddBinaryByte(int32_t index) const {
-    AztecEncodingState s = *this;
-    if (s.Mode == kAztecPunct || s.Mode == kAztecDigit) {
-        const int32_t latch = AztecHighLevelEncoder::LatchCodes()[static_cast<size_t>(s.Mode)][kAztecUpper];
-        s = s.Append(latch & 0xFFFF, latch >> 16);
-        s.Mode = kAztecUpper;
-    }
-    const int32_t held = s.BinaryBytes;
-    const int32_t delta = (held == 0 || held == 31) ? 18 : (held == 62 ? 9 : 8);
-    s.BinaryBytes = held + 1;
-    s.BitCount += delta;
-    if (s.BinaryBytes == 2047 + 31) s = s.CloseBinaryRun(index + 1);
-    return s;
-}
-
-AztecEncodingState AztecEncodingState::CloseBinaryRun(int32_t index) const {
-    if (BinaryBytes == 0) return *this;
-    AztecEncodingState s = *this;
-    s.Token = std::make_shared<AztecByteRunToken>(Token, index - BinaryBytes, BinaryBytes);
-    s.BinaryBytes = 0;
-    return s;
-}
-
-bool AztecEncodingState::Dominates(const AztecEncodingState& other) const {
-    int32_t cost =
-        BitCount + (AztecHighLevelEncoder::LatchCodes()[static_cast<size_t>(Mode)][static_cast<size_t>(other.Mode)] >> 16);
-    if (other.BinaryBytes > 0 && (BinaryBytes == 0 || BinaryBytes > other.BinaryBytes)) cost += 10;
-    return cost <= other.BitCount;
-}
-
-AztecBitArray AztecEncodingState::WriteBits(const std::vector<uint8_t>& data) const {
-    const AztecEncodingState closed = CloseBinaryRun(static_cast<int32_t>(data.size()));
-    std::vector<const AztecToken*> chain;
-    for (const AztecToken* t = closed.Token.get(); t != nullptr; t = t->Previous.get()) chain.push_back(t);
-    AztecBitArray bits;
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) (*it)->AppendTo(bits, data);
-    return bits;
-}
-
-std::string AztecEncodingState::ToString() const {
-    return std::string(AztecHighLevelEncoder::ModeLabels()[static_cast<size_t>(Mode)]) + " bits=" +
-           std::to_string(BitCount) + " bytes=" + std::to_string(BinaryBytes);
-}
-
 // ---- Search -------------------------------------------------------------------
 
 namespace {
 
-// The states not dominated, in their order, into kept; removed is scratch.
-void PruneInto(const std::vector<AztecEncodingState>& states, std::vector<AztecEncodingState>& kept,
-               std::vector<uint8_t>& removed) {
+// One piece of the bit string: `count` bits of `value`, or (run) a binary
+// shift of `count` bytes from data index `value`. Pieces are kept in one
+// list per search and chained back to the first by index.
+struct Token {
+    int32_t previous;
+    int32_t value;
+    int32_t count;
+    bool run;
+};
+
+// The bits so far end with piece `token` (-1: none yet).
+struct State {
+    int32_t token = -1;
+    int32_t mode = kAztecUpper;
+    int32_t binaryBytes = 0;
+    int32_t bitCount = 0;
+};
+
+// A state reached from a kept one: the pieces it adds are written to the
+// list only if it survives the pruning (most candidates do not).
+struct Candidate {
+    static constexpr size_t kMaxPending = 4;
+    State state;
+    std::array<Token, kMaxPending> pending{};
+    size_t pendingCount = 0;
+
+    void Push(const Token& t) {
+        if (pendingCount == kMaxPending) throw std::logic_error("Aztec search: too many pieces in one step.");
+        pending[pendingCount++] = t;
+    }
+    void Append(int32_t value, int32_t bits) {
+        Push(Token{-1, value, bits, false});
+        state.bitCount += bits;
+    }
+    void LatchTo(int32_t mode, int32_t code) {
+        if (mode != state.mode) {
+            const int32_t latch =
+                AztecHighLevelEncoder::LatchCodes()[static_cast<size_t>(state.mode)][static_cast<size_t>(mode)];
+            Append(latch & 0xFFFF, latch >> 16);
+        }
+        Append(code, mode == kAztecDigit ? 4 : 5);
+        state.mode = mode;
+        state.binaryBytes = 0;
+    }
+    void ShiftTo(int32_t mode, int32_t code) {
+        const int32_t w = state.mode == kAztecDigit ? 4 : 5;
+        Append(AztecHighLevelEncoder::ShiftCodes()[static_cast<size_t>(state.mode)][static_cast<size_t>(mode)], w);
+        Append(code, 5);
+        state.binaryBytes = 0;
+    }
+    void CloseBinaryRun(int32_t index) {
+        if (state.binaryBytes == 0) return;
+        Push(Token{-1, index - state.binaryBytes, state.binaryBytes, true});
+        state.binaryBytes = 0;
+    }
+    void AddBinaryByte(int32_t index) {
+        if (state.mode == kAztecPunct || state.mode == kAztecDigit) {
+            const int32_t latch = AztecHighLevelEncoder::LatchCodes()[static_cast<size_t>(state.mode)][kAztecUpper];
+            Append(latch & 0xFFFF, latch >> 16);
+            state.mode = kAztecUpper;
+        }
+        const int32_t held = state.binaryBytes;
+        const int32_t delta = (held == 0 || held == 31) ? 18 : (held == 62 ? 9 : 8);
+        state.binaryBytes = held + 1;
+        state.bitCount += delta;
+        if (state.binaryBytes == 2047 + 31) CloseBinaryRun(index + 1);
+    }
+    // True when this state is at least as cheap as other wherever the data goes on.
+    bool Dominates(const Candidate& other) const {
+        const State& o = other.state;
+        int32_t cost =
+            state.bitCount +
+            (AztecHighLevelEncoder::LatchCodes()[static_cast<size_t>(state.mode)][static_cast<size_t>(o.mode)] >> 16);
+        if (o.binaryBytes > 0 && (state.binaryBytes == 0 || state.binaryBytes > o.binaryBytes)) cost += 10;
+        return cost <= o.bitCount;
+    }
+};
+
+Candidate From(const State& s) {
+    Candidate c;
+    c.state = s;
+    return c;
+}
+
+void ExpandByChar(const State& state, uint8_t c, int32_t index, std::vector<Candidate>& out) {
+    const auto& codes = AztecHighLevelEncoder::CodeTable();
+    const auto& shifts = AztecHighLevelEncoder::ShiftCodes();
+    const bool inCurrent = codes[static_cast<size_t>(state.mode)][c] > 0;
+    bool haveBase = false;
+    Candidate base;
+    for (int32_t mode = 0; mode <= kAztecPunct; ++mode) {
+        const int32_t code = codes[static_cast<size_t>(mode)][c];
+        if (code <= 0) continue;
+        if (!haveBase) {
+            base = From(state);
+            base.CloseBinaryRun(index);
+            haveBase = true;
+        }
+        if (!inCurrent || mode == state.mode || mode == kAztecDigit) {
+            out.push_back(base);
+            out.back().LatchTo(mode, code);
+        }
+        if (!inCurrent && shifts[static_cast<size_t>(state.mode)][static_cast<size_t>(mode)] >= 0) {
+            out.push_back(base);
+            out.back().ShiftTo(mode, code);
+        }
+    }
+    if (state.binaryBytes > 0 || !inCurrent) {
+        out.push_back(From(state));
+        out.back().AddBinaryByte(index);
+    }
+}
+
+void ExpandByPair(const State& state, int32_t index, int32_t pair, std::vector<Candidate>& out) {
+    Candidate base = From(state);
+    base.CloseBinaryRun(index);
+    out.push_back(base);
+    out.back().LatchTo(kAztecPunct, pair);
+    if (state.mode != kAztecPunct) {
+        out.push_back(base);
+        out.back().ShiftTo(kAztecPunct, pair);
+    }
+    if (pair == 3 || pair == 4) {
+        out.push_back(base);
+        out.back().LatchTo(kAztecDigit, 16 - pair);
+        out.back().LatchTo(kAztecDigit, 1);
+    }
+    if (state.binaryBytes > 0) {
+        out.push_back(From(state));
+        out.back().AddBinaryByte(index);
+        out.back().AddBinaryByte(index + 1);
+    }
+}
+
+// The candidates no other one dominates, in their order, as states whose
+// pieces are added to the list; removed is scratch.
+void PruneInto(const std::vector<Candidate>& candidates, std::vector<Token>& tokens, std::vector<State>& states,
+               std::vector<const Candidate*>& kept, std::vector<uint8_t>& removed) {
     kept.clear();
     removed.clear();
-    for (const auto& candidate : states) {
+    for (const Candidate& candidate : candidates) {
         bool dominated = false;
         for (size_t i = 0; i < kept.size(); ++i) {
             if (removed[i]) continue;
-            if (kept[i].Dominates(candidate)) {
+            if (kept[i]->Dominates(candidate)) {
                 dominated = true;
                 break;
             }
-            if (candidate.Dominates(kept[i])) removed[i] = 1;
+            if (candidate.Dominates(*kept[i])) removed[i] = 1;
         }
         if (!dominated) {
-            kept.push_back(candidate);
+            kept.push_back(&candidate);
             removed.push_back(0);
         }
     }
-    size_t j = 0;
+    states.clear();
     for (size_t i = 0; i < kept.size(); ++i) {
         if (removed[i]) continue;
-        if (j != i) kept[j] = std::move(kept[i]);
-        ++j;
+        State s = kept[i]->state;
+        for (size_t k = 0; k < kept[i]->pendingCount; ++k) {
+            Token t = kept[i]->pending[k];
+            t.previous = s.token;
+            tokens.push_back(t);
+            s.token = static_cast<int32_t>(tokens.size() - 1);
+        }
+        states.push_back(s);
     }
-    kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(j), kept.end());
 }
 
 }  // namespace
 
 AztecBitArray AztecHighLevelEncoder::Encode(const std::vector<uint8_t>& data) {
-    // Two state lists and the pruning scratch live through the whole search.
-    std::vector<AztecEncodingState> states{AztecEncodingState::Initial()};
-    std::vector<AztecEncodingState> expanded;
+    std::vector<Token> tokens;
+    tokens.reserve(data.size() * 4 + 16);
+    std::vector<State> states{State{}};
+    std::vector<Candidate> expanded;
+    std::vector<const Candidate*> kept;
     std::vector<uint8_t> removed;
     const auto n = static_cast<int32_t>(data.size());
     for (int32_t index = 0; index < n; ++index) {
@@ -238,72 +252,47 @@ AztecBitArray AztecHighLevelEncoder::Encode(const std::vector<uint8_t>& data) {
         else if (c == ':' && next == ' ') pair = 5;
         expanded.clear();
         if (pair > 0) {
-            for (const auto& s : states) ExpandStateByPair(s, index, pair, expanded);
+            for (const State& s : states) ExpandByPair(s, index, pair, expanded);
             ++index;
         } else {
-            for (const auto& s : states) ExpandStateByChar(s, data, index, expanded);
+            for (const State& s : states) ExpandByChar(s, c, index, expanded);
         }
-        PruneInto(expanded, states, removed);
+        PruneInto(expanded, tokens, states, kept, removed);
     }
-    const AztecEncodingState* best = &states.front();
-    for (const auto& s : states) {
-        if (s.BitCount < best->BitCount) best = &s;
+    const State* best = &states.front();
+    for (const State& s : states) {
+        if (s.bitCount < best->bitCount) best = &s;
     }
-    return best->WriteBits(data);
-}
-
-std::vector<AztecEncodingState> AztecHighLevelEncoder::AdvanceByChar(const std::vector<AztecEncodingState>& states,
-                                                                     const std::vector<uint8_t>& data, int32_t index) {
-    std::vector<AztecEncodingState> out;
-    for (const auto& s : states) ExpandStateByChar(s, data, index, out);
-    return PruneStates(out);
-}
-
-std::vector<AztecEncodingState> AztecHighLevelEncoder::AdvanceByPair(const std::vector<AztecEncodingState>& states,
-                                                                     int32_t index, int32_t pair) {
-    std::vector<AztecEncodingState> out;
-    for (const auto& s : states) ExpandStateByPair(s, index, pair, out);
-    return PruneStates(out);
-}
-
-void AztecHighLevelEncoder::ExpandStateByChar(const AztecEncodingState& state, const std::vector<uint8_t>& data,
-                                              int32_t index, std::vector<AztecEncodingState>& out) {
-    const uint8_t c = data[static_cast<size_t>(index)];
-    const auto& codes = CodeTable();
-    const bool inCurrent = codes[static_cast<size_t>(state.Mode)][c] > 0;
-    bool haveBase = false;
-    AztecEncodingState base;
-    for (int32_t mode = 0; mode <= kAztecPunct; ++mode) {
-        const int32_t code = codes[static_cast<size_t>(mode)][c];
-        if (code <= 0) continue;
-        if (!haveBase) {
-            base = state.CloseBinaryRun(index);
-            haveBase = true;
+    // The open binary run ends with the data.
+    Candidate last = From(*best);
+    last.CloseBinaryRun(n);
+    std::vector<Token> chain(last.pending.begin(), last.pending.begin() + static_cast<std::ptrdiff_t>(last.pendingCount));
+    std::reverse(chain.begin(), chain.end());
+    for (int32_t t = best->token; t >= 0; t = tokens[static_cast<size_t>(t)].previous) chain.push_back(tokens[static_cast<size_t>(t)]);
+    AztecBitArray bits;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        if (!it->run) {
+            bits.AppendBits(static_cast<uint32_t>(it->value), it->count);
+            continue;
         }
-        if (!inCurrent || mode == state.Mode || mode == kAztecDigit) out.push_back(base.LatchTo(mode, code));
-        if (!inCurrent && ShiftCodes()[static_cast<size_t>(state.Mode)][static_cast<size_t>(mode)] >= 0) {
-            out.push_back(base.ShiftTo(mode, code));
+        // B/S, the length (5 bits up to 31, else 0 and 11 bits), the bytes;
+        // runs of 32 to 62 bytes are written as two runs.
+        const int32_t count = it->count;
+        for (int32_t i = 0; i < count; ++i) {
+            if (i == 0 || (i == 31 && count <= 62)) {
+                bits.AppendBits(31, 5);
+                if (count > 62) {
+                    bits.AppendBits(static_cast<uint32_t>(count - 31), 16);
+                } else if (i == 0) {
+                    bits.AppendBits(static_cast<uint32_t>(std::min(count, 31)), 5);
+                } else {
+                    bits.AppendBits(static_cast<uint32_t>(count - 31), 5);
+                }
+            }
+            bits.AppendBits(data.at(static_cast<size_t>(it->value + i)), 8);
         }
     }
-    if (state.BinaryBytes > 0 || codes[static_cast<size_t>(state.Mode)][c] == 0) {
-        out.push_back(state.AddBinaryByte(index));
-    }
-}
-
-void AztecHighLevelEncoder::ExpandStateByPair(const AztecEncodingState& state, int32_t index, int32_t pair,
-                                              std::vector<AztecEncodingState>& out) {
-    const AztecEncodingState base = state.CloseBinaryRun(index);
-    out.push_back(base.LatchTo(kAztecPunct, pair));
-    if (state.Mode != kAztecPunct) out.push_back(base.ShiftTo(kAztecPunct, pair));
-    if (pair == 3 || pair == 4) out.push_back(base.LatchTo(kAztecDigit, 16 - pair).LatchTo(kAztecDigit, 1));
-    if (state.BinaryBytes > 0) out.push_back(state.AddBinaryByte(index).AddBinaryByte(index + 1));
-}
-
-std::vector<AztecEncodingState> AztecHighLevelEncoder::PruneStates(const std::vector<AztecEncodingState>& states) {
-    std::vector<AztecEncodingState> kept;
-    std::vector<uint8_t> removed;
-    PruneInto(states, kept, removed);
-    return kept;
+    return bits;
 }
 
 }  // namespace zelkar::generation
