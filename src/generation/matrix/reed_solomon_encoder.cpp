@@ -56,8 +56,10 @@ const GeneratorLogs& CachedGenerator(const GaloisField& field, int32_t base, int
 // alpha^(e mod (q - 1)) for e < 2 (q - 1), then q - 1 zeros: a product's
 // logarithms summed index it with no reduction, and the logarithm of a zero
 // generator coefficient lands on a zero.
-const std::vector<int32_t>& ExtendedExp(const FieldTables& t) {
-    thread_local std::array<std::pair<const FieldTables*, std::vector<int32_t>>, 4> kept;
+// Kept as 16-bit words (every field here has at most 65536 elements): the
+// largest Aztec table then fits the first-level cache.
+const std::vector<uint16_t>& ExtendedExp(const FieldTables& t) {
+    thread_local std::array<std::pair<const FieldTables*, std::vector<uint16_t>>, 4> kept;
     thread_local size_t next = 0;
     for (const auto& k : kept) {
         if (k.first == &t) return k.second;
@@ -67,7 +69,9 @@ const std::vector<int32_t>& ExtendedExp(const FieldTables& t) {
     next = (next + 1) % kept.size();
     slot.first = &t;
     slot.second.assign(static_cast<size_t>(3 * order), 0);
-    for (int32_t e = 0; e < 2 * order; ++e) slot.second[static_cast<size_t>(e)] = t.Exp[static_cast<size_t>(e % order)];
+    for (int32_t e = 0; e < 2 * order; ++e) {
+        slot.second[static_cast<size_t>(e)] = static_cast<uint16_t>(t.Exp[static_cast<size_t>(e % order)]);
+    }
     return slot.second;
 }
 
@@ -110,7 +114,7 @@ void ReedSolomonEncoder::Encode(std::vector<int32_t>& words, int32_t n) {
     const GeneratorLogs& g = CachedGenerator(*field_, generatorBase_, n);
     const FieldTables& t = field_->Tables();
     const int32_t size = t.Size;
-    const int32_t* exp = ExtendedExp(t).data();
+    const uint16_t* exp = ExtendedExp(t).data();
     const int32_t* log = t.Log.data();
     const int32_t* glog = g.logs.data();
     std::vector<int32_t> r(static_cast<size_t>(n), 0);
