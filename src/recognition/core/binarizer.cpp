@@ -193,12 +193,16 @@ GrayImage Binarizer::BinarizeAdaptive(const GrayImage& image, int32_t r, float k
 }
 
 GrayImage Binarizer::BinarizeOtsuAndSauvola(const GrayImage& image) {
-    const GrayImage a = BinarizeOtsu(image);
-    const GrayImage b = BinarizeSauvola(image, 7, 0.5f);
-    GrayImage out(image.Width, image.Height, 255);
-    for (size_t i = 0; i < out.Pixels.size(); ++i) {
-        if (image.Pixels[i] > 249) continue;
-        out.Pixels[i] = a.Pixels[i] == 0 ? 0 : b.Pixels[i];
+    // Near-white pixels white, pixels dark by Otsu's level black, the rest
+    // Sauvola's, written over Sauvola's image.
+    const size_t n = ImageOps::CheckedPixelCount(image);
+    const int32_t t = OtsuThresholdOfImage(image);
+    GrayImage out = BinarizeSauvola(image, 7, 0.5f);
+    out.CachedThreshold = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const uint8_t p = image.Pixels[i];
+        if (p > 249) out.Pixels[i] = 255;
+        else if (p <= t) out.Pixels[i] = 0;
     }
     return out;
 }
