@@ -82,6 +82,7 @@ void LinearSymbolLocator::Decode(ScanLine& line) {
     if (!host_ || host_->Composite().Empty()) return;
     ReaderJob job{*host_, line};
     host_->Composite().DecodeAll(job);
+    if (!line.Results().empty()) decoded_ = true;
 }
 
 bool LinearSymbolLocator::RepeatsKnownResult(const ScanLine& line) const {
@@ -94,12 +95,34 @@ bool LinearSymbolLocator::RepeatsKnownResult(const ScanLine& line) const {
 }
 
 LocatorOutput LinearSymbolLocator::Locate(const GrayImage& picture) {
-    LocatorOutput output;
     const LinearRegionSearch search(picture);
     family_ = 1;
+    decoded_ = false;
+    LocatorOutput output = LocateCandidates(picture, search.Candidates());
+    // Nothing read on any line: a picture cut tight around a symbol may hold
+    // bars that its candidates left out (tiles the edge-density or strength
+    // mask took away); such candidates are read again across the picture.
+    if (!decoded_ && !set_.Context().Expired.load()) {
+        std::vector<LinearCandidateRegion> widened;
+        for (const auto& candidate : search.Candidates()) {
+            const auto wide = LinearRegionSearch::WidenedAcrossBars(candidate, picture);
+            if (!wide) continue;
+            const bool known = std::any_of(widened.begin(), widened.end(), [&](const LinearCandidateRegion& c) {
+                return c.x == wide->x && c.y == wide->y && c.width == wide->width && c.height == wide->height;
+            });
+            if (!known) widened.push_back(*wide);
+        }
+        if (!widened.empty()) AppendOutput(output, LocateCandidates(picture, widened));
+    }
+    return output;
+}
+
+LocatorOutput LinearSymbolLocator::LocateCandidates(const GrayImage& picture,
+                                                    const std::vector<LinearCandidateRegion>& candidates) {
+    LocatorOutput output;
     ScanContext& context = set_.Context();
     const float hres = HorizontalResolution, vres = VerticalResolution;
-    for (const auto& candidate : search.Candidates()) {
+    for (const auto& candidate : candidates) {
         if (context.Expired.load()) break;
         // A failure inside one candidate ends that candidate only.
         try {

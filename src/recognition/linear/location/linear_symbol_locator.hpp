@@ -38,6 +38,9 @@ public:
     // per line, in output order.
     static void Run(ScanSourceSet& set, ReaderHost* host);
     LocatorOutput Locate(const GrayImage& picture);
+    // The lines of the candidates, in the order of Locate (the lines of the
+    // last candidate first).
+    LocatorOutput LocateCandidates(const GrayImage& picture, const std::vector<LinearCandidateRegion>& candidates);
 
     LocatorOutput LocateByEdges(const GrayImage& picture, const CropMapping& map);
     LocatorOutput LinesFromBarRegions(const GrayImage& binary, const GrayImage& gray, const CropMapping& map);
@@ -65,6 +68,7 @@ private:
     ScanSourceSet& set_;
     ReaderHost* host_;
     int32_t family_ = 1;
+    bool decoded_ = false;  // some line handed to the readers got a result
     std::vector<std::shared_ptr<LocatedScanLine>> found_;
 };
 

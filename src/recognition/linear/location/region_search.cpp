@@ -7,6 +7,7 @@
 #include "recognition/core/integral_image.hpp"
 #include "recognition/core/min_max_filter.hpp"
 #include "recognition/core/point_bounds.hpp"
+#include "recognition/linear/location/line_sampling_tools.hpp"
 #include "recognition/linear/location/tile_direction_statistics.hpp"
 
 namespace zelkar::recognition {
@@ -22,6 +23,50 @@ bool LinearRegionSearch::CanHoldCandidate(int32_t width, int32_t height) {
     const int64_t tiles = ((w + kTile - 1) / kTile) * ((h + kTile - 1) / kTile);
     const int64_t side = kTile * scale;
     return static_cast<double>(tiles * side * side) >= TileGroupMeasures::kMinimumArea;
+}
+
+std::optional<LinearCandidateRegion> LinearRegionSearch::WidenedAcrossBars(const LinearCandidateRegion& candidate,
+                                                                          const GrayImage& picture) {
+    const int32_t width = picture.Width, height = picture.Height;
+    if (candidate.weak || width <= 0 || height <= 0 ||
+        picture.Pixels.size() < static_cast<size_t>(width) * static_cast<size_t>(height))
+        return std::nullopt;
+    const int32_t axis = LineSamplingTools::AxisOf(candidate.angle, 0.2617994);
+    if (axis == 0) return std::nullopt;
+    const int64_t end = int64_t{kTile} * ScaleFor(picture);
+    const int64_t x0 = candidate.x, y0 = candidate.y;
+    const int64_t x1 = x0 + candidate.width, y1 = y0 + candidate.height;
+    const bool rows = axis == 1;  // upright bars, read along rows
+    if (rows ? (y0 > end || y1 < height - end) : (x0 > end || x1 < width - end)) return std::nullopt;
+    // The candidate's extent along the bars, clipped to the picture.
+    const int32_t from = static_cast<int32_t>(std::clamp<int64_t>(rows ? y0 : x0, 0, rows ? height : width));
+    const int32_t to = static_cast<int32_t>(std::clamp<int64_t>(rows ? y1 : x1, 0, rows ? height : width));
+    auto dark = [&](int32_t across) {
+        for (int32_t along = from; along < to; ++along) {
+            const int32_t x = rows ? across : along, y = rows ? along : across;
+            if (picture.Pixels[static_cast<size_t>(x) + static_cast<size_t>(y) * static_cast<size_t>(width)] >= 128)
+                return false;
+        }
+        return from < to;
+    };
+    const int32_t extent = rows ? width : height;
+    int32_t first = 0, last = extent;
+    while (first < last && dark(first)) ++first;
+    while (last > first && dark(last - 1)) --last;
+    if (first >= last) return std::nullopt;
+    LinearCandidateRegion widened = candidate;
+    if (rows) {
+        widened.x = first;
+        widened.width = last - first;
+    } else {
+        widened.y = first;
+        widened.height = last - first;
+    }
+    const int64_t before = (std::min<int64_t>(x1, width) - std::max<int64_t>(x0, 0)) *
+                           (std::min<int64_t>(y1, height) - std::max<int64_t>(y0, 0));
+    const int64_t after = int64_t{widened.width} * widened.height;
+    if (after * 4 < before * 5) return std::nullopt;
+    return widened;
 }
 
 LinearRegionSearch::LinearRegionSearch(const GrayImage& picture) {

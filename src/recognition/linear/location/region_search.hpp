@@ -3,6 +3,7 @@
 // the (halved) picture grouped into candidate regions; and the lighter block
 // split that the locator runs inside one candidate region.
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "recognition/core/gray_image.hpp"
@@ -25,6 +26,15 @@ public:
     // reaches the smallest accepted group area; below it the search can
     // find no candidate at all.
     static bool CanHoldCandidate(int32_t width, int32_t height);
+    // A candidate whose bars (within pi/12 of an axis) run from one picture
+    // border to the other, within a tile of the search at each end, shows a
+    // picture cut tight around one symbol; its rectangle widened across the
+    // bars to the whole picture less a dark frame (lines along the bars at
+    // the picture's sides with no pixel of 128 or more over the candidate's
+    // extent), when that makes it at least a quarter larger. Nothing for
+    // other candidates (weak ones included).
+    static std::optional<LinearCandidateRegion> WidenedAcrossBars(const LinearCandidateRegion& candidate,
+                                                                 const GrayImage& picture);
 
 private:
     std::vector<LinearCandidateRegion> candidates_;

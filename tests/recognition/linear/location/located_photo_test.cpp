@@ -44,4 +44,14 @@ TEST(LocatedPhoto, PictureWithoutLocatedLinesIsReadAlongGridLines) {
     EXPECT_EQ(Texts(kData + "ean8-no-region.png", ZELKAR_TYPE_EAN8), std::vector<std::string>{"1234567"});
 }
 
+// Pictures cut tight around one symbol in which no candidate region reads:
+// a slanted label whose fainter half the region search leaves out (tile
+// strength), and a strip 11 pixels high, framed in black, whose wide elements
+// the edge-density mask splits. Read again across the whole picture (less the
+// dark frame, which hid the right quiet zone).
+TEST(LocatedPhoto, TightPicturesAreReadAcrossTheWholePicture) {
+    EXPECT_EQ(Texts(kData + "ean13-tight-slanted.png", ZELKAR_TYPE_EAN13), std::vector<std::string>{"848001750799"});
+    EXPECT_EQ(Texts(kData + "ean13-framed-strip.png", ZELKAR_TYPE_EAN13), std::vector<std::string>{"888631620056"});
+}
+
 }  // namespace

@@ -149,3 +149,48 @@ TEST(RegionSearch, FindsAStripedPatchAndNothingOnFlatPictures) {
 
 }  // namespace
 }  // namespace zelkar::recognition
+
+namespace zelkar::recognition {
+namespace {
+
+// Widening a candidate across its bars to the picture: only where its bars
+// run from border to border, less a dark frame, and only when it grows by a
+// quarter at least.
+TEST(RegionSearch, CandidatesWidenedAcrossTheirBars) {
+    // 300 x 60, light, with a black frame of 10 columns on the left and 6 on
+    // the right; scale 1, so the bar ends may stop 5 pixels from a border.
+    GrayImage picture(300, 60, 255);
+    for (int32_t y = 0; y < 60; ++y)
+        for (int32_t x = 0; x < 300; ++x)
+            if (x < 10 || x >= 294) picture.Pixels[static_cast<size_t>(x + y * 300)] = 20;
+    const float upright = kPi / 2;
+    const struct {
+        LinearCandidateRegion candidate;
+        bool widened;
+        int32_t x, y, width, height;
+    } cases[] = {
+        {{upright, 1, false, 150, 0, 100, 60}, true, 10, 0, 284, 60},   // bars border to border
+        {{upright, 1, false, 150, 5, 100, 50}, true, 10, 5, 284, 50},   // ends within a tile
+        {{upright, 1, false, 150, 6, 100, 54}, false, 0, 0, 0, 0},      // top end too far in
+        {{upright, 1, false, 20, 0, 250, 60}, false, 0, 0, 0, 0},       // grows by less than a quarter
+        {{upright, 1, true, 150, 0, 100, 60}, false, 0, 0, 0, 0},       // weak
+        {{kPi / 4, 1, false, 150, 0, 100, 60}, false, 0, 0, 0, 0},      // off both axes
+        {{0.1f, 1, false, 100, 0, 20, 60}, false, 0, 0, 0, 0},          // level bars reach no side
+        {{0.1f, 1, false, 3, 20, 295, 10}, true, 3, 0, 295, 60},        // level bars side to side
+    };
+    for (const auto& c : cases) {
+        const auto wide = LinearRegionSearch::WidenedAcrossBars(c.candidate, picture);
+        ASSERT_EQ(wide.has_value(), c.widened) << c.candidate.x << "," << c.candidate.y;
+        if (!wide) continue;
+        EXPECT_EQ(wide->x, c.x);
+        EXPECT_EQ(wide->y, c.y);
+        EXPECT_EQ(wide->width, c.width);
+        EXPECT_EQ(wide->height, c.height);
+        EXPECT_EQ(wide->angle, c.candidate.angle);
+    }
+    // A picture all dark along the bars gives nothing to read.
+    EXPECT_FALSE(LinearRegionSearch::WidenedAcrossBars({upright, 1, false, 150, 0, 100, 60}, GrayImage(300, 60, 0)));
+}
+
+}  // namespace
+}  // namespace zelkar::recognition
