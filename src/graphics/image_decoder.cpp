@@ -189,11 +189,15 @@ std::unique_ptr<raster::Bitmap> ImageDecoder::DecodeWithSkia(Stream* stream, int
 }
 
 std::unique_ptr<raster::Bitmap> ImageDecoder::DecodeJpegWithCodec(std::span<const uint8_t> data) {
-    auto codec = raster::Codec::Make(data);
-    if (!codec) return nullptr;
-    raster::ImageInfo info = codec->Info();
-    info.srgb = true;
-    return codec->Decode(info);
+    // The decoded bitmap itself, tagged as the codec's sRGB copy of it would
+    // be: a copy to the same size and colour type keeps every stored word (an
+    // opaque picture as it is, a cut-short one's words under the
+    // unpremultiplied tag), so the copy is skipped.
+    auto bitmap = raster::DecodeBitmap(data);
+    if (!bitmap) return nullptr;
+    if (!bitmap->IsOpaque()) bitmap->SetAlphaType(raster::AlphaType::Unpremul);
+    bitmap->SetSrgb(true);
+    return bitmap;
 }
 
 std::unique_ptr<raster::Bitmap> ImageDecoder::DecodeTiff(Stream& stream) {

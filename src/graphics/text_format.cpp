@@ -149,7 +149,16 @@ std::shared_ptr<raster::Typeface> FontPaint::ResolveTypeface(const std::u16strin
     auto key = std::make_pair(family, style);
     if (auto it = known.find(key); it != known.end()) return it->second;
     auto typeface = ResolveTypefaceUncached(family, style);
-    if (known.size() < 64) known.emplace(std::move(key), typeface);
+    if (known.size() >= 64) return typeface;
+    // Kept behind a count of this thread's own (holding the shared one):
+    // the copies made and dropped on every measure and draw then touch no
+    // count that other threads write.
+    if (typeface) {
+        auto holder = std::make_shared<std::shared_ptr<raster::Typeface>>(typeface);
+        raster::Typeface* face = typeface.get();
+        typeface = std::shared_ptr<raster::Typeface>(std::move(holder), face);
+    }
+    known.emplace(std::move(key), typeface);
     return typeface;
 }
 

@@ -2,13 +2,15 @@
 // give the width and height (8 to 135 pixels), the rest are pixel values
 // (repeated to fill the picture). Every picture must give lines or none,
 // never a failure or a fault; the bar tracker and the column patterns also
-// run on a binarised copy.
+// run on a binarised copy, and rows of the picture and of the tracked
+// regions are thresholded at their slope peaks.
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "recognition/core/binarizer.hpp"
+#include "recognition/linear/location/band_line_sampler.hpp"
 #include "recognition/linear/location/column_profile_patterns.hpp"
 #include "recognition/linear/location/edge_segment_tracker.hpp"
 #include "recognition/linear/location/linear_symbol_locator.hpp"
@@ -41,6 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const GrayImage binary = Binarizer::BinarizeOtsu(picture);
     const EdgeSegmentTracker tracker(binary, picture);
-    for (const auto& region : tracker.Regions()) ColumnProfilePatterns::Extract(region.Crop);
+    for (const auto& region : tracker.Regions()) {
+        ColumnProfilePatterns::Extract(region.Crop);
+        BandLineSampler::SampleEdgeBands(region.Crop, true, 4, 1, 7);
+    }
+    BandLineSampler::SampleEdgeBands(picture, data[1] & 1, 8, 1, 7);
     return 0;
 }

@@ -112,7 +112,8 @@ TEST(ReedSolomonEncoderTest, CodewordsVanishAtTheGeneratorRoots) {
     const Case cases[] = {{&GaloisField::QrCode(), 0, 19, 7},     {&GaloisField::QrCode(), 0, 118, 30},
                           {&GaloisField::DataMatrix(), 1, 156, 62}, {&GaloisField::Aztec4(), 1, 2, 5},
                           {&GaloisField::Aztec6(), 1, 30, 1},       {&GaloisField::Aztec10(), 1, 700, 250},
-                          {&GaloisField::Aztec12(), 1, 1200, 400}};
+                          {&GaloisField::Aztec12(), 1, 1200, 400},  {&GaloisField::Aztec12(), 1, 50, 33},
+                          {&GaloisField::Aztec10(), 1, 40, 32},     {&GaloisField::Aztec12(), 1, 60, 48}};
     uint32_t seed = 7;
     for (const Case& c : cases) {
         const GaloisField& f = *c.field;

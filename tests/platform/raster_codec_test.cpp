@@ -654,6 +654,32 @@ TEST_F(RasterCodec, PngColourTypeFollowsThePixels) {
     }
 }
 
+// Bars of two colours with one pixel of a third: wherever it lies (first or
+// last pixel of a row, at or inside a group of eight), the third colour
+// counts and comes back.
+TEST_F(RasterCodec, PngCountsAColourMetOnce) {
+    const int32_t W = 41, H = 6;
+    const std::pair<int32_t, int32_t> places[] = {{0, 0}, {7, 2}, {8, 3}, {15, 5}, {40, 5}, {33, 1}};
+    for (const auto& [px, py] : places) {
+        auto b = Bitmap::Make(ImageInfo::Make(W, H, ColorType::Rgba8888, AlphaType::Opaque));
+        ASSERT_TRUE(b);
+        for (int32_t y = 0; y < H; ++y)
+            for (int32_t x = 0; x < W; ++x) b->Row(y)[x] = b->ToStored((x / 3) % 2 != 0 ? 0xFF000000u : 0xFFFFFFFFu);
+        b->Row(py)[px] = b->ToStored(0xFF0000FFu);
+        b->NotifyPixelsChanged();
+        MemoryStream out;
+        ASSERT_TRUE(EncodeImage(*b, EncodedFormat::Png, 100, out));
+        const auto png = out.ToArray();
+        ASSERT_GT(png.size(), 26u);
+        const std::string where = std::to_string(px) + "," + std::to_string(py);
+        EXPECT_EQ(png[25], 3) << where;  // palette
+        EXPECT_EQ(png[24], 2) << where;
+        auto back = DecodeBitmap(png);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->ReadPixels(), b->ReadPixels()) << where;
+    }
+}
+
 TEST_F(RasterCodec, JpegAndWebpOutputDecodeCloseToThePixels) {
     auto b = Drawn(AlphaType::Opaque);
     for (EncodedFormat f : {EncodedFormat::Jpeg, EncodedFormat::Webp}) {

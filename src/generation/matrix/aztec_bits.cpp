@@ -1,12 +1,44 @@
 #include "generation/matrix/aztec_bits.hpp"
 
 #include <algorithm>
+#include <array>
 
 #include "util/errors.hpp"
 
 namespace zelkar::generation {
 
 // ---- AztecBitArray ------------------------------------------------------------
+
+namespace {
+
+// The 32 bits of v in reverse order, a byte at a time.
+uint32_t Reversed(uint32_t v) {
+    static constexpr auto kBytes = [] {
+        std::array<uint8_t, 256> t{};
+        for (uint32_t b = 0; b < 256; ++b) {
+            uint32_t r = 0;
+            for (int k = 0; k < 8; ++k) r |= ((b >> k) & 1u) << (7 - k);
+            t[b] = static_cast<uint8_t>(r);
+        }
+        return t;
+    }();
+    return uint32_t{kBytes[v & 0xFF]} << 24 | uint32_t{kBytes[(v >> 8) & 0xFF]} << 16 |
+           uint32_t{kBytes[(v >> 16) & 0xFF]} << 8 | kBytes[v >> 24];
+}
+
+}  // namespace
+
+uint32_t AztecBitArray::GetBits(int32_t i, int32_t n) const {
+    if (n < 0 || n > 32 || i < 0 || i > size_ - n) ThrowOutside();
+    if (n == 0) return 0;
+    // Bit i is bit i mod 32 of word i / 32: the n bits from i, the first
+    // lowest, reversed into a value with the first most significant.
+    const auto word = static_cast<size_t>(i / 32);
+    const int32_t offset = i % 32;
+    uint64_t window = bits_[word] >> offset;
+    if (offset + n > 32) window |= static_cast<uint64_t>(bits_[word + 1]) << (32 - offset);
+    return Reversed(static_cast<uint32_t>(window)) >> (32 - n);
+}
 
 void AztecBitArray::ThrowOutside() { throw IndexOutOfRangeException("The bit index is outside the bit array."); }
 
@@ -25,10 +57,7 @@ void AztecBitArray::AppendBits(uint32_t value, int32_t n) {
     if (n == 0) return;
     // Bit i of the array is bit i mod 32 of word i / 32, and the value goes
     // most significant bit first: reversed, its low bits come first.
-    uint32_t v = value;
-    if (n < 32) v &= (1u << n) - 1u;
-    uint32_t reversed = 0;
-    for (int32_t k = 0; k < n; ++k) reversed |= ((v >> (n - 1 - k)) & 1u) << k;
+    const uint32_t reversed = Reversed(value) >> (32 - n);
     EnsureCapacity(size_ + n);
     const auto word = static_cast<size_t>(size_ / 32);
     const int32_t offset = size_ % 32;

@@ -18,6 +18,8 @@ public:
         if (i < 0 || i >= size_) ThrowOutside();
         return (bits_[static_cast<size_t>(i / 32)] >> (i % 32)) & 1u;
     }
+    // The n bits (n at most 32) from i, the first most significant.
+    uint32_t GetBits(int32_t i, int32_t n) const;
     void AppendBit(bool bit);
     // The low n bits of value, most significant first; n above 32 fails.
     void AppendBits(uint32_t value, int32_t n);

@@ -28,9 +28,13 @@ AztecBitArray AztecSymbolBuilder::StuffDataWords(const AztecBitArray& bits, int3
     const int32_t n = bits.Size();
     const uint32_t mask = (1u << w) - 2u;
     for (int32_t i = 0; i < n;) {
-        uint32_t word = 0;
-        for (int32_t j = 0; j < w; ++j) {
-            if (i + j >= n || bits.Get(i + j)) word |= 1u << (w - 1 - j);
+        uint32_t word;
+        if (i + w <= n) {
+            word = bits.GetBits(i, w);
+        } else {
+            // Bits past the end count as 1.
+            const int32_t have = n - i;
+            word = bits.GetBits(i, have) << (w - have) | ((1u << (w - have)) - 1u);
         }
         if ((word & mask) == mask) {
             out.AppendBits(word & mask, w);
@@ -49,11 +53,7 @@ AztecBitArray AztecSymbolBuilder::StuffDataWords(const AztecBitArray& bits, int3
 std::vector<int32_t> AztecSymbolBuilder::PackWords(const AztecBitArray& bits, int32_t w, int32_t totalWords) {
     std::vector<int32_t> words(static_cast<size_t>(totalWords), 0);
     const int32_t n = bits.Size() / w;
-    for (int32_t i = 0; i < n; ++i) {
-        int32_t value = 0;
-        for (int32_t j = 0; j < w; ++j) value = (value << 1) | (bits.Get(i * w + j) ? 1 : 0);
-        words[static_cast<size_t>(i)] = value;
-    }
+    for (int32_t i = 0; i < n; ++i) words[static_cast<size_t>(i)] = static_cast<int32_t>(bits.GetBits(i * w, w));
     return words;
 }
 

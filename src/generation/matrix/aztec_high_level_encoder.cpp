@@ -58,252 +58,270 @@ const std::array<std::array<int32_t, 6>, 6>& AztecHighLevelEncoder::ShiftCodes()
     return table;
 }
 
-const std::array<const char*, 5>& AztecHighLevelEncoder::ModeLabels() {
-    static const std::array<const char*, 5> labels = {"UPPER", "LOWER", "DIGIT", "MIXED", "PUNCT"};
-    return labels;
-}
-
-// ---- Tokens -------------------------------------------------------------------
-
-AztecToken::~AztecToken() {
-    std::shared_ptr<const AztecToken> next = std::move(Previous);
-    // Each token held by no one else is taken apart here before it is released.
-    while (next && next.use_count() == 1) next = std::move(next->Previous);
-}
-
-void AztecBitsToken::AppendTo(AztecBitArray& bits, const std::vector<uint8_t>&) const {
-    bits.AppendBits(static_cast<uint32_t>(Value), BitCount);
-}
-
-std::string AztecBitsToken::ToString() const {
-    std::string s = "<";
-    for (int32_t k = BitCount - 1; k >= 0; --k) s.push_back(((Value >> k) & 1) ? '1' : '0');
-    return s + ">";
-}
-
-void AztecByteRunToken::AppendTo(AztecBitArray& bits, const std::vector<uint8_t>& data) const {
-    for (int32_t i = 0; i < Count; ++i) {
-        if (i == 0 || (i == 31 && Count <= 62)) {
-            bits.AppendBits(31, 5);
-            if (Count > 62) {
-                bits.AppendBits(static_cast<uint32_t>(Count - 31), 16);
-            } else if (i == 0) {
-                bits.AppendBits(static_cast<uint32_t>(std::min(Count, 31)), 5);
-            } else {
-                bits.AppendBits(static_cast<uint32_t>(Count - 31), 5);
-            }
-        }
-        bits.AppendBits(data.at(static_cast<size_t>(Start + i)), 8);
-    }
-}
-
-std::string AztecByteRunToken::ToString() const {
-    return "::" + std::to_string(Start) + "::" + std::to_string(Count);
-}
-
-namespace {
-const std::shared_ptr<const AztecToken>& EmptyToken() {
-    static const std::shared_ptr<const AztecToken> empty = std::make_shared<AztecBitsToken>(nullptr, 0, 0);
-    return empty;
-}
-}  // namespace
-
-// ---- States -------------------------------------------------------------------
-
-const AztecEncodingState& AztecEncodingState::Initial() {
-    static const AztecEncodingState initial{EmptyToken(), kAztecUpper, 0, 0};
-    return initial;
-}
-
-AztecEncodingState AztecEncodingState::Append(int32_t value, int32_t bits) const {
-    AztecEncodingState s = *this;
-    s.Token = std::make_shared<AztecBitsToken>(Token, value, bits);
-    s.BitCount += bits;
-    return s;
-}
-
-AztecEncodingState AztecEncodingState::LatchTo(int32_t mode, int32_t code) const {
-    AztecEncodingState s = *this;
-    if (mode != Mode) {
-        const int32_t latch = AztecHighLevelEncoder::LatchCodes()[static_cast<size_t>(Mode)][static_cast<size_t>(mode)];
-        s = s.Append(latch & 0xFFFF, latch >> 16);
-    }
-    s = s.Append(code, mode == kAztecDigit ? 4 : 5);
-    s.Mode = mode;
-    s.BinaryBytes = 0;
-    return s;
-}
-
-AztecEncodingState AztecEncodingState::ShiftTo(int32_t mode, int32_t code) const {
-    const int32_t w = Mode == kAztecDigit ? 4 : 5;
-    AztecEncodingState s =
-        Append(AztecHighLevelEncoder::ShiftCodes()[static_cast<size_t>(Mode)][static_cast<size_t>(mode)], w);
-    s = s.Append(code, 5);
-    s.BinaryBytes = 0;
-    return s;
-}
-
-AztecEncodingState AztecEncodingState::AddBinaryByte(int32_t index) const {
-    AztecEncodingState s = *this;
-    if (s.Mode == kAztecPunct || s.Mode == kAztecDigit) {
-        const int32_t latch = AztecHighLevelEncoder::LatchCodes()[static_cast<size_t>(s.Mode)][kAztecUpper];
-        s = s.Append(latch & 0xFFFF, latch >> 16);
-        s.Mode = kAztecUpper;
-    }
-    const int32_t held = s.BinaryBytes;
-    const int32_t delta = (held == 0 || held == 31) ? 18 : (held == 62 ? 9 : 8);
-    s.BinaryBytes = held + 1;
-    s.BitCount += delta;
-    if (s.BinaryBytes == 2047 + 31) s = s.CloseBinaryRun(index + 1);
-    return s;
-}
-
-AztecEncodingState AztecEncodingState::CloseBinaryRun(int32_t index) const {
-    if (BinaryBytes == 0) return *this;
-    AztecEncodingState s = *this;
-    s.Token = std::make_shared<AztecByteRunToken>(Token, index - BinaryBytes, BinaryBytes);
-    s.BinaryBytes = 0;
-    return s;
-}
-
-bool AztecEncodingState::Dominates(const AztecEncodingState& other) const {
-    int32_t cost =
-        BitCount + (AztecHighLevelEncoder::LatchCodes()[static_cast<size_t>(Mode)][static_cast<size_t>(other.Mode)] >> 16);
-    if (other.BinaryBytes > 0 && (BinaryBytes == 0 || BinaryBytes > other.BinaryBytes)) cost += 10;
-    return cost <= other.BitCount;
-}
-
-AztecBitArray AztecEncodingState::WriteBits(const std::vector<uint8_t>& data) const {
-    const AztecEncodingState closed = CloseBinaryRun(static_cast<int32_t>(data.size()));
-    std::vector<const AztecToken*> chain;
-    for (const AztecToken* t = closed.Token.get(); t != nullptr; t = t->Previous.get()) chain.push_back(t);
-    AztecBitArray bits;
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) (*it)->AppendTo(bits, data);
-    return bits;
-}
-
-std::string AztecEncodingState::ToString() const {
-    return std::string(AztecHighLevelEncoder::ModeLabels()[static_cast<size_t>(Mode)]) + " bits=" +
-           std::to_string(BitCount) + " bytes=" + std::to_string(BinaryBytes);
-}
-
 // ---- Search -------------------------------------------------------------------
 
 namespace {
 
-// The states not dominated, in their order, into kept; removed is scratch.
-void PruneInto(const std::vector<AztecEncodingState>& states, std::vector<AztecEncodingState>& kept,
-               std::vector<uint8_t>& removed) {
-    kept.clear();
-    removed.clear();
-    for (const auto& candidate : states) {
+// One piece of the bit string: `count` bits of `value`, or (run) a binary
+// shift of `count` bytes from data index `value`. Pieces are kept in one
+// list per search and chained back to the first by index.
+struct Token {
+    int32_t previous;
+    int32_t value;
+    int32_t count;
+    bool run;
+};
+
+// The bits so far end with piece `token` (-1: none yet).
+struct State {
+    int32_t token = -1;
+    int32_t mode = kAztecUpper;
+    int32_t binaryBytes = 0;
+    int32_t bitCount = 0;
+};
+
+// One step of the search from a state at a data index: a latch or a shift
+// to a mode and a code there, one binary byte, or, for a pair, the pair's
+// code after a latch to Digit (. and , then a space) or two binary bytes.
+// Every step but the binary ones ends an open binary run first.
+enum class Op : uint8_t { Latch, Shift, Binary, DigitPair, BinaryPair };
+struct Step {
+    Op op;
+    int8_t mode;
+    int16_t code;
+};
+
+// The state after a step; emit(value, count, run) receives each piece the
+// step adds, in order.
+template <class Emit>
+State Apply(State s, Step step, int32_t index, Emit&& emit) {
+    const auto& latches = AztecHighLevelEncoder::LatchCodes();
+    auto append = [&](int32_t value, int32_t bits) {
+        emit(value, bits, false);
+        s.bitCount += bits;
+    };
+    auto close = [&](int32_t at) {
+        if (s.binaryBytes == 0) return;
+        emit(at - s.binaryBytes, s.binaryBytes, true);
+        s.binaryBytes = 0;
+    };
+    auto latchTo = [&](int32_t mode, int32_t code) {
+        if (mode != s.mode) {
+            const int32_t latch = latches[static_cast<size_t>(s.mode)][static_cast<size_t>(mode)];
+            append(latch & 0xFFFF, latch >> 16);
+        }
+        append(code, mode == kAztecDigit ? 4 : 5);
+        s.mode = mode;
+        s.binaryBytes = 0;
+    };
+    auto shiftTo = [&](int32_t mode, int32_t code) {
+        const int32_t w = s.mode == kAztecDigit ? 4 : 5;
+        append(AztecHighLevelEncoder::ShiftCodes()[static_cast<size_t>(s.mode)][static_cast<size_t>(mode)], w);
+        append(code, 5);
+        s.binaryBytes = 0;
+    };
+    auto addBinaryByte = [&](int32_t at) {
+        if (s.mode == kAztecPunct || s.mode == kAztecDigit) {
+            const int32_t latch = latches[static_cast<size_t>(s.mode)][kAztecUpper];
+            append(latch & 0xFFFF, latch >> 16);
+            s.mode = kAztecUpper;
+        }
+        const int32_t held = s.binaryBytes;
+        const int32_t delta = (held == 0 || held == 31) ? 18 : (held == 62 ? 9 : 8);
+        s.binaryBytes = held + 1;
+        s.bitCount += delta;
+        if (s.binaryBytes == 2047 + 31) close(at + 1);
+    };
+    switch (step.op) {
+        case Op::Latch:
+            close(index);
+            latchTo(step.mode, step.code);
+            break;
+        case Op::Shift:
+            close(index);
+            shiftTo(step.mode, step.code);
+            break;
+        case Op::Binary:
+            addBinaryByte(index);
+            break;
+        case Op::DigitPair:
+            close(index);
+            latchTo(kAztecDigit, step.code);
+            latchTo(kAztecDigit, 1);
+            break;
+        case Op::BinaryPair:
+            addBinaryByte(index);
+            addBinaryByte(index + 1);
+            break;
+    }
+    return s;
+}
+
+// A state reached from a kept one (parent) by a step; its pieces are
+// written only if it survives the pruning (most candidates do not).
+struct Candidate {
+    State state;
+    int32_t parent;
+    Step step;
+};
+
+// True when a is at least as cheap as b wherever the data goes on.
+bool Dominates(const State& a, const State& b) {
+    int32_t cost =
+        a.bitCount + (AztecHighLevelEncoder::LatchCodes()[static_cast<size_t>(a.mode)][static_cast<size_t>(b.mode)] >> 16);
+    if (b.binaryBytes > 0 && (a.binaryBytes == 0 || a.binaryBytes > b.binaryBytes)) cost += 10;
+    return cost <= b.bitCount;
+}
+
+class Search {
+public:
+    explicit Search(const std::vector<uint8_t>& data) : data_(data) {
+        tokens_.reserve(data.size() * 2 + 16);
+        states_.push_back(State{});
+    }
+
+    AztecBitArray Run();
+
+private:
+    void Add(int32_t parent, Step step, int32_t index) {
+        const State s = Apply(states_[static_cast<size_t>(parent)], step, index, [](int32_t, int32_t, bool) {});
+        candidates_.push_back(Candidate{s, parent, step});
+    }
+    void ExpandByChar(int32_t parent, uint8_t c, int32_t index);
+    void ExpandByPair(int32_t parent, int32_t index, int32_t pair);
+    void Prune(int32_t index);
+
+    const std::vector<uint8_t>& data_;
+    std::vector<Token> tokens_;
+    std::vector<State> states_, next_;
+    std::vector<Candidate> candidates_;
+    std::vector<uint32_t> kept_;
+    std::vector<uint8_t> removed_;
+};
+
+void Search::ExpandByChar(int32_t parent, uint8_t c, int32_t index) {
+    const State& state = states_[static_cast<size_t>(parent)];
+    const auto& codes = AztecHighLevelEncoder::CodeTable();
+    const auto& shifts = AztecHighLevelEncoder::ShiftCodes();
+    const bool inCurrent = codes[static_cast<size_t>(state.mode)][c] > 0;
+    for (int32_t mode = 0; mode <= kAztecPunct; ++mode) {
+        const int32_t code = codes[static_cast<size_t>(mode)][c];
+        if (code <= 0) continue;
+        const Step at{Op::Latch, static_cast<int8_t>(mode), static_cast<int16_t>(code)};
+        if (!inCurrent || mode == state.mode || mode == kAztecDigit) Add(parent, at, index);
+        if (!inCurrent && shifts[static_cast<size_t>(state.mode)][static_cast<size_t>(mode)] >= 0) {
+            Add(parent, Step{Op::Shift, at.mode, at.code}, index);
+        }
+    }
+    if (state.binaryBytes > 0 || !inCurrent) Add(parent, Step{Op::Binary, 0, 0}, index);
+}
+
+void Search::ExpandByPair(int32_t parent, int32_t index, int32_t pair) {
+    const State& state = states_[static_cast<size_t>(parent)];
+    const auto code = static_cast<int16_t>(pair);
+    Add(parent, Step{Op::Latch, kAztecPunct, code}, index);
+    if (state.mode != kAztecPunct) Add(parent, Step{Op::Shift, kAztecPunct, code}, index);
+    if (pair == 3 || pair == 4) Add(parent, Step{Op::DigitPair, kAztecDigit, static_cast<int16_t>(16 - pair)}, index);
+    if (state.binaryBytes > 0) Add(parent, Step{Op::BinaryPair, 0, 0}, index);
+}
+
+void Search::Prune(int32_t index) {
+    // The candidates no other one dominates, in their order.
+    kept_.clear();
+    removed_.clear();
+    for (size_t c = 0; c < candidates_.size(); ++c) {
+        const State& candidate = candidates_[c].state;
         bool dominated = false;
-        for (size_t i = 0; i < kept.size(); ++i) {
-            if (removed[i]) continue;
-            if (kept[i].Dominates(candidate)) {
+        for (size_t i = 0; i < kept_.size(); ++i) {
+            if (removed_[i]) continue;
+            const State& k = candidates_[kept_[i]].state;
+            if (Dominates(k, candidate)) {
                 dominated = true;
                 break;
             }
-            if (candidate.Dominates(kept[i])) removed[i] = 1;
+            if (Dominates(candidate, k)) removed_[i] = 1;
         }
         if (!dominated) {
-            kept.push_back(candidate);
-            removed.push_back(0);
+            kept_.push_back(static_cast<uint32_t>(c));
+            removed_.push_back(0);
         }
     }
-    size_t j = 0;
-    for (size_t i = 0; i < kept.size(); ++i) {
-        if (removed[i]) continue;
-        if (j != i) kept[j] = std::move(kept[i]);
-        ++j;
+    // The survivors' pieces go to the list, chained from their parents'.
+    next_.clear();
+    for (size_t i = 0; i < kept_.size(); ++i) {
+        if (removed_[i]) continue;
+        const Candidate& c = candidates_[kept_[i]];
+        int32_t last = states_[static_cast<size_t>(c.parent)].token;
+        State s = Apply(states_[static_cast<size_t>(c.parent)], c.step, index, [&](int32_t value, int32_t count, bool run) {
+            tokens_.push_back(Token{last, value, count, run});
+            last = static_cast<int32_t>(tokens_.size() - 1);
+        });
+        s.token = last;
+        next_.push_back(s);
     }
-    kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(j), kept.end());
+    std::swap(states_, next_);
 }
 
-}  // namespace
-
-AztecBitArray AztecHighLevelEncoder::Encode(const std::vector<uint8_t>& data) {
-    // Two state lists and the pruning scratch live through the whole search.
-    std::vector<AztecEncodingState> states{AztecEncodingState::Initial()};
-    std::vector<AztecEncodingState> expanded;
-    std::vector<uint8_t> removed;
-    const auto n = static_cast<int32_t>(data.size());
+AztecBitArray Search::Run() {
+    const auto n = static_cast<int32_t>(data_.size());
     for (int32_t index = 0; index < n; ++index) {
-        const uint8_t c = data[static_cast<size_t>(index)];
-        const uint8_t next = index + 1 < n ? data[static_cast<size_t>(index + 1)] : 0;
+        const uint8_t c = data_[static_cast<size_t>(index)];
+        const uint8_t next = index + 1 < n ? data_[static_cast<size_t>(index + 1)] : 0;
         int32_t pair = 0;
         if (c == '\r' && next == '\n') pair = 2;
         else if (c == '.' && next == ' ') pair = 3;
         else if (c == ',' && next == ' ') pair = 4;
         else if (c == ':' && next == ' ') pair = 5;
-        expanded.clear();
-        if (pair > 0) {
-            for (const auto& s : states) ExpandStateByPair(s, index, pair, expanded);
-            ++index;
-        } else {
-            for (const auto& s : states) ExpandStateByChar(s, data, index, expanded);
+        candidates_.clear();
+        const auto count = static_cast<int32_t>(states_.size());
+        for (int32_t s = 0; s < count; ++s) {
+            if (pair > 0) {
+                ExpandByPair(s, index, pair);
+            } else {
+                ExpandByChar(s, c, index);
+            }
         }
-        PruneInto(expanded, states, removed);
+        Prune(index);
+        if (pair > 0) ++index;
     }
-    const AztecEncodingState* best = &states.front();
-    for (const auto& s : states) {
-        if (s.BitCount < best->BitCount) best = &s;
+    const State* best = &states_.front();
+    for (const State& s : states_) {
+        if (s.bitCount < best->bitCount) best = &s;
     }
-    return best->WriteBits(data);
-}
-
-std::vector<AztecEncodingState> AztecHighLevelEncoder::AdvanceByChar(const std::vector<AztecEncodingState>& states,
-                                                                     const std::vector<uint8_t>& data, int32_t index) {
-    std::vector<AztecEncodingState> out;
-    for (const auto& s : states) ExpandStateByChar(s, data, index, out);
-    return PruneStates(out);
-}
-
-std::vector<AztecEncodingState> AztecHighLevelEncoder::AdvanceByPair(const std::vector<AztecEncodingState>& states,
-                                                                     int32_t index, int32_t pair) {
-    std::vector<AztecEncodingState> out;
-    for (const auto& s : states) ExpandStateByPair(s, index, pair, out);
-    return PruneStates(out);
-}
-
-void AztecHighLevelEncoder::ExpandStateByChar(const AztecEncodingState& state, const std::vector<uint8_t>& data,
-                                              int32_t index, std::vector<AztecEncodingState>& out) {
-    const uint8_t c = data[static_cast<size_t>(index)];
-    const auto& codes = CodeTable();
-    const bool inCurrent = codes[static_cast<size_t>(state.Mode)][c] > 0;
-    bool haveBase = false;
-    AztecEncodingState base;
-    for (int32_t mode = 0; mode <= kAztecPunct; ++mode) {
-        const int32_t code = codes[static_cast<size_t>(mode)][c];
-        if (code <= 0) continue;
-        if (!haveBase) {
-            base = state.CloseBinaryRun(index);
-            haveBase = true;
+    // The pieces from the first, with an open binary run ended by the data's end.
+    std::vector<Token> chain;
+    if (best->binaryBytes > 0) chain.push_back(Token{-1, n - best->binaryBytes, best->binaryBytes, true});
+    for (int32_t t = best->token; t >= 0; t = tokens_[static_cast<size_t>(t)].previous) {
+        chain.push_back(tokens_[static_cast<size_t>(t)]);
+    }
+    AztecBitArray bits;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        if (!it->run) {
+            bits.AppendBits(static_cast<uint32_t>(it->value), it->count);
+            continue;
         }
-        if (!inCurrent || mode == state.Mode || mode == kAztecDigit) out.push_back(base.LatchTo(mode, code));
-        if (!inCurrent && ShiftCodes()[static_cast<size_t>(state.Mode)][static_cast<size_t>(mode)] >= 0) {
-            out.push_back(base.ShiftTo(mode, code));
+        // B/S, the length (5 bits up to 31, else 0 and 11 bits), the bytes;
+        // runs of 32 to 62 bytes are written as two runs.
+        const int32_t count = it->count;
+        for (int32_t i = 0; i < count; ++i) {
+            if (i == 0 || (i == 31 && count <= 62)) {
+                bits.AppendBits(31, 5);
+                if (count > 62) {
+                    bits.AppendBits(static_cast<uint32_t>(count - 31), 16);
+                } else if (i == 0) {
+                    bits.AppendBits(static_cast<uint32_t>(std::min(count, 31)), 5);
+                } else {
+                    bits.AppendBits(static_cast<uint32_t>(count - 31), 5);
+                }
+            }
+            bits.AppendBits(data_.at(static_cast<size_t>(it->value + i)), 8);
         }
     }
-    if (state.BinaryBytes > 0 || codes[static_cast<size_t>(state.Mode)][c] == 0) {
-        out.push_back(state.AddBinaryByte(index));
-    }
+    return bits;
 }
 
-void AztecHighLevelEncoder::ExpandStateByPair(const AztecEncodingState& state, int32_t index, int32_t pair,
-                                              std::vector<AztecEncodingState>& out) {
-    const AztecEncodingState base = state.CloseBinaryRun(index);
-    out.push_back(base.LatchTo(kAztecPunct, pair));
-    if (state.Mode != kAztecPunct) out.push_back(base.ShiftTo(kAztecPunct, pair));
-    if (pair == 3 || pair == 4) out.push_back(base.LatchTo(kAztecDigit, 16 - pair).LatchTo(kAztecDigit, 1));
-    if (state.BinaryBytes > 0) out.push_back(state.AddBinaryByte(index).AddBinaryByte(index + 1));
-}
+}  // namespace
 
-std::vector<AztecEncodingState> AztecHighLevelEncoder::PruneStates(const std::vector<AztecEncodingState>& states) {
-    std::vector<AztecEncodingState> kept;
-    std::vector<uint8_t> removed;
-    PruneInto(states, kept, removed);
-    return kept;
-}
+AztecBitArray AztecHighLevelEncoder::Encode(const std::vector<uint8_t>& data) { return Search(data).Run(); }
 
 }  // namespace zelkar::generation

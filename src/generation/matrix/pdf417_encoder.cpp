@@ -1,7 +1,9 @@
 #include "generation/matrix/pdf417_encoder.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 
 #include "generation/core/encoder_text_helper.hpp"
 #include "generation/core/generation_errors.hpp"
@@ -20,8 +22,28 @@ constexpr const char* kStart = "11111111010101000";
 constexpr const char* kStop = "111111101000101001";
 constexpr const char* kTruncatedEnd = "10000000000000000";
 
-void AppendModules(std::string& row, uint32_t pattern) {
-    for (int b = 16; b >= 0; --b) row.push_back(((pattern >> b) & 1u) ? '1' : '0');
+// Writes the 17 modules of a pattern, most significant bit first; returns the end.
+template <class Char>
+Char* PutModules(Char* out, uint32_t pattern) {
+    // Four modules at a time from a table of the sixteen groups.
+    static constexpr auto kGroups = [] {
+        std::array<std::array<Char, 4>, 16> t{};
+        for (size_t v = 0; v < 16; ++v)
+            for (size_t k = 0; k < 4; ++k) t[v][k] = static_cast<Char>(((v >> (3 - k)) & 1u) ? '1' : '0');
+        return t;
+    }();
+    *out++ = static_cast<Char>(((pattern >> 16) & 1u) ? '1' : '0');
+    for (int shift = 12; shift >= 0; shift -= 4) {
+        std::memcpy(out, kGroups[(pattern >> shift) & 15u].data(), 4 * sizeof(Char));
+        out += 4;
+    }
+    return out;
+}
+
+template <class Char>
+Char* PutText(Char* out, const char* text) {
+    while (*text != 0) *out++ = static_cast<Char>(*text++);
+    return out;
 }
 
 // Row-height-to-module ratio 30 / 10, in the column estimate as 17 / 3.
@@ -148,10 +170,9 @@ std::vector<int32_t> Pdf417Encoder::ErrorCorrection(const std::vector<int32_t>& 
     std::vector<int32_t> e(k, 0);
     for (int32_t d : data) {
         const int32_t t = (d + e[k - 1]) % 929;
-        for (size_t i = k; i-- > 0;) {
-            const int32_t prev = i == 0 ? 0 : e[i - 1];
-            e[i] = (prev - t * a[i] % 929 + 929) % 929;
-        }
+        // prev - t * a[i] (mod 929), kept non-negative by adding 929 * 929.
+        for (size_t i = k - 1; i > 0; --i) e[i] = (e[i - 1] + 929 * 929 - t * a[i]) % 929;
+        e[0] = (929 * 929 - t * a[0]) % 929;
     }
     std::vector<int32_t> out;
     for (size_t i = k; i-- > 0;) out.push_back((929 - e[i]) % 929);
@@ -245,22 +266,27 @@ int32_t Pdf417Encoder::RightRowIndicator(int32_t row) const {
     }
 }
 
+size_t Pdf417Encoder::RowLength() const {
+    return 17 * (size_t(std::max(Columns, 0)) + 2) + (Truncated ? 17 : 17 + 18);
+}
+
+template <class Char>
+Char* Pdf417Encoder::PutRow(Char* out, int32_t r) const {
+    const auto& table = Pdf417Tables::Clusters()[static_cast<size_t>(r % 3)];
+    out = PutText(out, kStart);
+    out = PutModules(out, table[static_cast<size_t>(LeftRowIndicator(r))]);
+    const int32_t* words = Codewords.data() + static_cast<size_t>(r) * static_cast<size_t>(Columns);
+    for (int32_t c = 0; c < Columns; ++c) out = PutModules(out, table[static_cast<size_t>(words[c])]);
+    if (Truncated) return PutText(out, kTruncatedEnd);
+    out = PutModules(out, table[static_cast<size_t>(RightRowIndicator(r))]);
+    return PutText(out, kStop);
+}
+
 std::vector<std::string> Pdf417Encoder::ModuleRows() const {
-    const auto& clusters = Pdf417Tables::Clusters();
     std::vector<std::string> rows;
     for (int32_t r = 0; r < Rows; ++r) {
-        const auto& table = clusters[static_cast<size_t>(r % 3)];
-        std::string row = kStart;
-        AppendModules(row, table[static_cast<size_t>(LeftRowIndicator(r))]);
-        for (int32_t c = 0; c < Columns; ++c) {
-            AppendModules(row, table[static_cast<size_t>(Codewords[static_cast<size_t>(r * Columns + c)])]);
-        }
-        if (Truncated) {
-            row += kTruncatedEnd;
-        } else {
-            AppendModules(row, table[static_cast<size_t>(RightRowIndicator(r))]);
-            row += kStop;
-        }
+        std::string row(RowLength(), '0');
+        PutRow(row.data(), r);
         rows.push_back(std::move(row));
     }
     return rows;
@@ -276,15 +302,10 @@ std::u16string Pdf417Encoder::Encode(const std::u16string& text) {
     if (DataMode != static_cast<int32_t>(Pdf417Mode::Byte)) prepared = ExpandEscapes(prepared);
     prepared = FilterByMode(DataMode, prepared);
     BuildCodewords(prepared);
-    const std::vector<std::string> rows = ModuleRows();
-    size_t length = 0;
-    for (const auto& row : rows) length += row.size() + 1;
-    std::u16string pattern;
-    pattern.reserve(length);
-    for (const auto& row : rows) {
-        pattern.append(row.begin(), row.end());
-        pattern.push_back(u'\n');
-    }
+    // The rows, each ended by a line feed, written in place.
+    const size_t length = RowLength() + 1;
+    std::u16string pattern(length * static_cast<size_t>(Rows), u'\n');
+    for (int32_t r = 0; r < Rows; ++r) PutRow(pattern.data() + static_cast<size_t>(r) * length, r);
     return pattern;
 }
 

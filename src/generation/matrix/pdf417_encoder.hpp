@@ -56,6 +56,13 @@ public:
 
 protected:
     virtual bool IsMacroActive() const { return false; }
+
+private:
+    // Modules in a row of the built symbol.
+    size_t RowLength() const;
+    // Writes row r's modules at out ('1' a bar module); returns the end.
+    template <class Char>
+    Char* PutRow(Char* out, int32_t r) const;
 };
 
 class MacroPdf417Encoder : public Pdf417Encoder {

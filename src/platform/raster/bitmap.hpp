@@ -90,6 +90,8 @@ public:
     // Re-tags the alpha type without touching pixels; false (no change) when
     // the colour type does not allow it.
     bool SetAlphaType(AlphaType at);
+    // Re-tags the colour space without touching pixels.
+    void SetSrgb(bool srgb) { info_.srgb = srgb; }
     bool IsOpaque() const { return info_.alphaType == AlphaType::Opaque || info_.colorType == ColorType::Rgb565; }
 
     // One pixel as unpremultiplied ARGB (alpha in the top byte); 0 outside.

@@ -3,6 +3,9 @@
 // straight to the stream.
 
 #include <zlib.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -86,6 +89,48 @@ std::vector<uint8_t> RepeatedRows(const Bitmap& bitmap) {
     return repeated;
 }
 
+// True when each of the eight words at p is a or b.
+inline bool OnlyTwoWords(const uint32_t* p, uint32_t a, uint32_t b) {
+#if defined(__SSE2__)
+    const __m128i va = _mm_set1_epi32(static_cast<int>(a)), vb = _mm_set1_epi32(static_cast<int>(b));
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4));
+    const __m128i inX = _mm_or_si128(_mm_cmpeq_epi32(x, va), _mm_cmpeq_epi32(x, vb));
+    const __m128i inY = _mm_or_si128(_mm_cmpeq_epi32(y, va), _mm_cmpeq_epi32(y, vb));
+    return _mm_movemask_epi8(_mm_and_si128(inX, inY)) == 0xFFFF;
+#else
+    uint32_t other = 0;
+    for (int k = 0; k < 8; ++k) other |= static_cast<uint32_t>(p[k] != a) & static_cast<uint32_t>(p[k] != b);
+    return other == 0;
+#endif
+}
+
+// One byte of eight pixels, the first the most significant bit: 1 where the
+// word is `word`.
+inline uint8_t EightBits(const uint32_t* p, uint32_t word) {
+#if defined(__SSE2__)
+    // The mask has the first pixel lowest: reversed through a table.
+    static constexpr auto kReversed = [] {
+        std::array<uint8_t, 256> r{};
+        for (int v = 0; v < 256; ++v) {
+            int b = 0;
+            for (int k = 0; k < 8; ++k) b |= ((v >> k) & 1) << (7 - k);
+            r[size_t(v)] = static_cast<uint8_t>(b);
+        }
+        return r;
+    }();
+    const __m128i w = _mm_set1_epi32(static_cast<int>(word));
+    const int lo = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), w)));
+    const int hi =
+        _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4)), w)));
+    return kReversed[size_t(lo | hi << 4)];
+#else
+    uint32_t byte = 0;
+    for (int k = 0; k < 8; ++k) byte |= (p[k] == word ? 0x80u : 0u) >> k;
+    return static_cast<uint8_t>(byte);
+#endif
+}
+
 PngLayout LayoutOf(const Bitmap& bitmap, const std::vector<uint8_t>& repeated, ColourSet& colours) {
     PngLayout layout;
     bool few = true;
@@ -94,13 +139,24 @@ PngLayout LayoutOf(const Bitmap& bitmap, const std::vector<uint8_t>& repeated, C
         const uint32_t* in = bitmap.Row(y);
         // A row like the one above adds no colour.
         if (repeated[size_t(y)] != 0) continue;
-        // Runs of one word are passed over without a lookup.
-        uint32_t last = in[0];
+        // Words equal to one of the last two seen (bars and spaces
+        // alternate) are passed over without a lookup, eight at a time.
+        uint32_t last = in[0], before = in[0];
         few = colours.Add(last);
-        for (int32_t x = 1; x < width && few; ++x) {
-            if (in[x] == last) continue;
-            last = in[x];
-            few = colours.Add(last);
+        int32_t x = 1;
+        while (x < width && few) {
+            if (x + 8 <= width && OnlyTwoWords(in + x, last, before)) {
+                x += 8;
+                continue;
+            }
+            const int32_t end = std::min(width, x + 8);
+            for (; x < end && few; ++x) {
+                const uint32_t w = in[x];
+                if (w == last) continue;
+                if (w != before) few = colours.Add(w);
+                before = last;
+                last = w;
+            }
         }
     }
     bool anyTranslucent = false;
@@ -163,9 +219,7 @@ void PackIndices(const uint32_t* in, int32_t width, const ColourSet& colours, co
             const int32_t whole = width / 8;
             for (int32_t i = 0; i < whole; ++i) {
                 const uint32_t* p = in + size_t(i) * 8;
-                uint32_t byte = 0;
-                for (int k = 0; k < 8; ++k) byte = byte << 1 | (p[k] == whiteWord ? 1u : 0u);
-                out[i] = static_cast<uint8_t>(haveWhite ? byte : 0u);
+                out[i] = haveWhite ? EightBits(p, whiteWord) : uint8_t{0};
             }
             if (whole * 8 < width) {
                 uint32_t byte = 0;

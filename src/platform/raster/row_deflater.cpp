@@ -128,16 +128,30 @@ RowDeflater::RowDeflater(size_t rowDistance)
     : rowDistance_(rowDistance <= kWindow ? rowDistance : 0), rowCode_(rowDistance_ != 0 ? DistanceCode(rowDistance_) : 0) {
     out_.push_back(0x78);  // deflate, 32 KiB window
     out_.push_back(0x01);  // no dictionary, fastest; header check
-    Bits(3, 3);            // final block, fixed codes
+    cursor_ = out_.size();
+    Room(8);
+    Bits(3, 3);  // final block, fixed codes
+    Trim();
 }
+
+void RowDeflater::Room(size_t bytes) {
+    // The caller may have taken and cleared the output.
+    cursor_ = std::min(cursor_, out_.size());
+    if (out_.size() < cursor_ + bytes) out_.resize(cursor_ + bytes);
+}
+
+void RowDeflater::Trim() { out_.resize(cursor_); }
 
 void RowDeflater::Bits(uint32_t value, int count) {
     bits_ |= static_cast<uint64_t>(value) << bitCount_;
     bitCount_ += count;
     if (bitCount_ < 32) return;
-    const uint8_t bytes[4] = {static_cast<uint8_t>(bits_), static_cast<uint8_t>(bits_ >> 8),
-                              static_cast<uint8_t>(bits_ >> 16), static_cast<uint8_t>(bits_ >> 24)};
-    out_.insert(out_.end(), bytes, bytes + 4);
+    uint8_t* o = out_.data() + cursor_;
+    o[0] = static_cast<uint8_t>(bits_);
+    o[1] = static_cast<uint8_t>(bits_ >> 8);
+    o[2] = static_cast<uint8_t>(bits_ >> 16);
+    o[3] = static_cast<uint8_t>(bits_ >> 24);
+    cursor_ += 4;
     bits_ >>= 32;
     bitCount_ -= 32;
 }
@@ -157,6 +171,8 @@ void RowDeflater::Match(size_t length, size_t distance) {
 void RowDeflater::Write(const uint8_t* data, size_t from, size_t to) {
     if (to <= from) return;
     adler_ = Adler(adler_, data + from, to - from);
+    // Nine bits at most a byte (a literal above 143), whole words written.
+    Room((to - from) * 9 / 8 + 16);
     size_t i = from;
     while (i < to) {
         size_t best = 0, distance = 0;
@@ -180,10 +196,13 @@ void RowDeflater::Write(const uint8_t* data, size_t from, size_t to) {
             ++i;
         }
     }
+    Trim();
 }
 
 void RowDeflater::Finish() {
+    Room(8);
     Bits(kFixed.code[256], kFixed.length[256]);  // end of block
+    Trim();
     for (; bitCount_ > 0; bitCount_ -= 8) {
         out_.push_back(static_cast<uint8_t>(bits_));
         bits_ >>= 8;
@@ -191,6 +210,7 @@ void RowDeflater::Finish() {
     bitCount_ = 0;
     bits_ = 0;
     for (int shift = 24; shift >= 0; shift -= 8) out_.push_back(static_cast<uint8_t>(adler_ >> shift));
+    cursor_ = out_.size();
 }
 
 }  // namespace zelkar::raster

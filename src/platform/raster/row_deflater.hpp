@@ -23,13 +23,17 @@ public:
     std::vector<uint8_t>& Output() { return out_; }
 
 private:
+    // Bits go to the output at cursor_, within room made beforehand (Room).
     void Bits(uint32_t value, int count);
+    void Room(size_t bytes);
+    void Trim();
     void Literal(uint8_t byte);
     void Match(size_t length, size_t distance);
 
     size_t rowDistance_;
     size_t rowCode_;  // distance code of rowDistance_
     std::vector<uint8_t> out_;
+    size_t cursor_ = 0;  // bytes of out_ written; the rest is room
     uint64_t bits_ = 0;
     int bitCount_ = 0;
     uint32_t adler_ = 1;

@@ -1,6 +1,7 @@
 #include "recognition/core/binarizer.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -24,21 +25,32 @@ int32_t OtsuLevel(std::span<const int32_t> histogram, bool countsFirst, size_t f
                   size_t last = SIZE_MAX) {
     if (histogram.empty()) return 0;
     last = std::min(last, histogram.size() - 1);
+    if (first > last) return 0;
+    // The occupied bins, listed without a branch per bin (on noisy strips a
+    // branch on emptiness is mispredicted every other bin). Adding an empty
+    // bin's zero to the sums leaves them exactly as they were.
+    constexpr size_t kListed = 256;
+    std::array<uint16_t, kListed> occupied;
+    const bool listed = last - first < kListed;
+    size_t count = 0;
     int64_t n = 0;
     float total = 0.0f;
     for (size_t i = first; i <= last; ++i) {
-        if (histogram[i] == 0) continue;
-        n += histogram[i];
-        total += static_cast<float>(static_cast<int64_t>(histogram[i]) * static_cast<int64_t>(i));
+        const int32_t h = histogram[i];
+        n += h;
+        total += static_cast<float>(static_cast<int64_t>(h) * static_cast<int64_t>(i));
+        if (listed) {
+            occupied[count] = static_cast<uint16_t>(i - first);
+            count += h != 0;
+        }
     }
     int64_t w = 0;
     float sum = 0.0f, best = 0.0f;
     int32_t level = 0;
-    for (size_t i = first; i <= last; ++i) {
-        if (histogram[i] == 0) continue;
+    const auto step = [&](size_t i) {
         w += histogram[i];
-        if (w == 0) continue;
-        if (w == n) break;
+        if (w == 0) return true;
+        if (w == n) return false;
         sum += static_cast<float>(static_cast<int64_t>(histogram[i]) * static_cast<int64_t>(i));
         const float fw = static_cast<float>(w), rest = static_cast<float>(n - w);
         const float diff = sum / fw - (total - sum) / rest;
@@ -47,6 +59,14 @@ int32_t OtsuLevel(std::span<const int32_t> histogram, bool countsFirst, size_t f
             best = between;
             level = static_cast<int32_t>(i);
         }
+        return true;
+    };
+    if (listed) {
+        for (size_t k = 0; k < count; ++k)
+            if (!step(first + occupied[k])) break;
+    } else {
+        for (size_t i = first; i <= last; ++i)
+            if (histogram[i] != 0 && !step(i)) break;
     }
     return level;
 }
@@ -173,12 +193,16 @@ GrayImage Binarizer::BinarizeAdaptive(const GrayImage& image, int32_t r, float k
 }
 
 GrayImage Binarizer::BinarizeOtsuAndSauvola(const GrayImage& image) {
-    const GrayImage a = BinarizeOtsu(image);
-    const GrayImage b = BinarizeSauvola(image, 7, 0.5f);
-    GrayImage out(image.Width, image.Height, 255);
-    for (size_t i = 0; i < out.Pixels.size(); ++i) {
-        if (image.Pixels[i] > 249) continue;
-        out.Pixels[i] = a.Pixels[i] == 0 ? 0 : b.Pixels[i];
+    // Near-white pixels white, pixels dark by Otsu's level black, the rest
+    // Sauvola's, written over Sauvola's image.
+    const size_t n = ImageOps::CheckedPixelCount(image);
+    const int32_t t = OtsuThresholdOfImage(image);
+    GrayImage out = BinarizeSauvola(image, 7, 0.5f);
+    out.CachedThreshold = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const uint8_t p = image.Pixels[i];
+        if (p > 249) out.Pixels[i] = 255;
+        else if (p <= t) out.Pixels[i] = 0;
     }
     return out;
 }

@@ -165,29 +165,28 @@ uint8_t GrayImage::OtsuThresholdAlongLine(Point p1, Point p2) const {
 uint8_t GrayImage::OtsuThresholdInRectangle(int32_t x, int32_t y, int32_t width, int32_t height) const {
     if (width == 0) return OtsuThresholdAlongLine({x, y}, {x, WrappingAdd(y, height)});
     if (height == 0) return OtsuThresholdAlongLine({x, y}, {WrappingAdd(x, width), y});
-    std::vector<uint8_t> gathered;
-    std::span<const uint8_t> values;
+    // The histogram is counted straight from the rows (the order of the
+    // values does not matter to it).
+    std::array<int64_t, 256> histogram{};
+    int64_t count = 0;
     if (width > 0 && height > 0) {
         // Rows are read through the pixel array: the first and the last
         // index must lie inside it.
         const int64_t first = int64_t{x} + int64_t{y} * Width;
         const int64_t last = int64_t{x} + width - 1 + (int64_t{y} + height - 1) * Width;
         if (first < 0 || last >= static_cast<int64_t>(Pixels.size()) || last < first) throw IndexOutOfRangeException();
+        const auto countRange = [&](int64_t begin, int64_t end) {
+            for (int64_t i = begin; i < end; ++i) ++histogram[Pixels[static_cast<size_t>(i)]];
+            count += end - begin;
+        };
         if (x == 0 && width == Width) {
-            values = std::span<const uint8_t>(Pixels).subspan(static_cast<size_t>(first),
-                                                              static_cast<size_t>(last - first + 1));
+            countRange(first, last + 1);
         } else {
-            gathered.reserve(static_cast<size_t>(CheckedSize(width, height, 2147483647u)));
-            for (int64_t row = y; row < int64_t{y} + height; ++row) {
-                const auto begin = Pixels.begin() + static_cast<std::ptrdiff_t>(int64_t{x} + row * Width);
-                gathered.insert(gathered.end(), begin, begin + width);
-            }
-            values = gathered;
+            CheckedSize(width, height, 2147483647u);
+            for (int64_t row = y; row < int64_t{y} + height; ++row) countRange(int64_t{x} + row * Width, int64_t{x} + row * Width + width);
         }
     }
-    std::array<int64_t, 256> histogram{};
-    for (uint8_t v : values) ++histogram[v];
-    const int32_t e = OtsuThresholdOfValues(values);
+    const int32_t e = OtsuThresholdOfHistogram(histogram, count);
     for (int32_t j = e; j <= 255; ++j)
         if (histogram[static_cast<size_t>(j)] != 0) return static_cast<uint8_t>((e + j) / 2);
     // No pixel above the level (a rectangle all 0 or all 1): the level itself,

@@ -202,9 +202,17 @@ GrayImage ImageOps::RotateInto(const GrayImage& image, int32_t width, int32_t he
 GrayImage ImageOps::Rotate90(const GrayImage& image) {
     CheckedPixelCount(image);
     GrayImage out(image.Height, image.Width);
-    for (int32_t y = 0; y < out.Height; ++y) {
-        for (int32_t x = 0; x < out.Width; ++x) {
-            out.Pixels[Index(out, x, y)] = image.Pixels[Index(image, image.Width - 1 - y, x)];
+    // In tiles, so that the column reads stay in cache.
+    constexpr int32_t kTile = 64;
+    for (int32_t y0 = 0; y0 < out.Height; y0 += kTile) {
+        const int32_t y1 = std::min(out.Height, y0 + kTile);
+        for (int32_t x0 = 0; x0 < out.Width; x0 += kTile) {
+            const int32_t x1 = std::min(out.Width, x0 + kTile);
+            for (int32_t y = y0; y < y1; ++y) {
+                uint8_t* row = out.Pixels.data() + Index(out, 0, y);
+                const int32_t column = image.Width - 1 - y;
+                for (int32_t x = x0; x < x1; ++x) row[x] = image.Pixels[Index(image, column, x)];
+            }
         }
     }
     return out;

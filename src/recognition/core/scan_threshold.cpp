@@ -1,6 +1,7 @@
 #include "recognition/core/scan_threshold.hpp"
 
 #include <algorithm>
+#include <array>
 
 namespace zelkar::recognition {
 
@@ -9,16 +10,25 @@ int32_t OtsuThresholdOfHistogram(const std::array<int64_t, 256>& h, int64_t n) {
 int32_t OtsuThresholdOfHistogram(const std::array<int64_t, 256>& h, int64_t n, int32_t lowest, int32_t highest) {
     lowest = std::clamp(lowest, 0, 255);
     highest = std::clamp(highest, lowest, 255);
-    // Empty levels add nothing to either sum: the range leaves the result as it is.
+    // Empty levels add nothing to either sum: the range leaves the result as
+    // it is. The occupied levels of the split loop are listed on the way,
+    // without a branch per level (noisy lines mispredict every other one).
+    const int32_t lastSplit = std::min(highest, 254);
+    std::array<uint8_t, 256> occupied;
+    size_t count = 0;
     double total = 0;
-    for (int i = lowest; i <= highest; ++i) total += static_cast<double>(i) * static_cast<double>(h[static_cast<size_t>(i)]);
+    for (int i = lowest; i <= highest; ++i) {
+        const int64_t c = h[static_cast<size_t>(i)];
+        total += static_cast<double>(i) * static_cast<double>(c);
+        occupied[count] = static_cast<uint8_t>(i);
+        count += (c != 0 && i <= lastSplit) ? 1 : 0;
+    }
     double best = -1;
     int32_t level = 1;
     int64_t w = 0;
     double s = 0;
-    for (int t = lowest; t <= std::min(highest, 254); ++t) {
-        // An empty level changes neither sum: its split equals the one before.
-        if (h[static_cast<size_t>(t)] == 0) continue;
+    for (size_t k = 0; k < count; ++k) {
+        const int t = occupied[k];
         w += h[static_cast<size_t>(t)];
         s += static_cast<double>(t) * static_cast<double>(h[static_cast<size_t>(t)]);
         if (w == 0) continue;

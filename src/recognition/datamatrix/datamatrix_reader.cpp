@@ -187,7 +187,8 @@ void DataMatrixReader::ReadDeskewedCandidates(const GrayImage& image, const Data
 
 void DataMatrixReader::ReadTransformedImage(const GrayImage& gray, ResultLog& results, size_t firstOwn) const {
     if (settings_.EngineMode == 1) return;
-    const GrayImage binarized = GrayImage::GrayImageCopy(Binarizer::BinarizeOtsuAndSauvola(gray));
+    GrayImage binarized = Binarizer::BinarizeOtsuAndSauvola(gray);
+    binarized.CachedThreshold = 0;
     const DataMatrixRegionFinder finder(binarized);
     ReadContourCandidates(binarized, finder, results, {});
     ReadDeskewedCandidates(binarized, finder, results, {});

@@ -17,7 +17,6 @@ DataMatrixRegionFinder::DataMatrixRegionFinder(const GrayImage& image)
     blockColumns_ = static_cast<size_t>(c + 1);
     blocks_.assign(static_cast<size_t>(r + 1) * blockColumns_, 0);
     MarkDarkBlocks(r, c);
-    visited_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), 0);
     FindRegions(r);
     visited_.clear();
     visited_.shrink_to_fit();
@@ -65,6 +64,10 @@ void DataMatrixRegionFinder::FindRegions(int32_t r) {
         bool previousDark = false;
         for (int32_t x = 0; x < width_; ++x) {
             const bool dark = IsDark(x, y);
+            // The visited marks are made when the first seed is found (a
+            // picture with no dark seed row needs none).
+            if (!previousDark && dark && visited_.empty())
+                visited_.assign((static_cast<size_t>(width_) * static_cast<size_t>(height_) + 63) / 64, 0);
             if (!previousDark && dark && !IsVisited(x, y)) {
                 FillFromSeed(x, y, box);
                 while (!seeds_.empty()) {
@@ -91,11 +94,11 @@ void DataMatrixRegionFinder::FillFromSeed(int32_t x, int32_t y, DataMatrixCandid
 }
 
 int32_t DataMatrixRegionFinder::FillRunRight(int32_t x, int32_t y, DataMatrixCandidate& box) {
-    visited_[Index(x, y)] = 1;
+    MarkVisited(x, y);
     while (x < width_) {
         if (BlockMark(y / kBlock, x / kBlock) == kInteriorBlock) break;
         if (!IsDark(x, y) && !IsDark(x + 1, y)) break;
-        visited_[Index(x, y)] = 1;
+        MarkVisited(x, y);
         box.Include(x, y);
         ++x;
     }

@@ -28,7 +28,15 @@ private:
 
     bool IsDark(int32_t x, int32_t y) const;
     uint8_t& BlockMark(int32_t r, int32_t c) { return blocks_[static_cast<size_t>(r) * blockColumns_ + static_cast<size_t>(c)]; }
-    bool IsVisited(int32_t x, int32_t y) const { return visited_[Index(x, y)] != 0; }
+    // Visited marks: one bit per pixel.
+    bool IsVisited(int32_t x, int32_t y) const {
+        const size_t i = Index(x, y);
+        return ((visited_[i >> 6] >> (i & 63)) & 1u) != 0;
+    }
+    void MarkVisited(int32_t x, int32_t y) {
+        const size_t i = Index(x, y);
+        visited_[i >> 6] |= uint64_t{1} << (i & 63);
+    }
     size_t Index(int32_t x, int32_t y) const { return static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x); }
 
     void MarkDarkBlocks(int32_t r, int32_t c);
@@ -39,7 +47,7 @@ private:
 
     const GrayImage& image_;
     std::vector<DataMatrixCandidate> candidates_;
-    std::vector<uint8_t> visited_;
+    std::vector<uint64_t> visited_;
     std::vector<Point> seeds_;
     std::vector<uint8_t> blocks_;
     size_t blockColumns_ = 0;

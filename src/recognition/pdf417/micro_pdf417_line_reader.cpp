@@ -67,6 +67,11 @@ void ScanAngle(const GrayImage& image, double degrees, const ScanBox& box, doubl
         if (values.size() < 30) continue;
         const int32_t threshold = OtsuThresholdOfValues(values);
         const size_t count = values.size();
+        // Both directions hold the same number of runs: a line with fewer
+        // than 20 is skipped before they are listed.
+        size_t changes = 0;
+        for (size_t k = 1; k < count; ++k) changes += (values[k] < threshold) != (values[k - 1] < threshold);
+        if (changes + 1 < 20) continue;
         for (int32_t direction = 0; direction < 2; ++direction) {
             runs.clear();
             starts.clear();

@@ -1,5 +1,7 @@
 #include "recognition/pdf417/pdf417_read_stage.hpp"
 
+#include <vector>
+
 #include "recognition/core/image_ops.hpp"
 #include "recognition/pdf417/pdf417_symbol_reader.hpp"
 
@@ -37,7 +39,8 @@ ResultLog Pdf417ReadStage::ReadSymbols(GrayImage& image, const std::atomic<bool>
     // The rows are read left to right: a symbol turned by 180, 90 or 270
     // degrees is read on the picture turned back, its corners mapped back.
     GrayImage quarter = ImageOps::Rotate90(image);
-    GrayImage half = ImageOps::Rotate90(quarter);
+    // Two quarter turns of a row-major image reverse its pixel order.
+    GrayImage half(image.Width, image.Height, std::vector<uint8_t>(image.Pixels.rbegin(), image.Pixels.rend()));
     for (const int32_t turns : {2, 1, 3}) {
         if (stopped()) return results;
         if (turns == 3) quarter = ImageOps::Rotate90(half);

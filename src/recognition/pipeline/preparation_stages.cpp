@@ -20,6 +20,32 @@ void ColorClusterStage::Run(ScanContext& context) {
 
 // ---- Gray conversion ----------------------------------------------------------
 
+namespace {
+
+// Gray levels of one row. Opaque pixels take the mean of their channels
+// ((r + g + b) / 3 as n * 43691 >> 17, exact below 98,304), the others
+// darkness scaled by alpha.
+void GrayRow(const raster::Bitmap& bitmap, const uint32_t* row, int32_t w, bool inverted, uint8_t* out) {
+    if (bitmap.GetColorType() != raster::ColorType::Rgb565 && bitmap.IsOpaque()) {
+        const uint32_t flip = inverted ? 255u : 0u;
+        for (int32_t x = 0; x < w; ++x) {
+            const uint32_t v = row[x];
+            const uint32_t m = (((v >> 16) & 0xFF) + ((v >> 8) & 0xFF) + (v & 0xFF)) * 43691u >> 17;
+            out[x] = static_cast<uint8_t>(m ^ flip);
+        }
+        return;
+    }
+    for (int32_t x = 0; x < w; ++x) {
+        const uint32_t v = bitmap.FromStored(row[x]);
+        const uint32_t a = v >> 24, r = (v >> 16) & 0xFF, g = (v >> 8) & 0xFF, b = v & 0xFF;
+        const uint32_t m = (r + g + b) / 3;
+        const uint32_t dark = ((255 - m) * a) / 255;
+        out[x] = static_cast<uint8_t>(inverted ? dark : 255 - dark);
+    }
+}
+
+}  // namespace
+
 void GrayConversionStage::Run(ScanContext& context) {
     if (!context.Picture || !context.Picture->Bitmap()) return;
     const raster::Bitmap* bitmap = context.Picture->Bitmap()->GetBitmap();
@@ -27,21 +53,25 @@ void GrayConversionStage::Run(ScanContext& context) {
     const int32_t w = std::min(context.Width, bitmap->Width());
     const int32_t h = std::min(context.Height, bitmap->Height());
     const bool inverted = context.UseInvertedGray();
+    const size_t stride = static_cast<size_t>(context.Width);
     std::vector<uint8_t> gray(static_cast<size_t>(CheckedSize(context.Width, context.Height, 2147483647u)), 0);
-    std::array<int64_t, 256> histogram{};
+    // Four counts per level break the store-to-load chain of equal neighbours.
+    std::array<std::array<int64_t, 256>, 4> counts{};
     for (int32_t y = 0; y < h; ++y) {
-        const uint32_t* row = bitmap->Row(y);
-        uint8_t* out = gray.data() + static_cast<size_t>(y) * static_cast<size_t>(context.Width);
-        for (int32_t x = 0; x < w; ++x) {
-            const uint32_t v = bitmap->FromStored(row[x]);
-            const uint32_t a = v >> 24, r = (v >> 16) & 0xFF, g = (v >> 8) & 0xFF, b = v & 0xFF;
-            const uint32_t m = (r + g + b) / 3;
-            const uint32_t dark = ((255 - m) * a) / 255;
-            const uint8_t level = static_cast<uint8_t>(inverted ? dark : 255 - dark);
-            out[x] = level;
-            ++histogram[level];
+        uint8_t* out = gray.data() + static_cast<size_t>(y) * stride;
+        GrayRow(*bitmap, bitmap->Row(y), w, inverted, out);
+        int32_t x = 0;
+        for (; x + 4 <= w; x += 4) {
+            ++counts[0][out[x]];
+            ++counts[1][out[x + 1]];
+            ++counts[2][out[x + 2]];
+            ++counts[3][out[x + 3]];
         }
+        for (; x < w; ++x) ++counts[0][out[x]];
     }
+    std::array<int64_t, 256> histogram{};
+    for (size_t level = 0; level < 256; ++level)
+        histogram[level] = counts[0][level] + counts[1][level] + counts[2][level] + counts[3][level];
     context.Gray = std::make_shared<GrayImage>(context.Width, context.Height, std::move(gray));
     context.Histogram = histogram;
 }

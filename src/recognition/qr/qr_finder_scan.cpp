@@ -90,6 +90,11 @@ std::vector<RunPatternMatch> QrFinderPatternFinder::MatchFinderRuns(std::span<co
     ScanRunAnalysis::RunValuesOfRow(binarized, runs);
     std::vector<RunPatternMatch> matches = MatchTemplate(runs, tolerance, quality);
     if (runs.empty()) return matches;
+    // Without an inner run of one pixel nothing merges (neighbouring runs
+    // always differ): the second pass would see the same runs.
+    bool speck = false;
+    for (size_t i = 1; i + 1 < runs.size(); ++i) speck = speck || runs[i].Length <= 1;
+    if (!speck) return matches;
     // A second pass over the runs with one-pixel specks absorbed.
     const std::vector<PixelRun> merged =
         ScanRunAnalysis::MergeShortRunValues(ScanRunAnalysis::MergeShortRunValues(runs, 255, 1), 0, 1);

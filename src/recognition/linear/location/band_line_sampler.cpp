@@ -4,6 +4,7 @@
 
 #include "recognition/core/binarizer.hpp"
 #include "recognition/core/image_ops.hpp"
+#include "recognition/linear/location/gradient_edges.hpp"
 #include "recognition/linear/location/line_sampling_tools.hpp"
 #include "util/errors.hpp"
 
@@ -54,6 +55,17 @@ SampledBands BandLineSampler::SampleFilledBands(const GrayImage& picture, bool h
         GrayImage band = LineSamplingTools::FilledBand(picture, p, n, fill, horizontal);
         out.Lines.push_back(
             LineSamplingTools::HysteresisThreshold(LineSamplingTools::ColumnDarkness(Binarize(band, binarizer))));
+    }
+    return out;
+}
+
+SampledBands BandLineSampler::SampleEdgeBands(const GrayImage& picture, bool horizontal, int32_t count, int32_t n,
+                                                  int32_t spacing) {
+    SampledBands out;
+    out.Positions = LineSamplingTools::Positions(horizontal ? picture.Height : picture.Width, spacing, count);
+    for (int32_t p : out.Positions) {
+        GrayImage band = horizontal ? LineSamplingTools::RowBand(picture, p, n) : LineSamplingTools::ColumnBand(picture, p, n);
+        out.Lines.push_back(GradientEdges::Threshold(LineSamplingTools::ColumnDarkness(band)));
     }
     return out;
 }

@@ -33,6 +33,10 @@ struct BandLineSampler {
                                                int32_t count, int32_t n, int32_t spacing, BandBinarizer binarizer);
     static SampledBands SampleFilledBands(const GrayImage& picture, bool horizontal, int32_t count, int32_t n,
                                           int32_t spacing, int32_t fill, BandBinarizer binarizer);
+    // Bands of the gray picture thresholded at the peaks of their profile's slope
+    // (GradientEdges), for faint thin bars beside strong ones.
+    static SampledBands SampleEdgeBands(const GrayImage& picture, bool horizontal, int32_t count, int32_t n,
+                                            int32_t spacing);
     static std::vector<Rectangle> BandRectangles(const GrayImage& picture, Point position, Size size,
                                                  bool horizontal, int32_t n, std::span<const int32_t> positions);
     static std::vector<Rectangle> FullBandRectangles(const GrayImage& picture, bool horizontal, int32_t n,

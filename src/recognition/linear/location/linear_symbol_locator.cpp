@@ -37,6 +37,9 @@ int32_t Round(double v) { return RoundToInt32(v); }
 // regions of at most some hundred bars; periodic texture gives thousands.
 constexpr size_t kMaxBars = 4096;
 constexpr size_t kMaxRegions = 64;
+// Regions of one candidate, none of whose binarised rows read, that also get
+// rows thresholded at their slope peaks.
+constexpr int32_t kEdgeRowRegions = 4;
 
 }  // namespace
 
@@ -168,10 +171,12 @@ LocatorOutput LinearSymbolLocator::LinesFromBarRegions(const GrayImage& binary, 
                                                        const CropMapping& map) {
     LocatorOutput out;
     const EdgeSegmentTracker tracker(binary, gray, {kMaxBars, kMaxRegions, &set_.Context().Expired});
+    int32_t edgeRowRegions = 0;
     for (const auto& region : tracker.Regions()) {
         if (set_.Context().Expired.load()) break;
         SeenLineSet seen;
         ++family_;
+        const size_t foundBefore = found_.size();
         GrayImageRegion r = GrayImageRegion::CloneFrom(region.Crop);
         QuietZone zone;
         if (r.Height >= 300 && r.Width > 0 && static_cast<double>(r.Height) / r.Width >= 2)
@@ -196,6 +201,10 @@ LocatorOutput LinearSymbolLocator::LinesFromBarRegions(const GrayImage& binary, 
         }
         GrayImageRegion g = GrayImageRegion::CloneFrom(l);
         use(Binarizer::BinarizeLocalContrast(g, 5), g);
+        if (found_.size() == foundBefore && edgeRowRegions < kEdgeRowRegions) {
+            ++edgeRowRegions;
+            LinesFromEdgeRows(l, zone, map, seen, out);
+        }
     }
     return out;
 }
@@ -212,6 +221,19 @@ void LinearSymbolLocator::LinesFromRegionRows(const GrayImageRegion& picture, Qu
         Decode(*probe);
         if (!probe->Results().empty()) found_.push_back(probe);
         out.push_back(MakeRegionLine(patterns[i], zone, picture, map, reversed));
+    }
+}
+
+void LinearSymbolLocator::LinesFromEdgeRows(const GrayImageRegion& picture, QuietZone zone, const CropMapping& map,
+                                                SeenLineSet& seen, LocatorOutput& out) {
+    const int32_t probeSize = std::min(picture.Height, 200);
+    const QuietZone probeZone{probeSize, probeSize};
+    for (const auto& pattern : BandLineSampler::SampleEdgeBands(picture, true, 4, 1, 7).Lines) {
+        if (BandLineSampler::IsUniform(pattern) || seen.AddLine(pattern)) continue;
+        auto probe = MakeRegionLine(pattern, probeZone, picture, map, false);
+        Decode(*probe);
+        if (!probe->Results().empty()) found_.push_back(probe);
+        out.push_back(MakeRegionLine(pattern, zone, picture, map, false));
     }
 }
 

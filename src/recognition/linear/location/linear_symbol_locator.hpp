@@ -64,6 +64,10 @@ private:
     void Decode(ScanLine& line);
     void LinesFromRegionRows(const GrayImageRegion& picture, QuietZone zone, const CropMapping& map,
                              SeenLineSet& seen, LocatorOutput& out);
+    // Rows of the gray region thresholded at their profile's slope peaks, for a
+    // region none of whose binarised rows read.
+    void LinesFromEdgeRows(const GrayImageRegion& picture, QuietZone zone, const CropMapping& map,
+                               SeenLineSet& seen, LocatorOutput& out);
 
     ScanSourceSet& set_;
     ReaderHost* host_;

@@ -2,9 +2,13 @@
 // each picture shows one fault the line decoding or the line source had.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "recognition/api/barcode_scanner.hpp"
+#include "recognition/api/image_scanner.hpp"
+#include "util/text.hpp"
 #include "zelkar_barcode.h"
 
 namespace {
@@ -52,6 +56,20 @@ TEST(LocatedPhoto, PictureWithoutLocatedLinesIsReadAlongGridLines) {
 TEST(LocatedPhoto, TightPicturesAreReadAcrossTheWholePicture) {
     EXPECT_EQ(Texts(kData + "ean13-tight-slanted.png", ZELKAR_TYPE_EAN13), std::vector<std::string>{"848001750799"});
     EXPECT_EQ(Texts(kData + "ean13-framed-strip.png", ZELKAR_TYPE_EAN13), std::vector<std::string>{"888631620056"});
+}
+
+// An EAN-13 with a 5-digit add-on whose thin bars are faint gray: every
+// binarised row of the add-on loses bars, the rows thresholded at the peaks
+// of their slope keep them.
+TEST(LocatedPhoto, FaintAddOnIsReadOnRowsThresholdedAtTheirSlope) {
+    using zelkar::recognition::ImageScanner;
+    auto scanner = ImageScanner::ForTypes(zelkar::Utf8ToUtf16(kData + "ean13-faint-add-on.png"),
+                                          ZELKAR_READ_EAN13 | ZELKAR_READ_SUPPLEMENT);
+    ASSERT_TRUE(scanner->Session().MoveNext());
+    std::vector<std::string> texts;
+    for (const auto& info : scanner->GetResults()) texts.push_back(zelkar::Utf16ToUtf8(info->DataString));
+    std::sort(texts.begin(), texts.end());
+    EXPECT_EQ(texts, (std::vector<std::string>{"52595", "978039305867"}));
 }
 
 }  // namespace
