@@ -133,7 +133,7 @@ Bitmap::~Bitmap() { cairo_surface_destroy(surface_); }
 
 uint32_t* Bitmap::Pixels() {
     if (RowsDeferred()) WriteDeferredRows();
-    rowsAlike_ = false;
+    ForgetRowsAlike();
     cairo_surface_flush(surface_);
     return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface_));
 }
@@ -145,14 +145,14 @@ const uint32_t* Bitmap::Pixels() const {
 int Bitmap::Stride() const { return cairo_image_surface_get_stride(surface_); }
 void Bitmap::NotifyPixelsChanged() {
     // With rows deferred the writer worked on the first row alone.
-    rowsAlike_ = RowsDeferred();
+    rowsAlike_.store(RowsDeferred(), std::memory_order_relaxed);
     cairo_surface_mark_dirty(surface_);
 }
 
 bool Bitmap::CanDeferRows() const { return ownsStorage_ && cairo_surface_get_reference_count(surface_) == 1; }
 
 void Bitmap::DeferRowsAfterFirst(int fillByte) {
-    rowsAlike_ = true;
+    rowsAlike_.store(true, std::memory_order_relaxed);
     deferredByte_ = fillByte;
     deferred_.store(true, std::memory_order_release);
     if (!CanDeferRows()) WriteDeferredRows();
@@ -259,7 +259,7 @@ bool Bitmap::ScalePixels(Bitmap& dst, const Sampling& sampling) const {
     if (&dst == this) return true;
     if (RowsDeferred()) WriteDeferredRows();
     if (dst.RowsDeferred()) dst.WriteDeferredRows();
-    dst.rowsAlike_ = false;
+    dst.ForgetRowsAlike();
     cairo_t* cr = cairo_create(dst.surface_);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_scale(cr, double(dst.Width()) / Width(), double(dst.Height()) / Height());

@@ -129,7 +129,7 @@ public:
     // synchronous; Pixels() is the point to flush at).
     uint32_t* Row(int32_t y) {
         if (RowsDeferred()) WriteDeferredRows();
-        rowsAlike_ = false;
+        ForgetRowsAlike();
         return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface_) + size_t(y) * size_t(Stride()));
     }
     const uint32_t* Row(int32_t y) const {
@@ -141,8 +141,7 @@ public:
     // The cairo surface over the storage (owned by the bitmap).
     cairo_surface_t* Surface() const {
         if (RowsDeferred()) WriteDeferredRows();
-        // Written only when set: readers of a bitmap no one draws on share it freely.
-        if (rowsAlike_) rowsAlike_ = false;
+        ForgetRowsAlike();
         return surface_;
     }
     // Flushes the surface; writes no pixel and keeps what is known of the rows.
@@ -153,8 +152,8 @@ public:
     // that may write the pixels (mutable Pixels() or Row(), Surface(),
     // NotifyPixelsChanged without deferred rows) forgets it. Never set on
     // installed memory, which its owner may write at any time.
-    bool RowsAlike() const { return rowsAlike_; }
-    void SetRowsAlike() { rowsAlike_ = ownsStorage_; }
+    bool RowsAlike() const { return rowsAlike_.load(std::memory_order_relaxed); }
+    void SetRowsAlike() { rowsAlike_.store(ownsStorage_, std::memory_order_relaxed); }
     // The first row, read without writing deferred rows; while RowsAlike()
     // it holds the pixels of every row.
     const uint32_t* AlikeRow() const {
@@ -190,7 +189,12 @@ private:
     ImageInfo info_;
     cairo_surface_t* surface_;
     bool ownsStorage_;
-    mutable bool rowsAlike_ = false;
+    // Atomic because const accessors forget it: threads reading one bitmap
+    // may do so at once. Stored only when set.
+    mutable std::atomic<bool> rowsAlike_{false};
+    void ForgetRowsAlike() const {
+        if (rowsAlike_.load(std::memory_order_relaxed)) rowsAlike_.store(false, std::memory_order_relaxed);
+    }
     mutable std::atomic<bool> deferred_{false};
     mutable std::mutex deferredMutex_;
     int deferredByte_ = -1;

@@ -187,8 +187,7 @@ void DataMatrixReader::ReadDeskewedCandidates(const GrayImage& image, const Data
 
 void DataMatrixReader::ReadTransformedImage(const GrayImage& gray, ResultLog& results, size_t firstOwn) const {
     if (settings_.EngineMode == 1) return;
-    GrayImage binarized = Binarizer::BinarizeOtsuAndSauvola(gray);
-    binarized.CachedThreshold = 0;
+    const GrayImage binarized = Binarizer::BinarizeOtsuAndSauvola(gray);
     const DataMatrixRegionFinder finder(binarized);
     ReadContourCandidates(binarized, finder, results, {});
     ReadDeskewedCandidates(binarized, finder, results, {});

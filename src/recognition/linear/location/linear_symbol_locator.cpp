@@ -211,29 +211,30 @@ LocatorOutput LinearSymbolLocator::LinesFromBarRegions(const GrayImage& binary, 
 
 void LinearSymbolLocator::LinesFromRegionRows(const GrayImageRegion& picture, QuietZone zone, const CropMapping& map,
                                               SeenLineSet& seen, LocatorOutput& out) {
-    const int32_t probeSize = std::min(picture.Height, 200);
-    const QuietZone probeZone{probeSize, probeSize};
     const auto patterns = ColumnProfilePatterns::Extract(picture);
     for (size_t i = 0; i < patterns.size(); ++i) {
         if (seen.AddLine(patterns[i])) continue;
         const bool reversed = patterns.size() > 1 && i + 1 == patterns.size();
-        auto probe = MakeRegionLine(patterns[i], probeZone, picture, map, reversed);
-        Decode(*probe);
-        if (!probe->Results().empty()) found_.push_back(probe);
-        out.push_back(MakeRegionLine(patterns[i], zone, picture, map, reversed));
+        AddRegionLine(patterns[i], zone, picture, map, reversed, out);
     }
 }
 
-void LinearSymbolLocator::LinesFromEdgeRows(const GrayImageRegion& picture, QuietZone zone, const CropMapping& map,
-                                                SeenLineSet& seen, LocatorOutput& out) {
+void LinearSymbolLocator::AddRegionLine(std::span<const int32_t> values, QuietZone zone, const GrayImageRegion& picture,
+                                        const CropMapping& map, bool reversed, LocatorOutput& out) {
+    // Decoded at once with a short quiet zone (its results mark the region
+    // as read), handed on with the measured one.
     const int32_t probeSize = std::min(picture.Height, 200);
-    const QuietZone probeZone{probeSize, probeSize};
+    auto probe = MakeRegionLine(values, QuietZone{probeSize, probeSize}, picture, map, reversed);
+    Decode(*probe);
+    if (!probe->Results().empty()) found_.push_back(probe);
+    out.push_back(MakeRegionLine(values, zone, picture, map, reversed));
+}
+
+void LinearSymbolLocator::LinesFromEdgeRows(const GrayImageRegion& picture, QuietZone zone, const CropMapping& map,
+                                            SeenLineSet& seen, LocatorOutput& out) {
     for (const auto& pattern : BandLineSampler::SampleEdgeBands(picture, true, 4, 1, 7).Lines) {
         if (BandLineSampler::IsUniform(pattern) || seen.AddLine(pattern)) continue;
-        auto probe = MakeRegionLine(pattern, probeZone, picture, map, false);
-        Decode(*probe);
-        if (!probe->Results().empty()) found_.push_back(probe);
-        out.push_back(MakeRegionLine(pattern, zone, picture, map, false));
+        AddRegionLine(pattern, zone, picture, map, false, out);
     }
 }
 

@@ -67,7 +67,10 @@ private:
     // Rows of the gray region thresholded at their profile's slope peaks, for a
     // region none of whose binarised rows read.
     void LinesFromEdgeRows(const GrayImageRegion& picture, QuietZone zone, const CropMapping& map,
-                               SeenLineSet& seen, LocatorOutput& out);
+                           SeenLineSet& seen, LocatorOutput& out);
+    // One line of a region's values: decoded at once, then handed on.
+    void AddRegionLine(std::span<const int32_t> values, QuietZone zone, const GrayImageRegion& picture,
+                       const CropMapping& map, bool reversed, LocatorOutput& out);
 
     ScanSourceSet& set_;
     ReaderHost* host_;
