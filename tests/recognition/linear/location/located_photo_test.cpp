@@ -72,4 +72,12 @@ TEST(LocatedPhoto, FaintAddOnIsReadOnRowsThresholdedAtTheirSlope) {
     EXPECT_EQ(texts, (std::vector<std::string>{"52595", "978039305867"}));
 }
 
+// A label photographed sheared: its bars lean 10 degrees while their ends
+// run level, so the region's angle (from the ends) is 5 degrees off the
+// bars and the upright crop blurs every column. The crop along the bars
+// reads it.
+TEST(LocatedPhoto, ShearedLabelIsReadAlongItsBars) {
+    EXPECT_EQ(Texts(kData + "upca-sheared-label.png", ZELKAR_TYPE_UPCA), std::vector<std::string>{"07009702508"});
+}
+
 }  // namespace
