@@ -73,3 +73,19 @@ TEST(LocatedPhoto, FaintAddOnIsReadOnRowsThresholdedAtTheirSlope) {
 }
 
 }  // namespace
+
+// A label beside a dark surround: its left guard is faint and its bars are
+// printed about a pixel thinner than its spaces. The whole-crop sweep read
+// at slope peaks holds the guard once each line is cut at its wide gap (the
+// surround would open it); the add-on's digits fit only at their own widths,
+// and the label's edge leaves no quiet zone after it.
+TEST(LocatedPhoto, ThinBarsBesideADarkSurroundAreReadWithTheirAddOn) {
+    using zelkar::recognition::ImageScanner;
+    auto scanner = ImageScanner::ForTypes(zelkar::Utf8ToUtf16(kData + "ean13-thin-bars-add-on.png"),
+                                          ZELKAR_READ_EAN13 | ZELKAR_READ_SUPPLEMENT);
+    ASSERT_TRUE(scanner->Session().MoveNext());
+    std::vector<std::string> texts;
+    for (const auto& info : scanner->GetResults()) texts.push_back(zelkar::Utf16ToUtf8(info->DataString));
+    std::sort(texts.begin(), texts.end());
+    EXPECT_EQ(texts, (std::vector<std::string>{"55999", "978020175284"}));
+}
