@@ -233,6 +233,7 @@ std::optional<int16_t> SupplementReader::ReadDigit(std::span<const int32_t> p, s
 }
 
 bool SupplementReader::ParityHolds(std::span<const int16_t> values) {
+    if (values.size() != 2 && values.size() != 5) return false;
     uint32_t sets = 0;
     int32_t weighted = 0, value = 0;
     for (size_t i = 0; i < values.size(); ++i) {
@@ -244,8 +245,7 @@ bool SupplementReader::ParityHolds(std::span<const int16_t> values) {
         value = value * 10 + digit;
     }
     if (values.size() == 2) return sets == kTwoDigitSets[static_cast<size_t>(value % 4)];
-    if (values.size() == 5) return sets == kFiveDigitSets[static_cast<size_t>(weighted % 10)];
-    return false;
+    return sets == kFiveDigitSets[static_cast<size_t>(weighted % 10)];
 }
 
 std::u16string SupplementReader::DigitsToText(std::span<const int16_t> values) {

@@ -202,6 +202,7 @@ TEST(SupplementReader, NumberSetsOfTheCheck) {
         {{12, 13}, true},               // 23 mod 4 = 3: GG
         {{21, 2}, false},               // a right-half digit has no number set
         {{1, 2, 3}, false},
+        {std::vector<int16_t>(12, 9), false},  // a long list: no add-on, no overflow
     };
     for (const auto& c : cases) {
         std::string name;
