@@ -100,6 +100,7 @@ bool LinearSymbolLocator::RepeatsKnownResult(const ScanLine& line) const {
 LocatorOutput LinearSymbolLocator::Locate(const GrayImage& picture) {
     const LinearRegionSearch search(picture);
     family_ = 1;
+    edgeSweeps_ = 0;
     decoded_ = false;
     LocatorOutput output = LocateCandidates(picture, search.Candidates());
     // Nothing read on any line: a picture cut tight around a symbol may hold

@@ -82,6 +82,7 @@ private:
     ScanSourceSet& set_;
     ReaderHost* host_;
     int32_t family_ = 1;
+    int32_t edgeSweeps_ = 0;  // candidates whose sweep was also read at slope peaks
     bool decoded_ = false;  // some line handed to the readers got a result
     std::vector<std::shared_ptr<LocatedScanLine>> found_;
 };
