@@ -69,6 +69,9 @@ struct QrFinderPatternFinder {
     // Candidates from hits.
     static std::vector<QrHitList> ClusterHits(QrHitList hits, const HitClusterParams& params, bool useGrid);
     static std::vector<QrFinderPatternPtr> BuildCandidates(const QrHitList& rowHits, const HitClusterParams& params);
+    // With `shapeChecked`, only the candidates that pass the shape check.
+    static std::vector<QrFinderPatternPtr> BuildCandidates(const QrHitList& rowHits, const HitClusterParams& params,
+                                                           bool shapeChecked);
     static PointBounds BoundsOfHits(const QrHitList& hits);
     static PointF CentreOfHits(const QrHitList& hits);
     static float DistanceToClusterCentre(const QrHitList& hits, Point p);
