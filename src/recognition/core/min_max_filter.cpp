@@ -104,11 +104,54 @@ std::vector<uint16_t> MinMaxFilter::Filter(const GrayImage& image, int32_t side)
         PadRow(image.Pixels.data() + Index(w, 0, y), w, rx, bx, padded);
         RunBlocks(padded, w, bx, prefix, suffix, rows.data() + Index(w, 0, y), 1);
     }
-    for (int32_t x = 0; x < w; ++x) {
-        GetColumn(rows, w, x, h, ry, by, padded);
-        RunBlocks(padded, h, by, prefix, suffix, out.data() + x, static_cast<size_t>(w));
-    }
+    RunColumnBlocks(rows, w, h, ry, by, out);
     return out;
+}
+
+void MinMaxFilter::RunColumnBlocks(const std::vector<uint16_t>& rows, int32_t width, int32_t height, int32_t r,
+                                   int32_t block, std::vector<uint16_t>& out) {
+    // The blocks of RunBlocks down the columns, a strip of kLanes columns at
+    // a time: each step combines whole row pieces (row-major, vectorisable).
+    // Padded position i reads row clamp(i - r, 0, height - 1).
+    constexpr size_t kLanes = 32;
+    const size_t len = PaddedLength(height, r, block), b = static_cast<size_t>(block);
+    const size_t w = static_cast<size_t>(width);
+    std::vector<uint16_t> suffix(len * kLanes);
+    auto source = [&](size_t i) {
+        const int64_t y = std::clamp<int64_t>(static_cast<int64_t>(i) - r, 0, height - 1);
+        return rows.data() + static_cast<size_t>(y) * w;
+    };
+    for (size_t x0 = 0; x0 < w; x0 += kLanes) {
+        const size_t lanes = std::min(kLanes, w - x0);
+        for (size_t start = 0; start < len; start += b) {
+            const size_t end = start + b;
+            uint16_t* last = suffix.data() + (end - 1) * kLanes;
+            const uint16_t* from = source(end - 1) + x0;
+            for (size_t k = 0; k < lanes; ++k) last[k] = from[k];
+            for (size_t i = end - 1; i > start; --i) {
+                const uint16_t* next = suffix.data() + i * kLanes;
+                uint16_t* to = suffix.data() + (i - 1) * kLanes;
+                const uint16_t* v = source(i - 1) + x0;
+                for (size_t k = 0; k < lanes; ++k) to[k] = Combine(next[k], v[k]);
+            }
+        }
+        // Forward through the prefixes; output i = suffix i with prefix i + block - 1.
+        std::array<uint16_t, kLanes> prefix{};
+        for (size_t j = 0; j < len; ++j) {
+            const uint16_t* v = source(j) + x0;
+            if (j % b == 0) {
+                for (size_t k = 0; k < lanes; ++k) prefix[k] = v[k];
+            } else {
+                for (size_t k = 0; k < lanes; ++k) prefix[k] = Combine(prefix[k], v[k]);
+            }
+            if (j + 1 < b) continue;
+            const size_t i = j + 1 - b;
+            if (i >= static_cast<size_t>(height)) break;
+            const uint16_t* s = suffix.data() + i * kLanes;
+            uint16_t* o = out.data() + i * w + x0;
+            for (size_t k = 0; k < lanes; ++k) o[k] = Combine(s[k], prefix[k]);
+        }
+    }
 }
 
 GrayHistogram MinMaxFilter::Histogram(const GrayImage& image) {
@@ -138,6 +181,12 @@ GrayHistogram MinMaxFilter::HistogramOfRectangle(const GrayImage* image, int32_t
 }
 
 GrayImage MinMaxFilter::PercentileStretch(const GrayImage& image, float fraction) {
+    GrayImage out(image.Width, image.Height, image.Pixels);
+    PercentileStretchInPlace(out, fraction);
+    return out;
+}
+
+void MinMaxFilter::PercentileStretchInPlace(GrayImage& image, float fraction) {
     const GrayHistogram hist = Histogram(image);
     float nf = static_cast<float>(image.Width) * static_cast<float>(image.Height) * fraction;
     if (!(nf >= 1.0f)) nf = 1.0f;
@@ -160,13 +209,11 @@ GrayImage MinMaxFilter::PercentileStretch(const GrayImage& image, float fraction
         }
     }
     const int32_t range = static_cast<uint8_t>(high - low);
-    GrayImage out(image.Width, image.Height, image.Pixels);
-    if (range == 0) return out;
+    if (range == 0) return;
     std::array<uint8_t, 256> level;
     for (int32_t v = 0; v < 256; ++v)
         level[static_cast<size_t>(v)] = static_cast<uint8_t>(std::clamp((v - low) * 255 / range, 0, 255));
-    for (uint8_t& p : out.Pixels) p = level[p];
-    return out;
+    for (uint8_t& p : image.Pixels) p = level[p];
 }
 
 GrayImage MinMaxFilter::StretchFloatToGray(const FloatGrid& grid, int32_t levels, float fraction) {
@@ -225,16 +272,20 @@ FloatGrid MinMaxFilter::NormalizeFloat(const FloatGrid& grid) {
 
 ShortGrid MinMaxFilter::NormalizeShort(const ShortGrid& grid) {
     ShortGrid out = grid;
-    if (grid.Cells.empty()) return out;
+    NormalizeShortInPlace(out);
+    return out;
+}
+
+void MinMaxFilter::NormalizeShortInPlace(ShortGrid& grid) {
+    if (grid.Cells.empty()) return;
     const auto [mi, ma] = std::minmax_element(grid.Cells.begin(), grid.Cells.end());
     const int32_t m = *mi;
     const int16_t diff = static_cast<int16_t>(*ma - *mi);
-    if (diff <= 0) return out;
+    if (diff <= 0) return;
     // One division per level instead of one per cell.
     std::vector<int16_t> level(static_cast<size_t>(diff) + 1);
     for (int32_t d = 0; d <= diff; ++d) level[static_cast<size_t>(d)] = static_cast<int16_t>(d * 255 / diff);
-    for (int16_t& v : out.Cells) v = level[static_cast<size_t>(v - m)];
-    return out;
+    for (int16_t& v : grid.Cells) v = level[static_cast<size_t>(v - m)];
 }
 
 }  // namespace zelkar::recognition
