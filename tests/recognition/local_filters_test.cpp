@@ -260,6 +260,25 @@ TEST(KernelConvolutionTest, MatchesDirectSumAndChainsPassesInPlace) {
     }
 }
 
+TEST(IntegralImageTest, WindowMeansAreTheWindowMeanOfEveryCell) {
+    std::mt19937 rng(29);
+    std::uniform_real_distribution<float> d(0.0f, 3000.0f);
+    struct Size2 { int32_t w, h; };
+    for (const Size2 size : {Size2{1, 1}, Size2{1, 6}, Size2{9, 4}, Size2{23, 17}}) {
+        FloatGrid grid(size.w, size.h);
+        for (float& v : grid.Cells) v = d(rng);
+        const IntegralImage integral = IntegralImage::FromFloat(grid);
+        for (const int32_t r : {0, 1, 2, 7, 40}) {
+            const FloatGrid means = integral.WindowMeans(r);
+            ASSERT_EQ(means.Cells.size(), grid.Cells.size());
+            for (int32_t y = 0; y < size.h; ++y)
+                for (int32_t x = 0; x < size.w; ++x)
+                    ASSERT_EQ(means.At(x, y), integral.WindowMean(x, y, r)) << size.w << "x" << size.h << " r " << r;
+        }
+        EXPECT_THROW(integral.WindowMeans(-1), ArgumentOutOfRangeException);
+    }
+}
+
 TEST(KernelConvolutionTest, OnePassOfGrayPixelsMatchesDirectSumAtEverySize) {
     std::mt19937 rng(17);
     // Grids with no inner column or row, one, and many; kernels of the
