@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 
 #include "recognition/core/image_ops.hpp"
 #include "util/errors.hpp"
@@ -93,8 +94,10 @@ std::vector<uint16_t> MinMaxFilter::Filter(const GrayImage& image, int32_t side)
     const size_t count = ImageOps::CheckedPixelCount(image);
     if (side < 1) ThrowArgumentOutOfRange("side", "The window side must be at least 1.");
     const int32_t w = image.Width, h = image.Height;
-    std::vector<uint16_t> rows(count), out(count);
+    std::vector<uint16_t> out(count);
     if (count == 0) return out;
+    // Every cell of the row pass is written before it is read.
+    const std::unique_ptr<uint16_t[]> rows(new uint16_t[count]);
     // A window reaching past both ends of a line is the whole line, so the
     // radius is capped at the line length in each direction.
     const int32_t rx = std::min(side / 2, w - 1), ry = std::min(side / 2, h - 1);
@@ -102,13 +105,13 @@ std::vector<uint16_t> MinMaxFilter::Filter(const GrayImage& image, int32_t side)
     std::vector<uint16_t> padded, prefix, suffix;
     for (int32_t y = 0; y < h; ++y) {
         PadRow(image.Pixels.data() + Index(w, 0, y), w, rx, bx, padded);
-        RunBlocks(padded, w, bx, prefix, suffix, rows.data() + Index(w, 0, y), 1);
+        RunBlocks(padded, w, bx, prefix, suffix, rows.get() + Index(w, 0, y), 1);
     }
-    RunColumnBlocks(rows, w, h, ry, by, out);
+    RunColumnBlocks(rows.get(), w, h, ry, by, out);
     return out;
 }
 
-void MinMaxFilter::RunColumnBlocks(const std::vector<uint16_t>& rows, int32_t width, int32_t height, int32_t r,
+void MinMaxFilter::RunColumnBlocks(const uint16_t* rows, int32_t width, int32_t height, int32_t r,
                                    int32_t block, std::vector<uint16_t>& out) {
     // The blocks of RunBlocks down the columns, a strip of kLanes columns at
     // a time: each step combines whole row pieces (row-major, vectorisable).
@@ -119,7 +122,7 @@ void MinMaxFilter::RunColumnBlocks(const std::vector<uint16_t>& rows, int32_t wi
     std::vector<uint16_t> suffix(len * kLanes);
     auto source = [&](size_t i) {
         const int64_t y = std::clamp<int64_t>(static_cast<int64_t>(i) - r, 0, height - 1);
-        return rows.data() + static_cast<size_t>(y) * w;
+        return rows + static_cast<size_t>(y) * w;
     };
     for (size_t x0 = 0; x0 < w; x0 += kLanes) {
         const size_t lanes = std::min(kLanes, w - x0);

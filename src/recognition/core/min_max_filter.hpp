@@ -46,7 +46,7 @@ public:
                           std::vector<uint16_t>& suffix, uint16_t* out, size_t stride);
     // RunBlocks down every column of a width x height picture of packed
     // pairs (columns padded as GetColumn pads them), into out.
-    static void RunColumnBlocks(const std::vector<uint16_t>& rows, int32_t width, int32_t height, int32_t r,
+    static void RunColumnBlocks(const uint16_t* rows, int32_t width, int32_t height, int32_t r,
                                 int32_t block, std::vector<uint16_t>& out);
 
     static GrayHistogram Histogram(const GrayImage& image);

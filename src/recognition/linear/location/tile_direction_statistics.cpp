@@ -91,8 +91,9 @@ void TileDirectionStatistics::Accumulate(const GrayImage& picture, int32_t tile,
     // Tile totals are sums of integers; while a tile cannot reach 2^24 the
     // float sums are exact, so whole-tile integer sums give the same floats.
     const bool exact = int64_t{tile} * tile * 510 < (int64_t{1} << 24);
-    std::array<std::vector<int64_t>, 5> totals;
-    for (auto& t : totals) t.assign(static_cast<size_t>(gw), 0);
+    std::array<std::vector<int32_t>, 5> columns;
+    if (exact)
+        for (auto& c : columns) c.assign(w, 0);
     std::array<FloatGrid*, 5> grids{&edges_, &directions_[0], &directions_[1], &directions_[2], &directions_[3]};
     for (int32_t y = 0; y < height; ++y) {
         const uint8_t* up = rows[0];
@@ -119,23 +120,24 @@ void TileDirectionStatistics::Accumulate(const GrayImage& picture, int32_t tile,
         }
         const int32_t ty = y / tile;
         if (exact) {
+            // Column totals over the tile row's lines, reduced per tile at its end.
             for (size_t k = 0; k < 5; ++k) {
                 const int32_t* m = measures[k].data();
-                int64_t* t = totals[k].data();
-                for (int32_t tx = 0; tx < gw; ++tx) {
-                    const size_t x0 = static_cast<size_t>(tx) * static_cast<size_t>(tile);
-                    const size_t x1 = std::min(w, x0 + static_cast<size_t>(tile));
-                    int64_t sum = 0;
-                    for (size_t x = x0; x < x1; ++x) sum += m[x];
-                    t[tx] += sum;
-                }
+                int32_t* t = columns[k].data();
+                for (size_t x = 0; x < w; ++x) t[x] += m[x];
             }
             if ((y + 1) % tile == 0 || y + 1 == height) {
-                for (size_t k = 0; k < 5; ++k)
+                for (size_t k = 0; k < 5; ++k) {
+                    int32_t* t = columns[k].data();
                     for (int32_t tx = 0; tx < gw; ++tx) {
-                        grids[k]->At(tx, ty) = static_cast<float>(totals[k][static_cast<size_t>(tx)]);
-                        totals[k][static_cast<size_t>(tx)] = 0;
+                        const size_t x0 = static_cast<size_t>(tx) * static_cast<size_t>(tile);
+                        const size_t x1 = std::min(w, x0 + static_cast<size_t>(tile));
+                        int32_t sum = 0;
+                        for (size_t x = x0; x < x1; ++x) sum += t[x];
+                        grids[k]->At(tx, ty) = static_cast<float>(sum);
                     }
+                    std::fill(columns[k].begin(), columns[k].end(), 0);
+                }
             }
         } else {
             for (size_t x = 0; x < w; ++x) {
