@@ -39,17 +39,37 @@ std::vector<uint16_t> MinMaxFilter::MinMax3x3(const GrayImage& image) {
     const size_t n = ImageOps::CheckedPixelCount(image);
     std::vector<uint16_t> out(n);
     const int32_t w = image.Width, h = image.Height;
+    if (n == 0) return out;
+    // Separable: the 3-wide minimum and maximum of each row (clipped at its
+    // ends), then those of three rows (clipped at the picture's).
+    const size_t width = static_cast<size_t>(w);
+    std::vector<uint8_t> lows(n), highs(n);
     for (int32_t y = 0; y < h; ++y) {
-        for (int32_t x = 0; x < w; ++x) {
-            uint8_t lo = 255, hi = 0;
-            for (int32_t v = std::max(0, y - 1); v <= std::min(h - 1, y + 1); ++v) {
-                for (int32_t u = std::max(0, x - 1); u <= std::min(w - 1, x + 1); ++u) {
-                    const uint8_t p = image.Pixels[Index(w, u, v)];
-                    lo = std::min(lo, p);
-                    hi = std::max(hi, p);
-                }
-            }
-            out[Index(w, x, y)] = static_cast<uint16_t>(hi * 256 + lo);
+        const uint8_t* row = image.Pixels.data() + static_cast<size_t>(y) * width;
+        uint8_t* lo = lows.data() + static_cast<size_t>(y) * width;
+        uint8_t* hi = highs.data() + static_cast<size_t>(y) * width;
+        if (w == 1) {
+            lo[0] = hi[0] = row[0];
+            continue;
+        }
+        lo[0] = std::min(row[0], row[1]);
+        hi[0] = std::max(row[0], row[1]);
+        for (size_t x = 1; x + 1 < width; ++x) {
+            lo[x] = std::min(std::min(row[x - 1], row[x]), row[x + 1]);
+            hi[x] = std::max(std::max(row[x - 1], row[x]), row[x + 1]);
+        }
+        lo[width - 1] = std::min(row[width - 2], row[width - 1]);
+        hi[width - 1] = std::max(row[width - 2], row[width - 1]);
+    }
+    for (int32_t y = 0; y < h; ++y) {
+        const size_t a = static_cast<size_t>(std::max(0, y - 1)) * width;
+        const size_t b = static_cast<size_t>(y) * width;
+        const size_t c = static_cast<size_t>(std::min(h - 1, y + 1)) * width;
+        uint16_t* o = out.data() + b;
+        for (size_t x = 0; x < width; ++x) {
+            const uint8_t lo = std::min(std::min(lows[a + x], lows[b + x]), lows[c + x]);
+            const uint8_t hi = std::max(std::max(highs[a + x], highs[b + x]), highs[c + x]);
+            o[x] = static_cast<uint16_t>(hi * 256 + lo);
         }
     }
     return out;
