@@ -16,6 +16,7 @@
 #include "recognition/linear/ean_upc_definitions.hpp"
 #include "recognition/linear/ean_upc_readers.hpp"
 #include "recognition/linear/linear_read_stage.hpp"
+#include "recognition/linear/location/band_line_sampler.hpp"
 #include "recognition/linear/reader_registry.hpp"
 #include "recognition/linear/result_collector.hpp"
 #include "recognition/linear/scan_line.hpp"
@@ -94,9 +95,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             (void)Code128Reader::DecodeText(r);
             break;
         }
-        default:
+        default: {
             for (int64_t from = 0; auto r = SupplementReader::FindAddOn(runs, from);) from = r->LastElement + 1;
+            std::vector<int16_t> values;
+            for (int32_t v : runs) values.push_back(static_cast<int16_t>(v % 32));
+            (void)SupplementReader::ParityHolds(values);
+            // The runs as a line of element values, dark first.
+            std::vector<int32_t> line;
+            for (size_t i = 0; i < runs.size() && line.size() < 4096; ++i) line.insert(line.end(), runs[i], i % 2 ? 255 : 0);
+            for (const auto& [first, length] : BandLineSampler::PartsBetweenWideGaps(line, 1 + (path >> 3) % 8, 1))
+                if (first < 0 || length <= 0 || static_cast<size_t>(first) + static_cast<size_t>(length) > line.size())
+                    __builtin_trap();
             break;
+        }
     }
     return 0;
 }

@@ -78,6 +78,9 @@ struct SupplementReader {
     static std::shared_ptr<DecodedResult> DecodeAddOn(int64_t a, std::span<const int32_t> runs);
     // The EAN-13 data character of four widths at offset, or none.
     static std::optional<int16_t> ReadDigit(std::span<const int32_t> p, size_t offset, float e);
+    // True when the digits' number sets (A or B) are those their value
+    // gives: for 2 digits the value mod 4, for 5 digits the add-on check.
+    static bool ParityHolds(std::span<const int16_t> values);
     static std::u16string DigitsToText(std::span<const int16_t> values);
 };
 

@@ -97,6 +97,9 @@ struct BarRegion : OrientedBox {
     std::vector<BarCandidatePtr> Items;
     // Upright cut of the region; 1 by 1 until the region is finished.
     GrayImageRegion Crop{1, 1};
+    // A cut whose columns follow bars that lean against the region's angle
+    // (a sheared label); 1 by 1 when the bars do not lean.
+    GrayImageRegion BarCrop{1, 1};
     double MeanFill = 0;
     double MeanStraightness = 0;
     int32_t StripeTotal = 1;

@@ -16,6 +16,12 @@ struct OrientedCrop {
     // `fill`. The result carries the box angle and its corners (top-left,
     // top-right, bottom-left, bottom-right).
     static GrayImageRegion Cut(const OrientedBox& box, const GrayImage& picture, int32_t margin, uint8_t fill);
+    // The same rows, each moved along itself so that lines at `barAngle` run
+    // down the columns (bars that lean against the box's sides stand
+    // upright); wider by the lean over the rows. The corners are those of
+    // the parallelogram cut, in the box's order; the angle stays the box's.
+    static GrayImageRegion CutAlongBars(const OrientedBox& box, const GrayImage& picture, int32_t margin,
+                                        uint8_t fill, double barAngle);
 };
 
 }  // namespace zelkar::recognition

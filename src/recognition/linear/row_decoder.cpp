@@ -55,6 +55,9 @@ ResultLog LinearRowDecoder::DecodeRow(const LinearDecodingEngine& engine, ScanLi
         }
         if (!passed) return log;
         std::erase_if(guessed, [&](const auto& r) { return r->GetText() != *passed; });
+        const bool fits = std::any_of(guessed.begin(), guessed.end(),
+                                      [](const auto& r) { return r->Quality >= kGuessFit; });
+        if (!fits) return log;
     }
     for (auto& result : guessed) log.push_back(std::move(result));
     return log;

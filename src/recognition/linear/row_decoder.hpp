@@ -27,13 +27,19 @@ struct LinearRowDecoder {
     // among even two readings one passes a modulo 10 check too often.
     static constexpr size_t kCode128CandidateTexts = 6;
     static constexpr size_t kUpceCandidateTexts = 2;
+    // The score (fit to the row, 100 exact) that the reading kept from
+    // several different ones must reach through one of its candidates: the
+    // bars of another symbology forced into these patterns fit worse, and
+    // among a few of their readings one passes a check often enough.
+    static constexpr float kGuessFit = 80;
 
     // The whole-row result first, then the candidate results in candidate
     // order; only results with a non-empty text. Empty when the line has
     // fewer runs than the definition's minimum element count. The candidate
     // results count when they all read the same, or (given a check) when the
     // row has at most maxTexts readings and exactly one of them passes the
-    // check: then only that one's results are kept.
+    // check with a candidate scoring kGuessFit or more: then only that one's
+    // results are kept.
     static ResultLog DecodeRow(const LinearDecodingEngine& engine, ScanLine& line,
                                const LinearSymbologyDefinition& definition, bool collectCandidates,
                                const ReadingCheck& check = {}, size_t maxTexts = 1);

@@ -25,6 +25,12 @@ constexpr std::array<std::u16string_view, 20> kUpceSets = {
 
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
+// Number sets of the add-on digits, one bit per digit from the first (1 = set
+// B): 5-digit add-ons by their check 0-9, 2-digit ones by their value mod 4.
+constexpr std::array<uint8_t, 10> kFiveDigitSets = {0b11000, 0b10100, 0b10010, 0b10001, 0b01100,
+                                                    0b00110, 0b00011, 0b01010, 0b01001, 0b00101};
+constexpr std::array<uint8_t, 4> kTwoDigitSets = {0b00, 0b01, 0b10, 0b11};
+
 }  // namespace
 
 // ---- UPC-E ----------------------------------------------------------------------
@@ -162,22 +168,53 @@ std::shared_ptr<DecodedResult> SupplementReader::DecodeAddOn(int64_t a, std::spa
     };
 
     std::vector<int16_t> digits;
-    size_t off = 3, idx = 0;
-    while (true) {
-        const auto v = ReadDigit(p, off, e);
-        if (!v) return nullptr;
-        digits.push_back(*v);
-        idx = off + 4;
-        if (digits.size() == 2 && quietAfter(idx)) break;
-        if (digits.size() == 5) {
-            if (quietAfter(idx)) break;
-            return nullptr;
+    size_t idx = 0;
+    // Digits at the guard's module width; failing that, the five digits of a
+    // 5-digit add-on each at its own (a seventh of its four widths), which
+    // bars printed thinner or wider than the guard's still fit, taken only
+    // when the digits' number sets hold the add-on's check.
+    const auto read = [&](bool ownModule) {
+        digits.clear();
+        size_t off = 3;
+        while (true) {
+            float module = e;
+            if (ownModule) {
+                int64_t sum = 0;
+                for (size_t i = off; i < off + 4 && i < p.size(); ++i) sum += p[i];
+                module = static_cast<float>(sum) / 7;
+                // The digit stays within a quarter of the guard's module.
+                if (module < 0.8f * e || module > 1.25f * e) return false;
+            }
+            const auto v = ReadDigit(p, off, module);
+            if (!v) return false;
+            digits.push_back(*v);
+            idx = off + 4;
+            // Two digits have too weak a check to stand on it.
+            if (digits.size() == 2 && quietAfter(idx)) return !ownModule;
+            if (digits.size() == 5) {
+                // A five-digit reading at the digits' own widths stands on
+                // its check; what follows its last bar is not measured.
+                if (ownModule || quietAfter(idx)) break;
+                return false;
+            }
+            if (idx + 6 >= p.size()) return false;
+            if (ownModule) {
+                // The separator's space and bar are one module each, and
+                // together (like edges, which a thinner or wider print leaves
+                // in place) two.
+                const float space = static_cast<float>(p[idx]), bar = static_cast<float>(p[idx + 1]);
+                if (space < 0.5f * module || space >= 1.5f * module || bar < 0.5f * module || bar >= 1.5f * module ||
+                    std::fabs(space + bar - 2 * module) > 0.5f * module)
+                    return false;
+            } else {
+                const double d0 = std::fabs(static_cast<float>(p[idx]) - e), d1 = std::fabs(static_cast<float>(p[idx + 1]) - e);
+                if (d0 > tolerance || d1 > tolerance) return false;
+            }
+            off = idx + 2;
         }
-        if (idx + 6 >= p.size()) return nullptr;
-        const double d0 = std::fabs(static_cast<float>(p[idx]) - e), d1 = std::fabs(static_cast<float>(p[idx + 1]) - e);
-        if (d0 > tolerance || d1 > tolerance) return nullptr;
-        off = idx + 2;
-    }
+        return !ownModule || ParityHolds(digits);
+    };
+    if (!read(false) && !read(true)) return nullptr;
     auto result = std::make_shared<DecodedResult>(DigitsToText(digits), static_cast<int32_t>(a + 1),
                                                   static_cast<int32_t>(a + static_cast<int64_t>(idx)), 128, 129,
                                                   Flag(BarCodeReadType::Supplement));
@@ -193,6 +230,22 @@ std::optional<int16_t> SupplementReader::ReadDigit(std::span<const int32_t> p, s
     int16_t value = 0;
     if (!EanUpcDefinition::Ean13().MatchCharacter(modules, PatternKind::Character, value)) return std::nullopt;
     return value;
+}
+
+bool SupplementReader::ParityHolds(std::span<const int16_t> values) {
+    if (values.size() != 2 && values.size() != 5) return false;
+    uint32_t sets = 0;
+    int32_t weighted = 0, value = 0;
+    for (size_t i = 0; i < values.size(); ++i) {
+        const int16_t v = values[i];
+        if (v < 0 || v >= 20) return false;
+        const int32_t digit = v % 10;
+        sets = (sets << 1) | (v >= 10 ? 1u : 0u);
+        weighted += digit * (i % 2 == 0 ? 3 : 9);
+        value = value * 10 + digit;
+    }
+    if (values.size() == 2) return sets == kTwoDigitSets[static_cast<size_t>(value % 4)];
+    return sets == kFiveDigitSets[static_cast<size_t>(weighted % 10)];
 }
 
 std::u16string SupplementReader::DigitsToText(std::span<const int16_t> values) {

@@ -2,6 +2,8 @@
 // extended ASCII, the check character, GS1-128 forms and the parcel labels.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "linear_reading_support.hpp"
 #include "symbology/bar_code_read_type.hpp"
 #include "recognition/linear/code128_definition.hpp"
@@ -101,6 +103,41 @@ TEST(Code128Reader, UnreadableCheckCharacterIsKeptWithoutCheck) {
     ASSERT_EQ(r.size(), 1u);
     EXPECT_EQ(r[0]->GetText(), u"AB");
     EXPECT_FALSE(r[0]->CheckText);
+}
+
+// Rows of located lines read with the candidates of the second pass. Where
+// the candidates disagree, the one reading that passes the check is kept
+// only when it fits the row: an ink-spread Code 128 (bars about a pixel
+// wider than the spaces, candidates fitting at 90-93) keeps its text; rows of
+// an ITF symbol turned by 2.5 and 4 degrees, whose bars fit Code 128's
+// patterns at 68 and 75 and gave "V34H" and "5", give nothing.
+TEST(Code128Reader, GuessAmongCandidatesMustFitTheRow) {
+    const struct { Runs runs; std::u16string text; } rows[] = {
+        {{199, 7, 3, 4, 7, 10, 7, 13, 4, 3, 3, 11, 3, 3, 7, 10, 4, 7, 6, 7, 4, 6, 4, 13, 4, 7, 6, 7, 4, 6, 7, 14, 3,
+          4, 10, 3, 4, 7, 10, 10, 3, 4, 3, 7, 199},
+         u"[FNC1]168901"},
+        {{43, 8, 4, 7, 24, 9, 28, 8, 4, 3, 5, 8, 9, 4, 6, 3, 4, 8, 8, 5, 8, 3, 6, 8, 4, 9, 9, 4, 4, 4, 9, 4, 5, 4, 9,
+          8, 5, 9, 4, 10, 4, 4, 40},
+         u""},
+        {{138, 2, 2, 2, 4, 2, 2, 4, 1, 5, 3, 2, 2, 2, 2, 5, 3, 2, 2, 2, 4, 4, 3, 2, 2, 3, 138}, u""},
+    };
+    LinearReaderSettings second;
+    second.CollectCandidates = true;
+    for (const auto& row : rows) {
+        GrayScene scene{GrayImage(1, 1, 255)};
+        auto collector = std::make_shared<ResultCollector>(std::make_shared<ResultsByType>());
+        LocatedScanLine line(0, 0, 400, 0, scene.context, collector);
+        std::vector<uint8_t> pixels;
+        for (size_t i = 0; i < row.runs.size(); ++i)
+            pixels.insert(pixels.end(), static_cast<size_t>(row.runs[i]), i % 2 == 0 ? 255 : 0);
+        line.BuildRuns(pixels);
+        Code128Reader::Read(line, second);
+        std::set<std::u16string> texts;
+        for (const auto& r : line.Results()) texts.insert(r->GetText());
+        const std::set<std::u16string> expected =
+            row.text.empty() ? std::set<std::u16string>{} : std::set<std::u16string>{row.text};
+        EXPECT_EQ(texts, expected) << row.runs.size() << " runs";
+    }
 }
 
 TEST(Gs1Code128Reader, ElementStrings) {

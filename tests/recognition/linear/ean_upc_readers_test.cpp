@@ -162,5 +162,54 @@ TEST(SupplementReader, AddOns) {
     EXPECT_FLOAT_EQ(r->Quality, 100.0f);
 }
 
+TEST(SupplementReader, DigitsAtTheirOwnWidthStandOnTheirCheck) {
+    // Runs of a photographed 55999 (bars about a pixel thinner than spaces,
+    // a module of 2.7 pixels): at the guard's module width the first digit
+    // does not fit, at its own width every digit does, and the number sets
+    // LLGGL are those of the check 5. The label's edge follows closely.
+    const Runs photo = {40, 2, 3, 5, 3, 5, 9, 2, 4, 2, 3, 5, 9, 2, 3, 3, 6, 2,
+                        3, 8, 3, 2, 6, 3, 3, 8, 3, 2, 9, 2, 3, 6, 6, 2, 40};
+    auto r = SupplementReader::FindAddOn(photo, 0);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->Text, u"55999");
+    EXPECT_EQ(r->LastElement, 31);
+    // The third digit in set A instead (LLLGL): no check holds it.
+    Runs wrongSet = photo;
+    const int32_t a9[] = {9, 2, 3, 5};
+    std::copy(std::begin(a9), std::end(a9), wrongSet.begin() + 16);
+    EXPECT_FALSE(SupplementReader::FindAddOn(wrongSet, 0));
+    // A separator whose space and bar are not two modules together.
+    Runs wideSeparator = photo;
+    wideSeparator[8] = 9;
+    EXPECT_FALSE(SupplementReader::FindAddOn(wideSeparator, 0));
+}
+
+TEST(SupplementReader, NumberSetsOfTheCheck) {
+    struct Case {
+        std::vector<int16_t> values;  // 0-9 set A, 10-19 set B
+        bool holds;
+    } cases[] = {
+        {{5, 5, 19, 19, 9}, true},      // 55999: check 5, LLGGL
+        {{5, 5, 9, 19, 9}, false},      // LLLGL
+        {{15, 2, 14, 9, 5}, true},      // 52495: check 1, GLGLL
+        {{0, 0, 0, 0, 0}, false},       // check 0 is GGLLL
+        {{10, 10, 0, 0, 0}, true},
+        {{1, 2}, true},                 // 12 mod 4 = 0: LL
+        {{1, 1}, false},                // 11 mod 4 = 3 is GG
+        {{1, 12}, false},
+        {{2, 11}, true},                // 21 mod 4 = 1: LG
+        {{11, 13}, false},              // 13 mod 4 = 1 is LG, not GG
+        {{12, 13}, true},               // 23 mod 4 = 3: GG
+        {{21, 2}, false},               // a right-half digit has no number set
+        {{1, 2, 3}, false},
+        {std::vector<int16_t>(12, 9), false},  // a long list: no add-on, no overflow
+    };
+    for (const auto& c : cases) {
+        std::string name;
+        for (int16_t v : c.values) name += std::to_string(v) + " ";
+        EXPECT_EQ(SupplementReader::ParityHolds(c.values), c.holds) << name;
+    }
+}
+
 }  // namespace
 }  // namespace zelkar::recognition::testing

@@ -8,6 +8,7 @@
 
 #include "recognition/core/geometry_2d.hpp"
 #include "recognition/linear/bar_geometry.hpp"
+#include "recognition/linear/location/edge_segment_tracker.hpp"
 #include "recognition/linear/oriented_box.hpp"
 #include "recognition/linear/oriented_crop.hpp"
 
@@ -334,6 +335,139 @@ TEST_P(RotatedCropTest, BarsComeOutAsVerticalStripes) {
 
 INSTANTIATE_TEST_SUITE_P(Angles, RotatedCropTest, ::testing::Values(90.0, 75.0, 60.0, -80.0, -50.0, 30.0, 10.0, 0.0,
                                                                      -5.0, -25.0, -45.0, 45.0));
+
+}  // namespace
+}  // namespace zelkar::recognition
+
+namespace zelkar::recognition {
+namespace {
+
+// Bars of a sheared label: ends perpendicular to `angle` (the box), bars
+// leaning by `lean` against it.
+struct ShearedPicture {
+    BarPicture pic;
+};
+
+ShearedPicture DrawShearedBars(double cx, double cy, double length, const std::vector<int>& widths, double angle,
+                               double lean) {
+    ShearedPicture out;
+    double total = 0;
+    for (int w : widths) total += w;
+    const double ux = std::cos(angle), uy = std::sin(angle), t = std::tan(lean);
+    for (int32_t y = 0; y < out.pic.image.Height; ++y)
+        for (int32_t x = 0; x < out.pic.image.Width; ++x) {
+            const double dx = x - cx, dy = y - cy;
+            const double along = dx * ux + dy * uy;
+            const double across = -dx * uy + dy * ux + total / 2 - along * t;
+            if (std::fabs(along) > length / 2 || across < 0 || across >= total) continue;
+            double edge = 0;
+            for (size_t k = 0; k < widths.size(); ++k) {
+                edge += widths[k];
+                if (across < edge) {
+                    if (k % 2 == 0) {
+                        out.pic.image.Pixels[static_cast<size_t>(x + y * out.pic.image.Width)] = 0;
+                        out.pic.dark.push_back({x, y});
+                    }
+                    break;
+                }
+            }
+        }
+    return out;
+}
+
+class ShearedCropTest : public ::testing::TestWithParam<std::pair<double, double>> {};
+
+// The box fitted at the angle of the bar ends; the cut along the bars gives
+// upright stripes of the pattern's widths (a pixel wider at most: the rows
+// cross the bars at the lean), a column inside a bar dark from end to end,
+// and light beside the bars. The upright cut's columns mix bars and spaces,
+// and its rows a quarter of the cut apart differ much more.
+TEST_P(ShearedCropTest, CutAlongLeaningBarsGivesUprightStripes) {
+    const auto [degrees, leanDegrees] = GetParam();
+    const double a = degrees == 90 ? kVerticalAngle : Radians(degrees);
+    const std::vector<int> widths{6, 3, 3, 6, 9, 3, 3};
+    const ShearedPicture sheared = DrawShearedBars(120, 118, 80, widths, a, Radians(leanDegrees));
+    // The box at the angle of the ends, touching the symbol on all sides.
+    const double ux = std::cos(a), uy = std::sin(a);
+    auto along = [&](Point p) { return p.X * ux + p.Y * uy; };
+    auto across = [&](Point p) { return -p.X * uy + p.Y * ux; };
+    auto by = [&](auto key) {
+        return std::minmax_element(sheared.pic.dark.begin(), sheared.pic.dark.end(),
+                                   [&](Point p, Point q) { return key(p) < key(q); });
+    };
+    const auto [first, last] = by(along);
+    const auto [low, high] = by(across);
+    OrientedBox box;
+    box.Angle = a;
+    const bool steep = OrientedBox::IsSteepAngle(a);
+    LineEquation& ends0 = steep ? box.TopLine : box.LeftLine;
+    LineEquation& ends1 = steep ? box.BottomLine : box.RightLine;
+    LineEquation& side0 = steep ? box.LeftLine : box.TopLine;
+    LineEquation& side1 = steep ? box.RightLine : box.BottomLine;
+    ends0 = Geometry2D::PerpendicularThroughPoint(*first, a);
+    ends1 = Geometry2D::PerpendicularThroughPoint(*last, a);
+    side0 = Geometry2D::LineAtAngleThroughPoint(*low, a);
+    side1 = Geometry2D::LineAtAngleThroughPoint(*high, a);
+    BarGeometry::SetCornersAndExtent(box, a);
+    if (box.TopLeft.Y > box.BottomLeft.Y) std::swap(box.TopLine, box.BottomLine);
+    if (box.TopLeft.X > box.TopRight.X) std::swap(box.LeftLine, box.RightLine);
+    BarGeometry::SetCornersAndExtent(box, a);
+    const GrayImageRegion upright = OrientedCrop::Cut(box, sheared.pic.image, 0, 255);
+    const GrayImageRegion crop = OrientedCrop::CutAlongBars(box, sheared.pic.image, 0, 255, a + Radians(leanDegrees));
+    EXPECT_EQ(crop.Height, upright.Height);
+    EXPECT_DOUBLE_EQ(crop.Angle, a);
+
+    std::vector<int> runs = ColumnRuns(crop);
+    if (!runs.empty() && runs.front() != widths.front()) std::reverse(runs.begin(), runs.end());
+    ASSERT_EQ(runs.size(), widths.size()) << degrees << " " << leanDegrees;
+    for (size_t k = 0; k < runs.size(); ++k) EXPECT_NEAR(runs[k], widths[k], 1) << degrees << " run " << k;
+    // Some column (inside the widest bar) is dark in every row but the two
+    // at each end.
+    int32_t darkest = 0;
+    for (int32_t j = 0; j < crop.Width; ++j) {
+        int32_t dark = 0;
+        for (int32_t i = 2; i < crop.Height - 2; ++i) dark += crop.Pixels[static_cast<size_t>(j + i * crop.Width)] == 0;
+        darkest = std::max(darkest, dark);
+    }
+    EXPECT_EQ(darkest, crop.Height - 4) << degrees << " " << leanDegrees;
+    // The cut is a parallelogram about the symbol's centre whose sides
+    // along the bars run at the bars' angle.
+    double mx = 0, my = 0;
+    for (const Point& c : crop.Corners) mx += c.X / 4.0, my += c.Y / 4.0;
+    EXPECT_LE(std::hypot(mx - 120, my - 118), 2.0) << degrees << " " << leanDegrees;
+    const auto& k = crop.Corners;  // top-left, top-right, bottom-left, bottom-right
+    const Point edge0 = steep ? Point{k[2].X - k[0].X, k[2].Y - k[0].Y} : Point{k[1].X - k[0].X, k[1].Y - k[0].Y};
+    const Point edge1 = steep ? Point{k[3].X - k[1].X, k[3].Y - k[1].Y} : Point{k[3].X - k[2].X, k[3].Y - k[2].Y};
+    for (const Point& side : {edge0, edge1})
+        EXPECT_LE(Geometry2D::AngleDifference(std::atan2(side.Y, side.X), a + Radians(leanDegrees)), Radians(1.5))
+            << degrees << " " << leanDegrees;
+    EXPECT_NE(ColumnRuns(upright), ColumnRuns(crop)) << degrees << " " << leanDegrees;
+    EXPECT_LT(EdgeSegmentTracker::RowDifference(crop),
+              EdgeSegmentTracker::kLeanGain * EdgeSegmentTracker::RowDifference(upright))
+        << degrees << " " << leanDegrees;
+}
+
+INSTANTIATE_TEST_SUITE_P(Leans, ShearedCropTest,
+                         ::testing::Values(std::pair{90.0, 8.0}, std::pair{90.0, -8.0}, std::pair{75.0, 6.0},
+                                           std::pair{-80.0, 10.0}, std::pair{30.0, -7.0}, std::pair{0.0, 5.0},
+                                           std::pair{-30.0, 9.0}));
+
+// Without a lean the cut along the bars is the upright cut.
+TEST(OrientedCropTest, CutAlongUnleaningBarsIsTheUprightCut) {
+    for (const double degrees : {90.0, 60.0, -70.0, 20.0, -35.0}) {
+        const double a = degrees == 90 ? kVerticalAngle : Radians(degrees);
+        BarPicture pic = DrawBars(120, 118, 80, {6, 3, 3, 6, 9}, a);
+        BarCandidate box;
+        box.Extremes.FromOutline(pic.dark);
+        box.Angle = a;
+        BarGeometry::FitBox(box, 240, 240, a);
+        const GrayImageRegion upright = OrientedCrop::Cut(box, pic.image, 1, 255);
+        const GrayImageRegion along = OrientedCrop::CutAlongBars(box, pic.image, 1, 255, a);
+        EXPECT_EQ(along.Width, upright.Width) << degrees;
+        EXPECT_EQ(along.Pixels, upright.Pixels) << degrees;
+        EXPECT_EQ(along.Corners, upright.Corners) << degrees;
+    }
+}
 
 }  // namespace
 }  // namespace zelkar::recognition

@@ -149,6 +149,36 @@ bool BandLineSampler::HasWideGap(std::span<const int32_t> values, int32_t factor
     return static_cast<double>(mean) < static_cast<double>(longestLight) / static_cast<double>(factor);
 }
 
+std::vector<std::pair<int32_t, int32_t>> BandLineSampler::PartsBetweenWideGaps(std::span<const int32_t> values,
+                                                                               int32_t factor, int32_t minRuns) {
+    std::vector<std::pair<int32_t, int32_t>> parts;
+    if (!HasWideGap(values, factor)) return parts;
+    const auto runs = LineSamplingTools::Runs(values);
+    const int64_t mean = static_cast<int64_t>(values.size()) / static_cast<int64_t>(runs.size());
+    auto wide = [&](const ElementRun& run) {
+        return run.value != 0 && static_cast<double>(mean) < static_cast<double>(run.length) / factor;
+    };
+    // Runs [first, last] of the current part; a part ends before a wide gap.
+    int32_t position = 0, start = -1, end = 0, count = 0;
+    auto close = [&] {
+        if (start >= 0 && count >= minRuns) parts.emplace_back(start, end - start);
+        start = -1;
+        count = 0;
+    };
+    for (const auto& run : runs) {
+        if (wide(run)) {
+            close();
+        } else if (run.value == 0 || start >= 0) {
+            if (start < 0) start = position;
+            ++count;
+            if (run.value == 0) end = position + run.length;
+        }
+        position += run.length;
+    }
+    close();
+    return parts;
+}
+
 bool SeenLineSet::AddImage(const GrayImage& picture) {
     const uint32_t crc = LineSamplingTools::Crc32(picture.Pixels);
     for (const auto& print : images_)

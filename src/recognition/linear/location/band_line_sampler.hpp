@@ -5,6 +5,7 @@
 // pictures already used.
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "recognition/core/gray_image.hpp"
@@ -49,6 +50,12 @@ struct BandLineSampler {
     static ElementValues PadWithQuietZones(std::span<const int32_t> values, QuietZone zone);
     static bool IsUniform(std::span<const int32_t> values);
     static bool HasWideGap(std::span<const int32_t> values, int32_t factor);
+    // The parts of a line between its wide gaps (light runs that HasWideGap
+    // counts as wide, by the mean run of the whole line), each from its first
+    // dark value to its last, as (first index, length); parts of fewer than
+    // minRuns runs are left out. Empty when the line has no wide gap.
+    static std::vector<std::pair<int32_t, int32_t>> PartsBetweenWideGaps(std::span<const int32_t> values,
+                                                                        int32_t factor, int32_t minRuns);
 };
 
 // Fingerprints of the pictures and lines one path has used.

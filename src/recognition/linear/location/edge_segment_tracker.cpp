@@ -1,11 +1,14 @@
 #include "recognition/linear/location/edge_segment_tracker.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "recognition/core/seed_fill.hpp"
 #include "recognition/linear/bar_geometry.hpp"
+#include "recognition/core/geometry_2d.hpp"
 #include "recognition/linear/location/bar_grouper.hpp"
 #include "recognition/linear/location/bar_verifier.hpp"
+#include "recognition/linear/location/group_geometry.hpp"
 #include "recognition/linear/location/outline_graph.hpp"
 #include "recognition/linear/location/region_edge_fitter.hpp"
 #include "recognition/linear/oriented_crop.hpp"
@@ -90,12 +93,45 @@ void EdgeSegmentTracker::BuildRegions() {
     if (regions_.size() > limits_.MaxRegions) regions_.resize(limits_.MaxRegions);
 }
 
+double EdgeSegmentTracker::RowDifference(const GrayImage& crop) {
+    const int32_t w = crop.Width, h = crop.Height;
+    if (w <= 0 || h < 2 || crop.Pixels.size() < static_cast<size_t>(w) * static_cast<size_t>(h)) return 0;
+    const size_t k = static_cast<size_t>(std::max(h / 4, 1)), stride = static_cast<size_t>(w);
+    int64_t sum = 0;
+    for (size_t i = 0; i + k < static_cast<size_t>(h); ++i) {
+        const uint8_t* a = crop.Pixels.data() + i * stride;
+        const uint8_t* b = a + k * stride;
+        for (size_t j = 0; j < stride; ++j) sum += std::abs(int32_t{a[j]} - int32_t{b[j]});
+    }
+    return static_cast<double>(sum) / (static_cast<double>(h - static_cast<int32_t>(k)) * static_cast<double>(w));
+}
+
+double EdgeSegmentTracker::BarAngle(const BarRegion& region) {
+    BarGroup bars;
+    bars.Items = region.Items;
+    GroupGeometry::WeightedAngle(bars);
+    return bars.Angle;
+}
+
+void EdgeSegmentTracker::CutCrop(BarRegion& region, const GrayImage& source) {
+    region.Crop = OrientedCrop::Cut(region, source, 1, 255);
+    // The ends of the bars fix the region's angle; on a sheared label they
+    // run level while the bars lean, and the upright crop blurs its columns.
+    // Where the bars' own angle differs by more than kLeanTest, a crop along
+    // the bars is cut too and kept when its rows agree clearly better.
+    if (region.Items.size() < 2) return;
+    const double bars = BarAngle(region);
+    if (!(Geometry2D::AngleDifference(bars, region.Angle) > kLeanTest)) return;
+    GrayImageRegion along = OrientedCrop::CutAlongBars(region, source, 1, 255, bars);
+    if (RowDifference(along) < kLeanGain * RowDifference(region.Crop)) region.BarCrop = std::move(along);
+}
+
 void EdgeSegmentTracker::FinishRegions() {
     const GrayImage& source = cropSource_ ? *cropSource_ : picture_;
     for (auto& region : regions_) {
         RegionEdgeFitter::Fit(region, picture_.Width, picture_.Height);
+        CutCrop(region, source);
         for (const auto& m : region.Items) m->Items.clear();
-        region.Crop = OrientedCrop::Cut(region, source, 1, 255);
     }
     for (const auto& bar : bars_) bar->Items.clear();
 }

@@ -38,12 +38,24 @@ public:
 
     // The bar test of one labelled component (items = its pixels).
     static bool AnalyseComponent(BarCandidate& bar, const GrayImage& picture);
+    // Mean gray difference between rows a quarter of the crop apart: small
+    // where the bars run straight down the columns.
+    static double RowDifference(const GrayImage& crop);
+    // The length-weighted angle of the region's bars.
+    static double BarAngle(const BarRegion& region);
+    // Bars leaning more than this against the region's angle (radians) get
+    // a crop along them too (BarRegion::BarCrop), kept when its row
+    // difference is below kLeanGain times the upright crop's.
+    static constexpr double kLeanTest = 0.0349;
+    static constexpr double kLeanGain = 0.85;
 
 private:
     void Track();
     void LabelComponents();
     void BuildRegions();
     void FinishRegions();
+    // The region's crops: upright at its angle, and along its bars.
+    static void CutCrop(BarRegion& region, const GrayImage& source);
 
     const GrayImage& picture_;
     const GrayImage* cropSource_;

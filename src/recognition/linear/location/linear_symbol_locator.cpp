@@ -100,6 +100,7 @@ bool LinearSymbolLocator::RepeatsKnownResult(const ScanLine& line) const {
 LocatorOutput LinearSymbolLocator::Locate(const GrayImage& picture) {
     const LinearRegionSearch search(picture);
     family_ = 1;
+    edgeSweeps_ = 0;
     decoded_ = false;
     LocatorOutput output = LocateCandidates(picture, search.Candidates());
     // Nothing read on any line: a picture cut tight around a symbol may hold
@@ -177,36 +178,51 @@ LocatorOutput LinearSymbolLocator::LinesFromBarRegions(const GrayImage& binary, 
         SeenLineSet seen;
         ++family_;
         const size_t foundBefore = found_.size();
-        GrayImageRegion r = GrayImageRegion::CloneFrom(region.Crop);
-        QuietZone zone;
-        if (r.Height >= 300 && r.Width > 0 && static_cast<double>(r.Height) / r.Width >= 2)
-            zone = {r.Height, r.Height};
-        else
-            zone = QuietZoneMeter::Measure(r, binary);
-        GrayImageRegion l;
-        if (LineSamplingTools::HasFineModules(r, true) &&
-            HistogramAnalysis::DominantBinShare(MinMaxFilter::Histogram(r), 1, 0.05f) <= 0.45f) {
-            r = LineSamplingTools::StretchRegion(r, 2, true);
+        // The upright crop, then (bars leaning against the region's angle)
+        // the crop along the bars: one symbol, one family of lines. The quiet
+        // zones are measured beside the upright crop, which holds the
+        // leaning bars.
+        const QuietZone zone = MeasureZone(region.Crop, binary);
+        std::vector<GrayImageRegion> edgeRows;
+        for (const GrayImageRegion* crop : {&region.Crop, &region.BarCrop}) {
+            if (crop == &region.BarCrop && crop->Width <= 1) break;
+            edgeRows.push_back(LinesFromRegionCrop(*crop, zone, map, seen, out));
         }
-        l = GrayImageRegion::CloneFrom(r);
-        auto use = [&](GrayImage binarised, GrayImageRegion& target) {
-            if (seen.AddImage(binarised)) return;
-            static_cast<GrayImage&>(target) = std::move(binarised);
-            LinesFromRegionRows(target, zone, map, seen, out);
-        };
-        use(DocumentBinarizer::BinarizeMultiScale(r, 30, 1, 2, 3, 0.52f, 0.1f), r);
-        if (region.Crop.Height <= 500) {
-            GrayImageRegion t = GrayImageRegion::CloneFrom(l);
-            use(Binarizer::ApplyThreshold(t, Binarizer::OtsuThresholdOfImage(t)), t);
-        }
-        GrayImageRegion g = GrayImageRegion::CloneFrom(l);
-        use(Binarizer::BinarizeLocalContrast(g, 5), g);
         if (found_.size() == foundBefore && edgeRowRegions < kEdgeRowRegions) {
             ++edgeRowRegions;
-            LinesFromEdgeRows(l, zone, map, seen, out);
+            for (const GrayImageRegion& l : edgeRows) LinesFromEdgeRows(l, zone, map, seen, out);
         }
     }
     return out;
+}
+
+QuietZone LinearSymbolLocator::MeasureZone(const GrayImageRegion& r, const GrayImage& binary) {
+    if (r.Height >= 300 && r.Width > 0 && static_cast<double>(r.Height) / r.Width >= 2) return {r.Height, r.Height};
+    return QuietZoneMeter::Measure(r, binary);
+}
+
+GrayImageRegion LinearSymbolLocator::LinesFromRegionCrop(const GrayImageRegion& crop, QuietZone zone,
+                                                         const CropMapping& map, SeenLineSet& seen,
+                                                         LocatorOutput& out) {
+    GrayImageRegion r = GrayImageRegion::CloneFrom(crop);
+    if (LineSamplingTools::HasFineModules(r, true) &&
+        HistogramAnalysis::DominantBinShare(MinMaxFilter::Histogram(r), 1, 0.05f) <= 0.45f) {
+        r = LineSamplingTools::StretchRegion(r, 2, true);
+    }
+    GrayImageRegion l = GrayImageRegion::CloneFrom(r);
+    auto use = [&](GrayImage binarised, GrayImageRegion& target) {
+        if (seen.AddImage(binarised)) return;
+        static_cast<GrayImage&>(target) = std::move(binarised);
+        LinesFromRegionRows(target, zone, map, seen, out);
+    };
+    use(DocumentBinarizer::BinarizeMultiScale(r, 30, 1, 2, 3, 0.52f, 0.1f), r);
+    if (crop.Height <= 500) {
+        GrayImageRegion t = GrayImageRegion::CloneFrom(l);
+        use(Binarizer::ApplyThreshold(t, Binarizer::OtsuThresholdOfImage(t)), t);
+    }
+    GrayImageRegion g = GrayImageRegion::CloneFrom(l);
+    use(Binarizer::BinarizeLocalContrast(g, 5), g);
+    return l;
 }
 
 void LinearSymbolLocator::LinesFromRegionRows(const GrayImageRegion& picture, QuietZone zone, const CropMapping& map,

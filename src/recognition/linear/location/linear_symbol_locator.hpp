@@ -62,6 +62,13 @@ public:
 
 private:
     void Decode(ScanLine& line);
+    // The lines of one crop of a bar region (three binarisations) with the
+    // region's quiet zones; returns the gray crop as sampled (stretched
+    // where its modules are fine).
+    GrayImageRegion LinesFromRegionCrop(const GrayImageRegion& crop, QuietZone zone, const CropMapping& map,
+                                        SeenLineSet& seen, LocatorOutput& out);
+    // The quiet zones a region's lines get (measured beside the crop).
+    static QuietZone MeasureZone(const GrayImageRegion& crop, const GrayImage& binary);
     void LinesFromRegionRows(const GrayImageRegion& picture, QuietZone zone, const CropMapping& map,
                              SeenLineSet& seen, LocatorOutput& out);
     // Rows of the gray region thresholded at their profile's slope peaks, for a
@@ -75,6 +82,7 @@ private:
     ScanSourceSet& set_;
     ReaderHost* host_;
     int32_t family_ = 1;
+    int32_t edgeSweeps_ = 0;  // candidates whose sweep was also read at slope peaks
     bool decoded_ = false;  // some line handed to the readers got a result
     std::vector<std::shared_ptr<LocatedScanLine>> found_;
 };

@@ -8,6 +8,7 @@
 #include "recognition/linear/location/region_search.hpp"
 #include "recognition/linear/scan_sources.hpp"
 #include "recognition/pipeline/scan_context.hpp"
+#include "symbology/bar_code_read_type.hpp"
 #include "util/numeric.hpp"
 
 namespace zelkar::recognition {
@@ -16,6 +17,10 @@ namespace {
 
 constexpr double kBlockAxisTolerance = 0.2617994;
 constexpr double kWeakAxisTolerance = 0.31415927;
+// Candidates of one picture that get the slope-peak sweep, and the fewest
+// runs a part of such a line between wide gaps keeps.
+constexpr int32_t kEdgeSweepCandidates = 4;
+constexpr int32_t kLeastPartRuns = 9;
 
 ElementValues Reversed(const ElementValues& v) { return ElementValues(v.rbegin(), v.rend()); }
 
@@ -51,11 +56,20 @@ LocatorOutput LinearSymbolLocator::LinesFromBlocks(const GrayImage& crop, const 
     const int32_t q = std::min(crop.Width, crop.Height);
     const QuietZone zone{q, q};
     SeenLineSet cropSeen;
+    // Whether a symbol of the candidate was read: an add-on alone, read
+    // beside bars that gave nothing, does not count.
+    const auto readsSymbol = [](const ScanLine& line) {
+        return std::any_of(line.Results().begin(), line.Results().end(), [](const auto& r) {
+            return r && r->ReadType != static_cast<uint64_t>(ToBits(BarCodeReadType::Supplement));
+        });
+    };
+    bool read = std::any_of(found_.begin(), found_.end(), [&](const auto& probe) { return readsSymbol(*probe); });
     auto emit = [&](const ElementValues& values, const Rectangle& rect, bool reversed, Point origin, float height) {
         auto line = MakeBandLine(values, zone, rect, horizontal, map, reversed);
         line->Origin = origin;
         line->Height = height;
         Decode(*line);
+        read = read || readsSymbol(*line);
         out.push_back(std::move(line));
     };
     for (const auto& block : BlockComponentSearch::Find(crop, 1, 5, 3)) {
@@ -107,6 +121,33 @@ LocatorOutput LinearSymbolLocator::LinesFromBlocks(const GrayImage& crop, const 
         if (!cropSeen.AddLine(line)) emit(line, rects[i], false, origin, height);
         const ElementValues back = Reversed(line);
         if (!cropSeen.AddLine(back)) emit(back, rects[i], true, origin, height);
+    }
+    if (read || edgeSweeps_ >= kEdgeSweepCandidates || set_.Context().Expired.load()) return out;
+    // Nothing of the candidate read: the sweep once more with rows thresholded
+    // at their slope peaks (faint guards beside strong bars), each cut at its
+    // wide gaps, so that a symbol beside dark surroundings is a line of its own.
+    ++edgeSweeps_;
+    ++family_;
+    SampledBands edges = BandLineSampler::SampleEdgeBands(crop, horizontal, 8, 1, 7);
+    auto edgeRects = BandLineSampler::FullBandRectangles(crop, horizontal, 1, edges.Positions);
+    BandLineSampler::TrimAll(edges.Lines, edgeRects, horizontal, 1);
+    for (size_t i = 0; i < edges.Lines.size(); ++i) {
+        const ElementValues& line = edges.Lines[i];
+        if (BandLineSampler::IsUniform(line)) continue;
+        const Point origin{WrappingAdd(candidate.x, edgeRects[i].X), WrappingAdd(candidate.y, edgeRects[i].Y)};
+        const float height = static_cast<float>(horizontal ? candidate.height : candidate.width);
+        auto parts = BandLineSampler::PartsBetweenWideGaps(line, 4, kLeastPartRuns);
+        if (parts.empty() && !BandLineSampler::HasWideGap(line, 4))
+            parts.emplace_back(0, static_cast<int32_t>(line.size()));
+        for (const auto& [first, length] : parts) {
+            const ElementValues part(line.begin() + first, line.begin() + first + length);
+            Rectangle rect = edgeRects[i];
+            (horizontal ? rect.X : rect.Y) += first;
+            (horizontal ? rect.Width : rect.Height) = length;
+            if (!cropSeen.AddLine(part)) emit(part, rect, false, origin, height);
+            const ElementValues back = Reversed(part);
+            if (!cropSeen.AddLine(back)) emit(back, rect, true, origin, height);
+        }
     }
     return out;
 }

@@ -79,6 +79,29 @@ TEST(BandSampling, LineOperations) {
     EXPECT_FALSE(BandLineSampler::HasWideGap({}, 4));
 }
 
+TEST(BandSampling, PartsBetweenWideGaps) {
+    using Parts = std::vector<std::pair<int32_t, int32_t>>;
+    const std::string bars = "101101001101";  // 9 runs
+    struct Case {
+        std::string line;
+        int32_t minRuns;
+        Parts parts;
+    } cases[] = {
+        // A dark border, a wide light gap, then the bars: the border is too
+        // short a part, the bars keep their first and last dark value.
+        {"1111" + std::string(30, '0') + bars, 9, {{34, 12}}},
+        {"1111" + std::string(30, '0') + bars, 1, {{0, 4}, {34, 12}}},
+        {bars + std::string(30, '0') + "1111", 1, {{0, 12}, {42, 4}}},
+        // A light run that is no gap stays inside its part.
+        {"1101" + std::string(30, '0') + "11", 1, {{0, 4}, {34, 2}}},
+        // No wide gap: no parts (the line is used as it is).
+        {bars, 1, {}},
+        {"", 1, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BandLineSampler::PartsBetweenWideGaps(Values(c.line), 4, c.minRuns), c.parts) << c.line;
+}
+
 TEST(BandSampling, BandsAndThresholds) {
     const GrayImage dark(20, 10, 0);
     const auto darkness = LineSamplingTools::ColumnDarkness(LineSamplingTools::RowBand(dark, 5, 1));

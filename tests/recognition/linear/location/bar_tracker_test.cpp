@@ -2,6 +2,8 @@
 // binarised pictures.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "recognition/linear/bar_geometry.hpp"
 #include "recognition/linear/location/bar_verifier.hpp"
 #include "recognition/linear/location/edge_segment_tracker.hpp"
@@ -128,6 +130,49 @@ TEST(BarTracker, TwoSymbolsGiveTwoRegionsLargerFirst) {
     // The crop holds the bars upright: every column is all dark or all light.
     EXPECT_EQ(first.Crop.Height, static_cast<int32_t>(std::lround(first.Length)));
     for (const auto& m : first.Items) EXPECT_TRUE(m->Items.empty());
+}
+
+// Bars leaning by `lean` pixels per row, their ends level (a sheared label).
+void LeaningBars(GrayImage& image, int32_t x, int32_t y, int32_t height, const std::vector<int32_t>& widths,
+                 double lean) {
+    for (int32_t row = 0; row < height; ++row) {
+        int32_t left = x + static_cast<int32_t>(std::lround(row * lean));
+        for (size_t i = 0; i < widths.size(); ++i) {
+            if (i % 2 == 0) Fill(image, left, y + row, widths[i], 1);
+            left += widths[i];
+        }
+    }
+}
+
+// The region's angle follows the level ends; bars that lean against it get
+// a second crop along them, in which the bars stand upright. Upright bars get
+// none, nor bars that lean too little to matter.
+TEST(BarTracker, LeaningBarsGetACropAlongThem) {
+    std::vector<int32_t> widths;
+    for (int i = 0; i < 31; ++i) widths.push_back(i % 3 == 0 ? 6 : 3);
+    const struct { double lean; bool cut; } cases[] = {{0.0, false}, {0.02, false}, {0.14, true}, {-0.17, true}};
+    for (const auto& c : cases) {
+        GrayImage picture = Light(300, 160);
+        LeaningBars(picture, 60, 20, 110, widths, c.lean);
+        EdgeSegmentTracker tracker(picture);
+        ASSERT_EQ(tracker.Regions().size(), 1u) << c.lean;
+        const BarRegion& region = tracker.Regions()[0];
+        EXPECT_NEAR(std::fabs(region.Angle), 1.5708, 0.04) << c.lean;  // the ends' angle
+        EXPECT_EQ(region.BarCrop.Width > 1, c.cut) << c.lean;
+        if (!c.cut) continue;
+        // The first bar's edge moves less from the top row to the bottom row
+        // in the crop along the bars than in the upright crop (not 0: the
+        // outlines of these stepped bars measure their lean short).
+        auto drift = [](const GrayImage& crop) {
+            auto edge = [&](int32_t y) {
+                int32_t x = 0;
+                while (x < crop.Width && crop.Pixels[static_cast<size_t>(x + y * crop.Width)] >= 128) ++x;
+                return x;
+            };
+            return std::abs(edge(crop.Height - 3) - edge(2));
+        };
+        EXPECT_LT(drift(region.BarCrop), drift(region.Crop)) << c.lean;
+    }
 }
 
 // The work bounds: labelling ends after the bar limit (rows from the top)
