@@ -35,13 +35,24 @@ int32_t OtsuLevel(std::span<const int32_t> histogram, bool countsFirst, size_t f
     size_t count = 0;
     int64_t n = 0;
     float total = 0.0f;
-    for (size_t i = first; i <= last; ++i) {
-        const int32_t h = histogram[i];
-        n += h;
-        total += static_cast<float>(static_cast<int64_t>(h) * static_cast<int64_t>(i));
-        if (listed) {
+    if (listed) {
+        for (size_t i = first; i <= last; ++i) {
+            const int32_t h = histogram[i];
+            n += h;
             occupied[count] = static_cast<uint16_t>(i - first);
             count += h != 0;
+        }
+        // The float total over the occupied bins alone: the same additions in
+        // the same order, without a chain of adds through every empty bin.
+        for (size_t k = 0; k < count; ++k) {
+            const size_t i = first + occupied[k];
+            total += static_cast<float>(static_cast<int64_t>(histogram[i]) * static_cast<int64_t>(i));
+        }
+    } else {
+        for (size_t i = first; i <= last; ++i) {
+            const int32_t h = histogram[i];
+            n += h;
+            total += static_cast<float>(static_cast<int64_t>(h) * static_cast<int64_t>(i));
         }
     }
     int64_t w = 0;
