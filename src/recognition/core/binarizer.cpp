@@ -149,16 +149,24 @@ GrayImage ClassifyByLevelAndSpread(const GrayImage& image, const std::vector<uin
 GrayImage Binarizer::BinarizeLocalContrast(const GrayImage& image, int32_t r) {
     const size_t n = ImageOps::CheckedPixelCount(image);
     const MinMaxFilter filter(image, WindowSide(r));
-    std::vector<uint8_t> mid(n), contrast(n);
+    // Level (mid-range) and spread (range) of each window, read from the
+    // packed pairs where needed instead of stored.
     GrayHistogram hm{}, hc{};
     for (size_t i = 0; i < n; ++i) {
         const int32_t lo = filter.Values[i] & 0xFF, hi = filter.Values[i] >> 8;
-        mid[i] = static_cast<uint8_t>((lo + hi) / 2);
-        contrast[i] = static_cast<uint8_t>(hi - lo);
-        ++hm[mid[i]];
-        ++hc[contrast[i]];
+        ++hm[static_cast<size_t>((lo + hi) / 2)];
+        ++hc[static_cast<size_t>(hi - lo)];
     }
-    return ClassifyByLevelAndSpread(image, mid, contrast, OtsuThreshold(hm), OtsuThreshold(hc));
+    const int32_t tLevel = OtsuThreshold(hm), tSpread = OtsuThreshold(hc);
+    GrayImage out(image.Width, image.Height, 255);
+    for (size_t i = 0; i < n; ++i) {
+        const int32_t lo = filter.Values[i] & 0xFF, hi = filter.Values[i] >> 8;
+        const int32_t level = (lo + hi) / 2, spread = hi - lo;
+        const int32_t p = image.Pixels[i];
+        const bool dark = p == 0 || (spread > tSpread ? level >= p : level < tLevel && p < tLevel);
+        if (dark) out.Pixels[i] = 0;
+    }
+    return out;
 }
 
 GrayImage Binarizer::BinarizeLocalMean(const GrayImage& image, int32_t r) {
