@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,24 @@ TEST(ImageOpsTest, Rotate90TurnsAnticlockwise) {
     ASSERT_EQ(turned.Width, 2);
     ASSERT_EQ(turned.Height, 3);
     EXPECT_EQ(turned.Pixels, (std::vector<uint8_t>{3, 6, 2, 5, 1, 4}));
+}
+
+TEST(ImageOpsTest, Rotate90OfBlocksAndTheirEdges) {
+    // Sizes around the 8-pixel blocks and the 64-pixel tiles: every output
+    // pixel (x, y) is source pixel (W - 1 - y, x).
+    const std::pair<int32_t, int32_t> sizes[] = {{1, 1}, {8, 8}, {9, 7}, {7, 9}, {16, 24}, {67, 13}, {130, 71}};
+    for (const auto& [w, h] : sizes) {
+        GrayImage image(w, h);
+        for (size_t i = 0; i < image.Pixels.size(); ++i) image.Pixels[i] = static_cast<uint8_t>(i * 37 + i / 7);
+        const GrayImage turned = ImageOps::Rotate90(image);
+        ASSERT_EQ(turned.Width, h);
+        ASSERT_EQ(turned.Height, w);
+        int32_t wrong = 0;
+        for (int32_t y = 0; y < turned.Height; ++y)
+            for (int32_t x = 0; x < turned.Width; ++x)
+                wrong += turned.GetPixel(x, y) != image.GetPixel(w - 1 - y, x);
+        EXPECT_EQ(wrong, 0) << w << " x " << h;
+    }
 }
 
 TEST(ImageOpsTest, RotateIntoFrame) {

@@ -13,6 +13,7 @@
 #include "recognition/core/kernel_convolution.hpp"
 #include "recognition/core/min_max_filter.hpp"
 #include "util/errors.hpp"
+#include "util/numeric.hpp"
 
 namespace zelkar::recognition {
 namespace {
@@ -27,7 +28,9 @@ GrayImage RandomPicture(std::mt19937& rng, int32_t w, int32_t h, int lo = 0, int
 TEST(MinMaxFilterTest, MatchesBruteForceOnRandomPictures) {
     std::mt19937 rng(11);
     struct Size2 { int32_t w, h; };
-    for (const Size2 size : {Size2{1, 1}, Size2{1, 9}, Size2{9, 1}, Size2{17, 11}, Size2{40, 23}}) {
+    // Widths below, at and past one strip of columns and with a partial strip.
+    for (const Size2 size : {Size2{1, 1}, Size2{1, 9}, Size2{9, 1}, Size2{17, 11}, Size2{40, 23}, Size2{32, 6},
+                             Size2{70, 9}}) {
         for (const int32_t side : {1, 3, 5, 7, 9, 13, 31, 101}) {
             const GrayImage image = RandomPicture(rng, size.w, size.h);
             const MinMaxFilter filter(image, side);
@@ -254,6 +257,81 @@ TEST(KernelConvolutionTest, MatchesDirectSumAndChainsPassesInPlace) {
                 expected.At(x, y) = static_cast<int16_t>(static_cast<int32_t>(static_cast<float>(b) * wide.Scale + 0.5f));
             }
         EXPECT_EQ(KernelConvolution::Convolve(g, wide, 1, 9).Cells, expected.Cells) << wide.Width;
+    }
+}
+
+TEST(IntegralImageTest, WindowMeansAreTheWindowMeanOfEveryCell) {
+    std::mt19937 rng(29);
+    std::uniform_real_distribution<float> d(0.0f, 3000.0f);
+    struct Size2 { int32_t w, h; };
+    for (const Size2 size : {Size2{1, 1}, Size2{1, 6}, Size2{9, 4}, Size2{23, 17}}) {
+        FloatGrid grid(size.w, size.h);
+        for (float& v : grid.Cells) v = d(rng);
+        const IntegralImage integral = IntegralImage::FromFloat(grid);
+        for (const int32_t r : {0, 1, 2, 7, 40}) {
+            const FloatGrid means = integral.WindowMeans(r);
+            ASSERT_EQ(means.Cells.size(), grid.Cells.size());
+            for (int32_t y = 0; y < size.h; ++y)
+                for (int32_t x = 0; x < size.w; ++x)
+                    ASSERT_EQ(means.At(x, y), integral.WindowMean(x, y, r)) << size.w << "x" << size.h << " r " << r;
+        }
+        EXPECT_THROW(integral.WindowMeans(-1), ArgumentOutOfRangeException);
+    }
+}
+
+TEST(KernelConvolutionTest, OnePassOfGrayPixelsMatchesDirectSumAtEverySize) {
+    std::mt19937 rng(17);
+    // Grids with no inner column or row, one, and many; kernels of the
+    // locator, a 5 x 3 one and one whose sums wrap and saturate.
+    const std::vector<ConvolutionKernel> kernels{KernelConvolution::First(), KernelConvolution::Second(),
+                                                 KernelConvolution::Third(),
+                                                 ConvolutionKernel{5, 3, {1, 0, -2, 0, 1, 2, 1, -9, 1, 2, 0, 1, 3, 1, 0}, 0.25f},
+                                                 ConvolutionKernel{3, 3, {1 << 24, -(1 << 26), 1 << 27, 5, 1 << 28, 7, -3, 1 << 23, 9}, 300.0f}};
+    struct Size2 { int32_t w, h; };
+    for (const Size2 size : {Size2{1, 1}, Size2{2, 7}, Size2{3, 3}, Size2{7, 2}, Size2{37, 19}}) {
+        const GrayImage image = RandomPicture(rng, size.w, size.h);
+        for (size_t k = 0; k < kernels.size(); ++k) {
+            const ConvolutionKernel& kernel = kernels[k];
+            const int16_t border = static_cast<int16_t>(k * 60);
+            ShortGrid expected(size.w, size.h);
+            for (int32_t y = 0; y < size.h; ++y)
+                for (int32_t x = 0; x < size.w; ++x) {
+                    int32_t b = 0;
+                    for (int32_t o = 0; o < kernel.Height; ++o)
+                        for (int32_t t = 0; t < kernel.Width; ++t) {
+                            const int32_t u = x + t - kernel.Width / 2, v = y + o - kernel.Height / 2;
+                            const int32_t cell = u < 0 || v < 0 || u >= size.w || v >= size.h
+                                                     ? border
+                                                     : image.Pixels[static_cast<size_t>(u + v * size.w)];
+                            b = WrappingAdd(b, WrappingMul(cell, kernel.Weights[static_cast<size_t>(o * kernel.Width + t)]));
+                        }
+                    expected.At(x, y) =
+                        static_cast<int16_t>(SaturatingCast<int32_t>(static_cast<float>(b) * kernel.Scale + 0.5f));
+                }
+            EXPECT_EQ(KernelConvolution::ConvolveGray(image, kernel, border).Cells, expected.Cells)
+                << size.w << "x" << size.h << " kernel " << k;
+            EXPECT_EQ(KernelConvolution::Convolve(ImageOps::ToShortGrid(image), kernel, 1, border).Cells, expected.Cells)
+                << size.w << "x" << size.h << " kernel " << k;
+        }
+    }
+    EXPECT_THROW(KernelConvolution::ConvolveGray(GrayImage(3, 3, std::vector<uint8_t>(4)), kernels[0], 0),
+                 ArgumentException);
+}
+
+TEST(HistogramAnalysisTest, FlattenBackgroundIsTheStretchedDifferenceFromTheNormalisedBackground) {
+    std::mt19937 rng(23);
+    struct Size2 { int32_t w, h; };
+    for (const Size2 size : {Size2{1, 1}, Size2{2, 9}, Size2{41, 17}}) {
+        for (const int hi : {255, 90}) {
+            const GrayImage image = RandomPicture(rng, size.w, size.h, 10, hi);
+            ShortGrid g = ImageOps::ToShortGrid(image);
+            const ShortGrid n =
+                MinMaxFilter::NormalizeShort(KernelConvolution::Convolve(g, KernelConvolution::Second(), 1, 255));
+            for (size_t i = 0; i < g.Cells.size(); ++i) g.Cells[i] = static_cast<int16_t>(g.Cells[i] - n.Cells[i]);
+            const GrayImage expected =
+                MinMaxFilter::PercentileStretch(ImageOps::ShortToGray(MinMaxFilter::NormalizeShort(g)), 0.03f);
+            EXPECT_EQ(HistogramAnalysis::FlattenBackground(image).Pixels, expected.Pixels) << size.w << "x" << size.h;
+        }
     }
 }
 

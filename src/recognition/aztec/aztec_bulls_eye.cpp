@@ -10,14 +10,25 @@
 
 namespace zelkar::recognition {
 
+namespace {
+
+int64_t SumBefore(const std::vector<int32_t>& runs, int32_t first) {
+    int64_t before = 0;
+    for (int32_t i = 0; i < first; ++i) before += runs[static_cast<size_t>(i)];
+    return before;
+}
+
+}  // namespace
+
 AztecBullsEyeCandidate::AztecBullsEyeCandidate(const std::vector<int32_t>& runs, int32_t first, int32_t last,
                                                Point start, Point end)
+    : AztecBullsEyeCandidate(runs, first, last, start, end, SumBefore(runs, first)) {}
+
+AztecBullsEyeCandidate::AztecBullsEyeCandidate(const std::vector<int32_t>& runs, int32_t first, int32_t last,
+                                               Point start, Point end, int64_t before)
     : LineStart(start), LineEnd(end) {
-    int64_t before = 0, through = 0;
-    for (int32_t i = 0; i <= last; ++i) {
-        if (i < first) before += runs[static_cast<size_t>(i)];
-        through += runs[static_cast<size_t>(i)];
-    }
+    int64_t through = before;
+    for (int32_t i = std::max(first, 0); i <= last; ++i) through += runs[static_cast<size_t>(i)];
     StartOffset = static_cast<int32_t>(before);
     EndOffset = static_cast<int32_t>(through);
     PatternWidth = EndOffset - StartOffset;
@@ -72,13 +83,15 @@ bool AztecReader::RunsLookLikeRings(const std::vector<int32_t>& runs, int32_t in
 }
 
 std::optional<AztecBullsEyeCandidate> AztecReader::TryCandidateAt(const std::vector<int32_t>& runs, int32_t index,
-                                                                  int32_t count, Point lineStart, Point lineEnd) {
+                                                                  int32_t count, Point lineStart, Point lineEnd,
+                                                                  int64_t before) {
     if (count % 2 == 0 || index < 0 || int64_t{index} + count > static_cast<int64_t>(runs.size())) return std::nullopt;
     const auto first = runs.begin() + index, last = first + count;
     const int32_t hi = *std::max_element(first, last), lo = *std::min_element(first, last);
     if (lo <= 0 || hi / lo > 10) return std::nullopt;
     if (!RingsWithinTolerance(runs, index, count)) return std::nullopt;
-    AztecBullsEyeCandidate c(runs, index, index + count - 1, lineStart, lineEnd);
+    AztecBullsEyeCandidate c(runs, index, index + count - 1, lineStart, lineEnd,
+                             before >= 0 ? before : SumBefore(runs, index));
     c.IsFullRange = count == 11;
     return c;
 }
@@ -167,12 +180,15 @@ void AztecReader::FindBullsEyes(const std::vector<int32_t>& runs, int32_t first,
                                 std::vector<AztecBullsEyeCandidate>& candidates, AztecScanImage& image,
                                 std::vector<AztecRingHit>* unverified) {
     const int64_t count = static_cast<int64_t>(runs.size());
+    // The runs before a, summed as a moves on (a line holds thousands of runs).
+    int64_t before = 0, summed = 0;
     for (int64_t a = std::max(first, 0); a < count; ++a) {
         if (count < a + 8) continue;
+        for (; summed < a; ++summed) before += runs[static_cast<size_t>(summed)];
         std::optional<AztecBullsEyeCandidate> kept[2];
         int32_t n = 0;
         for (int32_t rings : {11, 7}) {
-            auto c = TryCandidateAt(runs, static_cast<int32_t>(a), rings, lineStart, lineEnd);
+            auto c = TryCandidateAt(runs, static_cast<int32_t>(a), rings, lineStart, lineEnd, before);
             if (c && image.Dark(c->CentreX, c->CentreY)) kept[n++] = std::move(c);
         }
         for (int32_t i = 0; i < n; ++i) {

@@ -39,6 +39,9 @@ struct AztecBullsEyeCandidate {
 
     // The pattern of runs[first .. last] on the line from start to end.
     AztecBullsEyeCandidate(const std::vector<int32_t>& runs, int32_t first, int32_t last, Point start, Point end);
+    // The same with the runs before `first` already summed (`before`).
+    AztecBullsEyeCandidate(const std::vector<int32_t>& runs, int32_t first, int32_t last, Point start, Point end,
+                           int64_t before);
     Point Centre() const { return {CentreX, CentreY}; }
     // ModuleEstimate difference, truncated.
     int32_t CompareTo(const AztecBullsEyeCandidate& other) const;
@@ -93,8 +96,10 @@ struct AztecReader {
     // read: rings measured along rays, no upright checks.
     static void ReadRingHits(const std::vector<AztecRingHit>& hits, const std::vector<AztecBullsEyeCandidate>& read,
                              AztecScanImage& image, ResultLog& results);
+    // `before`: the sum of the runs before `index`, or -1 to sum them here.
     static std::optional<AztecBullsEyeCandidate> TryCandidateAt(const std::vector<int32_t>& runs, int32_t index,
-                                                                int32_t count, Point lineStart, Point lineEnd);
+                                                                int32_t count, Point lineStart, Point lineEnd,
+                                                                int64_t before = -1);
     static bool RunsLookLikeRings(const std::vector<int32_t>& runs, int32_t index, int32_t count);
     static Point RecentreCandidate(const AztecBullsEyeCandidate& candidate, AztecScanImage& image);
     static void GroupCandidates(std::vector<AztecBullsEyeCandidate>& candidates, AztecScanImage& image);

@@ -35,13 +35,24 @@ int32_t OtsuLevel(std::span<const int32_t> histogram, bool countsFirst, size_t f
     size_t count = 0;
     int64_t n = 0;
     float total = 0.0f;
-    for (size_t i = first; i <= last; ++i) {
-        const int32_t h = histogram[i];
-        n += h;
-        total += static_cast<float>(static_cast<int64_t>(h) * static_cast<int64_t>(i));
-        if (listed) {
+    if (listed) {
+        for (size_t i = first; i <= last; ++i) {
+            const int32_t h = histogram[i];
+            n += h;
             occupied[count] = static_cast<uint16_t>(i - first);
             count += h != 0;
+        }
+        // The float total over the occupied bins alone: the same additions in
+        // the same order, without a chain of adds through every empty bin.
+        for (size_t k = 0; k < count; ++k) {
+            const size_t i = first + occupied[k];
+            total += static_cast<float>(static_cast<int64_t>(histogram[i]) * static_cast<int64_t>(i));
+        }
+    } else {
+        for (size_t i = first; i <= last; ++i) {
+            const int32_t h = histogram[i];
+            n += h;
+            total += static_cast<float>(static_cast<int64_t>(h) * static_cast<int64_t>(i));
         }
     }
     int64_t w = 0;
@@ -138,16 +149,24 @@ GrayImage ClassifyByLevelAndSpread(const GrayImage& image, const std::vector<uin
 GrayImage Binarizer::BinarizeLocalContrast(const GrayImage& image, int32_t r) {
     const size_t n = ImageOps::CheckedPixelCount(image);
     const MinMaxFilter filter(image, WindowSide(r));
-    std::vector<uint8_t> mid(n), contrast(n);
+    // Level (mid-range) and spread (range) of each window, read from the
+    // packed pairs where needed instead of stored.
     GrayHistogram hm{}, hc{};
     for (size_t i = 0; i < n; ++i) {
         const int32_t lo = filter.Values[i] & 0xFF, hi = filter.Values[i] >> 8;
-        mid[i] = static_cast<uint8_t>((lo + hi) / 2);
-        contrast[i] = static_cast<uint8_t>(hi - lo);
-        ++hm[mid[i]];
-        ++hc[contrast[i]];
+        ++hm[static_cast<size_t>((lo + hi) / 2)];
+        ++hc[static_cast<size_t>(hi - lo)];
     }
-    return ClassifyByLevelAndSpread(image, mid, contrast, OtsuThreshold(hm), OtsuThreshold(hc));
+    const int32_t tLevel = OtsuThreshold(hm), tSpread = OtsuThreshold(hc);
+    GrayImage out(image.Width, image.Height, 255);
+    for (size_t i = 0; i < n; ++i) {
+        const int32_t lo = filter.Values[i] & 0xFF, hi = filter.Values[i] >> 8;
+        const int32_t level = (lo + hi) / 2, spread = hi - lo;
+        const int32_t p = image.Pixels[i];
+        const bool dark = p == 0 || (spread > tSpread ? level >= p : level < tLevel && p < tLevel);
+        if (dark) out.Pixels[i] = 0;
+    }
+    return out;
 }
 
 GrayImage Binarizer::BinarizeLocalMean(const GrayImage& image, int32_t r) {

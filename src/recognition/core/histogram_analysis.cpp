@@ -39,11 +39,15 @@ bool HistogramAnalysis::HasNoDominantLevels(const GrayImage& image) {
 }
 
 GrayImage HistogramAnalysis::FlattenBackground(const GrayImage& image) {
-    ShortGrid g = ImageOps::ToShortGrid(image);
-    const ShortGrid c = KernelConvolution::Convolve(g, KernelConvolution::Second(), 1, 255);
-    const ShortGrid n = MinMaxFilter::NormalizeShort(c);
-    for (size_t i = 0; i < g.Cells.size(); ++i) g.Cells[i] = static_cast<int16_t>(g.Cells[i] - n.Cells[i]);
-    return MinMaxFilter::PercentileStretch(ImageOps::ShortToGray(MinMaxFilter::NormalizeShort(g)), 0.03f);
+    // The background (normalised convolution) taken from the pixels, in one
+    // working grid.
+    ShortGrid g = KernelConvolution::ConvolveGray(image, KernelConvolution::Second(), 255);
+    MinMaxFilter::NormalizeShortInPlace(g);
+    for (size_t i = 0; i < g.Cells.size(); ++i) g.Cells[i] = static_cast<int16_t>(image.Pixels[i] - g.Cells[i]);
+    MinMaxFilter::NormalizeShortInPlace(g);
+    GrayImage out = ImageOps::ShortToGray(g);
+    MinMaxFilter::PercentileStretchInPlace(out, 0.03f);
+    return out;
 }
 
 }  // namespace zelkar::recognition

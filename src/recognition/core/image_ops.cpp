@@ -6,6 +6,10 @@
 #include <cstdlib>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "recognition/core/integral_image.hpp"
 #include "util/errors.hpp"
 #include "util/numeric.hpp"
@@ -199,16 +203,60 @@ GrayImage ImageOps::RotateInto(const GrayImage& image, int32_t width, int32_t he
     return out;
 }
 
+namespace {
+
+#if defined(__SSE2__)
+// The 8 x 8 block of `in` at (x, y) turned a quarter anticlockwise into
+// `out`: column x + j of the block becomes row W - 1 - x - j of the output,
+// read down the block's rows.
+void TurnBlock(const GrayImage& in, GrayImage& out, int32_t x, int32_t y) {
+    const auto inStride = static_cast<size_t>(in.Width), outStride = static_cast<size_t>(out.Width);
+    const uint8_t* src = in.Pixels.data() + static_cast<size_t>(y) * inStride + static_cast<size_t>(x);
+    __m128i r[8];
+    for (size_t i = 0; i < 8; ++i) r[i] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + i * inStride));
+    const __m128i t0 = _mm_unpacklo_epi8(r[0], r[1]), t1 = _mm_unpacklo_epi8(r[2], r[3]);
+    const __m128i t2 = _mm_unpacklo_epi8(r[4], r[5]), t3 = _mm_unpacklo_epi8(r[6], r[7]);
+    const __m128i u0 = _mm_unpacklo_epi16(t0, t1), u1 = _mm_unpackhi_epi16(t0, t1);
+    const __m128i u2 = _mm_unpacklo_epi16(t2, t3), u3 = _mm_unpackhi_epi16(t2, t3);
+    // Columns 0-1, 2-3, 4-5, 6-7 of the block, eight rows each.
+    const __m128i columns[4] = {_mm_unpacklo_epi32(u0, u2), _mm_unpackhi_epi32(u0, u2), _mm_unpacklo_epi32(u1, u3),
+                                _mm_unpackhi_epi32(u1, u3)};
+    uint8_t* dst = out.Pixels.data() + static_cast<size_t>(y);
+    for (int32_t j = 0; j < 8; ++j) {
+        const __m128i pair = columns[j / 2];
+        const __m128i column = (j % 2 == 0) ? pair : _mm_srli_si128(pair, 8);
+        const auto row = static_cast<size_t>(in.Width - 1 - x - j);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + row * outStride), column);
+    }
+}
+#endif
+
+}  // namespace
+
 GrayImage ImageOps::Rotate90(const GrayImage& image) {
     CheckedPixelCount(image);
     GrayImage out(image.Height, image.Width);
-    // In tiles, so that the column reads stay in cache.
+    // In tiles, so that the column reads stay in cache; whole 8 x 8 blocks
+    // of the source turned in registers where the instructions are there.
     constexpr int32_t kTile = 64;
     for (int32_t y0 = 0; y0 < out.Height; y0 += kTile) {
         const int32_t y1 = std::min(out.Height, y0 + kTile);
         for (int32_t x0 = 0; x0 < out.Width; x0 += kTile) {
             const int32_t x1 = std::min(out.Width, x0 + kTile);
-            for (int32_t y = y0; y < y1; ++y) {
+            int32_t y = y0;
+#if defined(__SSE2__)
+            // Output rows y .. y + 7 are source columns W - 1 - y - 7 .. W - 1 - y.
+            for (; y + 8 <= y1; y += 8) {
+                int32_t x = x0;
+                for (; x + 8 <= x1; x += 8) TurnBlock(image, out, image.Width - 8 - y, x);
+                for (int32_t yy = y; yy < y + 8; ++yy) {
+                    uint8_t* row = out.Pixels.data() + Index(out, 0, yy);
+                    const int32_t column = image.Width - 1 - yy;
+                    for (int32_t xx = x; xx < x1; ++xx) row[xx] = image.Pixels[Index(image, column, xx)];
+                }
+            }
+#endif
+            for (; y < y1; ++y) {
                 uint8_t* row = out.Pixels.data() + Index(out, 0, y);
                 const int32_t column = image.Width - 1 - y;
                 for (int32_t x = x0; x < x1; ++x) row[x] = image.Pixels[Index(image, column, x)];

@@ -68,4 +68,27 @@ float IntegralImage::WindowMean(int32_t x, int32_t y, int32_t r) const {
     return static_cast<float>(t.Sum) / static_cast<float>(t.Count);
 }
 
+FloatGrid IntegralImage::WindowMeans(int32_t r) const {
+    const int32_t w = Width(), h = Height();
+    if (r < 0) ThrowArgumentOutOfRange("r", "The window radius must not be negative.");
+    FloatGrid out(w, h);
+    const size_t stride = static_cast<size_t>(table_.Width);
+    const double* t = table_.Cells.data();
+    for (int32_t y = 0; y < h; ++y) {
+        const int64_t y1 = std::max<int64_t>(0, static_cast<int64_t>(y) - r);
+        const int64_t y2 = std::min<int64_t>(h, static_cast<int64_t>(y) + r + 1);
+        const double* top = t + static_cast<size_t>(y1) * stride;
+        const double* bottom = t + static_cast<size_t>(y2) * stride;
+        float* row = out.Cells.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
+        for (int32_t x = 0; x < w; ++x) {
+            const int64_t x1 = std::max<int64_t>(0, static_cast<int64_t>(x) - r);
+            const int64_t x2 = std::min<int64_t>(w, static_cast<int64_t>(x) + r + 1);
+            const double sum = bottom[x2] + top[x1] - top[x2] - bottom[x1];
+            const double count = static_cast<double>((x2 - x1) * (y2 - y1));
+            row[x] = static_cast<float>(sum) / static_cast<float>(count);
+        }
+    }
+    return out;
+}
+
 }  // namespace zelkar::recognition

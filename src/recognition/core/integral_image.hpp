@@ -32,6 +32,8 @@ public:
     // Sum / count in single floats: while the sum is below 2^24 this is the
     // quotient a float table gave, so small pictures binarize as before.
     float WindowMean(int32_t x, int32_t y, int32_t r) const;
+    // WindowMean at every cell of the source, row-major (the same values).
+    FloatGrid WindowMeans(int32_t r) const;
 
 private:
     explicit IntegralImage(Grid<double> table) : table_(std::move(table)) {}

@@ -1,6 +1,9 @@
 #include "recognition/core/kernel_convolution.hpp"
 
 #include <algorithm>
+#include <cstdint>
+
+#include "recognition/core/image_ops.hpp"
 
 #include "util/errors.hpp"
 #include "util/numeric.hpp"
@@ -24,55 +27,103 @@ const ConvolutionKernel& KernelConvolution::Third() {
 
 namespace {
 
-// One pass straight from the grid into the result, cells beyond the grid
+// (int)(sum * scale + 0.5) saturated, as SaturatingCast gives it for a
+// float, without the long double round trip.
+inline int16_t Finish(uint32_t sum, float scale) {
+    const float v = static_cast<float>(static_cast<int32_t>(sum)) * scale + 0.5f;
+    if (v != v) return 0;
+    if (v <= -2147483648.0f) return static_cast<int16_t>(INT32_MIN);
+    if (v >= 2147483648.0f) return static_cast<int16_t>(INT32_MAX);
+    return static_cast<int16_t>(static_cast<int32_t>(v));
+}
+
+// One pass straight from the cells into the result, cells beyond the grid
 // reading as the border: the same values as a pass over the padded copy.
-ShortGrid ConvolveOnce(const ShortGrid& grid, const ConvolutionKernel& kernel, int16_t border) {
-    const int32_t w = grid.Width, h = grid.Height, kw = kernel.Width, kh = kernel.Height;
+template <class Cell>
+ShortGrid ConvolveOnce(const Cell* cells, int32_t w, int32_t h, const ConvolutionKernel& kernel, int16_t border) {
+    const int32_t kw = kernel.Width, kh = kernel.Height;
     const int32_t ox = kw / 2, oy = kh / 2;
     const int32_t* weights = kernel.Weights.data();
-    const int16_t* cells = grid.Cells.data();
+    const float scale = kernel.Scale;
     const size_t stride = static_cast<size_t>(w);
     ShortGrid out(w, h);
-    auto finish = [&](uint32_t sum) {
-        const int32_t b = static_cast<int32_t>(sum);
-        return static_cast<int16_t>(SaturatingCast<int32_t>(static_cast<float>(b) * kernel.Scale + 0.5f));
+    // Reads one cell, or the border beyond the grid.
+    auto cell = [&](int64_t gx, int64_t gy) -> int32_t {
+        return gx >= 0 && gy >= 0 && gx < w && gy < h ? int32_t{cells[static_cast<size_t>(gx) + static_cast<size_t>(gy) * stride]}
+                                                      : border;
     };
+    auto general = [&](int32_t x, int32_t y) {
+        uint32_t sum = 0;
+        for (int32_t o = 0; o < kh; ++o)
+            for (int32_t t = 0; t < kw; ++t)
+                sum += static_cast<uint32_t>(cell(int64_t{x} + t - ox, int64_t{y} + o - oy)) *
+                       static_cast<uint32_t>(weights[static_cast<size_t>(o * kw + t)]);
+        return Finish(sum, scale);
+    };
+    // Columns whose whole window lies inside the grid.
+    const int32_t x0 = std::min(ox, w), x1 = std::max(x0, static_cast<int32_t>(std::min<int64_t>(w, int64_t{w} - kw + ox + 1)));
     for (int32_t y = 0; y < h; ++y) {
+        int16_t* row = out.Cells.data() + static_cast<size_t>(y) * stride;
         const bool rowsInside = y - oy >= 0 && int64_t{y} - oy + kh <= h;
-        for (int32_t x = 0; x < w; ++x) {
-            uint32_t sum = 0;
-            if (rowsInside && x - ox >= 0 && int64_t{x} - ox + kw <= w) {
-                const int16_t* top = cells + static_cast<size_t>(y - oy) * stride + static_cast<size_t>(x - ox);
+        if (!rowsInside) {
+            for (int32_t x = 0; x < w; ++x) row[x] = general(x, y);
+            continue;
+        }
+        for (int32_t x = 0; x < x0; ++x) row[x] = general(x, y);
+        const Cell* top = cells + static_cast<size_t>(y - oy) * stride;
+        if (kw == 3 && kh == 3) {
+            // Here ox = 1: column x reads x - 1 .. x + 1.
+            const Cell* r0 = top;
+            const Cell* r1 = top + stride;
+            const Cell* r2 = r1 + stride;
+            const uint32_t k0 = static_cast<uint32_t>(weights[0]), k1 = static_cast<uint32_t>(weights[1]),
+                           k2 = static_cast<uint32_t>(weights[2]), k3 = static_cast<uint32_t>(weights[3]),
+                           k4 = static_cast<uint32_t>(weights[4]), k5 = static_cast<uint32_t>(weights[5]),
+                           k6 = static_cast<uint32_t>(weights[6]), k7 = static_cast<uint32_t>(weights[7]),
+                           k8 = static_cast<uint32_t>(weights[8]);
+            auto u = [](Cell c) { return static_cast<uint32_t>(int32_t{c}); };
+            for (int32_t x = x0; x < x1; ++x) {
+                const size_t l = static_cast<size_t>(x - 1), m = l + 1, r = l + 2;
+                const uint32_t sum = u(r0[l]) * k0 + u(r0[m]) * k1 + u(r0[r]) * k2 + u(r1[l]) * k3 + u(r1[m]) * k4 +
+                                     u(r1[r]) * k5 + u(r2[l]) * k6 + u(r2[m]) * k7 + u(r2[r]) * k8;
+                row[x] = Finish(sum, scale);
+            }
+        } else {
+            for (int32_t x = x0; x < x1; ++x) {
+                uint32_t sum = 0;
                 for (int32_t o = 0; o < kh; ++o) {
-                    const int16_t* row = top + static_cast<size_t>(o) * stride;
+                    const Cell* line = top + static_cast<size_t>(o) * stride + static_cast<size_t>(x - ox);
                     const int32_t* k = weights + static_cast<size_t>(o) * static_cast<size_t>(kw);
                     for (int32_t t = 0; t < kw; ++t)
-                        sum += static_cast<uint32_t>(int32_t{row[t]}) * static_cast<uint32_t>(k[t]);
+                        sum += static_cast<uint32_t>(int32_t{line[t]}) * static_cast<uint32_t>(k[t]);
                 }
-            } else {
-                for (int32_t o = 0; o < kh; ++o)
-                    for (int32_t t = 0; t < kw; ++t) {
-                        const int64_t gx = int64_t{x} + t - ox, gy = int64_t{y} + o - oy;
-                        const int32_t v = gx >= 0 && gy >= 0 && gx < w && gy < h
-                                              ? cells[static_cast<size_t>(gx) + static_cast<size_t>(gy) * stride]
-                                              : border;
-                        sum += static_cast<uint32_t>(v) * static_cast<uint32_t>(weights[static_cast<size_t>(o * kw + t)]);
-                    }
+                row[x] = Finish(sum, scale);
             }
-            out.Cells[static_cast<size_t>(x) + static_cast<size_t>(y) * stride] = finish(sum);
         }
+        for (int32_t x = x1; x < w; ++x) row[x] = general(x, y);
     }
     return out;
 }
 
-}  // namespace
-
-ShortGrid KernelConvolution::Convolve(const ShortGrid& grid, const ConvolutionKernel& kernel, int32_t passes,
-                                      int16_t border) {
+void CheckKernel(const ConvolutionKernel& kernel) {
     const int32_t kw = kernel.Width, kh = kernel.Height;
     if (kw < 0 || kh < 0 || kernel.Weights.size() != static_cast<size_t>(CheckedSize(kw, kh))) {
         ThrowArgument("kernel", "The kernel's weights do not match its size.");
     }
+}
+
+}  // namespace
+
+ShortGrid KernelConvolution::ConvolveGray(const GrayImage& image, const ConvolutionKernel& kernel, int16_t border) {
+    CheckKernel(kernel);
+    ImageOps::CheckedPixelCount(image);
+    return ConvolveOnce(image.Pixels.data(), image.Width, image.Height, kernel, border);
+}
+
+ShortGrid KernelConvolution::Convolve(const ShortGrid& grid, const ConvolutionKernel& kernel, int32_t passes,
+                                      int16_t border) {
+    CheckKernel(kernel);
+    const int32_t kw = kernel.Width, kh = kernel.Height;
     if (grid.Cells.size() != static_cast<size_t>(CheckedSize(grid.Width, grid.Height))) {
         ThrowArgument("grid", "The grid's cells do not match its size.");
     }
@@ -80,7 +131,7 @@ ShortGrid KernelConvolution::Convolve(const ShortGrid& grid, const ConvolutionKe
     const int32_t c = std::max(kw, kh);
     const int64_t pw64 = static_cast<int64_t>(w) + 2 * c, ph64 = static_cast<int64_t>(h) + 2 * c;
     if (pw64 > 2147483647 || ph64 > 2147483647) ThrowArgumentOutOfRange("grid", "The grid is too large.");
-    if (passes == 1) return ConvolveOnce(grid, kernel, border);
+    if (passes == 1) return ConvolveOnce(grid.Cells.data(), w, h, kernel, border);
     const int32_t pw = static_cast<int32_t>(pw64), ph = static_cast<int32_t>(ph64);
     ShortGrid first(pw, ph, border), second(pw, ph, border);
     for (int32_t y = 0; y < h; ++y) {

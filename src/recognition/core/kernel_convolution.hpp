@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "recognition/core/gray_image.hpp"
 #include "util/grids.hpp"
 
 namespace zelkar::recognition {
@@ -24,6 +25,8 @@ struct KernelConvolution {
     // Each pass writes (int)(sum * scale + 0.5) as 16 bits; from the second
     // pass on the passes read and write the same grid.
     static ShortGrid Convolve(const ShortGrid& grid, const ConvolutionKernel& kernel, int32_t passes, int16_t border);
+    // One pass over the pixels of a gray image (as Convolve of its cells).
+    static ShortGrid ConvolveGray(const GrayImage& image, const ConvolutionKernel& kernel, int16_t border);
 };
 
 }  // namespace zelkar::recognition

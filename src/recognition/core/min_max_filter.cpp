@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 
 #include "recognition/core/image_ops.hpp"
 #include "util/errors.hpp"
@@ -38,17 +39,37 @@ std::vector<uint16_t> MinMaxFilter::MinMax3x3(const GrayImage& image) {
     const size_t n = ImageOps::CheckedPixelCount(image);
     std::vector<uint16_t> out(n);
     const int32_t w = image.Width, h = image.Height;
+    if (n == 0) return out;
+    // Separable: the 3-wide minimum and maximum of each row (clipped at its
+    // ends), then those of three rows (clipped at the picture's).
+    const size_t width = static_cast<size_t>(w);
+    std::vector<uint8_t> lows(n), highs(n);
     for (int32_t y = 0; y < h; ++y) {
-        for (int32_t x = 0; x < w; ++x) {
-            uint8_t lo = 255, hi = 0;
-            for (int32_t v = std::max(0, y - 1); v <= std::min(h - 1, y + 1); ++v) {
-                for (int32_t u = std::max(0, x - 1); u <= std::min(w - 1, x + 1); ++u) {
-                    const uint8_t p = image.Pixels[Index(w, u, v)];
-                    lo = std::min(lo, p);
-                    hi = std::max(hi, p);
-                }
-            }
-            out[Index(w, x, y)] = static_cast<uint16_t>(hi * 256 + lo);
+        const uint8_t* row = image.Pixels.data() + static_cast<size_t>(y) * width;
+        uint8_t* lo = lows.data() + static_cast<size_t>(y) * width;
+        uint8_t* hi = highs.data() + static_cast<size_t>(y) * width;
+        if (w == 1) {
+            lo[0] = hi[0] = row[0];
+            continue;
+        }
+        lo[0] = std::min(row[0], row[1]);
+        hi[0] = std::max(row[0], row[1]);
+        for (size_t x = 1; x + 1 < width; ++x) {
+            lo[x] = std::min(std::min(row[x - 1], row[x]), row[x + 1]);
+            hi[x] = std::max(std::max(row[x - 1], row[x]), row[x + 1]);
+        }
+        lo[width - 1] = std::min(row[width - 2], row[width - 1]);
+        hi[width - 1] = std::max(row[width - 2], row[width - 1]);
+    }
+    for (int32_t y = 0; y < h; ++y) {
+        const size_t a = static_cast<size_t>(std::max(0, y - 1)) * width;
+        const size_t b = static_cast<size_t>(y) * width;
+        const size_t c = static_cast<size_t>(std::min(h - 1, y + 1)) * width;
+        uint16_t* o = out.data() + b;
+        for (size_t x = 0; x < width; ++x) {
+            const uint8_t lo = std::min(std::min(lows[a + x], lows[b + x]), lows[c + x]);
+            const uint8_t hi = std::max(std::max(highs[a + x], highs[b + x]), highs[c + x]);
+            o[x] = static_cast<uint16_t>(hi * 256 + lo);
         }
     }
     return out;
@@ -93,8 +114,10 @@ std::vector<uint16_t> MinMaxFilter::Filter(const GrayImage& image, int32_t side)
     const size_t count = ImageOps::CheckedPixelCount(image);
     if (side < 1) ThrowArgumentOutOfRange("side", "The window side must be at least 1.");
     const int32_t w = image.Width, h = image.Height;
-    std::vector<uint16_t> rows(count), out(count);
+    std::vector<uint16_t> out(count);
     if (count == 0) return out;
+    // Every cell of the row pass is written before it is read.
+    const std::unique_ptr<uint16_t[]> rows(new uint16_t[count]);
     // A window reaching past both ends of a line is the whole line, so the
     // radius is capped at the line length in each direction.
     const int32_t rx = std::min(side / 2, w - 1), ry = std::min(side / 2, h - 1);
@@ -102,13 +125,56 @@ std::vector<uint16_t> MinMaxFilter::Filter(const GrayImage& image, int32_t side)
     std::vector<uint16_t> padded, prefix, suffix;
     for (int32_t y = 0; y < h; ++y) {
         PadRow(image.Pixels.data() + Index(w, 0, y), w, rx, bx, padded);
-        RunBlocks(padded, w, bx, prefix, suffix, rows.data() + Index(w, 0, y), 1);
+        RunBlocks(padded, w, bx, prefix, suffix, rows.get() + Index(w, 0, y), 1);
     }
-    for (int32_t x = 0; x < w; ++x) {
-        GetColumn(rows, w, x, h, ry, by, padded);
-        RunBlocks(padded, h, by, prefix, suffix, out.data() + x, static_cast<size_t>(w));
-    }
+    RunColumnBlocks(rows.get(), w, h, ry, by, out);
     return out;
+}
+
+void MinMaxFilter::RunColumnBlocks(const uint16_t* rows, int32_t width, int32_t height, int32_t r,
+                                   int32_t block, std::vector<uint16_t>& out) {
+    // The blocks of RunBlocks down the columns, a strip of kLanes columns at
+    // a time: each step combines whole row pieces (row-major, vectorisable).
+    // Padded position i reads row clamp(i - r, 0, height - 1).
+    constexpr size_t kLanes = 32;
+    const size_t len = PaddedLength(height, r, block), b = static_cast<size_t>(block);
+    const size_t w = static_cast<size_t>(width);
+    std::vector<uint16_t> suffix(len * kLanes);
+    auto source = [&](size_t i) {
+        const int64_t y = std::clamp<int64_t>(static_cast<int64_t>(i) - r, 0, height - 1);
+        return rows + static_cast<size_t>(y) * w;
+    };
+    for (size_t x0 = 0; x0 < w; x0 += kLanes) {
+        const size_t lanes = std::min(kLanes, w - x0);
+        for (size_t start = 0; start < len; start += b) {
+            const size_t end = start + b;
+            uint16_t* last = suffix.data() + (end - 1) * kLanes;
+            const uint16_t* from = source(end - 1) + x0;
+            for (size_t k = 0; k < lanes; ++k) last[k] = from[k];
+            for (size_t i = end - 1; i > start; --i) {
+                const uint16_t* next = suffix.data() + i * kLanes;
+                uint16_t* to = suffix.data() + (i - 1) * kLanes;
+                const uint16_t* v = source(i - 1) + x0;
+                for (size_t k = 0; k < lanes; ++k) to[k] = Combine(next[k], v[k]);
+            }
+        }
+        // Forward through the prefixes; output i = suffix i with prefix i + block - 1.
+        std::array<uint16_t, kLanes> prefix{};
+        for (size_t j = 0; j < len; ++j) {
+            const uint16_t* v = source(j) + x0;
+            if (j % b == 0) {
+                for (size_t k = 0; k < lanes; ++k) prefix[k] = v[k];
+            } else {
+                for (size_t k = 0; k < lanes; ++k) prefix[k] = Combine(prefix[k], v[k]);
+            }
+            if (j + 1 < b) continue;
+            const size_t i = j + 1 - b;
+            if (i >= static_cast<size_t>(height)) break;
+            const uint16_t* s = suffix.data() + i * kLanes;
+            uint16_t* o = out.data() + i * w + x0;
+            for (size_t k = 0; k < lanes; ++k) o[k] = Combine(s[k], prefix[k]);
+        }
+    }
 }
 
 GrayHistogram MinMaxFilter::Histogram(const GrayImage& image) {
@@ -138,6 +204,12 @@ GrayHistogram MinMaxFilter::HistogramOfRectangle(const GrayImage* image, int32_t
 }
 
 GrayImage MinMaxFilter::PercentileStretch(const GrayImage& image, float fraction) {
+    GrayImage out(image.Width, image.Height, image.Pixels);
+    PercentileStretchInPlace(out, fraction);
+    return out;
+}
+
+void MinMaxFilter::PercentileStretchInPlace(GrayImage& image, float fraction) {
     const GrayHistogram hist = Histogram(image);
     float nf = static_cast<float>(image.Width) * static_cast<float>(image.Height) * fraction;
     if (!(nf >= 1.0f)) nf = 1.0f;
@@ -160,13 +232,11 @@ GrayImage MinMaxFilter::PercentileStretch(const GrayImage& image, float fraction
         }
     }
     const int32_t range = static_cast<uint8_t>(high - low);
-    GrayImage out(image.Width, image.Height, image.Pixels);
-    if (range == 0) return out;
+    if (range == 0) return;
     std::array<uint8_t, 256> level;
     for (int32_t v = 0; v < 256; ++v)
         level[static_cast<size_t>(v)] = static_cast<uint8_t>(std::clamp((v - low) * 255 / range, 0, 255));
-    for (uint8_t& p : out.Pixels) p = level[p];
-    return out;
+    for (uint8_t& p : image.Pixels) p = level[p];
 }
 
 GrayImage MinMaxFilter::StretchFloatToGray(const FloatGrid& grid, int32_t levels, float fraction) {
@@ -225,16 +295,20 @@ FloatGrid MinMaxFilter::NormalizeFloat(const FloatGrid& grid) {
 
 ShortGrid MinMaxFilter::NormalizeShort(const ShortGrid& grid) {
     ShortGrid out = grid;
-    if (grid.Cells.empty()) return out;
+    NormalizeShortInPlace(out);
+    return out;
+}
+
+void MinMaxFilter::NormalizeShortInPlace(ShortGrid& grid) {
+    if (grid.Cells.empty()) return;
     const auto [mi, ma] = std::minmax_element(grid.Cells.begin(), grid.Cells.end());
     const int32_t m = *mi;
     const int16_t diff = static_cast<int16_t>(*ma - *mi);
-    if (diff <= 0) return out;
+    if (diff <= 0) return;
     // One division per level instead of one per cell.
     std::vector<int16_t> level(static_cast<size_t>(diff) + 1);
     for (int32_t d = 0; d <= diff; ++d) level[static_cast<size_t>(d)] = static_cast<int16_t>(d * 255 / diff);
-    for (int16_t& v : out.Cells) v = level[static_cast<size_t>(v - m)];
-    return out;
+    for (int16_t& v : grid.Cells) v = level[static_cast<size_t>(v - m)];
 }
 
 }  // namespace zelkar::recognition

@@ -44,15 +44,21 @@ public:
                           int32_t block, std::vector<uint16_t>& padded);
     static void RunBlocks(const std::vector<uint16_t>& padded, int32_t n, int32_t block, std::vector<uint16_t>& prefix,
                           std::vector<uint16_t>& suffix, uint16_t* out, size_t stride);
+    // RunBlocks down every column of a width x height picture of packed
+    // pairs (columns padded as GetColumn pads them), into out.
+    static void RunColumnBlocks(const uint16_t* rows, int32_t width, int32_t height, int32_t r,
+                                int32_t block, std::vector<uint16_t>& out);
 
     static GrayHistogram Histogram(const GrayImage& image);
     // A missing image fails.
     static GrayHistogram HistogramOfRectangle(const GrayImage* image, int32_t x, int32_t y, int32_t w, int32_t h);
 
     static GrayImage PercentileStretch(const GrayImage& image, float fraction);
+    static void PercentileStretchInPlace(GrayImage& image, float fraction);
     static GrayImage StretchFloatToGray(const FloatGrid& grid, int32_t levels, float fraction);
     static FloatGrid NormalizeFloat(const FloatGrid& grid);
     static ShortGrid NormalizeShort(const ShortGrid& grid);
+    static void NormalizeShortInPlace(ShortGrid& grid);
 };
 
 }  // namespace zelkar::recognition

@@ -67,9 +67,9 @@ const PixelRun& Record(const PixelRun& run) { return run; }
 // the run after them, into the run last taken over; shared records are
 // lengthened in place, values in the copy.
 template <class Run>
-std::vector<Run> MergeRuns(const std::vector<Run>& runs, uint8_t colour, int32_t maxLength) {
+void MergeRuns(const std::vector<Run>& runs, uint8_t colour, int32_t maxLength, std::vector<Run>& merged) {
     if (runs.empty()) ThrowArgumentOutOfRange("runs", "There are no runs to merge.");
-    std::vector<Run> merged{runs.front()};
+    merged.assign(1, runs.front());
     size_t i = 1;
     while (i + 1 < runs.size()) {
         const PixelRun& run = Record(runs[i]);
@@ -83,6 +83,12 @@ std::vector<Run> MergeRuns(const std::vector<Run>& runs, uint8_t colour, int32_t
         }
     }
     if (Record(merged.back()).Colour != Record(runs.back()).Colour) merged.push_back(runs.back());
+}
+
+template <class Run>
+std::vector<Run> MergeRuns(const std::vector<Run>& runs, uint8_t colour, int32_t maxLength) {
+    std::vector<Run> merged;
+    MergeRuns(runs, colour, maxLength, merged);
     return merged;
 }
 
@@ -114,14 +120,24 @@ std::optional<RunPatternMatch> MatchRuns(const Runs& runs, int32_t index, std::s
 
 void ScanRunAnalysis::RunValuesOfRow(std::span<const uint8_t> bytes, std::vector<PixelRun>& runs) {
     runs.clear();
-    for (size_t i = 0; i < bytes.size(); ++i) {
+    const size_t n = bytes.size();
+    if (n == 0) return;
+    // The slot after the current run takes every pixel and is kept where the
+    // colour changes: no branch per pixel on noisy rows.
+    runs.resize(n + 1);
+    PixelRun* r = runs.data();
+    uint8_t previous = bytes[0] == 0 ? 0 : 255;
+    r[0] = PixelRun{0, 0, previous};
+    size_t count = 0;
+    for (size_t i = 1; i < n; ++i) {
         const uint8_t colour = bytes[i] == 0 ? 0 : 255;
-        if (!runs.empty() && runs.back().Colour == colour) {
-            ++runs.back().Length;
-        } else {
-            runs.push_back(PixelRun{1, static_cast<int32_t>(i), colour});
-        }
+        r[count + 1] = PixelRun{0, static_cast<int32_t>(i), colour};
+        count += colour != previous;
+        previous = colour;
     }
+    for (size_t k = 0; k < count; ++k) r[k].Length = r[k + 1].Start - r[k].Start;
+    r[count].Length = static_cast<int32_t>(n) - r[count].Start;
+    runs.resize(count + 1);
 }
 
 PixelRunList ScanRunAnalysis::RunsOfRow(std::span<const uint8_t> bytes) {
@@ -140,6 +156,11 @@ PixelRunList ScanRunAnalysis::MergeShortRuns(const PixelRunList& runs, uint8_t c
 std::vector<PixelRun> ScanRunAnalysis::MergeShortRunValues(const std::vector<PixelRun>& runs, uint8_t colour,
                                                            int32_t maxLength) {
     return MergeRuns(runs, colour, maxLength);
+}
+
+void ScanRunAnalysis::MergeShortRunValues(const std::vector<PixelRun>& runs, uint8_t colour, int32_t maxLength,
+                                          std::vector<PixelRun>& merged) {
+    MergeRuns(runs, colour, maxLength, merged);
 }
 
 PixelRunList ScanRunAnalysis::CopyRuns(const PixelRunList& runs) {

@@ -15,7 +15,10 @@ int32_t SeedFill::Grow(SByteGrid& grid, const std::vector<Point>& seeds, int32_t
         }
     }
 
-    std::vector<Point> frontier = seeds;
+    // Two frontier buffers, swapped after each pass.
+    std::vector<Point> frontier = seeds, next;
+    int8_t* cells = grid.Cells.data();
+    const size_t stride = static_cast<size_t>(width);
     int32_t visited = 0;
     while (!frontier.empty()) {
         visited = WrappingAdd(visited, static_cast<int32_t>(frontier.size()));
@@ -24,16 +27,17 @@ int32_t SeedFill::Grow(SByteGrid& grid, const std::vector<Point>& seeds, int32_t
         }
         if (observer) observer->BeforePass(frontier);
 
-        std::vector<Point> next;
+        next.clear();
         for (const Point& p : frontier) {
             const int32_t j0 = p.Y > 0 ? -1 : 0;
             const int32_t j1 = p.Y + 1 < height ? 1 : 0;
             const int32_t k0 = p.X > 0 ? -1 : 0;
             const int32_t k1 = p.X + 1 < width ? 1 : 0;
             for (int32_t j = j0; j <= j1; ++j) {
+                int8_t* row = cells + static_cast<size_t>(p.Y + j) * stride;
                 for (int32_t k = k0; k <= k1; ++k) {
                     if (fourNeighbours && (j == k || j == -k)) continue;
-                    int8_t& cell = grid.At(p.X + k, p.Y + j);
+                    int8_t& cell = row[p.X + k];
                     if (cell == 0) {
                         cell = 1;
                         next.push_back({p.X + k, p.Y + j});
@@ -43,7 +47,7 @@ int32_t SeedFill::Grow(SByteGrid& grid, const std::vector<Point>& seeds, int32_t
         }
 
         if (observer) observer->AfterPass(next);
-        frontier = std::move(next);
+        frontier.swap(next);
     }
     return visited;
 }

@@ -36,8 +36,13 @@ ResultLog MicroPdf417Reader::Read(GrayImage& image, const std::atomic<bool>* exp
             if (!grid) continue;
             const int32_t rows = grid->VectorCount();
             const auto columns = static_cast<int32_t>(std::count(candidate.Layout.begin(), candidate.Layout.end(), 1));
-            const auto codewords = MicroPdf417RowDecoder::DecodeRows(*grid, candidate);
+            int32_t unread = 0;
+            const auto codewords = MicroPdf417RowDecoder::DecodeRows(*grid, candidate, &unread);
             if (!codewords || codewords->empty()) continue;
+            // Unread codewords are errors at unknown places: past half the
+            // check codewords a correction "succeeds" on nothing (an unread
+            // grid is all 0, a valid symbol).
+            if (2 * unread > MicroPdf417RowDecoder::EcCodewordCount(columns, rows)) continue;
             const auto text = MicroPdf417SymbolDecoder(*codewords, rows, columns).Decode();
             if (!text || text->empty()) continue;
             auto result = DecodedResult::FromChars(*text, kMicroPdf417Bit);

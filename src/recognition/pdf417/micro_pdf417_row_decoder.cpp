@@ -71,7 +71,9 @@ std::vector<int32_t> MicroPdf417RowDecoder::ReadWidths(const BitVector& row, int
 }
 
 std::optional<std::vector<int32_t>> MicroPdf417RowDecoder::DecodeRows(const BitGrid& grid,
-                                                                      const MicroPdf417Candidate& candidate) {
+                                                                      const MicroPdf417Candidate& candidate,
+                                                                      int32_t* unread) {
+    if (unread) *unread = 0;
     int64_t total = 0;
     for (int32_t entry : candidate.Layout) total += entry == 0 ? 10 : entry == 1 ? 17 : 0;
     if (total != grid.BitsPerVector()) return std::nullopt;
@@ -92,6 +94,7 @@ std::optional<std::vector<int32_t>> MicroPdf417RowDecoder::DecodeRows(const BitG
             }
             if (entry == 1) {
                 const int32_t c = cluster >= 0 ? CodewordFromWidths(ReadWidths(row, j, 17), cluster) : -1;
+                if (c < 0 && unread) ++*unread;
                 codewords.push_back(c < 0 ? 0 : c);
             }
             j += entry == 0 ? 10 : entry == 1 ? 17 : 0;

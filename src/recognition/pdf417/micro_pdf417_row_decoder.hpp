@@ -28,8 +28,9 @@ public:
     // The codewords of all rows in order (a codeword that matches nothing is
     // 0, and so is every codeword of a row whose left row address pattern
     // matches nothing), or nothing when the grid width is not the layout's
-    // module total.
-    static std::optional<std::vector<int32_t>> DecodeRows(const BitGrid& grid, const MicroPdf417Candidate& candidate);
+    // module total. unread, when given, receives the number of those 0s.
+    static std::optional<std::vector<int32_t>> DecodeRows(const BitGrid& grid, const MicroPdf417Candidate& candidate,
+                                                          int32_t* unread = nullptr);
 
     // The row address number 1-52 of the nearest pattern when it is of the
     // set, else -1.

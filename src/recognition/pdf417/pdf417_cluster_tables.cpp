@@ -59,9 +59,29 @@ const Tables& GetTables() {
 
 }  // namespace
 
+void Pdf417PatternDictionary::Place(int32_t key, int32_t value) {
+    size_t at = SlotOf(key);
+    while (slots_[at].Used) at = (at + 1) & mask_;
+    slots_[at] = Slot{key, value, true};
+}
+
 void Pdf417PatternDictionary::Add(int32_t key, int32_t value) {
-    if (!map_.emplace(key, value).second) throw InvalidOperationException("The width key is already in the dictionary.");
+    if (Lookup(key)) throw InvalidOperationException("The width key is already in the dictionary.");
     keys_.push_back(key);
+    values_.push_back(value);
+    if (2 * keys_.size() <= slots_.size()) {
+        Place(key, value);
+        return;
+    }
+    // More room, every entry placed again.
+    size_t size = 16;
+    while (size < 4 * keys_.size()) size *= 2;
+    int32_t bits = 0;
+    while ((size_t{1} << bits) < size) ++bits;
+    slots_.assign(size, Slot{});
+    mask_ = size - 1;
+    shift_ = 32 - bits;
+    for (size_t k = 0; k < keys_.size(); ++k) Place(keys_[k], values_[k]);
 }
 
 int32_t Pdf417WidthKey::FromWidths(std::span<const int32_t> widths) {

@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <span>
-#include <unordered_map>
 #include <vector>
 
 namespace zelkar::recognition {
@@ -18,15 +17,38 @@ public:
     void Add(int32_t key, int32_t value);
     // The value of the key, -1 when absent.
     int32_t Find(int32_t key) const {
-        const auto it = map_.find(key);
-        return it == map_.end() ? -1 : it->second;
+        const Slot* slot = Lookup(key);
+        return slot ? slot->Value : -1;
     }
     int32_t Count() const { return static_cast<int32_t>(keys_.size()); }
     const std::vector<int32_t>& Keys() const { return keys_; }
 
 private:
-    std::unordered_map<int32_t, int32_t> map_;
+    // Open addressing over a power-of-two table at most half full: a
+    // look-up is a multiply and a probe or two, matchers make millions.
+    struct Slot {
+        int32_t Key = 0;
+        int32_t Value = 0;
+        bool Used = false;
+    };
+    size_t SlotOf(int32_t key) const {
+        return static_cast<size_t>((static_cast<uint32_t>(key) * 0x9E3779B1u) >> shift_) & mask_;
+    }
+    const Slot* Lookup(int32_t key) const {
+        if (slots_.empty()) return nullptr;
+        for (size_t at = SlotOf(key);; at = (at + 1) & mask_) {
+            const Slot& slot = slots_[at];
+            if (!slot.Used) return nullptr;
+            if (slot.Key == key) return &slot;
+        }
+    }
+    void Place(int32_t key, int32_t value);
+
+    std::vector<Slot> slots_;
+    size_t mask_ = 0;
+    int32_t shift_ = 0;
     std::vector<int32_t> keys_;
+    std::vector<int32_t> values_;
 };
 
 namespace Pdf417WidthKey {

@@ -1,6 +1,7 @@
 #include "recognition/pdf417/pdf417_pattern_matcher.hpp"
 
 #include <array>
+#include <climits>
 #include <cstdlib>
 
 namespace zelkar::recognition {
@@ -15,24 +16,33 @@ struct MatchCandidate {
     int32_t votes;
 };
 
+// The widths scaled by the module count, rounded in integers of type T
+// (32-bit where every sum fits: the same quotients and remainders, quicker
+// divisions).
+template <class T>
 struct Rounding {
-    const std::array<int64_t, kMaxElements>& scaled;
+    std::array<T, kMaxElements> scaled{};
     int32_t n;
-    int64_t total;
-    std::array<int64_t, kMaxElements> remainders{};
+    T total;
+    std::array<T, kMaxElements> remainders{};
+
+    Rounding(const std::array<int64_t, kMaxElements>& widths, int32_t count, int64_t sum)
+        : n(count), total(static_cast<T>(sum)) {
+        for (int32_t i = 0; i < n; ++i) scaled[static_cast<size_t>(i)] = static_cast<T>(widths[static_cast<size_t>(i)]);
+    }
 
     // Rounds the scaled widths to modules in the given direction; element
     // `flip` (or none for -1) takes the inverted rounding rule. Returns the
     // summed absolute carries and the width key.
     std::pair<int64_t, int32_t> Run(bool forward, int32_t flip) {
         std::array<int32_t, kMaxElements> widths{};
-        int64_t carry = 0;
+        T carry = 0;
         int64_t error = 0;
         for (int32_t step = 0; step < n; ++step) {
             const int32_t i = forward ? step : n - 1 - step;
-            const int64_t v = scaled[static_cast<size_t>(i)] + carry;
-            int64_t q = v / total;
-            int64_t rem = v % total;
+            const T v = scaled[static_cast<size_t>(i)] + carry;
+            T q = v / total;
+            T rem = v % total;
             const bool up = i == flip ? (q == 0 || rem <= total / 2) : (q == 0 || rem > total / 2);
             if (up) {
                 ++q;
@@ -41,7 +51,7 @@ struct Rounding {
             widths[static_cast<size_t>(i)] = static_cast<int32_t>(q);
             remainders[static_cast<size_t>(i)] = rem;
             carry = rem;
-            error += std::llabs(rem);
+            error += std::llabs(static_cast<int64_t>(rem));
         }
         return {error, Pdf417WidthKey::FromWidths(std::span<const int32_t>(widths.data(), static_cast<size_t>(n)))};
     }
@@ -52,7 +62,9 @@ struct Rounding {
         int32_t best = forward ? 0 : n - 1;
         for (int32_t step = 1; step < n - 1; ++step) {
             const int32_t i = forward ? step : n - 1 - step;
-            if (std::llabs(remainders[static_cast<size_t>(i)]) > std::llabs(remainders[static_cast<size_t>(best)])) best = i;
+            if (std::llabs(static_cast<int64_t>(remainders[static_cast<size_t>(i)])) >
+                std::llabs(static_cast<int64_t>(remainders[static_cast<size_t>(best)])))
+                best = i;
         }
         return best;
     }
@@ -86,7 +98,6 @@ int32_t Pdf417PatternMatcher::Match(Pdf417MatchKind kind) const {
 
     std::array<MatchCandidate, 4> candidates{};
     int32_t count = 0;
-    Rounding rounding{s, n, total};
     const auto consider = [&](std::pair<int64_t, int32_t> outcome) {
         const int32_t value = dictionary_->Find(outcome.second);
         if (value < 0 || value < descriptor_.Lowest || value > descriptor_.Highest) return;
@@ -100,10 +111,18 @@ int32_t Pdf417PatternMatcher::Match(Pdf417MatchKind kind) const {
         }
         candidates[static_cast<size_t>(count++)] = {value, outcome.first, 1};
     };
-    consider(rounding.Run(true, -1));
-    consider(rounding.Run(true, rounding.FlipElement(true)));
-    consider(rounding.Run(false, -1));
-    consider(rounding.Run(false, rounding.FlipElement(false)));
+    const auto roundAll = [&](auto rounding) {
+        consider(rounding.Run(true, -1));
+        consider(rounding.Run(true, rounding.FlipElement(true)));
+        consider(rounding.Run(false, -1));
+        consider(rounding.Run(false, rounding.FlipElement(false)));
+    };
+    // Every value met lies within (m + 1) * total of zero.
+    if (m > 0 && total > 0 && total <= (int64_t{INT32_MAX} - 1) / (m + 2)) {
+        roundAll(Rounding<int32_t>(s, n, total));
+    } else {
+        roundAll(Rounding<int64_t>(s, n, total));
+    }
 
     if (count == 0) return -1;
     size_t best = 0;

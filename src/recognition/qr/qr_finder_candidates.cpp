@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <unordered_set>
+#include <utility>
 
 #include "recognition/core/geometry_2d.hpp"
 #include "recognition/core/image_ops.hpp"
@@ -51,8 +52,12 @@ const QrHitList& NearestCluster(const std::vector<QrHitList>& clusters, const Re
 
 }  // namespace
 
-std::vector<QrHitList> QrFinderPatternFinder::ClusterHits(QrHitList hits, const HitClusterParams& params,
-                                                          bool useGrid) {
+namespace {
+
+// Hands each cluster of hits to `take` in the order of the search (the
+// cluster list may be moved from; its room is reused otherwise).
+template <class Take>
+void ForEachCluster(QrHitList& hits, const HitClusterParams& params, bool useGrid, Take take) {
     std::optional<SpatialGrid> grid;
     if (useGrid) {
         int32_t extentX = 0, extentY = 0;
@@ -69,21 +74,24 @@ std::vector<QrHitList> QrFinderPatternFinder::ClusterHits(QrHitList hits, const 
         all.resize(hits.size());
         for (size_t i = 0; i < hits.size(); ++i) all[i] = static_cast<int32_t>(i);
     }
-    std::vector<QrHitList> clusters;
+    // Working lists, their room reused from cluster to cluster.
+    QrHitList cluster;
+    std::vector<size_t> frontier, next;
+    std::vector<int32_t> nearby;
     for (size_t start = 0; start < hits.size(); ++start) {
         if (hits[start].Assigned) continue;
         hits[start].Assigned = true;
-        QrHitList cluster{hits[start]};
+        cluster.assign(1, hits[start]);
         float sum = hits[start].Width, mean = sum;
-        std::vector<size_t> frontier{start};
+        frontier.assign(1, start);
         while (!frontier.empty()) {
-            std::vector<size_t> next;
+            next.clear();
             for (size_t f : frontier) {
                 float r = mean * params.RadiusFactor;
                 if (r < params.SmallestRadius) r = params.SmallestRadius;
                 if (r > params.LargestRadius) r = params.LargestRadius;
                 const Point fc{hits[f].CentreX, hits[f].CentreY};
-                const std::vector<int32_t> nearby = useGrid ? grid->QueryRadius(fc, 2.0 * r) : std::vector<int32_t>{};
+                if (useGrid) grid->QueryRadius(fc, 2.0 * r, nearby);
                 for (int32_t o : useGrid ? nearby : all) {
                     QrFinderRowHit& hit = hits[static_cast<size_t>(o)];
                     if (hit.Assigned) continue;
@@ -96,10 +104,18 @@ std::vector<QrHitList> QrFinderPatternFinder::ClusterHits(QrHitList hits, const 
                     next.push_back(static_cast<size_t>(o));
                 }
             }
-            frontier = std::move(next);
+            std::swap(frontier, next);
         }
-        clusters.push_back(std::move(cluster));
+        take(cluster);
     }
+}
+
+}  // namespace
+
+std::vector<QrHitList> QrFinderPatternFinder::ClusterHits(QrHitList hits, const HitClusterParams& params,
+                                                          bool useGrid) {
+    std::vector<QrHitList> clusters;
+    ForEachCluster(hits, params, useGrid, [&](QrHitList& cluster) { clusters.push_back(std::move(cluster)); });
     return clusters;
 }
 
@@ -127,13 +143,22 @@ float QrFinderPatternFinder::DistanceToClusterCentre(const QrHitList& hits, Poin
 
 std::vector<QrFinderPatternPtr> QrFinderPatternFinder::BuildCandidates(const QrHitList& rowHits,
                                                                        const HitClusterParams& params) {
+    return BuildCandidates(rowHits, params, false);
+}
+
+std::vector<QrFinderPatternPtr> QrFinderPatternFinder::BuildCandidates(const QrHitList& rowHits,
+                                                                       const HitClusterParams& params,
+                                                                       bool shapeChecked) {
     std::vector<QrFinderPatternPtr> candidates;
-    for (QrHitList& cluster : ClusterHits(rowHits, params, true)) {
+    QrHitList hits = rowHits;
+    ForEachCluster(hits, params, true, [&](QrHitList& cluster) {
+        // A single hit never passes the shape check: no candidate is made for it.
+        if (shapeChecked && cluster.size() < 2) return;
         auto candidate = std::make_shared<QrFinderPattern>();
         candidate->Bounds.emplace(BoundsOfHits(cluster));
         candidate->RowHits = std::move(cluster);
-        candidates.push_back(std::move(candidate));
-    }
+        if (!shapeChecked || PassesShapeCheck(*candidate)) candidates.push_back(std::move(candidate));
+    });
     return candidates;
 }
 
@@ -248,8 +273,7 @@ std::vector<QrFinderPatternPtr> QrFinderPatternFinder::FindFinderPatterns(const 
     for (const QrFinderRowHit& h : hits) seen.insert(key(h));
     for (const QrFinderRowHit& h : ScanRowSegments(image, kRowSegment))
         if (seen.insert(key(h)).second) hits.push_back(h);
-    std::vector<QrFinderPatternPtr> candidates = BuildCandidates(hits, HitClusterParams{});
-    candidates = KeepShapeChecked(candidates);
+    std::vector<QrFinderPatternPtr> candidates = BuildCandidates(hits, HitClusterParams{}, true);
     RescanRowsAll(candidates, image, HitClusterParams{}, expired);
     if (stopped()) return {};
     candidates = KeepRowCheckedAndMerge(candidates);

@@ -65,11 +65,17 @@ void SpatialGrid::Add(int32_t item, Point position) {
 }
 
 std::vector<int32_t> SpatialGrid::QueryRadius(Point position, double radius) const {
+    std::vector<int32_t> items;
+    QueryRadius(position, radius, items);
+    return items;
+}
+
+void SpatialGrid::QueryRadius(Point position, double radius, std::vector<int32_t>& items) const {
+    items.clear();
     const int32_t reachX = SaturatingCast<int32_t>(radius / cellWidth_) + 1;
     const int32_t reachY = SaturatingCast<int32_t>(radius / cellHeight_) + 1;
     const int32_t cx = SaturatingCast<int32_t>(static_cast<float>(position.X) / cellWidth_);
     const int32_t cy = SaturatingCast<int32_t>(static_cast<float>(position.Y) / cellHeight_);
-    std::vector<int32_t> items;
     const int64_t y0 = std::max<int64_t>(0, int64_t{cy} - reachY), y1 = std::min<int64_t>(cellsY_ - 1, int64_t{cy} + reachY);
     const int64_t x0 = std::max<int64_t>(0, int64_t{cx} - reachX), x1 = std::min<int64_t>(cellsX_ - 1, int64_t{cx} + reachX);
     for (int64_t y = y0; y <= y1; ++y)
@@ -77,7 +83,6 @@ std::vector<int32_t> SpatialGrid::QueryRadius(Point position, double radius) con
             const auto& cell = cells_[static_cast<size_t>(x + y * cellsX_)];
             items.insert(items.end(), cell.begin(), cell.end());
         }
-    return items;
 }
 
 }  // namespace zelkar::recognition

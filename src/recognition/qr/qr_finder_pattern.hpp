@@ -72,6 +72,8 @@ public:
     // The items of every cell within reach of the radius, cells in row-major
     // order, each cell's items in insertion order; not filtered by distance.
     std::vector<int32_t> QueryRadius(Point position, double radius) const;
+    // The same items into `items` (cleared first), whose room is reused.
+    void QueryRadius(Point position, double radius, std::vector<int32_t>& items) const;
 
 private:
     float wantedSize_;

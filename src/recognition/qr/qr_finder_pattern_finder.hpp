@@ -25,6 +25,12 @@ struct RunningMean {
     double Mean = 0, Count = 0, Total = 0;
 };
 
+// Working buffers of the strip matcher, reused from strip to strip.
+struct QrStripScratch {
+    std::vector<uint8_t> Binary;
+    std::vector<PixelRun> Runs, Merged, Twice;
+};
+
 struct QrFinderPatternFinder {
     // With `expired` set by the scan's time limit, the search ends between
     // candidates and returns nothing.
@@ -51,16 +57,21 @@ struct QrFinderPatternFinder {
     static std::vector<RunPatternMatch> MatchFinderRuns(const GrayImage& binarized, float tolerance, float quality);
     static std::vector<RunPatternMatch> MatchFinderRuns(std::span<const uint8_t> binarized, float tolerance,
                                                         float quality);
+    static std::vector<RunPatternMatch> MatchFinderRuns(std::span<const uint8_t> binarized, float tolerance,
+                                                        float quality, QrStripScratch& scratch);
     // The matches of a strip of gray pixels at its own threshold (none without
-    // contrast); the scratch buffer holds the binarised strip.
+    // contrast); the scratch buffers hold the binarised strip and its runs.
     static std::vector<RunPatternMatch> MatchStrip(std::span<const uint8_t> pixels, float tolerance, float quality,
-                                                   std::vector<uint8_t>& scratch);
+                                                   QrStripScratch& scratch);
     static std::vector<RunPatternMatch> MatchRunsAgainstTemplate(const PixelRunList& runs, float tolerance,
                                                                  float quality);
 
     // Candidates from hits.
     static std::vector<QrHitList> ClusterHits(QrHitList hits, const HitClusterParams& params, bool useGrid);
     static std::vector<QrFinderPatternPtr> BuildCandidates(const QrHitList& rowHits, const HitClusterParams& params);
+    // With `shapeChecked`, only the candidates that pass the shape check.
+    static std::vector<QrFinderPatternPtr> BuildCandidates(const QrHitList& rowHits, const HitClusterParams& params,
+                                                           bool shapeChecked);
     static PointBounds BoundsOfHits(const QrHitList& hits);
     static PointF CentreOfHits(const QrHitList& hits);
     static float DistanceToClusterCentre(const QrHitList& hits, Point p);

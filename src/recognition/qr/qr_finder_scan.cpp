@@ -44,12 +44,12 @@ std::optional<GrayImage> QrFinderPatternFinder::BinarizeIfContrast(const GrayIma
 }
 
 std::vector<RunPatternMatch> QrFinderPatternFinder::MatchStrip(std::span<const uint8_t> pixels, float tolerance,
-                                                               float quality, std::vector<uint8_t>& scratch) {
+                                                               float quality, QrStripScratch& scratch) {
     const auto t = ContrastThreshold(pixels, kSmallestRange);
     if (!t) return {};
-    scratch.resize(pixels.size());
-    for (size_t i = 0; i < pixels.size(); ++i) scratch[i] = pixels[i] <= *t ? 0 : 255;
-    return MatchFinderRuns(scratch, tolerance, quality);
+    scratch.Binary.resize(pixels.size());
+    for (size_t i = 0; i < pixels.size(); ++i) scratch.Binary[i] = pixels[i] <= *t ? 0 : 255;
+    return MatchFinderRuns(scratch.Binary, tolerance, quality, scratch);
 }
 
 namespace {
@@ -86,7 +86,14 @@ std::vector<RunPatternMatch> QrFinderPatternFinder::MatchFinderRuns(const GrayIm
 
 std::vector<RunPatternMatch> QrFinderPatternFinder::MatchFinderRuns(std::span<const uint8_t> binarized,
                                                                     float tolerance, float quality) {
-    std::vector<PixelRun> runs;
+    QrStripScratch scratch;
+    return MatchFinderRuns(binarized, tolerance, quality, scratch);
+}
+
+std::vector<RunPatternMatch> QrFinderPatternFinder::MatchFinderRuns(std::span<const uint8_t> binarized,
+                                                                    float tolerance, float quality,
+                                                                    QrStripScratch& scratch) {
+    std::vector<PixelRun>& runs = scratch.Runs;
     ScanRunAnalysis::RunValuesOfRow(binarized, runs);
     std::vector<RunPatternMatch> matches = MatchTemplate(runs, tolerance, quality);
     if (runs.empty()) return matches;
@@ -96,8 +103,9 @@ std::vector<RunPatternMatch> QrFinderPatternFinder::MatchFinderRuns(std::span<co
     for (size_t i = 1; i + 1 < runs.size(); ++i) speck = speck || runs[i].Length <= 1;
     if (!speck) return matches;
     // A second pass over the runs with one-pixel specks absorbed.
-    const std::vector<PixelRun> merged =
-        ScanRunAnalysis::MergeShortRunValues(ScanRunAnalysis::MergeShortRunValues(runs, 255, 1), 0, 1);
+    ScanRunAnalysis::MergeShortRunValues(runs, 255, 1, scratch.Twice);
+    std::vector<PixelRun>& merged = scratch.Merged;
+    ScanRunAnalysis::MergeShortRunValues(scratch.Twice, 0, 1, merged);
     if (merged.size() == runs.size()) return matches;
     for (const RunPatternMatch& m : MatchTemplate(merged, tolerance, quality))
         if (ScanRunAnalysis::FindMatchingRun(matches, m, 2) < 0) matches.push_back(m);
@@ -108,7 +116,7 @@ QrHitList QrFinderPatternFinder::ScanRows(const GrayImage& image, int32_t step, 
     QrHitList hits;
     if (image.Width <= 0) return hits;
     ImageOps::CheckedPixelCount(image);
-    std::vector<uint8_t> scratch;
+    QrStripScratch scratch;
     for (int32_t y = 0; y < image.Height; y += step) {
         for (const RunPatternMatch& m : MatchStrip(Row(image, y, 0, image.Width), 0.8f, 0.55f, scratch))
             hits.push_back(QrFinderRowHit::Make(m.Score, {offsetX + m.Start, offsetY + y}, {offsetX + m.End, offsetY + y}));
@@ -120,7 +128,7 @@ QrHitList QrFinderPatternFinder::ScanRowSegments(const GrayImage& image, int32_t
     QrHitList hits;
     if (image.Width <= length) return hits;
     ImageOps::CheckedPixelCount(image);
-    std::vector<uint8_t> scratch;
+    QrStripScratch scratch;
     const int32_t step = length / 2;
     for (int32_t y = 0; y < image.Height; ++y) {
         const size_t rowStart = hits.size();
@@ -144,7 +152,7 @@ QrHitList QrFinderPatternFinder::ScanRowsInBox(const GrayImage& image, const Rec
     const Rectangle r = ImageOps::ClipToImage(image, box);
     if (r.Width <= 0 || r.Height <= 0) return hits;
     ImageOps::CheckedPixelCount(image);
-    std::vector<uint8_t> scratch;
+    QrStripScratch scratch;
     for (int32_t y = r.Y; y < r.Y + r.Height; ++y) {
         for (const RunPatternMatch& m : MatchStrip(Row(image, y, r.X, r.X + r.Width), 0.8f, 0.65f, scratch))
             hits.push_back(QrFinderRowHit::Make(m.Score, {r.X + m.Start, y}, {r.X + m.End, y}));
@@ -159,12 +167,13 @@ QrHitList QrFinderPatternFinder::ScanColumnsInBox(const GrayImage& image, const 
     // Columns without a match at their own threshold are read again in a
     // locally binarised crop, made when the first such column comes.
     std::optional<GrayImage> local;
+    QrStripScratch scratch;
     for (int32_t x = clipped.X; x < clipped.X + clipped.Width; ++x) {
         const auto bin = BinarizeIfContrast(
             ScanRunAnalysis::ExtractColumnBand(image, x, clipped.Y, clipped.Y + clipped.Height - 1, 0, 255),
             kSmallestRange);
         if (!bin) continue;
-        std::vector<RunPatternMatch> matches = MatchFinderRuns(*bin, 0.7f, 0.75f);
+        std::vector<RunPatternMatch> matches = MatchFinderRuns(std::span<const uint8_t>(bin->Pixels), 0.7f, 0.75f, scratch);
         int32_t y0 = clipped.Y;
         if (matches.empty()) {
             if (!local) local = Binarizer::BinarizeLocalMean(ImageOps::Crop(image, clipped), 2);
@@ -173,7 +182,7 @@ QrHitList QrFinderPatternFinder::ScanColumnsInBox(const GrayImage& image, const 
             for (int32_t y = 0; y < local->Height; ++y)
                 strip.Pixels[static_cast<size_t>(y)] =
                     local->Pixels[static_cast<size_t>(column) + static_cast<size_t>(y) * static_cast<size_t>(local->Width)];
-            matches = MatchFinderRuns(strip, 0.7f, 0.75f);
+            matches = MatchFinderRuns(std::span<const uint8_t>(strip.Pixels), 0.7f, 0.75f, scratch);
         }
         for (const RunPatternMatch& m : matches)
             hits.push_back(QrFinderRowHit::Make(m.Score, {x, y0 + m.Start}, {x, y0 + m.End}));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <zint.h>
 
+#include <array>
 #include <random>
 #include <set>
 #include <string>
@@ -275,6 +276,48 @@ TEST(MicroPdf417DecodingTest, DamagedModulesAreRepairedThroughTheGrid) {
     ASSERT_TRUE(codewords.has_value());
     ASSERT_EQ(codewords->size(), static_cast<size_t>(2 * symbol.RowCount()));
     EXPECT_EQ(MicroPdf417SymbolDecoder(*codewords, symbol.RowCount(), 2).Decode(), Bytes16(data));
+}
+
+TEST(MicroPdf417DecodingTest, UnreadCodewordsAreCounted) {
+    const ZintSymbol symbol = MakeSymbol("Counted as unread", 2);
+    ASSERT_FALSE(symbol.rows.empty());
+    // The matcher takes nearly any widths for some codeword; a row whose left
+    // pattern is not a left row address leaves its codewords unread.
+    // Bar-space widths drawn over a row from a module on.
+    const auto draw = [](BitGrid& grid, int32_t y, int32_t x, const std::vector<int32_t>& widths) {
+        bool dark = true;
+        for (int32_t w : widths) {
+            for (int32_t i = 0; i < w; ++i) grid.Set(x++, y, dark);
+            dark = !dark;
+        }
+    };
+    const auto& centre = Pdf417SymbolTables::RowAddressPatterns().Entries()[1].Widths;
+    const std::vector<int32_t> centreAddress(centre.begin(), centre.end());
+    struct Case {
+        const char* what;
+        std::vector<int32_t> addresses;  // rows with a centre pattern on the left
+        int32_t unread;
+    };
+    std::vector<int32_t> everyRow;
+    for (int32_t y = 0; y < symbol.RowCount(); ++y) everyRow.push_back(y);
+    const std::vector<Case> cases{
+        {"clean", {}, 0},
+        {"one left row address", {1}, 2},
+        {"two left row addresses", {0, 3}, 4},
+        {"every left row address", everyRow, 2 * symbol.RowCount()},
+    };
+    for (const auto& c : cases) {
+        BitGrid grid = symbol.Grid();
+        for (int32_t y : c.addresses) draw(grid, y, 0, centreAddress);
+        int32_t unread = -7;
+        const auto codewords = MicroPdf417RowDecoder::DecodeRows(grid, symbol.Candidate(), &unread);
+        ASSERT_TRUE(codewords.has_value()) << c.what;
+        EXPECT_EQ(unread, c.unread) << c.what;
+    }
+    // A grid that reads nothing is all 0: a valid codeword matrix, which is
+    // why the reader refuses past half the check codewords unread.
+    const int32_t ec = MicroPdf417RowDecoder::EcCodewordCount(4, 4);
+    EXPECT_EQ(MicroPdf417SymbolDecoder::CorrectErrors(std::vector<int32_t>(16, 0), ec), std::vector<int32_t>(16, 0));
 }
 
 TEST(MicroPdf417DecodingTest, MalformedGridsAndCountsFailCleanly) {

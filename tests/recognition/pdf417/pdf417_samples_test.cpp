@@ -110,6 +110,17 @@ TEST(Pdf417Samples, PicturesKeptWithTheTests) {
     }
 }
 
+// Linear symbols turned by a degree: an upright candidate over their bars
+// reads no codeword at all, and all-zero codewords pass the correction.
+TEST(Pdf417Samples, LinearPicturesGiveNoMicroPdf417) {
+    const fs::path data = fs::path(ZELKAR_TEST_SOURCE_DIR) / "data" / "pdf417";
+    for (const char* name : {"codabar-03-turned-1.png", "itf-2-turned-1.png"}) {
+        EXPECT_TRUE(Scan(data / name, -1).empty()) << name;
+        for (const auto& s : Scan(data / name, 0))
+            EXPECT_NE(s.readType, kMicroPdf417) << name << " '" << s.text << "'";
+    }
+}
+
 TEST(Pdf417Samples, SampleFolders) {
     if (!fs::exists(kSamples)) GTEST_SKIP() << "no sample folders";
     if (!std::getenv("ZELKAR_SAMPLE_COUNTS")) GTEST_SKIP() << "set ZELKAR_SAMPLE_COUNTS to count the samples";

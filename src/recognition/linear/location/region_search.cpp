@@ -72,14 +72,13 @@ std::optional<LinearCandidateRegion> LinearRegionSearch::WidenedAcrossBars(const
 LinearRegionSearch::LinearRegionSearch(const GrayImage& picture) {
     if (picture.Width <= 0 || picture.Height <= 0) return;
     const int32_t scale = ScaleFor(picture);
-    const GrayImage search = scale == 1 ? picture : ImageOps::Subsample(picture, 2);
-    if (search.Width <= 0 || search.Height <= 0) return;
+    // The search runs over the picture's subsample by scale, read in place.
     TileDirectionStatistics stats;
-    stats.Accumulate(search, kTile, kEdgeThreshold);
+    stats.Accumulate(picture, kTile, kEdgeThreshold, scale);
     stats.MaskLowEdgeDensity(kRadius);
     CellDirectionMaps maps = stats.BuildCellMaps(kRadius);
     TileDirectionStatistics::BuildCandidateMask(maps);
-    const GrayImage reduced = ImageOps::Subsample(search, kTile);
+    const GrayImage reduced = ImageOps::Subsample(picture, kTile * scale);
     std::vector<TileGroup> groups;
     TileGroupGrower::FindGroups(maps, reduced, kTile * scale, scale, picture.Width, picture.Height, groups);
     groups = TileGroupMeasures::Filter(std::move(groups));
@@ -90,19 +89,17 @@ std::vector<LinearCandidateRegion> BlockComponentSearch::Find(const GrayImage& p
                                                               int32_t tile, int32_t window) {
     std::vector<LinearCandidateRegion> out;
     if (picture.Width <= 0 || picture.Height <= 0 || reduction <= 0 || tile <= 0) return out;
-    const GrayImage work = reduction == 1 ? picture : ImageOps::Subsample(picture, reduction);
-    if (work.Width <= 0 || work.Height <= 0) return out;
     TileDirectionStatistics stats;
-    stats.Accumulate(work, tile, 10);
+    stats.Accumulate(picture, tile, 10, reduction);
     const auto& dirs = stats.Directions();
     const int32_t gw = dirs[0].Width, gh = dirs[0].Height;
-    std::array<IntegralImage, 4> integrals{IntegralImage::FromFloat(dirs[0]), IntegralImage::FromFloat(dirs[1]),
-                                           IntegralImage::FromFloat(dirs[2]), IntegralImage::FromFloat(dirs[3])};
+    std::array<FloatGrid, 4> means{FloatGrid(0, 0), FloatGrid(0, 0), FloatGrid(0, 0), FloatGrid(0, 0)};
+    for (int k = 0; k < 4; ++k) means[k] = IntegralImage::FromFloat(dirs[k]).WindowMeans(window);
     FloatGrid dominance(gw, gh);
     for (int32_t y = 0; y < gh; ++y)
         for (int32_t x = 0; x < gw; ++x) {
             std::array<float, 4> q{};
-            for (int k = 0; k < 4; ++k) q[k] = integrals[k].WindowMean(x, y, window);
+            for (int k = 0; k < 4; ++k) q[k] = means[k].At(x, y);
             float minimum = 0;
             dominance.At(x, y) = TileDirectionStatistics::SubtractMinimum(q, minimum);
         }

@@ -8,6 +8,7 @@
 #include "recognition/core/image_ops.hpp"
 #include "recognition/core/integral_image.hpp"
 #include "recognition/core/min_max_filter.hpp"
+#include "util/errors.hpp"
 
 namespace zelkar::recognition {
 
@@ -51,51 +52,123 @@ Orientation OrientationOf(const std::array<float, 4>& v, int32_t t) {
     return o;
 }
 
-void TileDirectionStatistics::Accumulate(const GrayImage& picture, int32_t tile, int32_t threshold) {
-    const int32_t gw = ImageOps::CeilDiv(picture.Width, tile), gh = ImageOps::CeilDiv(picture.Height, tile);
+void TileDirectionStatistics::Accumulate(const GrayImage& picture, int32_t tile, int32_t threshold, int32_t step) {
+    ImageOps::CheckedPixelCount(picture);
+    if (tile < 1 || step < 1) ThrowArgumentOutOfRange("tile", "The tile side and the step must be at least 1.");
+    // The picture read at every step-th pixel of every step-th row (as its
+    // subsample), pixels beyond it reading 255.
+    const int32_t width = ImageOps::CeilDiv(picture.Width, step), height = ImageOps::CeilDiv(picture.Height, step);
+    const int32_t gw = ImageOps::CeilDiv(width, tile), gh = ImageOps::CeilDiv(height, tile);
     for (auto& grid : directions_) grid = FloatGrid(gw, gh);
     edges_ = FloatGrid(gw, gh);
-    const GrayImage padded = ImageOps::Pad(picture, 1, 255);
-    const size_t pw = static_cast<size_t>(padded.Width);
-    for (int32_t y = 0; y < picture.Height; ++y) {
-        const uint8_t* up = padded.Pixels.data() + static_cast<size_t>(y) * pw;
-        const uint8_t* mid = up + pw;
-        const uint8_t* down = mid + pw;
-        const int32_t ty = y / tile;
-        for (int32_t x = 0; x < picture.Width; ++x) {
+    if (width <= 0 || height <= 0) return;
+    const size_t w = static_cast<size_t>(width);
+    // Three padded rows, rotated: up, mid, down.
+    std::array<std::vector<uint8_t>, 3> lines;
+    for (auto& line : lines) line.assign(w + 2, 255);
+    auto load = [&](std::vector<uint8_t>& line, int32_t y) {
+        if (y < 0 || y >= height) {
+            std::fill(line.begin(), line.end(), uint8_t{255});
+            return;
+        }
+        const uint8_t* from = picture.Pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(step) *
+                                                          static_cast<size_t>(picture.Width);
+        line[0] = 255;
+        line[w + 1] = 255;
+        if (step == 1) {
+            std::copy(from, from + w, line.begin() + 1);
+        } else {
+            for (size_t x = 0; x < w; ++x) line[x + 1] = from[x * static_cast<size_t>(step)];
+        }
+    };
+    uint8_t* rows[3] = {lines[0].data(), lines[1].data(), lines[2].data()};
+    load(lines[0], -1);
+    load(lines[1], 0);
+    load(lines[2], 1);
+    // Per-pixel measures of one row: edge, then the four directions.
+    std::array<std::vector<int32_t>, 5> measures;
+    for (auto& m : measures) m.assign(w, 0);
+    // Tile totals are sums of integers; while a tile cannot reach 2^24 the
+    // float sums are exact, so whole-tile integer sums give the same floats.
+    const bool exact = int64_t{tile} * tile * 510 < (int64_t{1} << 24);
+    std::array<std::vector<int32_t>, 5> columns;
+    if (exact)
+        for (auto& c : columns) c.assign(w, 0);
+    std::array<FloatGrid*, 5> grids{&edges_, &directions_[0], &directions_[1], &directions_[2], &directions_[3]};
+    for (int32_t y = 0; y < height; ++y) {
+        const uint8_t* up = rows[0];
+        const uint8_t* mid = rows[1];
+        const uint8_t* down = rows[2];
+        int32_t* e = measures[0].data();
+        int32_t* d0 = measures[1].data();
+        int32_t* d1 = measures[2].data();
+        int32_t* d2 = measures[3].data();
+        int32_t* d3 = measures[4].data();
+        for (size_t x = 0; x < w; ++x) {
             const int32_t c = mid[x + 1];
             const int32_t g0 = std::abs(up[x + 1] - c) + std::abs(down[x + 1] - c);
             const int32_t g1 = std::abs(up[x + 2] - c) + std::abs(down[x] - c);
             const int32_t g2 = std::abs(mid[x] - c) + std::abs(mid[x + 2] - c);
             const int32_t g3 = std::abs(up[x] - c) + std::abs(down[x + 2] - c);
             const int32_t largest = std::max(std::max(g0, g1), std::max(g2, g3));
-            const int32_t edge = largest <= threshold ? largest : 255;
+            e[x] = largest <= threshold ? largest : 255;
             const int32_t m02 = std::min(g0, g2), m13 = std::min(g1, g3);
-            const int32_t tx = x / tile;
-            edges_.At(tx, ty) += static_cast<float>(edge);
-            directions_[0].At(tx, ty) += static_cast<float>(g0 - m02);
-            directions_[1].At(tx, ty) += static_cast<float>(g1 - m13);
-            directions_[2].At(tx, ty) += static_cast<float>(g2 - m02);
-            directions_[3].At(tx, ty) += static_cast<float>(g3 - m13);
+            d0[x] = g0 - m02;
+            d1[x] = g1 - m13;
+            d2[x] = g2 - m02;
+            d3[x] = g3 - m13;
         }
+        const int32_t ty = y / tile;
+        if (exact) {
+            // Column totals over the tile row's lines, reduced per tile at its end.
+            for (size_t k = 0; k < 5; ++k) {
+                const int32_t* m = measures[k].data();
+                int32_t* t = columns[k].data();
+                for (size_t x = 0; x < w; ++x) t[x] += m[x];
+            }
+            if ((y + 1) % tile == 0 || y + 1 == height) {
+                for (size_t k = 0; k < 5; ++k) {
+                    int32_t* t = columns[k].data();
+                    for (int32_t tx = 0; tx < gw; ++tx) {
+                        const size_t x0 = static_cast<size_t>(tx) * static_cast<size_t>(tile);
+                        const size_t x1 = std::min(w, x0 + static_cast<size_t>(tile));
+                        int32_t sum = 0;
+                        for (size_t x = x0; x < x1; ++x) sum += t[x];
+                        grids[k]->At(tx, ty) = static_cast<float>(sum);
+                    }
+                    std::fill(columns[k].begin(), columns[k].end(), 0);
+                }
+            }
+        } else {
+            for (size_t x = 0; x < w; ++x) {
+                const int32_t tx = static_cast<int32_t>(x / static_cast<size_t>(tile));
+                for (size_t k = 0; k < 5; ++k) grids[k]->At(tx, ty) += static_cast<float>(measures[k][x]);
+            }
+        }
+        // Rotate: the next row's up is this mid.
+        std::swap(rows[0], rows[1]);
+        std::swap(rows[1], rows[2]);
+        std::vector<uint8_t>& spare =
+            rows[2] == lines[0].data() ? lines[0] : rows[2] == lines[1].data() ? lines[1] : lines[2];
+        load(spare, y + 2);
     }
 }
 
 GrayImage TileDirectionStatistics::SmoothAlongBestAxis(const GrayImage& map, int32_t r) {
     GrayImage out(map.Width, map.Height, 0);
     if (map.Width <= 0 || map.Height <= 0) return out;
-    const IntegralImage integral = IntegralImage::FromGray(map);
+    const FloatGrid means = IntegralImage::FromGray(map).WindowMeans(r);
     const auto probes = Probes(r);
     for (int32_t y = 0; y < map.Height; ++y)
         for (int32_t x = 0; x < map.Width; ++x) {
-            const float m = integral.WindowMean(x, y, r);
+            const float m = means.At(x, y);
             const float half = m / 2;
             float best = m;
             for (const auto& axis : probes) {
                 float sum = m;
                 int32_t count = 1;
                 for (const auto& p : axis) {
-                    const float q = integral.WindowMean(Clamp(x + p.X, map.Width), Clamp(y + p.Y, map.Height), r);
+                    const float q = means.At(Clamp(x + p.X, map.Width), Clamp(y + p.Y, map.Height));
                     if (q > half) {
                         sum += q;
                         ++count;
@@ -144,11 +217,12 @@ CellDirectionMaps TileDirectionStatistics::BuildCellMaps(int32_t r) const {
     maps.Base = FloatGrid(gw, gh);
     maps.Mask = GrayImage(gw, gh, 0);
     if (gw <= 0 || gh <= 0) return maps;
-    std::array<IntegralImage, 4> integrals{IntegralImage::FromFloat(directions_[0]), IntegralImage::FromFloat(directions_[1]),
-                                           IntegralImage::FromFloat(directions_[2]), IntegralImage::FromFloat(directions_[3])};
+    // Window means of each direction, every cell once.
+    std::array<FloatGrid, 4> grids{FloatGrid(0, 0), FloatGrid(0, 0), FloatGrid(0, 0), FloatGrid(0, 0)};
+    for (int k = 0; k < 4; ++k) grids[k] = IntegralImage::FromFloat(directions_[k]).WindowMeans(r);
     auto means = [&](int32_t x, int32_t y) {
         std::array<float, 4> q{};
-        for (int k = 0; k < 4; ++k) q[k] = integrals[k].WindowMean(x, y, r);
+        for (int k = 0; k < 4; ++k) q[k] = grids[k].At(x, y);
         return q;
     };
     const auto probes = Probes(r);

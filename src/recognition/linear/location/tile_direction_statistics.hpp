@@ -31,7 +31,9 @@ struct CellDirectionMaps {
 
 class TileDirectionStatistics {
 public:
-    void Accumulate(const GrayImage& picture, int32_t tile, int32_t threshold);
+    // Over the picture's subsample by step (every step-th pixel of every
+    // step-th row), tiles of tile x tile of its pixels.
+    void Accumulate(const GrayImage& picture, int32_t tile, int32_t threshold, int32_t step = 1);
     void MaskLowEdgeDensity(int32_t r);
     CellDirectionMaps BuildCellMaps(int32_t r) const;
     static void BuildCandidateMask(CellDirectionMaps& maps);

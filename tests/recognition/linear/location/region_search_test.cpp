@@ -3,7 +3,10 @@
 // rule.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
+#include <vector>
 
 #include "recognition/linear/location/region_search.hpp"
 #include "recognition/linear/location/tile_direction_statistics.hpp"
@@ -56,6 +59,55 @@ TEST(RegionSearch, EdgeValuesAndBorders) {
     s10.Accumulate(padded, 9, 10);
     // Inner pixels of column 4 differ by 5 from both horizontal neighbours: 10 each.
     EXPECT_GE(s10.Edges().At(0, 0), 10.0f * 7);
+}
+
+TEST(RegionSearch, TileTotalsMatchTheirPixelDefinitionAtEveryStep) {
+    // Per pixel c with neighbours beyond the picture reading 255: the four
+    // axis differences g0..g3 (vertical, rising, horizontal, falling
+    // neighbours), the edge (largest g, or 255 above the threshold) and the
+    // directions less the smaller of each perpendicular pair, summed per tile
+    // of the picture's subsample by step.
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<int> d(0, 255);
+    struct Case { int32_t w, h, tile, step; } cases[] = {
+        {1, 1, 5, 1}, {13, 7, 5, 1}, {13, 7, 5, 2}, {31, 22, 3, 3}, {203, 9, 200, 1}, {40, 41, 5, 2}};
+    for (const Case& c : cases) {
+        GrayImage image(c.w, c.h);
+        for (uint8_t& p : image.Pixels) p = static_cast<uint8_t>(d(rng) < 128 ? d(rng) / 8 : 255 - d(rng) / 8);
+        const int32_t w = (c.w + c.step - 1) / c.step, h = (c.h + c.step - 1) / c.step;
+        auto at = [&](int32_t x, int32_t y) -> int32_t {
+            return x < 0 || y < 0 || x >= w || y >= h ? 255 : image.Pixels[static_cast<size_t>(x * c.step + y * c.step * c.w)];
+        };
+        const int32_t gw = (w + c.tile - 1) / c.tile, gh = (h + c.tile - 1) / c.tile;
+        std::vector<std::array<float, 5>> expected(static_cast<size_t>(gw * gh), std::array<float, 5>{});
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x) {
+                const int32_t v = at(x, y);
+                const int32_t g0 = std::abs(at(x, y - 1) - v) + std::abs(at(x, y + 1) - v);
+                const int32_t g1 = std::abs(at(x + 1, y - 1) - v) + std::abs(at(x - 1, y + 1) - v);
+                const int32_t g2 = std::abs(at(x - 1, y) - v) + std::abs(at(x + 1, y) - v);
+                const int32_t g3 = std::abs(at(x - 1, y - 1) - v) + std::abs(at(x + 1, y + 1) - v);
+                const int32_t largest = std::max({g0, g1, g2, g3});
+                auto& t = expected[static_cast<size_t>(x / c.tile + y / c.tile * gw)];
+                t[0] += static_cast<float>(largest <= 10 ? largest : 255);
+                t[1] += static_cast<float>(g0 - std::min(g0, g2));
+                t[2] += static_cast<float>(g1 - std::min(g1, g3));
+                t[3] += static_cast<float>(g2 - std::min(g0, g2));
+                t[4] += static_cast<float>(g3 - std::min(g1, g3));
+            }
+        TileDirectionStatistics stats;
+        stats.Accumulate(image, c.tile, 10, c.step);
+        ASSERT_EQ(stats.GridWidth(), gw);
+        ASSERT_EQ(stats.GridHeight(), gh);
+        for (int32_t ty = 0; ty < gh; ++ty)
+            for (int32_t tx = 0; tx < gw; ++tx) {
+                const auto& t = expected[static_cast<size_t>(tx + ty * gw)];
+                EXPECT_EQ(stats.Edges().At(tx, ty), t[0]) << c.w << "x" << c.h << " step " << c.step;
+                for (int k = 0; k < 4; ++k)
+                    EXPECT_EQ(stats.Directions()[static_cast<size_t>(k)].At(tx, ty), t[static_cast<size_t>(k + 1)])
+                        << c.w << "x" << c.h << " step " << c.step << " direction " << k;
+            }
+    }
 }
 
 TEST(RegionSearch, OrientationRule) {
