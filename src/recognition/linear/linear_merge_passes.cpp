@@ -225,6 +225,42 @@ bool LinearMergePasses::SamePlace(const DecodedResult& a, const DecodedResult& b
     return shared * 2 > smaller;
 }
 
+bool LinearMergePasses::SameBars(const DecodedResult& a, const DecodedResult& b) {
+    const auto& pa = a.Points();
+    const auto& pb = b.Points();
+    if (pa.size() < 2 || pb.size() < 2) return false;
+    auto direction = [](const std::vector<Point>& p, double& ux, double& uy) {
+        const double dx = static_cast<double>(p[1].X) - p[0].X, dy = static_cast<double>(p[1].Y) - p[0].Y;
+        const double n = std::hypot(dx, dy);
+        if (!(n > 0)) return 0.0;
+        ux = dx / n;
+        uy = dy / n;
+        return n;
+    };
+    double ux = 0, uy = 0, vx = 0, vy = 0;
+    if (direction(pa, ux, uy) == 0 || direction(pb, vx, vy) == 0) return false;
+    if (std::fabs(ux * vy - uy * vx) > std::sin(5 * std::acos(-1.0) / 180)) return false;
+    // Extents along a's line, and the centres' offsets across it.
+    auto extent = [&](const std::vector<Point>& p, double& lo, double& hi, double& across) {
+        lo = hi = static_cast<double>(p[0].X) * ux + static_cast<double>(p[0].Y) * uy;
+        double sum = 0;
+        for (const Point& q : p) {
+            const double t = static_cast<double>(q.X) * ux + static_cast<double>(q.Y) * uy;
+            lo = std::min(lo, t);
+            hi = std::max(hi, t);
+            sum += -static_cast<double>(q.X) * uy + static_cast<double>(q.Y) * ux;
+        }
+        across = sum / static_cast<double>(p.size());
+    };
+    double loA = 0, hiA = 0, acrossA = 0, loB = 0, hiB = 0, acrossB = 0;
+    extent(pa, loA, hiA, acrossA);
+    extent(pb, loB, hiB, acrossB);
+    const double shorter = std::min(hiA - loA, hiB - loB);
+    if (!(shorter > 0)) return false;
+    const double shared = std::min(hiA, hiB) - std::max(loA, loB);
+    return shared * 2 > shorter && std::fabs(acrossA - acrossB) * 2 < shorter;
+}
+
 void LinearMergePasses::ResolvePatchPair(ResultLog& list) {
     const uint64_t patch = F(R::PatchCode);
     ResultLog patches;
@@ -298,6 +334,14 @@ bool BookNumberTwins(uint64_t a, uint64_t b) {
     return (a == ean13 && book(b)) || (b == ean13 && book(a));
 }
 
+// EAN/UPC symbols and their book and serial numbers: bars about 0.7 times
+// the symbol's length (other symbologies may print long symbols with short bars).
+bool StandardBarLength(uint64_t t) {
+    for (R r : {R::EAN13, R::EAN8, R::UPCA, R::UPCE, R::ISBN, R::ISMN, R::ISSN})
+        if (t == F(r)) return true;
+    return false;
+}
+
 }  // namespace
 
 void LinearMergePasses::RemoveDuplicates(ResultLog& list) {
@@ -367,6 +411,17 @@ void LinearMergePasses::RemoveDuplicates(ResultLog& list) {
             DecodedResult& larger = aSmaller ? b : a;
             const bool dropLarger = larger.Height > 0 && smaller.Height == 0;
             (aSmaller != dropLarger ? keep[j] : keep[k]) = false;
+        }
+    }
+    // Then the rows of one symbol read at several heights (after the rules
+    // above, which compare every reading with every other).
+    for (size_t j = 0; j < list.size(); ++j) {
+        for (size_t k = j + 1; k < list.size(); ++k) {
+            DecodedResult& a = *list[j];
+            DecodedResult& b = *list[k];
+            if (!keep[j] || !keep[k] || a.ReadType != b.ReadType || !StandardBarLength(a.ReadType)) continue;
+            if (a.GetText() != b.GetText() || !SameBars(a, b)) continue;
+            (b.Quality > a.Quality ? keep[j] : keep[k]) = false;
         }
     }
     std::vector<bool> marked(keep.size());

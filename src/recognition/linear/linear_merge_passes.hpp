@@ -39,6 +39,14 @@ struct LinearMergePasses {
     // Both results lie at one place: the same number of corners and bounding
     // boxes that share more than half of the smaller one.
     static bool SamePlace(const DecodedResult& a, const DecodedResult& b);
+    // Both results lie along the same bars: their lines (first to second
+    // corner) run within 5 degrees of each other, their extents along the
+    // line share more than half of the shorter one, and they lie apart
+    // across the line by less than half its length. Bars of EAN/UPC and most
+    // linear symbols are longer than that, so a second label beside or above
+    // the first is not matched; rows of one sheared symbol read at two
+    // heights are. RemoveDuplicates applies it to EAN/UPC results only.
+    static bool SameBars(const DecodedResult& a, const DecodedResult& b);
 };
 
 // The patch-code names whose symbols read backwards as each other.
