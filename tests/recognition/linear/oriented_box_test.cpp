@@ -235,22 +235,25 @@ TEST(OrientedCropTest, OutsidePictureIsFilledAndSizeDependsOnCornersOnly) {
 }
 
 // Bars of the given widths (dark first, then alternating) laid side by side
-// across the direction `angle`, each `length` long, centred on (cx, cy).
+// across the direction `angle`, each `length` long, centred on (cx, cy); with
+// a `lean` the bars lean by it while their ends stay perpendicular to `angle`
+// (a sheared label).
 struct BarPicture {
     GrayImage image{240, 240, 255};
     std::vector<Point> dark;
 };
 
-BarPicture DrawBars(double cx, double cy, double length, const std::vector<int>& widths, double angle) {
+BarPicture DrawBars(double cx, double cy, double length, const std::vector<int>& widths, double angle,
+                    double lean = 0) {
     BarPicture pic;
     double total = 0;
     for (int w : widths) total += w;
-    const double ux = std::cos(angle), uy = std::sin(angle);
+    const double ux = std::cos(angle), uy = std::sin(angle), t = std::tan(lean);
     for (int32_t y = 0; y < pic.image.Height; ++y)
         for (int32_t x = 0; x < pic.image.Width; ++x) {
             const double dx = x - cx, dy = y - cy;
             const double along = dx * ux + dy * uy;
-            const double across = -dx * uy + dy * ux + total / 2;  // 0 .. total
+            const double across = -dx * uy + dy * ux + total / 2 - along * t;  // 0 .. total
             if (std::fabs(along) > length / 2 || across < 0 || across >= total) continue;
             double edge = 0;
             for (size_t k = 0; k < widths.size(); ++k) {
@@ -342,39 +345,6 @@ INSTANTIATE_TEST_SUITE_P(Angles, RotatedCropTest, ::testing::Values(90.0, 75.0, 
 namespace zelkar::recognition {
 namespace {
 
-// Bars of a sheared label: ends perpendicular to `angle` (the box), bars
-// leaning by `lean` against it.
-struct ShearedPicture {
-    BarPicture pic;
-};
-
-ShearedPicture DrawShearedBars(double cx, double cy, double length, const std::vector<int>& widths, double angle,
-                               double lean) {
-    ShearedPicture out;
-    double total = 0;
-    for (int w : widths) total += w;
-    const double ux = std::cos(angle), uy = std::sin(angle), t = std::tan(lean);
-    for (int32_t y = 0; y < out.pic.image.Height; ++y)
-        for (int32_t x = 0; x < out.pic.image.Width; ++x) {
-            const double dx = x - cx, dy = y - cy;
-            const double along = dx * ux + dy * uy;
-            const double across = -dx * uy + dy * ux + total / 2 - along * t;
-            if (std::fabs(along) > length / 2 || across < 0 || across >= total) continue;
-            double edge = 0;
-            for (size_t k = 0; k < widths.size(); ++k) {
-                edge += widths[k];
-                if (across < edge) {
-                    if (k % 2 == 0) {
-                        out.pic.image.Pixels[static_cast<size_t>(x + y * out.pic.image.Width)] = 0;
-                        out.pic.dark.push_back({x, y});
-                    }
-                    break;
-                }
-            }
-        }
-    return out;
-}
-
 class ShearedCropTest : public ::testing::TestWithParam<std::pair<double, double>> {};
 
 // The box fitted at the angle of the bar ends; the cut along the bars gives
@@ -386,13 +356,13 @@ TEST_P(ShearedCropTest, CutAlongLeaningBarsGivesUprightStripes) {
     const auto [degrees, leanDegrees] = GetParam();
     const double a = degrees == 90 ? kVerticalAngle : Radians(degrees);
     const std::vector<int> widths{6, 3, 3, 6, 9, 3, 3};
-    const ShearedPicture sheared = DrawShearedBars(120, 118, 80, widths, a, Radians(leanDegrees));
+    const BarPicture sheared = DrawBars(120, 118, 80, widths, a, Radians(leanDegrees));
     // The box at the angle of the ends, touching the symbol on all sides.
     const double ux = std::cos(a), uy = std::sin(a);
     auto along = [&](Point p) { return p.X * ux + p.Y * uy; };
     auto across = [&](Point p) { return -p.X * uy + p.Y * ux; };
     auto by = [&](auto key) {
-        return std::minmax_element(sheared.pic.dark.begin(), sheared.pic.dark.end(),
+        return std::minmax_element(sheared.dark.begin(), sheared.dark.end(),
                                    [&](Point p, Point q) { return key(p) < key(q); });
     };
     const auto [first, last] = by(along);
@@ -412,8 +382,8 @@ TEST_P(ShearedCropTest, CutAlongLeaningBarsGivesUprightStripes) {
     if (box.TopLeft.Y > box.BottomLeft.Y) std::swap(box.TopLine, box.BottomLine);
     if (box.TopLeft.X > box.TopRight.X) std::swap(box.LeftLine, box.RightLine);
     BarGeometry::SetCornersAndExtent(box, a);
-    const GrayImageRegion upright = OrientedCrop::Cut(box, sheared.pic.image, 0, 255);
-    const GrayImageRegion crop = OrientedCrop::CutAlongBars(box, sheared.pic.image, 0, 255, a + Radians(leanDegrees));
+    const GrayImageRegion upright = OrientedCrop::Cut(box, sheared.image, 0, 255);
+    const GrayImageRegion crop = OrientedCrop::CutAlongBars(box, sheared.image, 0, 255, a + Radians(leanDegrees));
     EXPECT_EQ(crop.Height, upright.Height);
     EXPECT_DOUBLE_EQ(crop.Angle, a);
 

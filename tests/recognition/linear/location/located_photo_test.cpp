@@ -29,6 +29,17 @@ std::vector<std::string> Texts(const std::string& path, int32_t type) {
 
 const std::string kData = std::string(ZELKAR_TEST_SOURCE_DIR) + "/data/linear/";
 
+// Sorted texts of a scan for a main symbol and its add-on.
+std::vector<std::string> TextsWithAddOn(const std::string& file, int32_t readTypes) {
+    auto scanner = zelkar::recognition::ImageScanner::ForTypes(zelkar::Utf8ToUtf16(kData + file),
+                                                               readTypes | ZELKAR_READ_SUPPLEMENT);
+    EXPECT_TRUE(scanner->Session().MoveNext());
+    std::vector<std::string> texts;
+    for (const auto& info : scanner->GetResults()) texts.push_back(zelkar::Utf16ToUtf8(info->DataString));
+    std::sort(texts.begin(), texts.end());
+    return texts;
+}
+
 // Bars about a pixel wider than the spaces: every idealised candidate of a
 // row reads a different text, and only the right one holds Code 128's check.
 TEST(LocatedPhoto, InkSpreadCodeReadsTheCandidateThatPassesItsCheck) {
@@ -62,25 +73,18 @@ TEST(LocatedPhoto, TightPicturesAreReadAcrossTheWholePicture) {
 // binarised row of the add-on loses bars, the rows thresholded at the peaks
 // of their slope keep them.
 TEST(LocatedPhoto, FaintAddOnIsReadOnRowsThresholdedAtTheirSlope) {
-    using zelkar::recognition::ImageScanner;
-    auto scanner = ImageScanner::ForTypes(zelkar::Utf8ToUtf16(kData + "ean13-faint-add-on.png"),
-                                          ZELKAR_READ_EAN13 | ZELKAR_READ_SUPPLEMENT);
-    ASSERT_TRUE(scanner->Session().MoveNext());
-    std::vector<std::string> texts;
-    for (const auto& info : scanner->GetResults()) texts.push_back(zelkar::Utf16ToUtf8(info->DataString));
-    std::sort(texts.begin(), texts.end());
-    EXPECT_EQ(texts, (std::vector<std::string>{"52595", "978039305867"}));
+    EXPECT_EQ(TextsWithAddOn("ean13-faint-add-on.png", ZELKAR_READ_EAN13),
+              (std::vector<std::string>{"52595", "978039305867"}));
 }
 
 // A label photographed sheared: its bars lean 10 degrees while their ends
 // run level, so the region's angle (from the ends) is 5 degrees off the
-// bars and the upright crop blurs every column. The crop along the bars
-// reads it.
-TEST(LocatedPhoto, ShearedLabelIsReadAlongItsBars) {
+// bars and the upright crop blurs every column. Two routes read it: the crop
+// along the bars, and the straight rows of the slope-peak sweep, which cross
+// every bar at one height.
+TEST(LocatedPhoto, ShearedLabelIsRead) {
     EXPECT_EQ(Texts(kData + "upca-sheared-label.png", ZELKAR_TYPE_UPCA), std::vector<std::string>{"07009702508"});
 }
-
-}  // namespace
 
 // A label beside a dark surround: its left guard is faint and its bars are
 // printed about a pixel thinner than its spaces. The whole-crop sweep read
@@ -88,32 +92,15 @@ TEST(LocatedPhoto, ShearedLabelIsReadAlongItsBars) {
 // surround would open it); the add-on's digits fit only at their own widths,
 // and the label's edge leaves no quiet zone after it.
 TEST(LocatedPhoto, ThinBarsBesideADarkSurroundAreReadWithTheirAddOn) {
-    using zelkar::recognition::ImageScanner;
-    auto scanner = ImageScanner::ForTypes(zelkar::Utf8ToUtf16(kData + "ean13-thin-bars-add-on.png"),
-                                          ZELKAR_READ_EAN13 | ZELKAR_READ_SUPPLEMENT);
-    ASSERT_TRUE(scanner->Session().MoveNext());
-    std::vector<std::string> texts;
-    for (const auto& info : scanner->GetResults()) texts.push_back(zelkar::Utf16ToUtf8(info->DataString));
-    std::sort(texts.begin(), texts.end());
-    EXPECT_EQ(texts, (std::vector<std::string>{"55999", "978020175284"}));
-}
-
-// Bars leaning 9.5 degrees on a sheared label: the lines along the region's
-// angle cut across modules, while the straight rows of the slope-peak sweep
-// cross every bar at one height.
-TEST(LocatedPhoto, ShearedLabelIsReadOnTheSlopePeakSweep) {
-    EXPECT_EQ(Texts(kData + "upca-sheared-label.png", ZELKAR_TYPE_UPCA), std::vector<std::string>{"07009702508"});
+    EXPECT_EQ(TextsWithAddOn("ean13-thin-bars-add-on.png", ZELKAR_READ_EAN13),
+              (std::vector<std::string>{"55999", "978020175284"}));
 }
 
 // An add-on at about 1.9 pixels a module whose guard is a poor module: its
 // digits fit at their own widths, and their number sets hold its check.
 TEST(LocatedPhoto, ThinAddOnIsReadAtItsDigitsOwnWidths) {
-    using zelkar::recognition::ImageScanner;
-    auto scanner = ImageScanner::ForTypes(zelkar::Utf8ToUtf16(kData + "upca-thin-add-on.png"),
-                                          ZELKAR_READ_UPCA | ZELKAR_READ_SUPPLEMENT);
-    ASSERT_TRUE(scanner->Session().MoveNext());
-    std::vector<std::string> texts;
-    for (const auto& info : scanner->GetResults()) texts.push_back(zelkar::Utf16ToUtf8(info->DataString));
-    std::sort(texts.begin(), texts.end());
-    EXPECT_EQ(texts, (std::vector<std::string>{"07183100799", "19868"}));
+    EXPECT_EQ(TextsWithAddOn("upca-thin-add-on.png", ZELKAR_READ_UPCA),
+              (std::vector<std::string>{"07183100799", "19868"}));
 }
+
+}  // namespace
