@@ -1,5 +1,11 @@
 #include "generation/core/encoder_text_helper.hpp"
 
+#include <array>
+#include <span>
+#include <vector>
+
+#include "symbology/ean_add_on_sets.hpp"
+
 namespace zelkar::generation {
 
 // ---- EncoderTextHelper ------------------------------------------------------
@@ -112,39 +118,27 @@ std::u16string CharTests::ToBinaryDigits(int64_t value, int32_t n) {
 // ---- EanSupplement ----------------------------------------------------------
 
 int32_t EanSupplement::ParityChecksum(std::u16string_view text) {
-    int64_t sum = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const int64_t digit = static_cast<int64_t>(text[i]) - u'0';
-        sum += digit * (i % 2 == 0 ? 3 : 9);
-    }
-    return static_cast<int32_t>(sum % 10);
+    std::vector<int32_t> digits(text.size());
+    for (size_t i = 0; i < text.size(); ++i) digits[i] = static_cast<int32_t>(text[i]) - u'0';
+    return symbology::AddOnCheck(digits);
 }
 
 std::u16string EanSupplement::Encode(std::u16string_view text) {
-    // Entries: 1 number set A, 0 number set B.
-    static constexpr int kTwoDigitParity[4][2] = {{1, 1}, {1, 0}, {0, 1}, {0, 0}};
-    static constexpr int kFiveDigitParity[10][5] = {
-        {0, 0, 1, 1, 1}, {0, 1, 0, 1, 1}, {0, 1, 1, 0, 1}, {0, 1, 1, 1, 0}, {1, 0, 0, 1, 1},
-        {1, 1, 0, 0, 1}, {1, 1, 1, 0, 0}, {1, 0, 1, 0, 1}, {1, 0, 1, 1, 0}, {1, 1, 0, 1, 0},
-    };
-    if (text.size() < 2) return {};
-    for (char16_t c : text) {
-        if (!CharTests::IsDigit(c)) return {};
+    // Two digits take the 2-digit sets; three to five the first sets of the
+    // 5-digit ones (missing digits add nothing to the check).
+    if (text.size() < 2 || text.size() > 5) return {};
+    std::array<int32_t, 5> digits{};
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (!CharTests::IsDigit(text[i])) return {};
+        digits[i] = static_cast<int32_t>(text[i]) - u'0';
     }
-    const int* row = nullptr;
-    size_t entries = 0;
-    if (text.size() == 2) {
-        row = kTwoDigitParity[((text[0] - u'0') * 10 + (text[1] - u'0')) % 4];
-        entries = 2;
-    } else {
-        row = kFiveDigitParity[ParityChecksum(text)];
-        entries = 5;
-    }
-    if (text.size() > entries) return {};
+    const size_t entries = text.size() == 2 ? 2 : 5;
+    const uint32_t sets = symbology::AddOnNumberSets(std::span<const int32_t>(digits.data(), entries));
     std::u16string pattern(Guard);
     for (size_t i = 0; i < text.size(); ++i) {
         if (i > 0) pattern += Delineator;
-        const auto& set = row[i] == 1 ? EncoderTextHelper::SetA() : EncoderTextHelper::SetB();
+        const bool setB = ((sets >> (entries - 1 - i)) & 1u) != 0;
+        const auto& set = setB ? EncoderTextHelper::SetB() : EncoderTextHelper::SetA();
         pattern += set[static_cast<size_t>(text[i] - u'0')];
     }
     return pattern;

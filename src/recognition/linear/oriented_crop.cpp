@@ -1,5 +1,6 @@
 #include "recognition/linear/oriented_crop.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "recognition/core/geometry_2d.hpp"
@@ -62,7 +63,7 @@ GrayImageRegion Sample(const CropFrame& f, const GrayImage& picture, int32_t col
         const float fi = static_cast<float>(i);
         const double start = i * shear - shift;
         for (int32_t j = 0; j < columns; ++j) {
-            const float fj = shear == 0 && shift == 0 ? static_cast<float>(j) : static_cast<float>(j + start);
+            const auto fj = static_cast<float>(j + start);
             float dx, dy;
             f.Offset(fj, fi, dx, dy);
             const int64_t x = static_cast<int64_t>(f.Origin.X) + RoundToInt32(static_cast<double>(dx));
@@ -109,7 +110,7 @@ GrayImageRegion OrientedCrop::CutAlongBars(const OrientedBox& box, const GrayIma
     // from its side.
     const double lean = perRow * std::max(rows - 1, 0);
     if (!(std::fabs(lean) >= 0.5) || !(std::fabs(lean) < f.AcrossLength)) return Cut(box, picture, margin, fill);
-    const double shift = (lean < 0 ? lean : 0) + std::fabs(lean);
+    const double shift = std::max(lean, 0.0);
     const int32_t columns = RoundToInt32(f.AcrossLength + std::fabs(lean)) + margin + 1;
     GrayImageRegion crop = Sample(f, picture, columns, rows, perRow, shift, fill);
     // Corners of the cut in crop terms: first and last column of the first

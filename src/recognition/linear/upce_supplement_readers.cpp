@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "symbology/bar_code_read_type.hpp"
+#include "symbology/ean_add_on_sets.hpp"
 #include "recognition/linear/decoding_engine.hpp"
 #include "recognition/linear/ean_upc_definitions.hpp"
 #include "recognition/linear/ean_upc_readers.hpp"
@@ -24,12 +25,6 @@ constexpr std::array<std::u16string_view, 20> kUpceSets = {
 };
 
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-
-// Number sets of the add-on digits, one bit per digit from the first (1 = set
-// B): 5-digit add-ons by their check 0-9, 2-digit ones by their value mod 4.
-constexpr std::array<uint8_t, 10> kFiveDigitSets = {0b11000, 0b10100, 0b10010, 0b10001, 0b01100,
-                                                    0b00110, 0b00011, 0b01010, 0b01001, 0b00101};
-constexpr std::array<uint8_t, 4> kTwoDigitSets = {0b00, 0b01, 0b10, 0b11};
 
 }  // namespace
 
@@ -234,18 +229,15 @@ std::optional<int16_t> SupplementReader::ReadDigit(std::span<const int32_t> p, s
 
 bool SupplementReader::ParityHolds(std::span<const int16_t> values) {
     if (values.size() != 2 && values.size() != 5) return false;
+    std::array<int32_t, 5> digits{};
     uint32_t sets = 0;
-    int32_t weighted = 0, value = 0;
     for (size_t i = 0; i < values.size(); ++i) {
         const int16_t v = values[i];
         if (v < 0 || v >= 20) return false;
-        const int32_t digit = v % 10;
+        digits[i] = v % 10;
         sets = (sets << 1) | (v >= 10 ? 1u : 0u);
-        weighted += digit * (i % 2 == 0 ? 3 : 9);
-        value = value * 10 + digit;
     }
-    if (values.size() == 2) return sets == kTwoDigitSets[static_cast<size_t>(value % 4)];
-    return sets == kFiveDigitSets[static_cast<size_t>(weighted % 10)];
+    return sets == symbology::AddOnNumberSets(std::span<const int32_t>(digits.data(), values.size()));
 }
 
 std::u16string SupplementReader::DigitsToText(std::span<const int16_t> values) {
