@@ -19,9 +19,12 @@ template <class Int, class Float>
 constexpr Int SaturatingCast(Float value) {
     static_assert(std::is_integral_v<Int> && std::is_floating_point_v<Float>);
     if (value != value) return 0;
-    constexpr long double lo = static_cast<long double>(std::numeric_limits<Int>::min());
-    constexpr long double hi = static_cast<long double>(std::numeric_limits<Int>::max());
-    const long double v = static_cast<long double>(value);
+    // Compared in a type that holds the value and both bounds exactly:
+    // double for integers of up to 32 bits (no x87 round trip), else long double.
+    using Wide = std::conditional_t<(sizeof(Int) <= 4 && sizeof(Float) <= sizeof(double)), double, long double>;
+    constexpr Wide lo = static_cast<Wide>(std::numeric_limits<Int>::min());
+    constexpr Wide hi = static_cast<Wide>(std::numeric_limits<Int>::max());
+    const Wide v = static_cast<Wide>(value);
     if (v <= lo) return std::numeric_limits<Int>::min();
     if (v >= hi) return std::numeric_limits<Int>::max();
     return static_cast<Int>(v);

@@ -27,14 +27,9 @@ const ConvolutionKernel& KernelConvolution::Third() {
 
 namespace {
 
-// (int)(sum * scale + 0.5) saturated, as SaturatingCast gives it for a
-// float, without the long double round trip.
+// (int)(sum * scale + 0.5), saturated, as 16 bits.
 inline int16_t Finish(uint32_t sum, float scale) {
-    const float v = static_cast<float>(static_cast<int32_t>(sum)) * scale + 0.5f;
-    if (v != v) return 0;
-    if (v <= -2147483648.0f) return static_cast<int16_t>(INT32_MIN);
-    if (v >= 2147483648.0f) return static_cast<int16_t>(INT32_MAX);
-    return static_cast<int16_t>(static_cast<int32_t>(v));
+    return static_cast<int16_t>(SaturatingCast<int32_t>(static_cast<float>(static_cast<int32_t>(sum)) * scale + 0.5f));
 }
 
 // One pass straight from the cells into the result, cells beyond the grid
