@@ -70,6 +70,17 @@ SampledBands BandLineSampler::SampleEdgeBands(const GrayImage& picture, bool hor
     return out;
 }
 
+SampledBands BandLineSampler::SampleSharpenedBands(const GrayImage& picture, bool horizontal, int32_t count,
+                                                  int32_t n, int32_t spacing) {
+    SampledBands out;
+    out.Positions = LineSamplingTools::Positions(horizontal ? picture.Height : picture.Width, spacing, count);
+    for (int32_t p : out.Positions) {
+        GrayImage band = horizontal ? LineSamplingTools::RowBand(picture, p, n) : LineSamplingTools::ColumnBand(picture, p, n);
+        out.Lines.push_back(LineSamplingTools::SharpenedThreshold(LineSamplingTools::ColumnDarkness(band)));
+    }
+    return out;
+}
+
 std::vector<Rectangle> BandLineSampler::BandRectangles(const GrayImage& picture, Point position, Size size,
                                                        bool horizontal, int32_t n,
                                                        std::span<const int32_t> positions) {

@@ -38,6 +38,10 @@ struct BandLineSampler {
     // (GradientEdges), for faint thin bars beside strong ones.
     static SampledBands SampleEdgeBands(const GrayImage& picture, bool horizontal, int32_t count, int32_t n,
                                             int32_t spacing);
+    // Bands of the gray picture sharpened and thresholded at their Otsu level,
+    // for blurred bars whose thin elements no single level separates.
+    static SampledBands SampleSharpenedBands(const GrayImage& picture, bool horizontal, int32_t count, int32_t n,
+                                             int32_t spacing);
     static std::vector<Rectangle> BandRectangles(const GrayImage& picture, Point position, Size size,
                                                  bool horizontal, int32_t n, std::span<const int32_t> positions);
     static std::vector<Rectangle> FullBandRectangles(const GrayImage& picture, bool horizontal, int32_t n,

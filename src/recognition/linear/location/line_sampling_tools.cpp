@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "recognition/core/binarizer.hpp"
 #include "recognition/core/geometry_2d.hpp"
 #include "recognition/core/image_ops.hpp"
 #include "recognition/core/image_resampler.hpp"
@@ -105,6 +106,30 @@ std::vector<float> LineSamplingTools::ColumnDarkness(const GrayImage& band) {
 std::vector<int32_t> LineSamplingTools::Threshold(std::span<const float> darkness) {
     std::vector<int32_t> values(darkness.size());
     for (size_t i = 0; i < darkness.size(); ++i) values[i] = darkness[i] > 0.5f ? 0 : 255;
+    return values;
+}
+
+std::vector<int32_t> LineSamplingTools::SharpenedThreshold(std::span<const float> darkness) {
+    const size_t n = darkness.size();
+    std::vector<float> sharp(n);
+    for (size_t i = 0; i < n; ++i) {
+        const float before = darkness[i > 0 ? i - 1 : i], after = darkness[i + 1 < n ? i + 1 : i];
+        sharp[i] = std::clamp(darkness[i] + (2 * darkness[i] - before - after) / 2, 0.0f, 1.0f);
+    }
+    std::vector<int32_t> values(n, 255);
+    if (n == 0) return values;
+    const auto [low, high] = std::minmax_element(sharp.begin(), sharp.end());
+    const float lo = *low, span = *high - *low;
+    if (!(span > 1e-3f)) return values;
+    std::array<int32_t, 256> histogram{};
+    std::vector<uint8_t> levels(n);
+    for (size_t i = 0; i < n; ++i) {
+        levels[i] = static_cast<uint8_t>(std::clamp(std::lround((sharp[i] - lo) / span * 255.0f), 0L, 255L));
+        ++histogram[levels[i]];
+    }
+    const int32_t level = Binarizer::OtsuLevelOfHistogram(histogram);
+    for (size_t i = 0; i < n; ++i)
+        if (levels[i] > level) values[i] = 0;
     return values;
 }
 

@@ -31,6 +31,11 @@ struct LineSamplingTools {
     static std::vector<float> ColumnDarkness(const GrayImage& band);
     static std::vector<int32_t> Threshold(std::span<const float> darkness);
     static std::vector<int32_t> HysteresisThreshold(std::span<const float> darkness);
+    // A blurred profile sharpened (each value plus half its difference from
+    // the mean of its two neighbours, which lifts thin elements that blur
+    // flattened) and thresholded at the Otsu level of the sharpened values;
+    // all light when the profile is flat.
+    static std::vector<int32_t> SharpenedThreshold(std::span<const float> darkness);
     static std::vector<ElementRun> Runs(std::span<const int32_t> values);
     static std::vector<ElementRun> RunsOfBand(const GrayImage& band);
     static bool HasFineModules(const GrayImage& picture, bool alongRows);

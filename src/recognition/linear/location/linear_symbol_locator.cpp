@@ -40,6 +40,9 @@ constexpr size_t kMaxRegions = 64;
 // Regions of one candidate, none of whose binarised rows read, that also get
 // rows thresholded at their slope peaks.
 constexpr int32_t kEdgeRowRegions = 4;
+// Sharpened rows such a region gets: blur spreads unevenly along a label, so
+// a few rows are not enough.
+constexpr int32_t kSharpenedRows = 12;
 
 }  // namespace
 
@@ -248,10 +251,14 @@ void LinearSymbolLocator::AddRegionLine(std::span<const int32_t> values, QuietZo
 
 void LinearSymbolLocator::LinesFromEdgeRows(const GrayImageRegion& picture, QuietZone zone, const CropMapping& map,
                                             SeenLineSet& seen, LocatorOutput& out) {
-    for (const auto& pattern : BandLineSampler::SampleEdgeBands(picture, true, 4, 1, 7).Lines) {
-        if (BandLineSampler::IsUniform(pattern) || seen.AddLine(pattern)) continue;
-        AddRegionLine(pattern, zone, picture, map, false, out);
-    }
+    auto add = [&](const SampledBands& bands) {
+        for (const auto& pattern : bands.Lines) {
+            if (BandLineSampler::IsUniform(pattern) || seen.AddLine(pattern)) continue;
+            AddRegionLine(pattern, zone, picture, map, false, out);
+        }
+    };
+    add(BandLineSampler::SampleEdgeBands(picture, true, 4, 1, 7));
+    add(BandLineSampler::SampleSharpenedBands(picture, true, kSharpenedRows, 1, 7));
 }
 
 std::shared_ptr<LocatedScanLine> LinearSymbolLocator::MakeRegionLine(std::span<const int32_t> values, QuietZone zone,

@@ -71,7 +71,8 @@ private:
     static QuietZone MeasureZone(const GrayImageRegion& crop, const GrayImage& binary);
     void LinesFromRegionRows(const GrayImageRegion& picture, QuietZone zone, const CropMapping& map,
                              SeenLineSet& seen, LocatorOutput& out);
-    // Rows of the gray region thresholded at their profile's slope peaks, for a
+    // Rows of the gray region thresholded at their profile's slope peaks, then
+    // sharpened rows thresholded at their Otsu level, for a
     // region none of whose binarised rows read.
     void LinesFromEdgeRows(const GrayImageRegion& picture, QuietZone zone, const CropMapping& map,
                            SeenLineSet& seen, LocatorOutput& out);

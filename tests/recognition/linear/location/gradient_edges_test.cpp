@@ -1,5 +1,6 @@
-// Thresholding a darkness profile at the peaks of its slope: faint thin bars
-// beside strong ones keep their edges, ripples and flat profiles stay light.
+// Thresholding a darkness profile at the peaks of its slope (faint thin bars
+// beside strong ones keep their edges, ripples and flat profiles stay light)
+// and after sharpening (blurred thin elements cross the level again).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -53,6 +54,41 @@ TEST(GradientEdges, FaintBarIsLostByTheLevelAndKeptByTheSlope) {
     const auto bands = BandLineSampler::SampleEdgeBands(picture, true, 1, 1, 1);
     ASSERT_EQ(bands.Lines.size(), 1u);
     EXPECT_EQ(Marks(bands.Lines[0]), "....###...##....");
+}
+
+TEST(SharpenedThreshold, BlurredThinElementsCrossTheLevelAgain) {
+    const struct {
+        const char* name;
+        std::vector<float> darkness;
+        const char* level;      // LineSamplingTools::Threshold
+        const char* sharpened;  // LineSamplingTools::SharpenedThreshold
+    } cases[] = {
+        {"empty", {}, "", ""},
+        {"flat", std::vector<float>(8, 0.7f), "########", "........"},
+        {"sharp bars stay as they are", {0, 0, 0.9f, 0.9f, 0, 0, 0.9f, 0, 0}, "..##..#..", "..##..#.."},
+        // Blur leaves a thin space between wide bars darker than the level
+        // and a thin bar beside light lighter than it.
+        {"thin space and thin bar blurred",
+         {0, 0, 0.9f, 0.9f, 0.9f, 0.55f, 0.9f, 0.9f, 0, 0, 0.45f, 0, 0},
+         "..######.....", "..###.##..#.."},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Marks(LineSamplingTools::Threshold(c.darkness)), c.level) << c.name;
+        EXPECT_EQ(Marks(LineSamplingTools::SharpenedThreshold(c.darkness)), c.sharpened) << c.name;
+    }
+}
+
+TEST(SharpenedThreshold, BandsAreSampledAcrossThePicture) {
+    // A thin bar blurred to 150 between light 230 and a wide dark bar, on
+    // every row: one level loses it, the sharpened band keeps it.
+    const std::vector<uint8_t> row{230, 230, 230, 60, 60, 60, 60, 230, 230, 150, 230, 230, 230};
+    GrayImage picture(static_cast<int32_t>(row.size()), 9, 0);
+    for (int32_t y = 0; y < picture.Height; ++y)
+        for (size_t x = 0; x < row.size(); ++x) picture.Pixels[x + static_cast<size_t>(y) * row.size()] = row[x];
+    EXPECT_EQ(Marks(LineSamplingTools::Threshold(LineSamplingTools::ColumnDarkness(picture))), "...####......");
+    const auto bands = BandLineSampler::SampleSharpenedBands(picture, true, 3, 1, 3);
+    EXPECT_EQ(bands.Positions, (std::vector<int32_t>{1, 4, 7}));
+    for (const auto& line : bands.Lines) EXPECT_EQ(Marks(line), "...####..#...");
 }
 
 }  // namespace

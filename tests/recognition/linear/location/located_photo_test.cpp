@@ -103,4 +103,10 @@ TEST(LocatedPhoto, ThinAddOnIsReadAtItsDigitsOwnWidths) {
               (std::vector<std::string>{"07183100799", "19868"}));
 }
 
+// A label blurred so that its thin spaces and bars stay on the wrong side of
+// every single level: its rows are read again sharpened.
+TEST(LocatedPhoto, BlurredLabelIsReadOnSharpenedRows) {
+    EXPECT_EQ(Texts(kData + "ean13-blurred-label.png", ZELKAR_TYPE_EAN13), std::vector<std::string>{"500021300283"});
+}
+
 }  // namespace
