@@ -31,6 +31,13 @@ constexpr std::u16string_view kIsbnSecondPrefix = u"979";
 constexpr std::u16string_view kIsmnPrefix = u"9790";
 constexpr std::u16string_view kIssnPrefix = u"977";
 
+// The fit a guessed EAN-8 or UPC-A reading must reach: their halves have
+// no parity to check, and bars of an EAN-13 left half (sets A and B) or of
+// another symbology forced into set A fit at 48-80, one in ten passing the
+// check digit, while real guessed readings fit at 82 and more. EAN-13
+// readings keep the vote alone: their parity pattern is a check of its own.
+constexpr float kGuessedReadingFit = LinearRowDecoder::kGuessFit;
+
 bool StartsWith(std::u16string_view text, std::u16string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
 }
@@ -111,8 +118,9 @@ bool Ean8Reader::BuildText(DecodedResult& candidate) {
 }
 
 int32_t Ean8Reader::Read(ScanLine& line, const LinearReaderSettings& settings) {
-    const ResultLog candidates = LinearRowDecoder::DecodeRow(EanUpcEngine::Instance(), line, EanUpcDefinition::Ean8(),
-                                                             settings.CollectCandidates);
+    const ResultLog candidates =
+        LinearRowDecoder::DecodeRow(EanUpcEngine::Instance(), line, EanUpcDefinition::Ean8(), settings.CollectCandidates,
+                                    {}, 1, kGuessedReadingFit);
     return LinearCheck::AddAccepted(
         line, candidates, &BuildText,
         [](DecodedResult& r) { return LinearCheck::Validate(r, Flag(BarCodeReadType::EAN8)); },
@@ -131,8 +139,9 @@ bool UpcaReader::BuildText(DecodedResult& candidate) {
 }
 
 int32_t UpcaReader::Read(ScanLine& line, const LinearReaderSettings& settings) {
-    const ResultLog candidates = LinearRowDecoder::DecodeRow(EanUpcEngine::Instance(), line, EanUpcDefinition::Upca(),
-                                                             settings.CollectCandidates);
+    const ResultLog candidates =
+        LinearRowDecoder::DecodeRow(EanUpcEngine::Instance(), line, EanUpcDefinition::Upca(), settings.CollectCandidates,
+                                    {}, 1, kGuessedReadingFit);
     LinearCheck::AddAccepted(
         line, candidates, &BuildText,
         [](DecodedResult& r) { return LinearCheck::Validate(r, Flag(BarCodeReadType::UPCA)); },

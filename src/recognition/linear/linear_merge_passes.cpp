@@ -48,6 +48,7 @@ void LinearMergePasses::RunAll(ResultLog& list, const StackedRowDecoder& stacked
     ResolvePatchPair(list);
     DropOverlappingFlat(list);
     RemoveDuplicates(list);
+    DropMisreadLeftHalves(list);
 }
 
 void LinearMergePasses::MergeStackedRows(ResultLog& list, const StackedRowDecoder& stacked) {

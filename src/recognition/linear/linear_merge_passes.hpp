@@ -18,7 +18,7 @@ struct LinearMergePasses {
     using StackedRowDecoder =
         std::function<std::optional<std::pair<std::u16string, std::u16string>>(const ResultLog& rows)>;
 
-    // Every pass below, then RemoveDuplicates.
+    // Every pass below, then RemoveDuplicates and DropMisreadLeftHalves.
     static void RunAll(ResultLog& list, const StackedRowDecoder& stacked);
 
     static void MergeStackedRows(ResultLog& list, const StackedRowDecoder& stacked);
@@ -30,6 +30,14 @@ struct LinearMergePasses {
     static void ResolvePatchPair(ResultLog& list);
     static void DropOverlappingFlat(ResultLog& list);
     static void RemoveDuplicates(ResultLog& list);
+    // EAN-13 and UPC-A readings of one symbol that agree in the right half
+    // (its digits and check) and differ in the left: one of them misread the
+    // left half, and the lower-quality one is dropped (both stay on a tie).
+    // A UPC-A and the EAN-13 of the same number are one reading, not two.
+    static void DropMisreadLeftHalves(ResultLog& list);
+    // Both results lie near each other: their centres closer than the longer
+    // of their lines (first to second corner).
+    static bool NearEachOther(const DecodedResult& a, const DecodedResult& b);
 
     // The rectangle at the origin as wide as the first two corners lie apart
     // and as high as the candidate; only results with a height above 0.

@@ -13,7 +13,7 @@ namespace zelkar::recognition {
 
 ResultLog LinearRowDecoder::DecodeRow(const LinearDecodingEngine& engine, ScanLine& line,
                                       const LinearSymbologyDefinition& definition, bool collectCandidates,
-                                      const ReadingCheck& check, size_t maxTexts) {
+                                      const ReadingCheck& check, size_t maxTexts, float leastFit) {
     ResultLog log;
     const std::vector<int32_t> runs = line.GetRunLengths(line.GetThreshold());
     if (static_cast<int64_t>(runs.size()) < definition.GetMinElementCount()) return log;
@@ -59,6 +59,9 @@ ResultLog LinearRowDecoder::DecodeRow(const LinearDecodingEngine& engine, ScanLi
                                       [](const auto& r) { return r->Quality >= kGuessFit; });
         if (!fits) return log;
     }
+    if (leastFit > 0 &&
+        std::none_of(guessed.begin(), guessed.end(), [&](const auto& r) { return r->Quality >= leastFit; }))
+        return log;
     for (auto& result : guessed) log.push_back(std::move(result));
     return log;
 }

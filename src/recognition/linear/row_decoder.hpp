@@ -40,9 +40,11 @@ struct LinearRowDecoder {
     // row has at most maxTexts readings and exactly one of them passes the
     // check with a candidate scoring kGuessFit or more: then only that one's
     // results are kept.
+    // Given a least fit, the candidate results count only when one of them
+    // scores at least that much, however they vote.
     static ResultLog DecodeRow(const LinearDecodingEngine& engine, ScanLine& line,
                                const LinearSymbologyDefinition& definition, bool collectCandidates,
-                               const ReadingCheck& check = {}, size_t maxTexts = 1);
+                               const ReadingCheck& check = {}, size_t maxTexts = 1, float leastFit = 0);
     // The candidates of a located line (quantised, then tolerant), repeats
     // removed; none for another line or a read type outside the engine's mask.
     static std::vector<CandidateSegment> CollectSegments(const LinearDecodingEngine& engine, const ScanLine& line,
