@@ -167,8 +167,9 @@ std::shared_ptr<DecodedResult> SupplementReader::DecodeAddOn(int64_t a, std::spa
     size_t idx = 0;
     // Digits at the guard's module width; failing that, the five digits of a
     // 5-digit add-on each at its own (a seventh of its four widths), which
-    // bars printed thinner or wider than the guard's still fit, taken only
-    // when the digits' number sets hold the add-on's check.
+    // bars printed thinner or wider than the guard's still fit. Either
+    // reading is taken only when the digits' number sets hold the add-on's
+    // check: a misread digit changes the check its sets must give.
     const auto read = [&](bool ownModule) {
         digits.clear();
         size_t off = 3;
@@ -186,7 +187,7 @@ std::shared_ptr<DecodedResult> SupplementReader::DecodeAddOn(int64_t a, std::spa
             digits.push_back(*v);
             idx = off + 4;
             // Two digits have too weak a check to stand on it.
-            if (digits.size() == 2 && quietAfter(idx)) return !ownModule;
+            if (digits.size() == 2 && quietAfter(idx)) return !ownModule && ParityHolds(digits);
             if (digits.size() == 5) {
                 // A five-digit reading at the digits' own widths stands on
                 // its check; what follows its last bar is not measured.
@@ -208,7 +209,7 @@ std::shared_ptr<DecodedResult> SupplementReader::DecodeAddOn(int64_t a, std::spa
             }
             off = idx + 2;
         }
-        return !ownModule || ParityHolds(digits);
+        return ParityHolds(digits);
     };
     if (!read(false) && !read(true)) return nullptr;
     auto result = std::make_shared<DecodedResult>(DigitsToText(digits), static_cast<int32_t>(a + 1),

@@ -132,19 +132,24 @@ TEST(SupplementReader, AddOns) {
     // Each add-on as zint draws it behind an EAN-13, then alone.
     EXPECT_EQ(Texts(ReadZint(kEan, "590123412345+12", &SupplementReader::Read)), "12");
     EXPECT_EQ(Texts(ReadZint(kEan, "590123412345+52495", &SupplementReader::Read)), "52495");
-    const std::string addOn = "1011" + std::string("0110011") + "01" + "0010011";  // 12: A then B
+    const std::string addOn = "1011" + std::string("0011001") + "01" + "0010011";  // 12 (mod 4 = 0): A, A
     EXPECT_EQ(Texts(ReadRow(FromModules(addOn, 2, 10), &SupplementReader::Read)), "12");
-    // Two on one line; no parity test (1 then 1 in set A is no 2-digit parity).
-    const std::string second = "1011" + std::string("0011001") + "01" + "0011001";
+    // Two on one line.
+    const std::string second = "1011" + std::string("0110011") + "01" + "0110011";  // 11 (mod 4 = 3): B, B
     const std::string both = addOn + std::string(12, '0') + second;
     EXPECT_EQ(Texts(ReadRow(FromModules(both, 2, 10), &SupplementReader::Read)), "12 11");
+    // Digits whose number sets are not those of their value: a misread digit
+    // (12 drawn B, A; 11 drawn A, A) gives nothing.
+    const std::string wrongSets = "1011" + std::string("0110011") + "01" + "0010011" + std::string(12, '0') +
+                                  "1011" + "0011001" + "01" + "0011001";
+    EXPECT_EQ(Texts(ReadRow(FromModules(wrongSets, 2, 10), &SupplementReader::Read)), "");
     // Two digits need a quiet zone behind them; a line ending right after the
     // second digit has none (and is not read past its end).
     EXPECT_EQ(Texts(ReadRow(FromModules(addOn + "0001", 2, 10, 12), &SupplementReader::Read)), "");
     Runs runs = {20, 2, 2, 4};
     Append(runs, SetA(1), 2);
     Append(runs, {1, 1}, 2);
-    Append(runs, SetB(2), 2);
+    Append(runs, SetA(2), 2);
     EXPECT_FALSE(SupplementReader::FindAddOn(runs, 0));
     // The standard quiet zone of 5 modules where the line ends is enough; in
     // the middle of a line more than 6 are needed.
@@ -182,6 +187,29 @@ TEST(SupplementReader, DigitsAtTheirOwnWidthStandOnTheirCheck) {
     Runs wideSeparator = photo;
     wideSeparator[8] = 9;
     EXPECT_FALSE(SupplementReader::FindAddOn(wideSeparator, 0));
+}
+
+TEST(SupplementReader, MisreadDigitsFailTheCheckOfTheirSets) {
+    // 02601 (check 9: sets A A B A B) drawn at an even module width, read at
+    // the guard's width, then with one digit of its set changed: a wrong digit
+    // (the 1 read as 4, the 2 as 7 in turned photos) gives no add-on.
+    const auto draw = [](const std::vector<std::string>& digits) {
+        std::string m = "1011";
+        for (size_t i = 0; i < digits.size(); ++i) m += (i > 0 ? "01" : "") + digits[i];
+        return FromModules(m, 2, 10);
+    };
+    const std::string a0 = "0001101", a2 = "0010011", a7 = "0111011", b6 = "0000101", b1 = "0110011",
+                      b4 = "0011101";
+    struct Case {
+        std::vector<std::string> digits;
+        const char* text;
+    } cases[] = {
+        {{a0, a2, b6, a0, b1}, "02601"},
+        {{a0, a2, b6, a0, b4}, ""},
+        {{a0, a7, b6, a0, b1}, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Texts(ReadRow(draw(c.digits), &SupplementReader::Read)), c.text) << c.text;
 }
 
 TEST(SupplementReader, NumberSetsOfTheCheck) {
