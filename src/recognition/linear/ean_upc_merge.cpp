@@ -1,4 +1,6 @@
-// The merge pass of EAN-13 and UPC-A readings that share their right half.
+// The merge passes of EAN/UPC readings of one symbol: a misread left half
+// beside the right one, and a reading outvoted at its place.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -12,6 +14,8 @@ namespace {
 
 constexpr uint64_t kEan13 = static_cast<uint64_t>(ToBits(BarCodeReadType::EAN13));
 constexpr uint64_t kUpca = static_cast<uint64_t>(ToBits(BarCodeReadType::UPCA));
+constexpr uint64_t kEan8 = static_cast<uint64_t>(ToBits(BarCodeReadType::EAN8));
+constexpr uint64_t kUpce = static_cast<uint64_t>(ToBits(BarCodeReadType::UPCE));
 // Digits of the right half before the check digit, which both texts end with.
 constexpr size_t kRightDigits = 5;
 
@@ -61,6 +65,28 @@ void LinearMergePasses::DropMisreadLeftHalves(ResultLog& list) {
                 continue;
             if (a.CheckText != b.CheckText || !NearEachOther(a, b) || a.Quality == b.Quality) continue;
             (a.Quality < b.Quality ? drop[j] : drop[k]) = true;
+        }
+    }
+    ResultLog kept;
+    for (size_t i = 0; i < list.size(); ++i)
+        if (!drop[i]) kept.push_back(list[i]);
+    list = std::move(kept);
+}
+
+void LinearMergePasses::DropOutvotedReadings(ResultLog& list) {
+    auto ean = [](uint64_t t) { return t == kEan13 || t == kEan8 || t == kUpca || t == kUpce; };
+    std::vector<int32_t> lines(list.size());
+    for (size_t i = 0; i < list.size(); ++i) lines[i] = std::max(VoteCount(*list[i]), 1);
+    std::vector<bool> drop(list.size(), false);
+    for (size_t j = 0; j < list.size(); ++j) {
+        for (size_t k = 0; k < list.size(); ++k) {
+            DecodedResult& a = *list[j];
+            DecodedResult& b = *list[k];
+            if (j == k || a.ReadType != b.ReadType || !ean(a.ReadType)) continue;
+            if (!PolygonOps::AnyCornerInside(a, b) && !PolygonOps::AnyCornerInside(b, a) && !SameBars(a, b)) continue;
+            const std::u16string ta = a.GetText(), tb = b.GetText();
+            if (ta == tb) continue;
+            if (lines[j] >= kOutvoting * lines[k]) drop[k] = true;
         }
     }
     ResultLog kept;

@@ -27,7 +27,9 @@ void RemoveIf(ResultLog& list, Pred pred) {
     list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& r) { return pred(*r); }), list.end());
 }
 
-int32_t VoteCount(DecodedResult& r) {
+}  // namespace
+
+int32_t LinearMergePasses::VoteCount(DecodedResult& r) {
     if (!r.Vote) return 0;
     try {
         r.Vote->GetWinner();
@@ -37,8 +39,6 @@ int32_t VoteCount(DecodedResult& r) {
     }
 }
 
-}  // namespace
-
 void LinearMergePasses::RunAll(ResultLog& list, const StackedRowDecoder& stacked) {
     MergeStackedRows(list, stacked);
     RectifyAndFilterCode128(list);
@@ -47,6 +47,7 @@ void LinearMergePasses::RunAll(ResultLog& list, const StackedRowDecoder& stacked
     DropPharmacodeAmongOthers(list);
     ResolvePatchPair(list);
     DropOverlappingFlat(list);
+    DropOutvotedReadings(list);
     RemoveDuplicates(list);
     DropMisreadLeftHalves(list);
 }

@@ -35,6 +35,13 @@ struct LinearMergePasses {
     // left half, and the lower-quality one is dropped (both stay on a tie).
     // A UPC-A and the EAN-13 of the same number are one reading, not two.
     static void DropMisreadLeftHalves(ResultLog& list);
+    // EAN/UPC readings of one type and different texts at one place (a
+    // corner of one inside the other, or along the same bars): the one read
+    // on kOutvoting times fewer lines or less is dropped.
+    static void DropOutvotedReadings(ResultLog& list);
+    static constexpr int32_t kOutvoting = 3;
+    // The lines a reading was read on (its vote's best count), 0 without a vote.
+    static int32_t VoteCount(DecodedResult& r);
     // Both results lie near each other: their centres closer than the longer
     // of their lines (first to second corner).
     static bool NearEachOther(const DecodedResult& a, const DecodedResult& b);

@@ -1,7 +1,7 @@
 // EAN/UPC readings that pass their check digit by chance: EAN-8 and UPC-A
 // guesses need a good fit, an EAN-13 and a UPC-A of one symbol that share
-// the right half keep the better reading of the left, and add-ons are not
-// read on sharpened rows.
+// the right half keep the better reading of the left, a reading outvoted at
+// its place goes, and add-ons are not read on sharpened rows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,6 +21,8 @@ namespace {
 constexpr uint64_t kEan13 = static_cast<uint64_t>(ToBits(BarCodeReadType::EAN13));
 constexpr uint64_t kUpca = static_cast<uint64_t>(ToBits(BarCodeReadType::UPCA));
 constexpr uint64_t kEan8 = static_cast<uint64_t>(ToBits(BarCodeReadType::EAN8));
+constexpr uint64_t kUpce = static_cast<uint64_t>(ToBits(BarCodeReadType::UPCE));
+constexpr uint64_t kCode128 = static_cast<uint64_t>(ToBits(BarCodeReadType::Code128));
 
 const std::string kData = std::string(ZELKAR_TEST_SOURCE_DIR) + "/data/linear/";
 
@@ -104,6 +106,64 @@ TEST(GuessedReadings, TurnedPhotosGiveNoGuessedReadingOfTheWrongSymbology) {
 TEST(GuessedReadings, AddOnIsNotReadOnSharpenedRows) {
     EXPECT_EQ(Texts("upca-add-on-turned.png", ZELKAR_READ_UPCA | ZELKAR_READ_SUPPLEMENT),
               std::vector<std::string>{"02701100695"});
+}
+
+// A reading read on the given number of lines.
+std::shared_ptr<DecodedResult> ReadOn(int32_t lines, const char16_t* text, uint64_t type, float quality, int32_t x,
+                                      int32_t y) {
+    auto r = Reading(text, type, u"", quality, x, y);
+    if (lines > 1) {
+        r->Vote = std::make_unique<TextVote>();
+        for (int32_t i = 0; i < lines; ++i) r->Vote->Add(text);
+    }
+    return r;
+}
+
+TEST(GuessedReadings, ReadingOutvotedAtOnePlaceIsDropped) {
+    const struct {
+        const char* name;
+        ResultLog list;
+        std::vector<std::u16string> kept;
+    } cases[] = {
+        {"a guess on 2 lines against 17",
+         {ReadOn(17, u"0012345", kUpce, 73, 0, 0), ReadOn(2, u"0011445", kUpce, 85, 2, 20)},
+         {u"0012345"}},
+        {"the outvoted one first, on 1 line against 3",
+         {ReadOn(1, u"0011445", kUpce, 85, 2, 20), ReadOn(3, u"0012345", kUpce, 80, 0, 0)},
+         {u"0012345"}},
+        {"2 lines against 5 keep both",
+         {ReadOn(5, u"0012345", kUpce, 73, 0, 0), ReadOn(2, u"0011445", kUpce, 85, 2, 20)},
+         {u"0012345", u"0011445"}},
+        {"along the same bars, no corner inside",
+         {ReadOn(9, u"40457870", kEan8, 90, 0, 0), ReadOn(1, u"40451870", kEan8, 85, 30, 6)},
+         {u"40457870"}},
+        {"two labels apart",
+         {ReadOn(9, u"40457870", kEan8, 90, 0, 0), ReadOn(1, u"40451870", kEan8, 85, 600, 0)},
+         {u"40457870", u"40451870"}},
+        {"different types",
+         {ReadOn(9, u"02701100695", kUpca, 90, 0, 0), ReadOn(1, u"002701100695", kEan13, 85, 0, 2)},
+         {u"02701100695", u"002701100695"}},
+        {"other symbologies",
+         {ReadOn(9, u"ABC", kCode128, 90, 0, 0), ReadOn(1, u"ABD", kCode128, 85, 0, 2)},
+         {u"ABC", u"ABD"}},
+    };
+    for (const auto& c : cases) {
+        ResultLog list = c.list;
+        LinearMergePasses::DropOutvotedReadings(list);
+        std::vector<std::u16string> texts;
+        for (const auto& r : list) texts.push_back(r->GetText());
+        EXPECT_EQ(texts, c.kept) << c.name;
+    }
+}
+
+// upce-1/2 turned by -4 degrees: one row's guess read 0011445 on two lines
+// of one region at a better fit than the 0012345 of 36 lines; upca-extension-1/11
+// turned by -4: rows read its add-on 02601 as 02604, whose number sets are
+// those of 02601.
+TEST(GuessedReadings, TurnedPhotosGiveNoOutvotedOrUncheckedReading) {
+    EXPECT_EQ(Texts("upce-guess-turned.png", ZELKAR_READ_UPCE), std::vector<std::string>{"0012345"});
+    EXPECT_EQ(Texts("upca-add-on-turned-2.png", ZELKAR_READ_UPCA | ZELKAR_READ_SUPPLEMENT),
+              (std::vector<std::string>{"02601", "02701100695"}));
 }
 
 }  // namespace
