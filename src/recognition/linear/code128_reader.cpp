@@ -118,10 +118,13 @@ ResultLog Code128Reader::DecodeCandidates(ScanLine& line, const Code128Definitio
         }
         return DecodeText(candidate);
     };
+    // Guessed readings need a good fit even when they agree: the bars of an
+    // ITF symbol forced into these patterns fit below it.
     ResultLog candidates = LinearRowDecoder::DecodeRow(MultiWidthEngine::Instance(), line, definition,
                                                        settings.CollectCandidates,
                                                        validates ? LinearRowDecoder::ReadingCheck(accept) : nullptr,
-                                                       LinearRowDecoder::kCode128CandidateTexts);
+                                                       LinearRowDecoder::kCode128CandidateTexts,
+                                                       LinearRowDecoder::kGuessFit);
     ResultLog kept;
     for (auto& candidate : candidates)
         if (accept(*candidate)) kept.push_back(candidate);

@@ -30,7 +30,8 @@ struct LinearRowDecoder {
     // The score (fit to the row, 100 exact) that the reading kept from
     // several different ones must reach through one of its candidates: the
     // bars of another symbology forced into these patterns fit worse, and
-    // among a few of their readings one passes a check often enough.
+    // among a few of their readings one passes a check often enough. Readers
+    // whose check is weak or forced also ask it of agreeing candidates.
     static constexpr float kGuessFit = 80;
 
     // The whole-row result first, then the candidate results in candidate

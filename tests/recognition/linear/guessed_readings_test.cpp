@@ -1,5 +1,5 @@
-// EAN/UPC readings that pass their check digit by chance: EAN-8 and UPC-A
-// guesses need a good fit, an EAN-13 and a UPC-A of one symbol that share
+// Linear readings that pass their check by chance: EAN-8, UPC-A and
+// Code 128 guesses need a good fit, an EAN-13 and a UPC-A of one symbol that share
 // the right half keep the better reading of the left, a reading outvoted at
 // its place goes, and add-ons are not read on sharpened rows.
 #include <gtest/gtest.h>
@@ -98,6 +98,12 @@ TEST(GuessedReadings, TurnedPhotosGiveNoGuessedReadingOfTheWrongSymbology) {
               std::vector<std::string>{"356007016944"});
     EXPECT_EQ(Texts("itf-turned-2.png", ZELKAR_READ_EAN13 | ZELKAR_READ_UPCA | ZELKAR_READ_EAN8),
               std::vector<std::string>{});
+}
+
+// itf-1/13 turned by 9 degrees: a sharpened row's candidates all read one
+// Code 128 text, at a fit of 77.
+TEST(GuessedReadings, AgreeingCode128GuessesNeedAGoodFit) {
+    EXPECT_EQ(Texts("itf-turned-9.png", ZELKAR_READ_CODE128), std::vector<std::string>{});
 }
 
 // upca-extension-1/10 turned by -2 degrees: its sharpened rows read the
