@@ -20,6 +20,18 @@ GrayImage Binarize(const GrayImage& band, BandBinarizer binarizer) {
     }
 }
 
+// Bands at evenly spread positions, each band's darkness profile thresholded.
+SampledBands SampleThresholdedBands(const GrayImage& picture, bool horizontal, int32_t count, int32_t n,
+                                    int32_t spacing, std::vector<int32_t> (*threshold)(std::span<const float>)) {
+    SampledBands out;
+    out.Positions = LineSamplingTools::Positions(horizontal ? picture.Height : picture.Width, spacing, count);
+    for (int32_t p : out.Positions) {
+        GrayImage band = horizontal ? LineSamplingTools::RowBand(picture, p, n) : LineSamplingTools::ColumnBand(picture, p, n);
+        out.Lines.push_back(threshold(LineSamplingTools::ColumnDarkness(band)));
+    }
+    return out;
+}
+
 }  // namespace
 
 SampledBands BandLineSampler::SampleBands(const GrayImage& picture, bool horizontal, int32_t count, int32_t n,
@@ -60,25 +72,13 @@ SampledBands BandLineSampler::SampleFilledBands(const GrayImage& picture, bool h
 }
 
 SampledBands BandLineSampler::SampleEdgeBands(const GrayImage& picture, bool horizontal, int32_t count, int32_t n,
-                                                  int32_t spacing) {
-    SampledBands out;
-    out.Positions = LineSamplingTools::Positions(horizontal ? picture.Height : picture.Width, spacing, count);
-    for (int32_t p : out.Positions) {
-        GrayImage band = horizontal ? LineSamplingTools::RowBand(picture, p, n) : LineSamplingTools::ColumnBand(picture, p, n);
-        out.Lines.push_back(GradientEdges::Threshold(LineSamplingTools::ColumnDarkness(band)));
-    }
-    return out;
+                                              int32_t spacing) {
+    return SampleThresholdedBands(picture, horizontal, count, n, spacing, &GradientEdges::Threshold);
 }
 
 SampledBands BandLineSampler::SampleSharpenedBands(const GrayImage& picture, bool horizontal, int32_t count,
                                                   int32_t n, int32_t spacing) {
-    SampledBands out;
-    out.Positions = LineSamplingTools::Positions(horizontal ? picture.Height : picture.Width, spacing, count);
-    for (int32_t p : out.Positions) {
-        GrayImage band = horizontal ? LineSamplingTools::RowBand(picture, p, n) : LineSamplingTools::ColumnBand(picture, p, n);
-        out.Lines.push_back(LineSamplingTools::SharpenedThreshold(LineSamplingTools::ColumnDarkness(band)));
-    }
-    return out;
+    return SampleThresholdedBands(picture, horizontal, count, n, spacing, &LineSamplingTools::SharpenedThreshold);
 }
 
 std::vector<Rectangle> BandLineSampler::BandRectangles(const GrayImage& picture, Point position, Size size,
