@@ -67,10 +67,7 @@ void LinearMergePasses::DropMisreadLeftHalves(ResultLog& list) {
             (a.Quality < b.Quality ? drop[j] : drop[k]) = true;
         }
     }
-    ResultLog kept;
-    for (size_t i = 0; i < list.size(); ++i)
-        if (!drop[i]) kept.push_back(list[i]);
-    list = std::move(kept);
+    RemoveMarked(list, drop);
 }
 
 void LinearMergePasses::DropOutvotedReadings(ResultLog& list) {
@@ -89,10 +86,7 @@ void LinearMergePasses::DropOutvotedReadings(ResultLog& list) {
             if (lines[j] >= kOutvoting * lines[k]) drop[k] = true;
         }
     }
-    ResultLog kept;
-    for (size_t i = 0; i < list.size(); ++i)
-        if (!drop[i]) kept.push_back(list[i]);
-    list = std::move(kept);
+    RemoveMarked(list, drop);
 }
 
 }  // namespace zelkar::recognition

@@ -15,19 +15,19 @@ namespace {
 using R = BarCodeReadType;
 constexpr uint64_t F(R t) { return static_cast<uint64_t>(ToBits(t)); }
 
-void RemoveMarked(ResultLog& list, const std::vector<bool>& marked) {
-    ResultLog kept;
-    for (size_t i = 0; i < list.size(); ++i)
-        if (!marked[i]) kept.push_back(list[i]);
-    list = std::move(kept);
-}
-
 template <class Pred>
 void RemoveIf(ResultLog& list, Pred pred) {
     list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& r) { return pred(*r); }), list.end());
 }
 
 }  // namespace
+
+void LinearMergePasses::RemoveMarked(ResultLog& list, const std::vector<bool>& marked) {
+    ResultLog kept;
+    for (size_t i = 0; i < list.size(); ++i)
+        if (!marked[i]) kept.push_back(list[i]);
+    list = std::move(kept);
+}
 
 int32_t LinearMergePasses::VoteCount(DecodedResult& r) {
     if (!r.Vote) return 0;

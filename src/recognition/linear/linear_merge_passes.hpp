@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "recognition/core/decoded_result.hpp"
 
@@ -42,6 +43,8 @@ struct LinearMergePasses {
     static constexpr int32_t kOutvoting = 3;
     // The lines a reading was read on (its vote's best count), 0 without a vote.
     static int32_t VoteCount(DecodedResult& r);
+    // Removes the results whose mark is set (marks in list order).
+    static void RemoveMarked(ResultLog& list, const std::vector<bool>& marked);
     // Both results lie near each other: their centres closer than the longer
     // of their lines (first to second corner).
     static bool NearEachOther(const DecodedResult& a, const DecodedResult& b);
