@@ -197,9 +197,6 @@ public:
 
     float Height = 0;
     bool Reversed = false;  // the line runs against the reading direction
-    // The values come from a sharpened row: sharpening moves the edges of
-    // narrow elements, which the add-on reader's weak checks do not catch.
-    bool Sharpened = false;
     Point TopLeft, TopRight, BottomLeft, BottomRight;
     Point Origin;
 };

@@ -117,7 +117,6 @@ int32_t UpceReader::Read(ScanLine& line, const LinearReaderSettings& settings) {
 // ---- Add-ons --------------------------------------------------------------------
 
 int32_t SupplementReader::Read(ScanLine& line, const LinearReaderSettings&) {
-    if (const auto* located = dynamic_cast<const LocatedScanLine*>(&line); located && located->Sharpened) return 0;
     const std::vector<int32_t> runs = line.GetRunLengths(line.GetThreshold());
     int32_t count = 0;
     for (auto r = FindAddOn(runs, 0); r; ) {

@@ -1,7 +1,7 @@
 // Linear readings that pass their check by chance: EAN-8, UPC-A and
 // Code 128 guesses need a good fit, an EAN-13 and a UPC-A of one symbol that share
 // the right half keep the better reading of the left, a reading outvoted at
-// its place goes, and add-ons are not read on sharpened rows.
+// its place goes, and add-ons misread on sharpened rows fail their check.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,18 +11,15 @@
 #include "recognition/api/barcode_scanner.hpp"
 #include "recognition/api/image_scanner.hpp"
 #include "recognition/linear/linear_merge_passes.hpp"
-#include "symbology/bar_code_read_type.hpp"
 #include "util/text.hpp"
 #include "zelkar_barcode.h"
 
 namespace zelkar::recognition {
 namespace {
 
-constexpr uint64_t kEan13 = static_cast<uint64_t>(ToBits(BarCodeReadType::EAN13));
-constexpr uint64_t kUpca = static_cast<uint64_t>(ToBits(BarCodeReadType::UPCA));
-constexpr uint64_t kEan8 = static_cast<uint64_t>(ToBits(BarCodeReadType::EAN8));
-constexpr uint64_t kUpce = static_cast<uint64_t>(ToBits(BarCodeReadType::UPCE));
-constexpr uint64_t kCode128 = static_cast<uint64_t>(ToBits(BarCodeReadType::Code128));
+// The read types by the header's names.
+constexpr uint64_t kEan13 = ZELKAR_READ_EAN13, kUpca = ZELKAR_READ_UPCA, kEan8 = ZELKAR_READ_EAN8,
+                   kUpce = ZELKAR_READ_UPCE, kCode128 = ZELKAR_READ_CODE128;
 
 const std::string kData = std::string(ZELKAR_TEST_SOURCE_DIR) + "/data/linear/";
 
@@ -107,11 +104,11 @@ TEST(GuessedReadings, AgreeingCode128GuessesNeedAGoodFit) {
 }
 
 // upca-extension-1/10 turned by -2 degrees: its sharpened rows read the
-// add-on 02601 as 07601, which passes the add-on's check; add-ons are not
-// read on sharpened rows.
-TEST(GuessedReadings, AddOnIsNotReadOnSharpenedRows) {
+// add-on 02601 as 07601 on most lines; the misread digit's number set does
+// not hold the add-on's check, so only the right add-on stands.
+TEST(GuessedReadings, AddOnMisreadOnSharpenedRowsIsRefused) {
     EXPECT_EQ(Texts("upca-add-on-turned.png", ZELKAR_READ_UPCA | ZELKAR_READ_SUPPLEMENT),
-              std::vector<std::string>{"02701100695"});
+              (std::vector<std::string>{"02601", "02701100695"}));
 }
 
 // A reading read on the given number of lines.

@@ -239,28 +239,26 @@ void LinearSymbolLocator::LinesFromRegionRows(const GrayImageRegion& picture, Qu
 }
 
 void LinearSymbolLocator::AddRegionLine(std::span<const int32_t> values, QuietZone zone, const GrayImageRegion& picture,
-                                        const CropMapping& map, bool reversed, LocatorOutput& out, bool sharpened) {
+                                        const CropMapping& map, bool reversed, LocatorOutput& out) {
     // Decoded at once with a short quiet zone (its results mark the region
     // as read), handed on with the measured one.
     const int32_t probeSize = std::min(picture.Height, 200);
     auto probe = MakeRegionLine(values, QuietZone{probeSize, probeSize}, picture, map, reversed);
-    probe->Sharpened = sharpened;
     Decode(*probe);
     if (!probe->Results().empty()) found_.push_back(probe);
     out.push_back(MakeRegionLine(values, zone, picture, map, reversed));
-    out.back()->Sharpened = sharpened;
 }
 
 void LinearSymbolLocator::LinesFromEdgeRows(const GrayImageRegion& picture, QuietZone zone, const CropMapping& map,
                                             SeenLineSet& seen, LocatorOutput& out) {
-    auto add = [&](const SampledBands& bands, bool sharpened) {
+    auto add = [&](const SampledBands& bands) {
         for (const auto& pattern : bands.Lines) {
             if (BandLineSampler::IsUniform(pattern) || seen.AddLine(pattern)) continue;
-            AddRegionLine(pattern, zone, picture, map, false, out, sharpened);
+            AddRegionLine(pattern, zone, picture, map, false, out);
         }
     };
-    add(BandLineSampler::SampleEdgeBands(picture, true, 4, 1, 7), false);
-    add(BandLineSampler::SampleSharpenedBands(picture, true, kSharpenedRows, 1, 7), true);
+    add(BandLineSampler::SampleEdgeBands(picture, true, 4, 1, 7));
+    add(BandLineSampler::SampleSharpenedBands(picture, true, kSharpenedRows, 1, 7));
 }
 
 std::shared_ptr<LocatedScanLine> LinearSymbolLocator::MakeRegionLine(std::span<const int32_t> values, QuietZone zone,

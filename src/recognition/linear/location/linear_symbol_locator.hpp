@@ -78,7 +78,7 @@ private:
                            SeenLineSet& seen, LocatorOutput& out);
     // One line of a region's values: decoded at once, then handed on.
     void AddRegionLine(std::span<const int32_t> values, QuietZone zone, const GrayImageRegion& picture,
-                       const CropMapping& map, bool reversed, LocatorOutput& out, bool sharpened = false);
+                       const CropMapping& map, bool reversed, LocatorOutput& out);
 
     ScanSourceSet& set_;
     ReaderHost* host_;
