@@ -23,7 +23,4 @@ protected:
     bool FormatsGs1() const override { return true; }
 };
 
-std::shared_ptr<PipelineStage> CreateDataMatrixReadStage();
-std::shared_ptr<PipelineStage> CreateGs1DataMatrixReadStage();
-
 }  // namespace zelkar::recognition

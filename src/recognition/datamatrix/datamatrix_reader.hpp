@@ -17,6 +17,7 @@
 #include "recognition/datamatrix/datamatrix_candidate.hpp"
 #include "recognition/datamatrix/datamatrix_deskewer.hpp"
 #include "recognition/datamatrix/datamatrix_region_finder.hpp"
+#include "symbology/bar_code_read_type.hpp"
 
 namespace zelkar::recognition {
 
@@ -31,8 +32,8 @@ struct DataMatrixReadSettings {
 
 class DataMatrixReader {
 public:
-    static constexpr uint64_t kDataMatrix = 0x40000000ull;
-    static constexpr uint64_t kGs1DataMatrix = 0x80000000ull;
+    static constexpr uint64_t kDataMatrix = ReadFlag(BarCodeReadType::DataMatrix);
+    static constexpr uint64_t kGs1DataMatrix = ReadFlag(BarCodeReadType::GS1DataMatrix);
     static constexpr int32_t kAttempts = 6;
     // Pictures with a side below this are read enlarged as well.
     static constexpr int32_t kSmallSide = 40;
@@ -57,8 +58,6 @@ public:
 
     std::shared_ptr<DecodedResult> DecodeCandidate(const GrayImage& image, const DataMatrixCandidate& candidate,
                                                    int32_t attempt) const;
-    std::shared_ptr<DecodedResult> DecodeDeskewed(const GrayImage& image, const DataMatrixCandidate& candidate,
-                                                  int32_t attempt) const;
 
 private:
     std::shared_ptr<DecodedResult> DecodeDeskewed(const std::optional<DeskewedCandidate>& deskewed,

@@ -9,12 +9,11 @@
 #include "recognition/pdf417/pdf417_high_level_decoder.hpp"
 #include "recognition/pdf417/pdf417_symbol_reader.hpp"
 #include "recognition/pdf417/pdf417_tally.hpp"
+#include "symbology/bar_code_read_type.hpp"
 
 namespace zelkar::recognition {
 
 namespace {
-
-constexpr uint64_t kPdf417ReadType = 0x400000000ull;
 
 int32_t MatchInCluster(std::span<const int32_t> runs, size_t at, int32_t clusterIndex) {
     return Pdf417PatternMatcher::Create(runs, Pdf417ClusterTables::ClusterMap(clusterIndex), static_cast<int32_t>(at),
@@ -59,7 +58,7 @@ std::shared_ptr<DecodedResult> DecodeGroup(const std::vector<Pdf417CompactRow>& 
     Pdf417HighLevelDecoder decoder;
     decoder.Decode(*corrected, 0, corrected->front());
     if (decoder.Output().empty()) return nullptr;
-    auto result = DecodedResult::FromChars(decoder.Text(), kPdf417ReadType);
+    auto result = DecodedResult::FromChars(decoder.Text(), ReadFlag(BarCodeReadType::Pdf417));
     result->Quality = 100;  // the reader measures no quality
     const auto& top = rows.front();
     const auto& bottom = rows.back();
