@@ -1,7 +1,7 @@
 #pragma once
-// The Data Matrix read stages of the scan pipeline: the plain stage (bit 30
-// or 31 asked) and the GS1 stage, which also formats GS1 element strings
-// when bit 31 is asked.
+// The Data Matrix read stages of the scan pipeline: the plain stage (Data
+// Matrix or GS1 Data Matrix asked) and the GS1 stage, which also formats GS1
+// element strings when GS1 Data Matrix is asked.
 
 #include <memory>
 

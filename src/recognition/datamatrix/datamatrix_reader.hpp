@@ -24,7 +24,7 @@ namespace zelkar::recognition {
 struct DataMatrixReadSettings {
     uint64_t ReadTypeMask = 0;
     int32_t EngineMode = 0;
-    // The GS1 stage formats GS1 element strings (when bit 31 is asked).
+    // The GS1 stage formats GS1 element strings (when GS1 Data Matrix is asked).
     bool Gs1Stage = false;
     bool StripFnc1 = false;
     const std::atomic<bool>* Expired = nullptr;
