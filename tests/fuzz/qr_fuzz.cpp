@@ -34,10 +34,12 @@ GrayImage Grid(std::span<const uint8_t> bytes, int32_t side) {
     return grid;
 }
 
-void CheckText(const std::optional<QrStreamText>& text) {
+// The bytes as read fit the stream; every character took bits of it (an
+// ECI marker's eighteen take at least twelve).
+void CheckText(const std::optional<QrStreamText>& text, int32_t bitCount) {
     if (!text) return;
-    // Characters decoded from bytes stand for themselves; the rest are UTF-8.
-    if (text->Bytes.size() < text->Text.size() / 2) std::abort();
+    if (text->Bytes.size() * 8 > static_cast<size_t>(bitCount)) std::abort();
+    if (text->Text.size() > 2 * static_cast<size_t>(bitCount) + 64) std::abort();
     (void)QrTextRedecoder::Redecode(text->Text);
 }
 
@@ -50,12 +52,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     switch (data[0] % 5) {
         case 0: {
             BitStreamReader reader(Bits(body));
-            CheckText(QrBitStreamDecoder(version).Decode(reader));
+            CheckText(QrBitStreamDecoder(version).Decode(reader), reader.Count());
             break;
         }
         case 1: {
             BitStreamReader reader(Bits(body));
-            CheckText(MicroQrBitStreamDecoder(micro).Decode(reader));
+            CheckText(MicroQrBitStreamDecoder(micro).Decode(reader), reader.Count());
             break;
         }
         case 2: {
