@@ -34,11 +34,12 @@ GrayImage Grid(std::span<const uint8_t> bytes, int32_t side) {
     return grid;
 }
 
-// The bytes as read fit the stream; every character took bits of it (an
-// ECI marker's eighteen take at least twelve).
+// Every byte as read and every character took bits of the stream: a digit
+// 10/3 bits, an application indicator's four bytes 12, an ECI marker's
+// eighteen characters at least 12.
 void CheckText(const std::optional<QrStreamText>& text, int32_t bitCount) {
     if (!text) return;
-    if (text->Bytes.size() * 8 > static_cast<size_t>(bitCount)) std::abort();
+    if (text->Bytes.size() > static_cast<size_t>(bitCount) / 3 + 4) std::abort();
     if (text->Text.size() > 2 * static_cast<size_t>(bitCount) + 64) std::abort();
     (void)QrTextRedecoder::Redecode(text->Text);
 }

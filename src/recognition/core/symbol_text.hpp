@@ -34,8 +34,6 @@ public:
     void AppendChars(std::u16string_view chars);
     // The bytes after this point are read in the ECI's character set.
     void SelectEci(int32_t eci);
-    // The ECI in force; -1 before any.
-    int32_t Eci() const { return eci_; }
 
     // The whole text; none when bytes fell under an ECI without a character
     // set (and the builder does not mark them). The builder is spent.
@@ -57,7 +55,7 @@ private:
     void ResolveDefault();
 
     UnknownEci unknown_;
-    int32_t eci_ = -1;
+    int32_t eci_ = -1;  // none yet
     bool failed_ = false;
     std::vector<uint8_t> pending_;
     std::vector<Piece> beforeEci_;
