@@ -133,7 +133,7 @@ void AztecHighLevelDecoder::ReturnFromShift() {
 bool AztecHighLevelDecoder::ApplyFlag(int32_t n) {
     if (n == 7) return false;
     if (n == 0) {
-        text_.AppendChars(std::u16string_view(&Gs1ElementFormatter::kFnc1, 1));
+        text_.AppendChar(Gs1ElementFormatter::kFnc1);
         return true;
     }
     // n digits, each a Digit-mode code 2-11.

@@ -32,6 +32,7 @@ public:
     void AppendBytes(std::span<const uint8_t> values) { pending_.insert(pending_.end(), values.begin(), values.end()); }
     // Characters that stand for themselves whatever the character set.
     void AppendChars(std::u16string_view chars);
+    void AppendChar(char16_t c) { AppendChars(std::u16string_view(&c, 1)); }
     // The bytes after this point are read in the ECI's character set.
     void SelectEci(int32_t eci);
 

@@ -90,7 +90,7 @@ int32_t DataMatrixEncodationDecoder::DecodeAscii() {
             case 238: return kX12;
             case 239: return kText;
             case 240: return kEdifact;
-            case 232: text_.AppendChars(std::u16string_view(&kFnc1, 1)); break;
+            case 232: text_.AppendChar(kFnc1); break;
             case 235: upperShift = true; break;
             case 233:
                 // Structured append: symbol sequence and two file identification codewords.
@@ -164,7 +164,7 @@ int32_t DataMatrixEncodationDecoder::DecodeC40OrText(bool text) {
                     if (v < static_cast<int32_t>(kShift2.size())) {
                         append(kShift2[static_cast<size_t>(v)]);
                     } else if (v == kShift2Fnc1) {
-                        text_.AppendChars(std::u16string_view(&kFnc1, 1));
+                        text_.AppendChar(kFnc1);
                     } else if (v == kShift2UpperShift) {
                         upperShift = true;
                     }

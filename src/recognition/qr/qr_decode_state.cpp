@@ -12,10 +12,9 @@ void QrDecodeState::AppendDecoded(std::u16string_view chars, std::span<const uin
     bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
 }
 
-std::optional<QrStreamText> QrDecodeState::Finish() {
-    std::optional<std::u16string> text = text_.Finish();
-    if (!text) return std::nullopt;
-    return QrStreamText{std::move(*text), std::move(bytes_)};
+QrStreamText QrDecodeState::Finish() {
+    // Marked, the builder always gives a text.
+    return QrStreamText{text_.Finish().value(), std::move(bytes_)};
 }
 
 }  // namespace zelkar::recognition

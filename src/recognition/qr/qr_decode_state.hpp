@@ -4,7 +4,6 @@
 // text the data bytes as read (the two Shift JIS bytes of each Kanji).
 
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -34,9 +33,8 @@ public:
     // The bytes after this point are read in the ECI's character set.
     void SelectEci(int32_t eci) { text_.SelectEci(eci); }
 
-    // The text and bytes; none when bytes of an ECI without a character set
-    // cannot be shown. The state is spent.
-    std::optional<QrStreamText> Finish();
+    // The text and bytes; the state is spent.
+    QrStreamText Finish();
 
     bool Fnc1 = false;
 
