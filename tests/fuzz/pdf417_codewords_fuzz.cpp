@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Pdf417HighLevelDecoder decoder;
         decoder.Decode(codewords, 0, codewords.front());
         const auto text = decoder.Text();
-        if (text.size() > 100000) return 1;
+        if (text && text->size() > 100000) return 1;
     } catch (const std::exception&) {
     }
     try {
@@ -40,8 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const std::exception&) {
     }
     try {
-        MicroPdf417HighLevelDecoder micro(codewords);
-        (void)micro.Decode();
+        (void)MicroPdf417SymbolDecoder::DecodeData(codewords);
         (void)MicroPdf417SymbolDecoder(codewords, 4 + control % 41, 1 + (control >> 6)).Decode();
     } catch (const std::exception&) {
     }

@@ -34,10 +34,13 @@ GrayImage Grid(std::span<const uint8_t> bytes, int32_t side) {
     return grid;
 }
 
-void CheckText(const std::optional<QrStreamText>& text) {
+// Every byte as read and every character took bits of the stream: a digit
+// 10/3 bits, an application indicator's four bytes 12, an ECI marker's
+// eighteen characters at least 12.
+void CheckText(const std::optional<QrStreamText>& text, int32_t bitCount) {
     if (!text) return;
-    // Characters decoded from bytes stand for themselves; the rest are UTF-8.
-    if (text->Bytes.size() < text->Text.size() / 2) std::abort();
+    if (text->Bytes.size() > static_cast<size_t>(bitCount) / 3 + 4) std::abort();
+    if (text->Text.size() > 2 * static_cast<size_t>(bitCount) + 64) std::abort();
     (void)QrTextRedecoder::Redecode(text->Text);
 }
 
@@ -50,12 +53,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     switch (data[0] % 5) {
         case 0: {
             BitStreamReader reader(Bits(body));
-            CheckText(QrBitStreamDecoder(version).Decode(reader));
+            CheckText(QrBitStreamDecoder(version).Decode(reader), reader.Count());
             break;
         }
         case 1: {
             BitStreamReader reader(Bits(body));
-            CheckText(MicroQrBitStreamDecoder(micro).Decode(reader));
+            CheckText(MicroQrBitStreamDecoder(micro).Decode(reader), reader.Count());
             break;
         }
         case 2: {

@@ -1,4 +1,4 @@
-// The arbitrary-precision integer: the listed edge cases, then every
+// The arbitrary-precision integer: edge cases of each operation, then every
 // operation on random values against python3's integers.
 #include <gtest/gtest.h>
 

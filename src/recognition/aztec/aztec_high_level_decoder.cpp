@@ -1,6 +1,5 @@
 #include "recognition/aztec/aztec_high_level_decoder.hpp"
 
-#include "recognition/core/eci_encodings.hpp"
 #include "recognition/core/gs1_element_formatter.hpp"
 #include "util/errors.hpp"
 
@@ -122,13 +121,7 @@ void AztecHighLevelDecoder::ReadBinaryShift() {
         length = *extended + 31;
     }
     if (bits_.size() - position_ < static_cast<size_t>(*length) * 8) return;
-    for (int32_t i = 0; i < *length; ++i) pending_.push_back(static_cast<uint8_t>(*Take(8)));
-}
-
-void AztecHighLevelDecoder::Flush() {
-    if (pending_.empty()) return;
-    EciEncodings::AppendText(eci_, pending_, text_);
-    pending_.clear();
+    for (int32_t i = 0; i < *length; ++i) text_.AppendByte(static_cast<uint8_t>(*Take(8)));
 }
 
 void AztecHighLevelDecoder::ReturnFromShift() {
@@ -140,8 +133,7 @@ void AztecHighLevelDecoder::ReturnFromShift() {
 bool AztecHighLevelDecoder::ApplyFlag(int32_t n) {
     if (n == 7) return false;
     if (n == 0) {
-        Flush();
-        text_.push_back(Gs1ElementFormatter::kFnc1);
+        text_.AppendChar(Gs1ElementFormatter::kFnc1);
         return true;
     }
     // n digits, each a Digit-mode code 2-11.
@@ -151,25 +143,23 @@ bool AztecHighLevelDecoder::ApplyFlag(int32_t n) {
         if (!code || *code < 2 || *code > 11) return false;
         eci = eci * 10 + (*code - 2);
     }
-    if (!EciEncodings::Supported(eci)) return false;
-    Flush();
-    eci_ = eci;
+    text_.SelectEci(eci);
     return true;
 }
 
-void AztecHighLevelDecoder::TakeStructuredAppend() {
+void AztecHighLevelDecoder::TakeStructuredAppend(std::u16string& text) {
     size_t at = 0;
-    if (!text_.empty() && text_[0] == u' ') {
-        const size_t end = text_.find(u' ', 1);
+    if (!text.empty() && text[0] == u' ') {
+        const size_t end = text.find(u' ', 1);
         if (end == std::u16string::npos) return;
         at = end + 1;  // past the message ID
     }
-    if (text_.size() < at + 2) return;
-    const char16_t position = text_[at], count = text_[at + 1];
+    if (text.size() < at + 2) return;
+    const char16_t position = text[at], count = text[at + 1];
     if (position < u'A' || position > u'Z' || count < u'A' || count > u'Z' || position > count) return;
     sequenceIndex_ = position - u'A';
     symbolCount_ = count - u'A' + 1;
-    text_.erase(0, at + 2);
+    text.erase(0, at + 2);
 }
 
 std::optional<std::u16string> AztecHighLevelDecoder::Decode(std::string_view bits) {
@@ -194,12 +184,13 @@ std::optional<std::u16string> AztecHighLevelDecoder::Decode(std::string_view bit
             continue;
         }
         if (ApplyModeCode(*code)) continue;
-        if (const auto entry = LookUpCharacter(mode_, *code)) pending_.insert(pending_.end(), entry->begin(), entry->end());
+        if (const auto entry = LookUpCharacter(mode_, *code))
+            text_.AppendBytes(std::span(reinterpret_cast<const uint8_t*>(entry->data()), entry->size()));
         ReturnFromShift();
     }
-    Flush();
-    if (header) TakeStructuredAppend();
-    return text_;
+    std::optional<std::u16string> text = text_.Finish();
+    if (text && header) TakeStructuredAppend(*text);
+    return text;
 }
 
 }  // namespace zelkar::recognition

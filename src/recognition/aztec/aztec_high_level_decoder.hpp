@@ -2,7 +2,7 @@
 // Aztec data bits to text: the five character modes (Upper, Lower, Mixed,
 // Punct, Digit) with their shifts and latches, binary shift and FLG(n).
 // FLG(0) gives the FNC1 marker; FLG(1)-FLG(6) select the character set
-// (ECI) that the bytes after them are decoded with (ISO-8859-1 until then).
+// (ECI) that the bytes after them are decoded with.
 // A structured-append header (M/L U/L, an optional message ID between
 // spaces, then the position and count letters) leaves the text.
 
@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "recognition/core/symbol_text.hpp"
 
 namespace zelkar::recognition {
 
@@ -43,8 +45,9 @@ public:
 
     // The text of a bit text of '0' and '1' characters, read most
     // significant bit first; none when it is shorter than 5 bits or does
-    // not decode (FLG(7), an FLG cut short, ECI digits that are not digits
-    // or a character set the library lacks). Any other character counts as 0.
+    // not decode (FLG(7), an FLG cut short, ECI digits that are not digits,
+    // data under an ECI the library has no character set for). Any other
+    // character counts as 0.
     std::optional<std::u16string> Decode(std::string_view bits);
 
     // Applies a shift or latch code of the current mode; false for a
@@ -60,7 +63,6 @@ public:
 
     int32_t Mode() const { return mode_; }
     bool Latched() const { return latched_; }
-    int32_t Eci() const { return eci_; }
 
 private:
     // Reads n bits from the front; none when fewer remain.
@@ -69,10 +71,9 @@ private:
     void ReadBinaryShift();
     // FLG(n) after its 3 bits; false when the symbol cannot be decoded.
     bool ApplyFlag(int32_t n);
-    void Flush();
     void ReturnFromShift();
     // Removes a structured-append header from the front of the text.
-    void TakeStructuredAppend();
+    void TakeStructuredAppend(std::u16string& text);
 
     std::string_view bits_;
     size_t position_ = 0;
@@ -80,11 +81,9 @@ private:
     bool latched_ = true;
     int32_t savedMode_ = kUpper;
     bool savedLatched_ = true;
-    int32_t eci_ = 3;  // ISO-8859-1
     int32_t sequenceIndex_ = -1;
     int32_t symbolCount_ = -1;
-    std::vector<uint8_t> pending_;
-    std::u16string text_;
+    SymbolTextBuilder text_;
 };
 
 }  // namespace zelkar::recognition

@@ -57,7 +57,7 @@ int64_t DataMatrixEncodationDecoder::BitsAvailable() const {
     return 8 * static_cast<int64_t>(length_ - reader_.BytePosition()) - reader_.BitPosition();
 }
 
-std::u16string DataMatrixEncodationDecoder::Run() {
+std::optional<std::u16string> DataMatrixEncodationDecoder::Run() {
     int32_t state = kAscii;
     while (BitsAvailable() > 0 && state != kDone) {
         switch (state) {
@@ -70,8 +70,8 @@ std::u16string DataMatrixEncodationDecoder::Run() {
             default: state = kDone; break;  // end state after a pad
         }
     }
-    if (macroTrailer_) sink_.AppendAscii(kMacroTrailer);
-    return sink_.Finish();
+    if (macroTrailer_) text_.AppendChars(kMacroTrailer);
+    return text_.Finish();
 }
 
 int32_t DataMatrixEncodationDecoder::DecodeAscii() {
@@ -80,7 +80,7 @@ int32_t DataMatrixEncodationDecoder::DecodeAscii() {
         const int32_t c = ReadCodeword();
         if (c == 0) return kAscii;
         if (c <= 128) {
-            sink_.AppendByte(upperShift ? c + 127 : c - 1);
+            text_.AppendByte(static_cast<uint8_t>(upperShift ? c + 127 : c - 1));
             return kAscii;
         }
         switch (c) {
@@ -90,26 +90,26 @@ int32_t DataMatrixEncodationDecoder::DecodeAscii() {
             case 238: return kX12;
             case 239: return kText;
             case 240: return kEdifact;
-            case 232: sink_.AppendFnc1(); break;
+            case 232: text_.AppendChar(kFnc1); break;
             case 235: upperShift = true; break;
             case 233:
                 // Structured append: symbol sequence and two file identification codewords.
                 for (int i = 0; i < 3 && BitsAvailable() >= 8; ++i) ReadCodeword();
                 break;
             case 236:
-                sink_.AppendAscii(kMacro05Header);
+                text_.AppendChars(kMacro05Header);
                 macroTrailer_ = true;
                 break;
             case 237:
-                sink_.AppendAscii(kMacro06Header);
+                text_.AppendChars(kMacro06Header);
                 macroTrailer_ = true;
                 break;
             case 241: ReadEci(); break;
             default:
                 if (c >= 130 && c <= 229) {
                     const int32_t pair = c - 130;
-                    sink_.AppendByte('0' + pair / 10);
-                    sink_.AppendByte('0' + pair % 10);
+                    text_.AppendByte('0' + pair / 10);
+                    text_.AppendByte('0' + pair % 10);
                 }
                 break;  // 234 (reader programming) and 242 .. 255 carry no data
         }
@@ -128,7 +128,7 @@ void DataMatrixEncodationDecoder::ReadEci() {
         const int32_t c2 = ReadCodeword();
         eci = (c1 - 192) * 64516 + (c2 - 1) * 254 + (ReadCodeword() - 1) + 16383;
     }
-    sink_.SelectEci(eci);
+    text_.SelectEci(eci);
 }
 
 int32_t DataMatrixEncodationDecoder::DecodeC40OrText(bool text) {
@@ -136,7 +136,7 @@ int32_t DataMatrixEncodationDecoder::DecodeC40OrText(bool text) {
     int32_t shift = 0;
     bool upperShift = false;
     auto append = [&](int32_t value) {
-        sink_.AppendByte(upperShift ? value + 128 : value);
+        text_.AppendByte(upperShift ? value + 128 : value);
         upperShift = false;
     };
     while (true) {
@@ -164,7 +164,7 @@ int32_t DataMatrixEncodationDecoder::DecodeC40OrText(bool text) {
                     if (v < static_cast<int32_t>(kShift2.size())) {
                         append(kShift2[static_cast<size_t>(v)]);
                     } else if (v == kShift2Fnc1) {
-                        sink_.AppendFnc1();
+                        text_.AppendChar(kFnc1);
                     } else if (v == kShift2UpperShift) {
                         upperShift = true;
                     }
@@ -193,17 +193,17 @@ int32_t DataMatrixEncodationDecoder::DecodeX12() {
         if (c1 == kUnlatch) return kAscii;
         for (const int32_t v : UnpackTriplet(c1, ReadCodeword())) {
             if (v == 0) {
-                sink_.AppendByte(13);
+                text_.AppendByte(13);
             } else if (v == 1) {
-                sink_.AppendByte('*');
+                text_.AppendByte('*');
             } else if (v == 2) {
-                sink_.AppendByte('>');
+                text_.AppendByte('>');
             } else if (v == 3) {
-                sink_.AppendByte(' ');
+                text_.AppendByte(' ');
             } else if (v <= 13) {
-                sink_.AppendByte(v + 44);
+                text_.AppendByte(v + 44);
             } else if (v <= 39) {
-                sink_.AppendByte(v + 51);
+                text_.AppendByte(v + 51);
             }
         }
         if (BitsAvailable() <= 0) return kAscii;
@@ -220,7 +220,7 @@ int32_t DataMatrixEncodationDecoder::DecodeEdifact() {
                 if (i < 3) reader_.ReadBits(2 + 2 * i);
                 return kAscii;
             }
-            sink_.AppendByte(v <= 30 ? v + 64 : v);
+            text_.AppendByte(v <= 30 ? v + 64 : v);
         }
     }
 }
@@ -238,7 +238,7 @@ int32_t DataMatrixEncodationDecoder::DecodeBase256() {
     }
     for (int32_t i = 0; i < count; ++i) {
         const int32_t q = Position() + 1;
-        sink_.AppendByte(Unrandomize255(ReadCodeword(), q));
+        text_.AppendByte(Unrandomize255(ReadCodeword(), q));
     }
     return kAscii;
 }

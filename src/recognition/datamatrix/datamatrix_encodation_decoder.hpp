@@ -10,7 +10,8 @@
 #include <string>
 
 #include "recognition/core/bit_packing.hpp"
-#include "recognition/datamatrix/datamatrix_text_sink.hpp"
+#include "recognition/core/symbol_text.hpp"
+#include "symbology/gs1_ai_table.hpp"
 
 namespace zelkar::recognition {
 
@@ -19,9 +20,12 @@ public:
     // The states of the machine; the value is the scheme a latch selects.
     enum State : int32_t { kDone = -1, kAscii = 0, kC40 = 1, kText = 2, kX12 = 3, kEdifact = 4, kBase256 = 5, kEnd = 6 };
 
-    // The text of the data codewords, FNC1 as DataMatrixTextSink::kFnc1;
-    // none when a scheme meets a value outside its set or a field runs past
-    // the last codeword.
+    // FNC1 in the text: the library's out-of-band marker.
+    static constexpr char16_t kFnc1 = Gs1AiTable::kFnc1;
+
+    // The text of the data codewords, FNC1 as kFnc1; none when a scheme
+    // meets a value outside its set, a field runs past the last codeword, or
+    // data follow an ECI without a character set.
     static std::optional<std::u16string> Decode(std::span<const uint8_t> codewords);
 
     // The 255-state unrandomising of Base 256 (position counts from 1).
@@ -31,7 +35,7 @@ public:
 
 private:
     explicit DataMatrixEncodationDecoder(std::span<const uint8_t> codewords);
-    std::u16string Run();
+    std::optional<std::u16string> Run();
 
     int32_t DecodeAscii();
     int32_t DecodeC40OrText(bool text);
@@ -48,7 +52,7 @@ private:
 
     ByteBitReader reader_;
     int32_t length_;
-    DataMatrixTextSink sink_;
+    SymbolTextBuilder text_;
     bool macroTrailer_ = false;
 };
 

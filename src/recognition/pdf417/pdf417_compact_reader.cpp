@@ -57,8 +57,9 @@ std::shared_ptr<DecodedResult> DecodeGroup(const std::vector<Pdf417CompactRow>& 
 
     Pdf417HighLevelDecoder decoder;
     decoder.Decode(*corrected, 0, corrected->front());
-    if (decoder.Output().empty()) return nullptr;
-    auto result = DecodedResult::FromChars(decoder.Text(), ReadFlag(BarCodeReadType::Pdf417));
+    const std::optional<std::u16string> text = decoder.Text();
+    if (decoder.Output().empty() || !text) return nullptr;
+    auto result = DecodedResult::FromChars(*text, ReadFlag(BarCodeReadType::Pdf417));
     result->Quality = 100;  // the reader measures no quality
     const auto& top = rows.front();
     const auto& bottom = rows.back();

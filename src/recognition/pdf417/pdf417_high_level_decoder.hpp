@@ -1,8 +1,10 @@
 #pragma once
-// PDF417 codewords to output values and the Macro PDF417 fields: a state
-// machine over the mode handlers, and the text of the output values.
+// PDF417 and MicroPDF417 codewords to output values and the Macro PDF417
+// fields: a state machine over the mode handlers, and the text of the
+// output values.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -18,11 +20,14 @@ public:
     // codeword read beyond the array, a macro number that is not one)
     // propagate.
     void Decode(std::span<const int32_t> codewords, int32_t index, int32_t remaining);
+    // Decodes codewords without a length descriptor (MicroPDF417): every
+    // one is data, from text compaction on.
+    void DecodeData(std::span<const int32_t> codewords);
 
-    // The output values as text: one code unit per value (bytes 0-255 as
-    // U+0000-U+00FF); values after a character-set ECI other than 0-2 are
-    // bytes of that ECI's code page.
-    std::u16string Text() const;
+    // The output values as text: they are the bytes of the symbol, read in
+    // the character sets of its ECIs (SymbolTextBuilder). None when a value
+    // is not a byte or bytes follow an ECI without a character set.
+    std::optional<std::u16string> Text() const;
 
     const std::vector<int32_t>& Output() const { return cursor_.Output; }
     const std::vector<Pdf417EciChange>& EciChanges() const { return cursor_.EciChanges; }

@@ -258,9 +258,10 @@ std::shared_ptr<DecodedResult> Pdf417SymbolReader::DecodeCandidate(Pdf417RowRead
 
     Pdf417HighLevelDecoder decoder;
     decoder.Decode(*corrected, 0, corrected->front());
-    if (decoder.Output().empty()) return nullptr;
+    const std::optional<std::u16string> text = decoder.Text();
+    if (decoder.Output().empty() || !text) return nullptr;
 
-    auto result = DecodedResult::FromChars(decoder.Text(), ReadFlag(BarCodeReadType::Pdf417));
+    auto result = DecodedResult::FromChars(*text, ReadFlag(BarCodeReadType::Pdf417));
     result->Quality = 100;  // the reader measures no quality
     result->GetPoints() = candidate.Corners.ToPointArray();
     result->SetAngle(ComputeSkewAngle(result->Points()));

@@ -43,6 +43,12 @@ std::optional<MicroQrFormatInfo> MicroQrDecoder::MatchFormatCode(const std::vect
     for (const QrFormatCode& f : QrTables::MicroFormatCodes()) codes.push_back(f.Code);
     const CodeMatch match = QrFormatReader::MatchCode({std::span<const uint8_t>(bits)}, 15, codes, 2, 5);
     if (match.Code <= 0) return std::nullopt;
+    // A mirrored symbol puts its format bits along the other side of the
+    // finder, where they read in reverse order: a copy that matches closer
+    // reversed is such a symbol, whose data would decode to other content.
+    const std::vector<uint8_t> reversed(bits.rbegin(), bits.rend());
+    const CodeMatch mirrored = QrFormatReader::MatchCode({std::span<const uint8_t>(reversed)}, 15, codes, 2, 5);
+    if (mirrored.Code > 0 && mirrored.Distance < match.Distance) return std::nullopt;
     int32_t data = -1;
     for (const QrFormatCode& f : QrTables::MicroFormatCodes())
         if (f.Code == match.Code) {

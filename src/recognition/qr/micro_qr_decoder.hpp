@@ -33,6 +33,8 @@ struct MicroQrDecoder {
 
     static std::optional<MicroQrFormatInfo> ReadFormat(const MicroQrGeometry& geometry, const GrayImage& image);
     static std::vector<uint8_t> SampleFormatBits(const MicroQrGeometry& geometry, const GrayImage& image);
+    // None when no code is near enough, or when the bits match a code closer
+    // in reverse order (a mirrored symbol, which is not read).
     static std::optional<MicroQrFormatInfo> MatchFormatCode(const std::vector<uint8_t>& bits);
     // The data and check bits in reading order.
     static std::vector<uint8_t> SampleGridBySize(const MicroQrGeometry& geometry, const MicroQrFormatInfo& format,

@@ -48,8 +48,7 @@ std::optional<QrStreamText> QrBitStreamDecoder::Run(BitStreamReader& reader) {
         }
         if (s == kQrStreamInvalid) return std::nullopt;
     }
-    state.FlushPending();
-    return QrStreamText{state.Output(), state.OutputBytes()};
+    return state.Finish();
 }
 
 MicroQrBitStreamDecoder::MicroQrBitStreamDecoder(int32_t version) : version_(version) {
@@ -79,9 +78,8 @@ std::optional<QrStreamText> MicroQrBitStreamDecoder::Run(BitStreamReader& reader
         ++calls;
         if (s == kQrStreamInvalid) return std::nullopt;
     }
-    state.FlushUnconverted();
     if (calls < 2) return std::nullopt;
-    return QrStreamText{state.Output(), state.OutputBytes()};
+    return state.Finish();
 }
 
 }  // namespace zelkar::recognition

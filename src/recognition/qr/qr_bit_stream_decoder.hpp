@@ -15,12 +15,6 @@
 
 namespace zelkar::recognition {
 
-// The decoded text and the bytes it stands for (see QrDecodeState).
-struct QrStreamText {
-    std::u16string Text;
-    std::vector<uint8_t> Bytes;
-};
-
 class BitStreamDecoderBase {
 public:
     virtual ~BitStreamDecoderBase() = default;

@@ -2,8 +2,6 @@
 
 #include <string>
 
-#include "util/text.hpp"
-
 namespace zelkar::recognition {
 
 void QrReadStage::Run(ScanContext& context) {
@@ -21,16 +19,9 @@ void QrReadStage::ReadSymbols(const GrayImage& image, ResultLog& results, bool w
         results.push_back(ToResult(symbol));
 }
 
-std::u16string QrReadStage::HostText(const QrDecodedSymbol& symbol) {
-    if (symbol.Symbology != QrDecodedSymbol::Kind::QrCode) return symbol.Text;
-    const std::u16string decoded =
-        Utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(symbol.Bytes.data()), symbol.Bytes.size()));
-    return decoded.find(u'\uFFFD') != std::u16string::npos ? symbol.Text : decoded;
-}
-
 std::shared_ptr<DecodedResult> QrReadStage::ToResult(const QrDecodedSymbol& symbol) {
     const bool qr = symbol.Symbology == QrDecodedSymbol::Kind::QrCode;
-    std::shared_ptr<DecodedResult> result = DecodedResult::FromChars(HostText(symbol), qr ? kQrCode : kMicroQr);
+    std::shared_ptr<DecodedResult> result = DecodedResult::FromChars(symbol.Text, qr ? kQrCode : kMicroQr);
     result->RawData = std::vector<int32_t>(symbol.Bytes.begin(), symbol.Bytes.end());
     // Every symbol passed its error correction: no short-text sweep of the
     // final stage removes it.

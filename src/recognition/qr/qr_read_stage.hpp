@@ -1,12 +1,10 @@
 #pragma once
 // The read stage of QR Code and Micro QR.
-// Results carry the text, the bytes it stands for as raw data, four corners
+// Results carry the text, its data bytes as read as raw data, four corners
 // (top-left, top-right, bottom-right, bottom-left in the symbol's own
 // orientation), the angle of the top edge in radians (0 to 2 pi,
 // counter-clockwise on screen) and, for QR Code, the structured-append
 // count, index and parity (0, 0, 0 without a header; -1 for Micro QR).
-// The text of a QR Code result is its bytes read as UTF-8 when they are valid
-// UTF-8, else the decoder's text; a Micro QR result keeps the decoder's text.
 
 #include <atomic>
 #include <memory>
@@ -29,7 +27,6 @@ public:
     static void ReadSymbols(const GrayImage& image, ResultLog& results, bool wantQr, bool wantMicroQr,
                             const std::atomic<bool>* expired = nullptr);
     static std::shared_ptr<DecodedResult> ToResult(const QrDecodedSymbol& symbol);
-    static std::u16string HostText(const QrDecodedSymbol& symbol);
 };
 
 }  // namespace zelkar::recognition

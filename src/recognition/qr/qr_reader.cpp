@@ -11,7 +11,6 @@
 #include "recognition/qr/qr_finder_grouper.hpp"
 #include "recognition/qr/qr_finder_pattern_finder.hpp"
 #include "recognition/qr/qr_text_redecoder.hpp"
-#include "util/text.hpp"
 
 namespace zelkar::recognition {
 
@@ -43,13 +42,7 @@ std::vector<QrDecodedSymbol> QrReader::Read(const GrayImage& image, bool wantQr,
         symbols = ReadOnce(InvertedImage(image), wantQr, wantMicroQr, acceptUncorrected, expired);
     if (acceptUncorrected) symbols = RemoveOverlaps(symbols);
     if (redecodeText) {
-        for (QrDecodedSymbol& s : symbols) {
-            std::u16string text = QrTextRedecoder::Redecode(s.Text);
-            if (text == s.Text) continue;
-            const std::string utf8 = Utf16ToUtf8(text);
-            s.Bytes.assign(utf8.begin(), utf8.end());
-            s.Text = std::move(text);
-        }
+        for (QrDecodedSymbol& s : symbols) s.Text = QrTextRedecoder::Redecode(s.Text);
     }
     return symbols;
 }

@@ -21,7 +21,7 @@ struct QrDecodedSymbol {
     enum class Kind : uint8_t { QrCode, MicroQr };
     Kind Symbology = Kind::QrCode;
     std::u16string Text;
-    // The bytes the text stands for (raw where no ECI applies, else UTF-8).
+    // The data bytes as read (each Kanji as its two Shift JIS bytes).
     std::vector<uint8_t> Bytes;
     double Angle = 0;  // of the top edge, radians 0 to 2 pi, counter-clockwise on screen
     bool Uncorrected = false;

@@ -46,7 +46,7 @@ void AppendAscii(QrDecodeState& state, std::string_view text) {
 
 }  // namespace
 
-int32_t QrModeIndicatorDecoder::DecodeSegment(BitStreamReader& reader, QrDecodeState& state, int32_t, bool) {
+int32_t QrModeIndicatorDecoder::DecodeSegment(BitStreamReader& reader, QrDecodeState&, int32_t, bool) {
     if (Remaining(reader) < 4) return kQrStreamEnd;
     switch (ReadValue(reader, 4)) {
         case 0: return kQrStreamEnd;  // terminator
@@ -55,7 +55,7 @@ int32_t QrModeIndicatorDecoder::DecodeSegment(BitStreamReader& reader, QrDecodeS
         case 3: return kQrStructuredAppendState;
         case 4: return kQrByteState;
         case 5: return kQrFnc1FirstState;
-        case 7: state.FlushPending(); return kQrEciState;
+        case 7: return kQrEciState;
         case 8: return kQrKanjiState;
         case 9: return kQrFnc1SecondState;
         default: return kQrStreamInvalid;  // reserved indicators 6, 10-15
@@ -163,7 +163,7 @@ int32_t QrKanjiSegmentDecoder::DecodeSegment(BitStreamReader& reader, QrDecodeSt
         const int64_t d = (c / 192) * 256 + c % 192;
         const int64_t code = d < 0x1F00 ? d + 0x8140 : d + 0xC140;
         const std::array<uint8_t, 2> bytes = {static_cast<uint8_t>(code >> 8), static_cast<uint8_t>(code)};
-        for (char16_t ch : shiftJis->GetString(bytes)) state.AppendDecoded(ch);
+        state.AppendDecoded(shiftJis->GetString(bytes), bytes);
     }
     return kQrModeState;
 }
@@ -190,12 +190,12 @@ int32_t QrEciDecoder::DecodeSegment(BitStreamReader& reader, QrDecodeState& stat
         }
     }
     if (Remaining(reader) < valueBits) return kQrStreamEnd;
-    state.Eci = static_cast<int32_t>(ReadValue(reader, valueBits));
+    state.SelectEci(static_cast<int32_t>(ReadValue(reader, valueBits)));
     return kQrModeState;
 }
 
 int32_t QrFnc1FirstDecoder::DecodeSegment(BitStreamReader&, QrDecodeState& state, int32_t, bool) {
-    state.AppendDecoded(kQrFnc1Marker);
+    state.AppendDecoded(std::u16string_view(&kQrFnc1Marker, 1));
     state.Fnc1 = true;
     return kQrModeState;
 }

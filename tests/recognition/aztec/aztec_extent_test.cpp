@@ -1,4 +1,4 @@
-// The extent around a bull's eye and the three samplings of the Part's
+// The extent around a bull's eye and the three upright samplings of the
 // reader: quiet zone, border, dark surroundings, bright pictures, module
 // size, run-length rows with reference rows, and row-difference sampling at
 // fractional module sizes.

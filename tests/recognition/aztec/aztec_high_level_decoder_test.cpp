@@ -99,9 +99,11 @@ TEST(AztecHighLevelDecoder, InputsThatGiveNoText) {
         {"ECI digit code 12", Bits({U(0), U(0), {1, 3}, D(12)})},
         {"ECI digit code 1", Bits({U(0), U(0), {1, 3}, D(1)})},
         {"ECI digits cut short", Bits({U(0), U(0), {2, 3}, D(4)})},
-        {"unknown ECI 999999", Bits({U(0), U(0), {6, 3}, D(11), D(11), D(11), D(11), D(11), D(11)})},
+        {"data after ECI 999999", Bits({U(0), U(0), {6, 3}, D(11), D(11), D(11), D(11), D(11), D(11), U(2)})},
     };
     for (const auto& [name, bits] : cases) EXPECT_FALSE(Decode(bits).has_value()) << name;
+    // An ECI without a character set and with no data after it does no harm.
+    EXPECT_EQ(Decode(Bits({U(2), U(0), U(0), {6, 3}, D(11), D(11), D(11), D(11), D(11), D(11)})), u"A");
 }
 
 TEST(AztecHighLevelDecoder, CodeWidthsAndTables) {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "recognition/datamatrix/datamatrix_decoder.hpp"
-#include "recognition/datamatrix/datamatrix_text_sink.hpp"
+#include "recognition/datamatrix/datamatrix_encodation_decoder.hpp"
 #include "recognition/datamatrix/datamatrix_test_support.hpp"
 
 namespace zelkar::recognition {
@@ -60,7 +60,7 @@ TEST(DataMatrixDecoder, EveryDmtxwriteSizeDecodes) {
 
 TEST(DataMatrixDecoder, Gs1DataKeepsItsFnc1Markers) {
     const BitGrid grid = testing::ZintDataMatrixGrid(10, "[01]09501101530003[10]AB-123[17]140704", "--gs1");
-    const std::u16string f(1, DataMatrixTextSink::kFnc1);
+    const std::u16string f(1, DataMatrixEncodationDecoder::kFnc1);
     EXPECT_EQ(DataMatrixDecoder::Decode(grid), f + u"0109501101530003" u"10AB-123" + f + u"17140704");
 }
 

@@ -12,7 +12,7 @@
 namespace zelkar::recognition {
 namespace {
 
-constexpr char16_t kFnc1 = DataMatrixTextSink::kFnc1;
+constexpr char16_t kFnc1 = DataMatrixEncodationDecoder::kFnc1;
 
 std::optional<std::u16string> DecodeCw(const std::vector<uint8_t>& cw) { return DataMatrixEncodationDecoder::Decode(cw); }
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "recognition/datamatrix/datamatrix_reader.hpp"
-#include "recognition/datamatrix/datamatrix_text_sink.hpp"
+#include "recognition/datamatrix/datamatrix_encodation_decoder.hpp"
 #include "recognition/datamatrix/datamatrix_scan_support.hpp"
 #include "recognition/datamatrix/datamatrix_test_support.hpp"
 #include "recognition/datamatrix/ecc000140_test_encoder.hpp"
@@ -161,7 +161,7 @@ TEST(DataMatrixReading, CornersFollowTheSymbolFrame) {
 
 TEST(DataMatrixReading, Gs1StageFormatsAndThePlainStageKeepsFnc1) {
     const GrayImage image = testing::LoadGray(testing::ZintPng("gs1", "[01]09501101530003[10]AB-123", "--gs1 --scale=2"));
-    const std::u16string fnc1(1, DataMatrixTextSink::kFnc1);
+    const std::u16string fnc1(1, DataMatrixEncodationDecoder::kFnc1);
     struct Case {
         uint64_t mask;
         bool gs1Stage;
@@ -233,7 +233,6 @@ TEST(DataMatrixReading, SamplePhotos) {
         {"mod-size-1.png", "c++"},                                     // one-pixel modules, 12 x 12 pixels
         {"abcd-36x12-mirrored.png", "abcdefghijklmnopq"},              // a mirror image
         {"eci.png", "\u00b6\u0416"},
-        {"eci-mixed.png", "\u00e1\u00a1\u00a1\u0126\u0126\u0371\U00010336@@@@@@@@@@_"},
         {"gs1-figure-4.15.1-2-32x32.png",
          "\xEE\x83\xB1" "01095040000591012112345678p901\xEE\x83\xB1" "101234567p\xEE\x83\xB1" "171411208200http://www.gs1.org/demo/"},
     };
@@ -242,6 +241,9 @@ TEST(DataMatrixReading, SamplePhotos) {
         ASSERT_FALSE(symbols.empty()) << file;
         for (const auto& s : symbols) EXPECT_EQ(s.Text, text) << file;
     }
+    // ECIs 900 and 810900 (general purpose, user defined) have no character
+    // set: the symbol gives no text rather than a guess.
+    EXPECT_TRUE(testing::ScanInfo(dir + "eci-mixed.png", ZELKAR_TYPE_DATA_MATRIX).empty());
 }
 
 }  // namespace

@@ -34,19 +34,14 @@ std::vector<fs::path> Pictures(const fs::path& folder) {
 }
 
 // The expected text in the oracles' presentation: the .txt beside the
-// picture. Raw bytes (.bin) are read through the ECIs of their symbol,
-// written out here: eci-mixed holds ECI 900 (unknown: ISO-8859-1) E1,
-// ECI 1 A1, ECI 810900 (unknown) A1, ECI 5 (ISO-8859-3) A1 A1, ECI 26
-// (UTF-8) CD B1 F0 90 8C B6, then ASCII and EDIFACT.
+// picture. The one picture with raw bytes (.bin), eci-mixed, holds ECIs 900
+// and 810900, which have no character set: it gives no text.
 std::string Expected(const fs::path& picture) {
     fs::path txt = picture;
     txt.replace_extension(".txt");
-    if (fs::exists(txt)) {
-        std::ifstream in(txt, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    if (picture.stem() == "eci-mixed") return "\u00e1\u00a1\u00a1\u0126\u0126\u0371\U00010336@@@@@@@@@@_";
-    return {};
+    if (!fs::exists(txt)) return {};
+    std::ifstream in(txt, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 struct Count {

@@ -119,9 +119,8 @@ std::vector<int32_t> WithCheckCodewords(std::vector<int32_t> data, int32_t k) {
     return data;
 }
 
-std::optional<std::u16string> HighLevel(std::vector<int32_t> codewords) {
-    MicroPdf417HighLevelDecoder decoder(std::move(codewords));
-    return decoder.Decode();
+std::optional<std::u16string> HighLevel(const std::vector<int32_t>& codewords) {
+    return MicroPdf417SymbolDecoder::DecodeData(codewords);
 }
 
 TEST(Pdf417SymbolTablesTest, TablesHoldTheStandardPatterns) {
@@ -373,6 +372,9 @@ TEST(MicroPdf417DecodingTest, MalformedGridsAndCountsFailCleanly) {
     EXPECT_FALSE(MicroPdf417SymbolDecoder::CorrectErrors({1, 2}, 3).has_value());
 }
 
+// The data codewords go through the PDF417 high-level decoder, which starts
+// in text compaction: the cases below are MicroPDF417's own (no length
+// descriptor, ECIs, macro blocks in the data).
 TEST(MicroPdf417HighLevelDecoderTest, ModesAndSubModes) {
     const LargeInteger digits44 = LargeInteger::ParseDecimal(u"112345678901234567890123456789012345678901234");
     std::vector<int32_t> sixteen{902};
@@ -403,9 +405,12 @@ TEST(MicroPdf417HighLevelDecoderTest, ModesAndSubModes) {
         {{1 * 30 + 27, 0, 913, 0x41, 1}, u"BaaAab"},  // lower latch survives the byte shift
         {{870, 1, 1, 1}, u";ABABAB"},                             // punctuation shift: one value only
         {{865, 1, 870, 1}, u";<AAB"},                             // punctuation latch until 29
-        {{32, 928, 32, 32}, u"BC"},                               // a Macro control block ends the data
-        {{927, 26, 1, 1}, u"ABAB"},                               // an ECI and its argument give no text
-        {{1, 926, 5, 6, 1}, u"ABAB"},                             // a general-purpose ECI has two arguments
+        {{32, 928, 111, 100, 17, 53}, u"BC"},                     // a Macro control block is no text
+        {{927, 26, 1, 1}, u"ABAB"},                               // an ECI and its argument are no text
+        {{927, 7, 913, 0xB6}, u"\u0416"},                        // ISO 8859-5 after ECI 7
+        {{927, 26, 901, 0xD0, 0x96}, u"\u0416"},                 // UTF-8 after ECI 26
+        {{901, 0xD0, 0x96, 0xC3, 0xA9}, u"\u0416\u00E9"},        // UTF-8 bytes without an ECI
+        {{901, 0xD0, 0xE9, 0x41, 0x42}, u"\u00D0\u00E9AB"},      // other bytes: ISO-8859-1
         {{921, 1, 1, 1}, u"ABABAB"},                              // reader initialisation
         {{28 * 30 + 11, 12 * 30 + 26, 28 * 30 + 26, 27 * 30 + 27}, u"\r\t  "},
         {{0, 0, 0, 0}, u"AAAAAAAA"},
@@ -421,38 +426,9 @@ TEST(MicroPdf417HighLevelDecoderTest, ModesAndSubModes) {
 
     EXPECT_FALSE(HighLevel({1, 2, 3}).has_value());
     EXPECT_FALSE(HighLevel({}).has_value());
-}
-
-TEST(MicroPdf417HighLevelDecoderTest, TextTablesAndSwitches) {
-    MicroPdf417HighLevelDecoder d({});
-    EXPECT_EQ(d.LookupTextValue(0, 0), u"A");
-    EXPECT_EQ(d.LookupTextValue(1, 26), u" ");
-    EXPECT_EQ(d.LookupTextValue(2, 11), u"\r");
-    EXPECT_EQ(d.LookupTextValue(2, 12), u"\t");
-    EXPECT_FALSE(d.LookupTextValue(2, 25).has_value());
-    EXPECT_EQ(d.LookupTextValue(2, 26), u" ");
-    EXPECT_EQ(d.LookupTextValue(3, 8), u"`");
-    EXPECT_EQ(d.LookupTextValue(3, 15), u"\n");
-    EXPECT_EQ(d.LookupTextValue(3, 28), u"'");
-    EXPECT_FALSE(d.LookupTextValue(3, 29).has_value());
-    EXPECT_FALSE(d.LookupTextValue(4, 0).has_value());
-
-    EXPECT_FALSE(d.SwitchTextSubMode(26));
-    EXPECT_TRUE(d.SwitchTextSubMode(28));  // Alpha -> Mixed
-    EXPECT_EQ(d.TextSubMode(), 2);
-    EXPECT_TRUE(d.SwitchTextSubMode(25));  // Mixed -> Punctuation latch
-    EXPECT_EQ(d.TextSubMode(), 3);
-    EXPECT_FALSE(d.SwitchTextSubMode(27));
-    EXPECT_TRUE(d.SwitchTextSubMode(29));
-    EXPECT_EQ(d.TextSubMode(), 0);
-
-    EXPECT_FALSE(d.SwitchMode(899));
-    EXPECT_TRUE(d.SwitchMode(902));
-    EXPECT_EQ(d.Mode(), 1);
-    EXPECT_FALSE(d.SwitchMode(925));
-    EXPECT_EQ(d.Mode(), 0);
-    EXPECT_TRUE(d.SwitchMode(924));
-    EXPECT_EQ(d.Mode(), 2);
+    EXPECT_FALSE(HighLevel({1, 926, 5, 6, 1}).has_value());  // data under a general-purpose ECI
+    EXPECT_FALSE(HighLevel({32, 928, 32, 32}).has_value());  // a Macro control block cut short
+    EXPECT_FALSE(HighLevel({1, 1, 1, 913}).has_value());     // a byte shift at the end
 }
 
 }  // namespace

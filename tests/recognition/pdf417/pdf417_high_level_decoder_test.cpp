@@ -44,7 +44,7 @@ std::vector<int32_t> Symbol(std::vector<int32_t> data) {
     return data;
 }
 
-std::u16string Decode(const std::vector<int32_t>& codewords, Pdf417HighLevelDecoder* out = nullptr) {
+std::optional<std::u16string> Decode(const std::vector<int32_t>& codewords, Pdf417HighLevelDecoder* out = nullptr) {
     Pdf417HighLevelDecoder local;
     Pdf417HighLevelDecoder& decoder = out ? *out : local;
     decoder.Decode(codewords, 0, codewords.at(0));
@@ -186,18 +186,23 @@ TEST(Pdf417HighLevelDecoder, ExtendedChannelInterpretations) {
     // ECI 26: the bytes after it are UTF-8; text keeps its sub-mode.
     const std::vector<int32_t> utf8 = Symbol({27, 927, 26, 0 * 30 + 1, 901, 0xC3, 0xA9});
     EXPECT_EQ(Decode(utf8), u"Aab\u00e9");
-    // Without an ECI a byte is the code unit of its value.
-    EXPECT_EQ(Decode(Symbol({901, 0xC3, 0xA9})), u"\u00c3\u00a9");
+    // Without an ECI, bytes are ISO-8859-1 unless they are UTF-8 beyond ASCII.
+    EXPECT_EQ(Decode(Symbol({901, 0xC3, 0x41})), u"\u00c3A");
+    EXPECT_EQ(Decode(Symbol({901, 0xC3, 0xA9})), u"\u00e9");
     // ECI 7 (ISO 8859-5) from a byte segment on; the segment restarts.
     EXPECT_EQ(Decode(Symbol({901, 65, 927, 7, 0xB0})), u"A\u0410");
     // Bytes held in a group before an ECI keep the character set before it.
     EXPECT_EQ(Decode(Symbol({927, 7, 901, 0xB0, 927, 3, 0xB0})), u"\u0410\u00b0");
-    // ECI 2 is code page 437; ECI 12 (ISO 8859-10), without a character set
-    // here, leaves the bytes as code units rather than taking another one's.
+    // ECI 2 is code page 437; ECI 12 is ISO 8859-10.
     EXPECT_EQ(Decode(Symbol({927, 2, 901, 0x82, 0x9C})), u"\u00e9\u00a3");
-    EXPECT_EQ(Decode(Symbol({927, 12, 901, 0xA2})), u"\u00a2");
-    // General-purpose and user-defined ECIs take their arguments, no text.
-    EXPECT_EQ(Decode(Symbol({926, 5, 6, 925, 3, 1})), u"AB");
+    EXPECT_EQ(Decode(Symbol({927, 12, 901, 0xA2})), u"\u0112");
+    // General-purpose and user-defined ECIs take their arguments; they have
+    // no character set, so data after them give no text.
+    EXPECT_EQ(Decode(Symbol({1, 926, 5, 6, 925, 3})), u"AB");
+    EXPECT_EQ(Decode(Symbol({926, 5, 6, 925, 3, 1})), std::nullopt);
+    // A single byte codeword above 255 is no byte.
+    EXPECT_EQ(Decode(Symbol({1, 913, 300})), std::nullopt);
+    EXPECT_EQ(Decode(Symbol({901, 65, 256})), std::nullopt);
     // An ECI without its argument.
     EXPECT_THROW(Decode({2, 927}), IndexOutOfRangeException);
 }

@@ -1,16 +1,12 @@
 // QR Code and Micro QR bit streams: segment modes, ECI, FNC1, structured
-// append, forbidden values, and the bytes the decoded text stands for.
+// append, forbidden values, and the data bytes beside the text.
 #include <gtest/gtest.h>
-
-#include <iconv.h>
 
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "recognition/qr/qr_bit_stream_decoder.hpp"
-#include "recognition/qr/qr_eci_code_pages.hpp"
-#include "util/text.hpp"
 
 namespace zelkar::recognition {
 namespace {
@@ -63,13 +59,18 @@ TEST(QrBitStream, SegmentsOfQrCode) {
         {"alphanumeric 2025", "0010 " + Bin(2, 9) + Bin(2025, 11), std::nullopt},
         {"alphanumeric single 45", "0010 " + Bin(1, 9) + Bin(45, 6), std::nullopt},
         {"alphanumeric AC-42", "0010 " + Bin(5, 9) + Bin(10 * 45 + 12, 11) + Bin(41 * 45 + 4, 11) + Bin(2, 6), u"AC-42"},
-        {"byte C3 A9", "0100 " + Bin(2, 8) + ByteBits({0xC3, 0xA9}), u"\u00C3\u00A9"},
+        {"byte C3 41", "0100 " + Bin(2, 8) + ByteBits({0xC3, 0x41}), u"\u00C3A"},
+        {"UTF-8 bytes without an ECI", "0100 " + Bin(2, 8) + ByteBits({0xC3, 0xA9}), u"\u00E9"},
         {"ECI 3 then bytes", "0111 " + Bin(3, 8) + "0100 " + Bin(2, 8) + ByteBits({0xC3, 0xA9}), u"\u00C3\u00A9"},
         {"ECI 26 then bytes", "0111 " + Bin(26, 8) + "0100 " + Bin(2, 8) + ByteBits({0xC3, 0xA9}), u"\u00E9"},
-        {"14-bit ECI 0", "0111 10" + Bin(0, 14) + "0100 " + Bin(1, 8) + ByteBits({0xE9}), u"\u00E9"},
+        {"14-bit ECI 0 (code page 437)", "0111 10" + Bin(0, 14) + "0100 " + Bin(1, 8) + ByteBits({0xE9}), u"\u0398"},
         {"24-bit ECI 26", "0111 110" + Bin(26, 21) + "0100 " + Bin(2, 8) + ByteBits({0xC3, 0xA9}), u"\u00E9"},
+        {"ECI 31 (GBK)", "0111 " + Bin(31, 8) + "0100 " + Bin(2, 8) + ByteBits({0xBA, 0xBA}), u"\u6C49"},
         {"reserved ECI designator", "0111 111" + Bin(26, 21), std::nullopt},
-        {"unknown ECI 14", "0111 " + Bin(14, 8) + "0100 " + Bin(1, 8) + ByteBits({'x'}), u"[ECI 000014]x[/ECI]"},
+        {"ECI 14 without a character set", "0111 " + Bin(14, 8) + "0100 " + Bin(1, 8) + ByteBits({'x'}),
+         u"[ECI 000014]x[/ECI]"},
+        {"ECI 14 then ECI 3", "0111 " + Bin(14, 8) + "0111 " + Bin(3, 8) + "0100 " + Bin(1, 8) + ByteBits({'x'}),
+         u"x"},
         {"reserved mode 6", "0100 " + Bin(1, 8) + ByteBits({'A'}) + "0110", std::nullopt},
         {"reserved mode 15", "1111", std::nullopt},
         {"FNC1 first and percent signs", "0101 0010 " + Bin(6, 9) + Bin(10 * 45 + 38, 11) + Bin(38 * 45 + 11, 11) +
@@ -115,23 +116,19 @@ TEST(QrBitStream, StructuredAppendHeader) {
     EXPECT_EQ(plain.SymbolCount, 0);
 }
 
-// The bytes beside the text read back as UTF-8 to the same text, except
-// where raw bytes stand for themselves.
-TEST(QrBitStream, BytesStandForTheText) {
-    const auto raw = Qr("0100 " + Bin(2, 8) + ByteBits({0xC3, 0xA9}));
-    ASSERT_TRUE(raw);
-    EXPECT_EQ(raw->Bytes, (std::vector<uint8_t>{0xC3, 0xA9}));
+// Beside the text, the data bytes as read: whatever the ECI, a Kanji as its
+// two Shift JIS bytes, FNC1 as none.
+TEST(QrBitStream, DataBytesAsRead) {
     const auto latin1 = Qr("0111 " + Bin(3, 8) + "0100 " + Bin(2, 8) + ByteBits({0xC3, 0xA9}));
     ASSERT_TRUE(latin1);
-    EXPECT_EQ(latin1->Bytes, (std::vector<uint8_t>{0xC3, 0x83, 0xC2, 0xA9}));
+    EXPECT_EQ(latin1->Bytes, (std::vector<uint8_t>{0xC3, 0xA9}));
     const auto kanji = Qr("1000 " + Bin(2, 8) + Bin(0x0D9F, 13) + Bin(0x1AAA, 13) + "0001" + Bin(1, 10) + Bin(9, 4));
     ASSERT_TRUE(kanji);
     EXPECT_EQ(kanji->Text, u"\u70B9\u8317" u"9");
-    const std::string utf8(kanji->Bytes.begin(), kanji->Bytes.end());
-    EXPECT_EQ(Utf8ToUtf16(utf8), kanji->Text);
+    EXPECT_EQ(kanji->Bytes, (std::vector<uint8_t>{0x93, 0x5F, 0xE4, 0xAA, '9'}));
     const auto fnc1 = Qr("0101 0001" + Bin(2, 10) + Bin(1, 7));
     ASSERT_TRUE(fnc1);
-    EXPECT_EQ(Utf8ToUtf16(std::string(fnc1->Bytes.begin(), fnc1->Bytes.end())), fnc1->Text);
+    EXPECT_EQ(fnc1->Bytes, (std::vector<uint8_t>{'0', '1'}));
 }
 
 TEST(QrBitStream, MicroQrStreams) {
@@ -145,50 +142,18 @@ TEST(QrBitStream, MicroQrStreams) {
     const auto m2 = Micro("1 " + Bin(2, 3) + Bin(10 * 45 + 11, 11) + "00000", 2);
     ASSERT_TRUE(m2);
     EXPECT_EQ(m2->Text, u"AB");
-    // M3 byte (mode 10), 4-bit count; ECI bytes stay as read.
-    const auto m3 = Micro("10 " + Bin(2, 4) + ByteBits({0xC3, 0xA9}) + "0000000", 3);
+    // M3 byte (mode 10), 4-bit count: ISO-8859-1, or UTF-8 where the bytes are.
+    const auto m3 = Micro("10 " + Bin(2, 4) + ByteBits({0xC3, 0xB2}) + "0000000", 3);
     ASSERT_TRUE(m3);
-    EXPECT_EQ(m3->Text, u"\u00C3\u00A9");
+    EXPECT_EQ(m3->Text, u"\u00F2");
+    const auto latin1 = Micro("10 " + Bin(2, 4) + ByteBits({0xB2, 0xC3}) + "0000000", 3);
+    ASSERT_TRUE(latin1);
+    EXPECT_EQ(latin1->Text, u"\u00B2\u00C3");
     // M4 Kanji (mode 011) and a reserved mode (100).
     const auto m4 = Micro("011 " + Bin(1, 4) + Bin(0x0D9F, 13) + "000000000", 4);
     ASSERT_TRUE(m4);
     EXPECT_EQ(m4->Text, u"\u70B9");
     EXPECT_FALSE(Micro("100 " + Bin(1, 5) + ByteBits({'A'}), 4));
-}
-
-// The single-byte ECI pages against the platform's iconv tables.
-std::u16string Iconv(const char* charset, uint8_t byte) {
-    iconv_t cd = iconv_open("UTF-16LE", charset);
-    if (cd == reinterpret_cast<iconv_t>(-1)) return u"";
-    char in[1] = {static_cast<char>(byte)};
-    char out[8] = {};
-    char* pin = in;
-    char* pout = out;
-    size_t inLeft = 1, outLeft = sizeof out;
-    iconv(cd, &pin, &inLeft, &pout, &outLeft);
-    iconv_close(cd);
-    std::u16string s;
-    for (size_t i = 0; i + 1 < sizeof out - outLeft; i += 2)
-        s.push_back(static_cast<char16_t>(static_cast<uint8_t>(out[i]) | (static_cast<uint8_t>(out[i + 1]) << 8)));
-    return s;
-}
-
-TEST(QrBitStream, EciCodePagesAsTheRegisterAssigns) {
-    const struct {
-        int32_t eci;
-        const char* charset;
-    } pages[] = {{4, "ISO-8859-2"}, {7, "ISO-8859-5"}, {12, "ISO-8859-10"}, {13, "ISO-8859-11"},
-                 {15, "ISO-8859-13"}, {16, "ISO-8859-14"}, {17, "ISO-8859-15"}, {18, "ISO-8859-16"}};
-    for (const auto& p : pages) {
-        for (int b = 0xA0; b <= 0xFF; ++b) {
-            const std::u16string expected = Iconv(p.charset, static_cast<uint8_t>(b));
-            if (expected.empty()) continue;  // undefined in that page
-            EXPECT_EQ(EciCodePageTable::Decode(p.eci, std::u16string(1, static_cast<char16_t>(b))), expected)
-                << "ECI " << p.eci << " byte " << b;
-        }
-    }
-    // 8859-10, not 8859-4: A2 is E with macron, not kra.
-    EXPECT_EQ(EciCodePageTable::Decode(12, u"\u00A2"), u"\u0112");
 }
 
 }  // namespace

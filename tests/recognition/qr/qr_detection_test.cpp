@@ -2,6 +2,7 @@
 // QR placement: the limits the readers rely on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "qr_test_support.hpp"
@@ -202,6 +203,15 @@ TEST(MicroQr, SizesFormatAndPlacement) {
     ASSERT_TRUE(m1);
     EXPECT_EQ(m1->Version, 1);
     EXPECT_EQ(m1->Mask, 3);
+    // Read in reverse order (a mirrored symbol), a word that matches another
+    // code only at a distance is refused.
+    int32_t refused = 0;
+    for (size_t data = 0; data < 32; ++data) {
+        std::vector<uint8_t> reversed = word(static_cast<int32_t>(data));
+        std::reverse(reversed.begin(), reversed.end());
+        if (!MicroQrDecoder::MatchFormatCode(reversed)) ++refused;
+    }
+    EXPECT_EQ(refused, 32);
     // Mask 2 inverts (row 1, column 1) and (1, 2) but not (1, 3).
     GrayImage grid(13, 13, 0);
     MicroQrDecoder::Unmask(grid, 2);

@@ -170,42 +170,34 @@ TEST(QrReader, InvertedPassOnlyOnRequest) {
     EXPECT_EQ(symbols[0].Text, u"light on dark");
 }
 
+// UTF-8 bytes read as UTF-8 in every pass; the re-decoding option also takes
+// a UTF-16 byte-order mark.
 TEST(QrReader, RedecodingOnRequest) {
-    const GrayImage grid = qrtest::ZintGrid(58, "--binary --vers=2", "caf\xC3\xA9");
-    const GrayImage picture = Draw(grid, 4, 0).picture;
-    const auto plain = QrReader::Read(picture, true, false, false, false, false);
+    const GrayImage utf8 = Draw(qrtest::ZintGrid(58, "--binary --vers=2", "caf\xC3\xA9"), 4, 0).picture;
+    const auto plain = QrReader::Read(utf8, true, false, false, false, false);
     ASSERT_EQ(plain.size(), 1u);
-    EXPECT_EQ(plain[0].Text, u"caf\u00C3\u00A9");
+    EXPECT_EQ(plain[0].Text, u"caf\u00E9");
     EXPECT_EQ(plain[0].Bytes, (std::vector<uint8_t>{'c', 'a', 'f', 0xC3, 0xA9}));
-    const auto redecoded = QrReader::Read(picture, true, false, false, true, false);
+    const GrayImage utf16 = Draw(qrtest::ZintGrid(58, "--binary --vers=2", "\xFF\xFE" "AB"), 4, 0).picture;
+    const auto bytes = QrReader::Read(utf16, true, false, false, false, false);
+    ASSERT_EQ(bytes.size(), 1u);
+    EXPECT_EQ(bytes[0].Text, u"\u00FF\u00FE" u"AB");
+    const auto redecoded = QrReader::Read(utf16, true, false, false, true, false);
     ASSERT_EQ(redecoded.size(), 1u);
-    EXPECT_EQ(redecoded[0].Text, u"caf\u00E9");
+    EXPECT_EQ(redecoded[0].Text, u"\u4241");
+    EXPECT_EQ(redecoded[0].Bytes, (std::vector<uint8_t>{0xFF, 0xFE, 'A', 'B'}));
 }
 
-// The text of a result: QR Code bytes that are valid UTF-8 are read as UTF-8
-// (the decoder's text otherwise); Micro QR keeps the decoder's text.
-TEST(QrReader, ResultTextIsTheUtf8ReadingOfQrCodeBytes) {
-    const struct {
-        QrDecodedSymbol::Kind kind;
-        std::u16string text;
-        std::vector<uint8_t> bytes;
-        std::u16string want;
-    } cases[] = {
-        {QrDecodedSymbol::Kind::QrCode, u"caf\u00C3\u00A9", {'c', 'a', 'f', 0xC3, 0xA9}, u"caf\u00E9"},
-        {QrDecodedSymbol::Kind::QrCode, u"caf\u00E9", {'c', 'a', 'f', 0xE9}, u"caf\u00E9"},  // not UTF-8
-        {QrDecodedSymbol::Kind::QrCode, u"\u6F22", {0xE6, 0xBC, 0xA2}, u"\u6F22"},
-        {QrDecodedSymbol::Kind::QrCode, u"", {}, u""},
-        {QrDecodedSymbol::Kind::MicroQr, u"\u00C3\u00A9", {0xC3, 0xA9}, u"\u00C3\u00A9"},
-    };
-    for (const auto& c : cases) {
+// A result holds the decoder's text and, as raw data, the bytes as read.
+TEST(QrReader, ResultFields) {
+    for (const auto kind : {QrDecodedSymbol::Kind::QrCode, QrDecodedSymbol::Kind::MicroQr}) {
         QrDecodedSymbol symbol;
-        symbol.Symbology = c.kind;
-        symbol.Text = c.text;
-        symbol.Bytes = c.bytes;
+        symbol.Symbology = kind;
+        symbol.Text = u"\u6F22";
+        symbol.Bytes = {0x8A, 0xBF};
         const auto result = QrReadStage::ToResult(symbol);
-        EXPECT_EQ(result->GetText(), c.want);
-        ASSERT_TRUE(result->RawData.has_value());
-        EXPECT_EQ(result->RawData->size(), c.bytes.size());
+        EXPECT_EQ(result->GetText(), u"\u6F22");
+        EXPECT_EQ(result->RawData, (std::vector<int32_t>{0x8A, 0xBF}));
         EXPECT_EQ(result->Quality, 100);
     }
 }

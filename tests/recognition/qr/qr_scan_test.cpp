@@ -217,5 +217,19 @@ TEST_F(QrScan, Photos) {
     }
 }
 
+// A mirrored Micro QR symbol is not read: its format bits match only in
+// reverse, and its data, sampled the wrong way round, would pass the
+// correction as other digits ("632" for 11301644 before).
+TEST_F(QrScan, MirroredMicroQrGivesNothing) {
+    const std::string data = std::string(ZELKAR_TEST_SOURCE_DIR) + "/data/qr/";
+    EXPECT_TRUE(ScanTexts(data + "mqr-mirrored-blurred.png", kMicroQrType).empty());
+    for (const char* flip : {"-flop", "-flip", "-transpose"}) {
+        const std::string path = Zint(std::string("mirrored") + flip, 97, "--scale=2", "11301644");
+        EXPECT_EQ(ScanTexts(path, kMicroQrType), (std::vector<std::string>{"11301644"}));
+        testing::CommandOutput("convert '" + path + "' " + flip + " '" + path + "'");
+        EXPECT_TRUE(ScanTexts(path, kMicroQrType).empty()) << flip;
+    }
+}
+
 }  // namespace
 }  // namespace zelkar::recognition
