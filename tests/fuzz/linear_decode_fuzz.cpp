@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ScanSession session;
     ResultLog log;
     ScanContext context(session.Request(), log);
-    context.ReadTypes = kAllSupportedReadTypes;
+    context.ReadTypes = zelkar::kAllSupportedReadTypes;
     switch (path % 5) {
         case 0: {
             // Every reader on a located line of these runs, candidates on.

@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ScanSession session;
     ResultLog log;
     ScanContext context(session.Request(), log);
-    context.ReadTypes = kAllSupportedReadTypes;
+    context.ReadTypes = zelkar::kAllSupportedReadTypes;
     context.Gray = std::make_shared<GrayImage>(picture);
     context.Width = w;
     context.Height = h;
