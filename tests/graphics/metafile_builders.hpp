@@ -97,7 +97,7 @@ public:
     // An EMF+ comment carrying an EMF+ header (dual when the flag is set).
     EmfBuilder& EmfPlusHeader(bool dual) {
         PutI32(b_, 70);
-        PutU32(b_, 8 + 4 + 28);
+        PutU32(b_, 8 + 4 + 4 + 28);  // the comment's data: "EMF+" and the 28-byte EMF+ header
         PutU32(b_, 4 + 28);
         PutU32(b_, 0x2B464D45);  // "EMF+"
         PutU16(b_, 0x4001);

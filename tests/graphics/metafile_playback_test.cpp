@@ -168,15 +168,17 @@ TEST(EmfRecordPlayer, MappingRecords) {
                             .Record(31, {1, 2, 1, 1})
                             .Finish();
     auto doc = Doc(bytes);
+    EmfRecordPlayer player(doc, false, nullptr);
     ByteCursor reader(doc->Data());
-    EmfRecordPlayer player(doc, reader, false, nullptr);
     size_t at = doc->HeaderEnd();
     for (;;) {
         reader.Seek(at);
         const int32_t type = reader.I32LE();
         const uint32_t size = reader.U32LE();
         if (type == 14) break;
-        player.Play(type);
+        ByteCursor record = reader.Sub(at, size);
+        record.Seek(8);
+        player.Play(type, record);
         at += size;
     }
     const MapModeState& m = player.Mapping();
@@ -208,7 +210,8 @@ TEST(EmfRecordReader, Structures) {
     ByteCursor u(shorts);
     EXPECT_EQ(EmfRecordReader::ReadUtf16Text(u, 2), std::u16string(u"\uFFFF\u0002"));
     ByteCursor empty(shorts);
-    EXPECT_TRUE(EmfRecordReader::ReadInt32Array(empty, -3).empty());
+    EXPECT_TRUE(EmfRecordReader::ReadInt32Array(empty, 0).empty());
+    EXPECT_THROW(EmfRecordReader::ReadInt32Array(empty, -3), FormatException);
     // Counts beyond the data fail before anything is allocated.
     ByteCursor huge(shorts);
     EXPECT_THROW(EmfRecordReader::ReadPointLArray(huge, 0x7FFFFFFF), EndOfDataException);

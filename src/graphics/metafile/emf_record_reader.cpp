@@ -5,7 +5,8 @@
 namespace zelkar::graphics::metafile::EmfRecordReader {
 
 size_t CheckedCount(const ByteCursor& r, int64_t count, size_t itemSize) {
-    if (count <= 0) return 0;
+    if (count < 0) throw FormatException("The record declares a negative count.");
+    if (count == 0) return 0;
     const uint64_t n = static_cast<uint64_t>(count);
     if (n > r.Remaining() / itemSize) throw EndOfDataException("The record holds fewer items than it declares.");
     return static_cast<size_t>(n);
