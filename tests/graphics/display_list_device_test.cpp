@@ -38,6 +38,29 @@ TEST(DisplayListDevice, DegenerateShapes) {
     }
 }
 
+TEST(DisplayListDevice, ArcDirections) {
+    // From angle 0 to 90 degrees (y down) in the box (0, 0, 100, 100).
+    const RectangleF box{0, 0, 100, 100};
+    const PointF start{100, 50}, end{50, 100};
+    auto arcBounds = [&](DisplayListDevice& d) {
+        d.Arc(box, start, end);
+        const auto items = LeavesOf<PathItem>(*d.Context().MainTarget().RootGroup());
+        return items.empty() ? RectangleF{} : BoundsAccumulator::GetBounds(items.back()->geometry.get(), false, 0);
+    };
+    // EMF counterclockwise (the default): three quarters, through the top.
+    EmfHarness emf;
+    EXPECT_NEAR(arcBounds(emf.Player().Device()).Y, 0, 0.5);
+    // EMF clockwise: the quarter between the two points.
+    EmfHarness clockwise;
+    clockwise.State().arcDirection = ArcDirection::kClockwise;
+    EXPECT_NEAR(arcBounds(clockwise.Player().Device()).Y, 50, 0.5);
+    // WMF arcs run counterclockwise too, also when longer than half a turn.
+    auto wmf = std::make_shared<MetafileDocument>(StreamOf(WmfBuilder().Placeable(0, 0, 100, 100, 96).Finish()));
+    DisplayListDevice device(std::make_unique<PlaybackContext>(wmf, false, InstalledFonts()));
+    EXPECT_EQ(device.State().GetArcBuilderDirection(), 1);
+    EXPECT_NEAR(arcBounds(device).Y, 0, 0.5);
+}
+
 TEST(DisplayListDevice, PensBrushesAndRop2) {
     EmfHarness h;
     DisplayListDevice& d = h.Player().Device();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "emf_player_harness.hpp"
 #include "graphics/image.hpp"
 #include "metafile_picture.hpp"
@@ -338,6 +340,34 @@ TEST(EmfBitmapRecords, AlphaBlendScalesAlpha) {
     const uint32_t p = picture.At(10, 10);
     EXPECT_NEAR(static_cast<int>(p >> 24), 128, 2);
     EXPECT_NEAR(static_cast<int>((p >> 16) & 0xFF), 255, 3);
+}
+
+TEST(EmfRecordPlayer, WildTransformsStayDefined) {
+    const float wild[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), 3e38f,
+                          -1e30f};
+    for (const float v : wild) {
+        EmfHarness h(true);
+        h.Play(35, Fields().F32(v).F32(0).F32(0).F32(v).F32(v).F32(v));
+        // Each may fail (a transform without inverse); none may convert out of range.
+        auto attempt = [&](int32_t type, const Fields& f) {
+            try {
+                h.Play(type, f);
+            } catch (const Error&) {
+            }
+        };
+        attempt(30, Fields().RectL(0, 0, 10, 10));
+        attempt(26, Fields().I32(5).I32(5));
+        attempt(43, Fields().RectL(0, 0, 10, 10));
+        attempt(84, TextRecord({{1, 1, u"ab", 0x6, {3, 3}}}, false));
+        attempt(81, StretchDiBits(kRedGreen, 0x008800C6, 0, 0, 40, 20));
+        attempt(59, Fields());
+        attempt(43, Fields().RectL(0, 0, 10, 10));
+        attempt(60, Fields());
+        attempt(67, Fields().I32(RegionMode::kAnd));
+        attempt(43, Fields().RectL(0, 0, 10, 10));
+        Picture picture(h.Root(), 32, 32);
+        (void)picture.At(0, 0);
+    }
 }
 
 // ---- Records without drawing

@@ -183,6 +183,8 @@ TEST(RasterTarget, BitmapSizeIsRoundedAndHalvedUnderTheCap) {
         {{0, 0, 20000, 20000}, {2500, 2500}}, // halved three times
         {{5, 5, 10.5f, 11.5f}, {10, 12}},     // halves to even
         {{0, 0, 3e9f, 3e9f}, {4095, 4095}},   // saturated, no overflow
+        {{0, 0, 0.2f, -7}, {1, 1}},           // at least one pixel a side
+        {{0, 0, 1, 100000}, {1, 25000}},      // within the picture side limit
     };
     for (const Case& c : cases) {
         const Size s = RasterTarget::BitmapSize(c.bounds);
