@@ -15,12 +15,6 @@ namespace {
 float Sign(float v) { return v > 0 ? 1.0f : (v < 0 ? -1.0f : 0.0f); }
 float NonZero(float v) { return v == 0 ? 1.0f : v; }
 
-RectangleF BoundsOf(const MetafileDocument& document) {
-    const Rectangle& b = document.Bounds();
-    return RectangleF{static_cast<float>(b.X), static_cast<float>(b.Y), static_cast<float>(b.Width),
-                      static_cast<float>(b.Height)};
-}
-
 std::shared_ptr<Pen> DefaultPen() {
     auto pen = Pen::FromBrush(std::make_shared<SolidBrush>(ArgbColor::FromArgb(0xFF000000u)), 1);
     pen->startCap = pen->endCap = LineCap::kRound;
@@ -35,7 +29,7 @@ DeviceContextState::DeviceContextState(GdiObjectTable& table, const MetafileDocu
     : table_(table),
       document_(document),
       typefaces_(std::move(typefaces)),
-      clip_(std::make_unique<GdiClipState>(BoundsOf(document))),
+      clip_(std::make_unique<GdiClipState>(document.BoundsF())),
       mapping_(document.CreateMappingState()),
       path_(*mapping_),
       emf_(emf) {

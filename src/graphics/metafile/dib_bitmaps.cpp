@@ -1,18 +1,12 @@
 #include "graphics/metafile/dib_bitmaps.hpp"
 
+#include "graphics/metafile/emf_record_reader.hpp"
 #include "util/errors.hpp"
 #include "util/stream.hpp"
 
 namespace zelkar::graphics::metafile::DibBitmaps {
 
 namespace {
-
-size_t CheckedOffset(const ByteCursor& data, int64_t offset) {
-    if (offset < 0 || static_cast<uint64_t>(offset) > data.Size()) {
-        throw EndOfDataException("A bitmap offset points outside its record.");
-    }
-    return static_cast<size_t>(offset);
-}
 
 void CheckLength(const ByteCursor& data, size_t from, int64_t length) {
     if (length < 0) throw FormatException("A bitmap length is negative.");
@@ -34,8 +28,8 @@ struct Window {
 
 std::vector<uint8_t> ReadAt(const ByteCursor& data, int64_t headerOffset, int64_t bitsOffset, int64_t bitsLength,
                             bool keepAlpha) {
-    const size_t header = CheckedOffset(data, headerOffset);
-    const size_t bits = CheckedOffset(data, bitsOffset);
+    const size_t header = EmfRecordReader::CheckedOffset(data, headerOffset);
+    const size_t bits = EmfRecordReader::CheckedOffset(data, bitsOffset);
     CheckLength(data, bits, bitsLength);
     if (bits < header) throw FormatException("The bitmap bits precede its header.");
     Window w(data, header);

@@ -12,6 +12,15 @@ size_t CheckedCount(const ByteCursor& r, int64_t count, size_t itemSize) {
     return static_cast<size_t>(n);
 }
 
+size_t CheckedOffset(const ByteCursor& record, int64_t offset) {
+    if (offset < 0 || static_cast<uint64_t>(offset) > record.Size()) {
+        throw EndOfDataException("An offset points outside its record.");
+    }
+    return static_cast<size_t>(offset);
+}
+
+void SeekToOffset(ByteCursor& record, int64_t offset) { record.Seek(CheckedOffset(record, offset)); }
+
 std::vector<int32_t> ReadInt32Array(ByteCursor& r, int64_t count) {
     const size_t n = CheckedCount(r, count, 4);
     std::vector<int32_t> out(n);

@@ -46,6 +46,11 @@ std::vector<std::vector<PointF>> ReadPolyPolygonS(ByteCursor& r);
 AffineMatrix ReadXForm(ByteCursor& r);
 ExtentScale ReadExtentScale(ByteCursor& r);
 
+// An offset read from a record, checked against the cursor's data (the
+// record): outside it is an end-of-data failure.
+size_t CheckedOffset(const ByteCursor& record, int64_t offset);
+void SeekToOffset(ByteCursor& record, int64_t offset);
+
 // Fails with end-of-data unless count items of itemSize bytes remain; a
 // negative count is a format failure.
 size_t CheckedCount(const ByteCursor& r, int64_t count, size_t itemSize);

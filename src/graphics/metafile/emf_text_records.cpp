@@ -27,11 +27,6 @@ struct TextOption {
 // The size of an EMRTEXT structure.
 constexpr int64_t kEmrTextSize = 40;
 
-void SeekInRecord(ByteCursor& r, uint32_t offset) {
-    if (offset > r.Size()) throw EndOfDataException("A text offset points outside its record.");
-    r.Seek(offset);
-}
-
 // One advance per code point; a code point above U+FFFF has two entries.
 std::vector<PointF> ReadSpacing(ByteCursor& r, const std::u16string& text, bool pdy) {
     const size_t entrySize = pdy ? 8 : 4;
@@ -64,31 +59,40 @@ std::u16string ReverseCodePoints(const std::u16string& text) {
     return reversed;
 }
 
+// Bounds, graphics mode and scales, as the text-out records begin.
+struct TextOutHeader {
+    int32_t graphicsMode = 0;
+    float xScale = 0, yScale = 0;
+
+    static TextOutHeader Read(ByteCursor& r) {
+        EmfRecordReader::ReadRectL(r);  // bounds
+        TextOutHeader h;
+        h.graphicsMode = r.I32LE();
+        h.xScale = r.F32LE();
+        h.yScale = r.F32LE();
+        return h;
+    }
+};
+
 }  // namespace
 
 bool EmfRecordPlayer::PlayTextRecord(int32_t type, ByteCursor& r) {
     switch (type) {
         case 83:
         case 84: {  // EMR_EXTTEXTOUTA, EMR_EXTTEXTOUTW
-            EmfRecordReader::ReadRectL(r);  // bounds
-            const int32_t graphicsMode = r.I32LE();
-            const float xScale = r.F32LE();
-            const float yScale = r.F32LE();
-            ExtTextOut(r, type == 83, graphicsMode, xScale, yScale);
+            const TextOutHeader h = TextOutHeader::Read(r);
+            ExtTextOut(r, type == 83, h.graphicsMode, h.xScale, h.yScale);
             return true;
         }
         case 96:
         case 97: {  // EMR_POLYTEXTOUTA, EMR_POLYTEXTOUTW
-            EmfRecordReader::ReadRectL(r);  // bounds
-            const int32_t graphicsMode = r.I32LE();
-            const float xScale = r.F32LE();
-            const float yScale = r.F32LE();
+            const TextOutHeader h = TextOutHeader::Read(r);
             const int32_t strings = r.I32LE();
             EmfRecordReader::CheckedCount(r, strings, kEmrTextSize);
             const size_t first = r.Position();
             for (int32_t i = 0; i < strings; ++i) {
                 r.Seek(first + static_cast<size_t>(kEmrTextSize * i));
-                ExtTextOut(r, type == 96, graphicsMode, xScale, yScale);
+                ExtTextOut(r, type == 96, h.graphicsMode, h.xScale, h.yScale);
             }
             return true;
         }
@@ -120,12 +124,12 @@ void EmfRecordPlayer::ExtTextOut(ByteCursor& r, bool ansi, int32_t graphicsMode,
     const int32_t options = r.I32LE();
     const RectangleF rectangle = EmfRecordReader::ReadRectL(r);
     const uint32_t offDx = r.U32LE();
-    SeekInRecord(r, offString);
+    EmfRecordReader::SeekToOffset(r, offString);
     std::u16string text = ReadString(r, chars, options, ansi);
     // Offset 0 (the record header) is how writers say there is no spacing array.
     std::vector<PointF> advances;
     if (offDx != 0) {
-        SeekInRecord(r, offDx);
+        EmfRecordReader::SeekToOffset(r, offDx);
         advances = ReadSpacing(r, text, (options & TextOption::kPdy) != 0);
     }
     DrawText(std::move(text), offDx != 0 ? &advances : nullptr, options, rectangle, graphicsMode, reference, xScale,

@@ -15,6 +15,22 @@ const ArgbColor kColorB = ArgbColor::FromArgb(GdiMonoPatternBrushObject::kRefere
 
 int32_t Brightness(ArgbColor c) { return c.R() + c.G() + c.B(); }
 
+// The fields of the DIB brush records after their header.
+struct DibBrushFields {
+    int32_t index = 0, offBmi = 0, offBits = 0, cbBits = 0;
+
+    static DibBrushFields Read(ByteCursor& r) {
+        DibBrushFields f;
+        f.index = r.I32LE();
+        r.I32LE();  // iUsage
+        f.offBmi = r.I32LE();
+        r.I32LE();  // cbBmi: the colour table follows the header's own rules
+        f.offBits = r.I32LE();
+        f.cbBits = r.I32LE();
+        return f;
+    }
+};
+
 }  // namespace
 
 std::shared_ptr<Brush> GdiHatchBrushObject::CreateDisplayBrush(const DeviceContextState& state) const {
@@ -65,37 +81,25 @@ std::shared_ptr<GdiBrushObject> ReadEmfLogBrush(ByteCursor& r) {
 }
 
 std::shared_ptr<GdiBrushObject> ReadEmfDibPatternBrush(ByteCursor& r) {
-    const int32_t index = r.I32LE();
-    r.I32LE();  // iUsage
-    const int32_t offBmi = r.I32LE();
-    r.I32LE();  // cbBmi: the colour table follows the header's own rules
-    const int32_t offBits = r.I32LE();
-    const int32_t cbBits = r.I32LE();
-    auto brush = std::make_shared<GdiPatternBrushObject>(DibBitmaps::ReadAt(r, offBmi, offBits, cbBits));
-    brush->SetIndex(index);
+    const DibBrushFields f = DibBrushFields::Read(r);
+    auto brush = std::make_shared<GdiPatternBrushObject>(DibBitmaps::ReadAt(r, f.offBmi, f.offBits, f.cbBits));
+    brush->SetIndex(f.index);
     return brush;
 }
 
 std::shared_ptr<GdiBrushObject> ReadEmfMonoBrush(ByteCursor& r) {
-    const int32_t index = r.I32LE();
-    r.I32LE();  // iUsage
-    const int32_t offBmi = r.I32LE();
-    r.I32LE();  // cbBmi
-    const int32_t offBits = r.I32LE();
-    const int32_t cbBits = r.I32LE();
-    if (offBmi < 0) throw EndOfDataException("A bitmap offset points outside its record.");
-    r.Seek(static_cast<size_t>(offBmi));
+    const DibBrushFields f = DibBrushFields::Read(r);
+    EmfRecordReader::SeekToOffset(r, f.offBmi);
     const DibHeader header = DibBitmaps::ReadHeader(r);
     std::shared_ptr<GdiBrushObject> brush;
     if (header.bitCount == 1) {
-        if (offBits < 0) throw EndOfDataException("A bitmap offset points outside its record.");
-        r.Seek(static_cast<size_t>(offBits));
+        EmfRecordReader::SeekToOffset(r, f.offBits);
         const ArgbColor palette[] = {kColorA, kColorB};
-        brush = std::make_shared<GdiMonoPatternBrushObject>(DibBitmaps::Build(header, palette, r, cbBits));
+        brush = std::make_shared<GdiMonoPatternBrushObject>(DibBitmaps::Build(header, palette, r, f.cbBits));
     } else {
         brush = std::make_shared<GdiSolidBrushObject>(ArgbColor::FromArgb(0xFFFFFFFFu));
     }
-    brush->SetIndex(index);
+    brush->SetIndex(f.index);
     return brush;
 }
 

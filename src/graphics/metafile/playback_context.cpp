@@ -5,16 +5,6 @@
 
 namespace zelkar::graphics::metafile {
 
-namespace {
-
-RectangleF BoundsOf(const MetafileDocument& document) {
-    const Rectangle& b = document.Bounds();
-    return RectangleF{static_cast<float>(b.X), static_cast<float>(b.Y), static_cast<float>(b.Width),
-                      static_cast<float>(b.Height)};
-}
-
-}  // namespace
-
 PlaybackContext::PlaybackContext(std::shared_ptr<MetafileDocument> document, bool emf,
                                  std::shared_ptr<TypefaceSource> typefaces)
     : document_(std::move(document)),
@@ -28,7 +18,7 @@ PlaybackContext::PlaybackContext(std::shared_ptr<MetafileDocument> document, boo
         table_.AddPlaceholders(document_->GetObjectTableSize());
     }
     state_ = std::make_unique<DeviceContextState>(table_, *document_, emf, typefaces_);
-    main_ = std::make_unique<VectorTarget>(state_->Clip(), state_->Mapping(), BoundsOf(*document_));
+    main_ = std::make_unique<VectorTarget>(state_->Clip(), state_->Mapping(), document_->BoundsF());
 }
 
 PlaybackContext::~PlaybackContext() { Dispose(); }
@@ -51,7 +41,7 @@ void PlaybackContext::ClearTargets() {
 RasterTarget& PlaybackContext::GetRasterTarget() {
     if (!raster_) {
         auto raster =
-            std::make_unique<RasterTarget>(state_->Clip(), state_->Mapping(), typefaces_, BoundsOf(*document_));
+            std::make_unique<RasterTarget>(state_->Clip(), state_->Mapping(), typefaces_, document_->BoundsF());
         raster->RenderGroup(*main_->RootGroup());
         raster_ = std::move(raster);
     }
