@@ -1,5 +1,3 @@
-#include <optional>
-
 #include "graphics/metafile/playback_device.hpp"
 #include "util/errors.hpp"
 #include "util/unicode.hpp"
