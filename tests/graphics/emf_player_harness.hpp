@@ -52,6 +52,49 @@ private:
     EmfRecordPlayer player_;
 };
 
+// One EMRTEXT structure; no spacing means offDx 0.
+struct EmrText {
+    int32_t x = 0, y = 0;
+    std::u16string text;
+    int32_t options = 0;
+    std::vector<int32_t> dx;  // none: offDx 0
+};
+
+// EMR_EXTTEXTOUTW (or EMR_POLYTEXTOUTW of several): the structures, then the
+// strings and spacing arrays they point at.
+inline Fields TextRecord(const std::vector<EmrText>& texts, bool poly) {
+    const uint32_t fixed = 8 + 16 + 4 + 4 + 4 + (poly ? 4 : 0);
+    uint32_t data = fixed + 40 * static_cast<uint32_t>(texts.size());
+    Fields f;
+    f.RectL(0, 0, 0, 0).I32(GraphicsMode::kCompatible).F32(1).F32(1);
+    if (poly) f.I32(static_cast<int32_t>(texts.size()));
+    Fields tail;
+    for (const EmrText& t : texts) {
+        const uint32_t offString = data + static_cast<uint32_t>(tail.Data().size());
+        tail.Utf16(t.text).Pad4();
+        const uint32_t offDx = t.dx.empty() ? 0 : data + static_cast<uint32_t>(tail.Data().size());
+        tail.I32s(t.dx);
+        f.I32(t.x).I32(t.y).U32(static_cast<uint32_t>(t.text.size())).U32(offString).U32(static_cast<uint32_t>(t.options));
+        f.RectL(0, 0, 100, 100).U32(offDx);
+    }
+    return f.Raw(tail.Data());
+}
+
+inline const Dib32 kRedGreen{2, 1, {0xFFFF0000u, 0xFF00FF00u}};
+
+// EMR_STRETCHDIBITS of the DIB onto (x, y, w, h).
+inline Fields StretchDiBits(const Dib32& dib, int32_t rop, int32_t x, int32_t y, int32_t w, int32_t h, bool bits = true) {
+    // Header, bounds, six positions and sizes, four bitmap fields, usage, rop, destination size.
+    const uint32_t offBmi = 8 + 16 + 24 + 16 + 4 + 4 + 8;
+    const Bytes header = dib.Header();
+    const Bytes data = bits ? dib.Bits() : Bytes{};
+    Fields f;
+    f.RectL(0, 0, 0, 0).I32(x).I32(y).I32(0).I32(0).I32(dib.width).I32(dib.height);
+    f.U32(offBmi).U32(static_cast<uint32_t>(header.size())).U32(offBmi + static_cast<uint32_t>(header.size()));
+    f.U32(static_cast<uint32_t>(data.size())).U32(0).I32(rop).I32(w).I32(h);
+    return f.Raw(header).Raw(data);
+}
+
 // The items under a group in drawing order, groups left out.
 inline std::vector<DrawingItem*> Leaves(const GroupItem& group) {
     std::vector<DrawingItem*> out;
