@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "graphics/metafile/map_mode_state.hpp"
 #include "util/errors.hpp"
 
@@ -93,6 +95,17 @@ TEST(EmfMapModeState, IsotropicDefaults) {
     odd.SetMapMode(MapMode::kIsotropic);
     EXPECT_EQ(odd.windowExtent, (PointF{2000, 1000}));
     EXPECT_EQ(odd.viewportExtent, (PointF{500, -500}));
+}
+
+TEST(EmfMapModeState, IsotropicWithZeroSizesStaysFinite) {
+    // Zero millimetre and micrometre sizes give no aspect ratio: taken as 1.
+    EmfMapModeState zero({1000, 500}, {0, 0}, {0, 0});
+    zero.SetMapMode(MapMode::kIsotropic);
+    zero.SetWindowExt(100, 0);
+    zero.SetViewportExt(50, 0);
+    for (float v : {zero.windowExtent.X, zero.windowExtent.Y, zero.viewportExtent.X, zero.viewportExtent.Y}) {
+        EXPECT_TRUE(std::isfinite(v)) << v;
+    }
 }
 
 TEST(MapModeState, WorldTransformModes) {

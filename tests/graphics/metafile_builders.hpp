@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "util/stream.hpp"
@@ -30,6 +31,96 @@ inline void SetU32(Bytes& b, size_t at, uint32_t v) {
 }
 
 inline std::shared_ptr<MemoryStream> StreamOf(const Bytes& bytes) { return std::make_shared<MemoryStream>(bytes); }
+
+// Little-endian fields of a record's payload.
+class Fields {
+public:
+    Fields& U8(uint8_t v) {
+        b_.push_back(v);
+        return *this;
+    }
+    Fields& U16(uint16_t v) {
+        PutU16(b_, v);
+        return *this;
+    }
+    Fields& I16(int16_t v) { return U16(static_cast<uint16_t>(v)); }
+    Fields& U32(uint32_t v) {
+        PutU32(b_, v);
+        return *this;
+    }
+    Fields& I32(int32_t v) { return U32(static_cast<uint32_t>(v)); }
+    Fields& I32s(const std::vector<int32_t>& values) {
+        for (int32_t v : values) I32(v);
+        return *this;
+    }
+    Fields& F32(float v) {
+        PutF32(b_, v);
+        return *this;
+    }
+    Fields& Raw(const Bytes& bytes) {
+        b_.insert(b_.end(), bytes.begin(), bytes.end());
+        return *this;
+    }
+    Fields& Utf16(const std::u16string& text) {
+        for (char16_t c : text) U16(static_cast<uint16_t>(c));
+        return *this;
+    }
+    // left, top, right, bottom.
+    Fields& RectL(int32_t l, int32_t t, int32_t r, int32_t b) { return I32s({l, t, r, b}); }
+    // An identity XFORM.
+    Fields& Identity() { return F32(1).F32(0).F32(0).F32(1).F32(0).F32(0); }
+    // Zeros up to a multiple of four bytes.
+    Fields& Pad4() {
+        while (b_.size() % 4 != 0) b_.push_back(0);
+        return *this;
+    }
+    // Offsets inside a record count from its start: 8 header bytes, then these fields.
+    uint32_t NextOffset() const { return static_cast<uint32_t>(8 + b_.size()); }
+    const Bytes& Data() const { return b_; }
+
+private:
+    Bytes b_;
+};
+
+// One EMF record: type, size and the fields.
+inline Bytes EmfRecord(int32_t type, const Fields& fields) {
+    Bytes b;
+    PutI32(b, type);
+    PutU32(b, static_cast<uint32_t>(8 + fields.Data().size()));
+    b.insert(b.end(), fields.Data().begin(), fields.Data().end());
+    return b;
+}
+
+// RGNDATA of rectangles (left, top, right, bottom each).
+inline Fields RegionData(const std::vector<std::vector<int32_t>>& rectangles) {
+    Fields f;
+    f.U32(32).U32(1).U32(static_cast<uint32_t>(rectangles.size())).U32(static_cast<uint32_t>(16 * rectangles.size()));
+    f.RectL(0, 0, 0, 0);
+    for (const auto& r : rectangles) f.I32s(r);
+    return f;
+}
+
+// A bottom-up 32-bit DIB (40-byte header, no colour table) of ARGB pixels
+// given top row first; BitsOffset is the header's size.
+struct Dib32 {
+    int32_t width = 1, height = 1;
+    std::vector<uint32_t> pixels;  // width * height, top row first
+
+    static constexpr uint32_t kHeaderSize = 40;
+    Bytes Header() const {
+        Fields f;
+        f.U32(40).I32(width).I32(height).U16(1).U16(32).U32(0).U32(static_cast<uint32_t>(Bits().size()));
+        f.I32(2835).I32(2835).U32(0).U32(0);
+        return f.Data();
+    }
+    Bytes Bits() const {
+        Bytes b;
+        for (int32_t y = height - 1; y >= 0; --y) {
+            for (int32_t x = 0; x < width; ++x) PutU32(b, pixels[static_cast<size_t>(y * width + x)]);
+        }
+        return b;
+    }
+};
 
 struct EmfSpec {
     int32_t frameLeft = 0, frameTop = 0, frameRight = 10000, frameBottom = 5000;  // 0.01 mm
@@ -79,6 +170,11 @@ public:
         for (int32_t f : fields) PutI32(b_, f);
         return *this;
     }
+    EmfBuilder& Record(int32_t type, const Fields& fields) {
+        const Bytes r = EmfRecord(type, fields);
+        b_.insert(b_.end(), r.begin(), r.end());
+        return *this;
+    }
     // A record whose size field says what the caller wants.
     EmfBuilder& RawRecord(int32_t type, uint32_t size, const Bytes& payload = {}) {
         PutI32(b_, type);
@@ -97,7 +193,7 @@ public:
     // An EMF+ comment carrying an EMF+ header (dual when the flag is set).
     EmfBuilder& EmfPlusHeader(bool dual) {
         PutI32(b_, 70);
-        PutU32(b_, 8 + 4 + 28);
+        PutU32(b_, 8 + 4 + 4 + 28);  // the comment's data: "EMF+" and the 28-byte EMF+ header
         PutU32(b_, 4 + 28);
         PutU32(b_, 0x2B464D45);  // "EMF+"
         PutU16(b_, 0x4001);

@@ -107,6 +107,18 @@ TEST(MetafileDocument, PlaceableWmfWithoutAreaGetsTheDefaultSize) {
     }
 }
 
+TEST(MetafileDocument, PlaceableWmfWithoutInchTakes96Dpi) {
+    for (int16_t inch : {0, -1}) {
+        const MetafileDocument doc = Open(WmfBuilder().Placeable(0, 0, 100, 100, inch).Finish());
+        EXPECT_FLOAT_EQ(doc.GetDpiX(), 96) << inch;
+        EXPECT_FLOAT_EQ(doc.GetDpiY(), 96) << inch;
+        // MM_TEXT keeps a viewport: the resolution scale is 1, not 0.
+        auto mapping = doc.CreateMappingState();
+        mapping->SetMapMode(MapMode::kText);
+        EXPECT_EQ(mapping->viewportExtent, (PointF{1, 1})) << inch;
+    }
+}
+
 TEST(MetafileDocument, PlaceableChecksumMismatchFails) {
     EXPECT_THROW(Open(WmfBuilder().Placeable(0, 0, 100, 100, 96, false).Finish()), InvalidOperationException);
 }

@@ -168,15 +168,17 @@ TEST(EmfRecordPlayer, MappingRecords) {
                             .Record(31, {1, 2, 1, 1})
                             .Finish();
     auto doc = Doc(bytes);
+    EmfRecordPlayer player(doc, false, nullptr);
     ByteCursor reader(doc->Data());
-    EmfRecordPlayer player(doc, reader, false, nullptr);
     size_t at = doc->HeaderEnd();
     for (;;) {
         reader.Seek(at);
         const int32_t type = reader.I32LE();
         const uint32_t size = reader.U32LE();
         if (type == 14) break;
-        player.Play(type);
+        ByteCursor record = reader.Sub(at, size);
+        record.Seek(8);
+        player.Play(type, record);
         at += size;
     }
     const MapModeState& m = player.Mapping();
@@ -208,7 +210,8 @@ TEST(EmfRecordReader, Structures) {
     ByteCursor u(shorts);
     EXPECT_EQ(EmfRecordReader::ReadUtf16Text(u, 2), std::u16string(u"\uFFFF\u0002"));
     ByteCursor empty(shorts);
-    EXPECT_TRUE(EmfRecordReader::ReadInt32Array(empty, -3).empty());
+    EXPECT_TRUE(EmfRecordReader::ReadInt32Array(empty, 0).empty());
+    EXPECT_THROW(EmfRecordReader::ReadInt32Array(empty, -3), FormatException);
     // Counts beyond the data fail before anything is allocated.
     ByteCursor huge(shorts);
     EXPECT_THROW(EmfRecordReader::ReadPointLArray(huge, 0x7FFFFFFF), EndOfDataException);
@@ -400,8 +403,35 @@ void PlayEverything(const Bytes& bytes) {
     }
 }
 
+// Records of every family: objects, text, bitmaps, paths, regions, gradients.
+Bytes RichEmf() {
+    EmfBuilder b;
+    b.Record(39, Fields().I32(1).U32(2).U8(10).U8(20).U8(30).U8(0).I32(3));
+    b.Record(38, Fields().I32(2).I32(0x1201).I32(3).I32(0).U32(0x000000FF));
+    b.Record(82, Fields().I32(3).I32(-14).I32(0).I32(900).I32(0).I32(700).U8(1).U8(1).U8(1).U8(0).U32(0)
+                     .Utf16(std::u16string(u"DejaVu Serif").append(20, u'\0')));
+    b.Record(37, Fields().U32(1)).Record(37, Fields().U32(2)).Record(37, Fields().U32(3));
+    b.Record(22, Fields().I32(0x1E)).Record(18, Fields().I32(1)).Record(33);
+    b.Record(84, Fields().RectL(0, 0, 0, 0).I32(1).F32(1).F32(1).I32(5).I32(9).U32(3).U32(76).U32(0x2006)
+                     .RectL(0, 0, 20, 20).U32(84).Utf16(u"a\U0001F600").Pad4().I32s({4, -2, 5, 1, 6, 0}));
+    b.Record(59).Record(2, Fields().RectL(0, 0, 0, 0).U32(4).I32s({0, 0, 10, 20, 20, 20, 30, 0})).Record(61);
+    b.Record(60).Record(65).Record(67, Fields().I32(3));
+    b.Record(75, Fields().I32(48).I32(2).Raw(RegionData({{1, 1, 9, 9}, {5, 5, 12, 12}}).Data()));
+    b.Record(72, Fields().RectL(0, 0, 0, 0).I32(48).U32(1).I32(2).I32(2).Raw(RegionData({{0, 0, 4, 4}}).Data()));
+    b.Record(118, Fields().RectL(0, 0, 0, 0).I32(3).I32(1).I32(2).I32s({0, 0}).U16(0xFF00).U16(0).U16(0).U16(0)
+                      .I32s({30, 0}).U16(0).U16(0xFF00).U16(0).U16(0).I32s({0, 30}).U16(0).U16(0).U16(0xFF00)
+                      .U16(0).I32s({0, 1, 2}));
+    Dib32 dib{2, 2, {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu}};
+    b.Record(81, Fields().RectL(0, 0, 0, 0).I32s({5, 5, 0, 0, 2, 2}).U32(80).U32(40).U32(120).U32(16).U32(0)
+                     .I32(0x008800C6).I32s({20, 20}).Raw(dib.Header()).Raw(dib.Bits()));
+    b.Record(34, Fields().I32(-1)).Record(56, Fields().RectL(0, 0, 0, 0).U32(4).I32s({0, 0, 5, 5, 6, 6, 7, 7})
+                                                      .U8(6).U8(4).U8(4).U8(5));
+    return b.Finish();
+}
+
 std::vector<Bytes> Samples() {
     return {
+        RichEmf(),
         EmfBuilder()
             .Record(17, {7})
             .Record(9, {100, 50})
@@ -421,6 +451,15 @@ std::vector<Bytes> Samples() {
         WmfBuilder(4).Placeable(-10, -20, 300, 200, 1200).Record(0x020C, {100, 200}).Record(0x0103, {8}).Finish(),
         WmfBuilder(1).Record(0x020B, {0, 0}).Finish(),
     };
+}
+
+TEST(MetafileRobustness, TheRichSamplePlaysWhole) {
+    auto context = std::make_shared<ConversionContext>();
+    EmfPlaybackDriver driver(context, Doc(RichEmf()));
+    auto group = driver.Execute(false, true);
+    ASSERT_NE(group, nullptr);
+    EXPECT_FALSE(context->Failed());
+    EXPECT_GE(group->Children().size(), 3u);
 }
 
 TEST(MetafileRobustness, EveryPrefixOfTheSamples) {

@@ -7,11 +7,15 @@
 #include "graphics/display_list_renderer.hpp"
 #include "graphics/metafile/gradient_mesh.hpp"
 #include "graphics/metafile/output_targets.hpp"
+#include "metafile_picture.hpp"
 #include "util/binary_io.hpp"
 #include "util/errors.hpp"
 
 namespace zelkar::graphics::metafile {
 namespace {
+
+using testing::Near;
+using testing::Picture;
 
 constexpr RectangleF kBounds{0, 0, 40, 20};
 const ArgbColor kRed = ArgbColor::FromArgb(0xFFFF0000u);
@@ -32,36 +36,6 @@ public:
 std::shared_ptr<PathItem> Rect(float x, float y, float w, float h, ArgbColor color) {
     return std::make_shared<PathItem>(std::shared_ptr<PathGeometry>(PathGeometry::CreateRectangle(x, y, w, h)),
                                       nullptr, std::make_shared<SolidBrush>(color));
-}
-
-// The list drawn in pixel units on a transparent bitmap; pixels read as ARGB.
-class Picture {
-public:
-    Picture(DrawingItem& list, int w, int h)
-        : bitmap_(raster::Bitmap::Make(raster::ImageInfo::Make(w, h, raster::kNative32, raster::AlphaType::Premul))) {
-        bitmap_->EraseColor(0);
-        raster::Canvas canvas(*bitmap_);
-        canvas.Scale(1 / DisplayListRenderer::kPointsToPixels, 1 / DisplayListRenderer::kPointsToPixels);
-        DisplayListRenderer renderer({});
-        renderer.Render(&list, &canvas);
-    }
-    uint32_t At(int x, int y) const { return bitmap_->GetPixel(x, y); }
-
-private:
-    std::unique_ptr<raster::Bitmap> bitmap_;
-};
-
-// Channels within tolerance.
-::testing::AssertionResult Near(uint32_t actual, ArgbColor expected, int tolerance = 12) {
-    for (int shift = 0; shift < 32; shift += 8) {
-        const int a = static_cast<int>((actual >> shift) & 0xFF);
-        const int e = static_cast<int>((expected.Value() >> shift) & 0xFF);
-        if (std::abs(a - e) > tolerance) {
-            return ::testing::AssertionFailure() << std::hex << "pixel 0x" << actual << " expected 0x"
-                                                 << expected.Value();
-        }
-    }
-    return ::testing::AssertionSuccess();
 }
 
 GroupItem& Child(const GroupItem& group, size_t index) {
@@ -209,6 +183,8 @@ TEST(RasterTarget, BitmapSizeIsRoundedAndHalvedUnderTheCap) {
         {{0, 0, 20000, 20000}, {2500, 2500}}, // halved three times
         {{5, 5, 10.5f, 11.5f}, {10, 12}},     // halves to even
         {{0, 0, 3e9f, 3e9f}, {4095, 4095}},   // saturated, no overflow
+        {{0, 0, 0.2f, -7}, {1, 1}},           // at least one pixel a side
+        {{0, 0, 1, 100000}, {1, 25000}},      // within the picture side limit
     };
     for (const Case& c : cases) {
         const Size s = RasterTarget::BitmapSize(c.bounds);

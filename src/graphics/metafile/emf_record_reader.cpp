@@ -5,11 +5,21 @@
 namespace zelkar::graphics::metafile::EmfRecordReader {
 
 size_t CheckedCount(const ByteCursor& r, int64_t count, size_t itemSize) {
-    if (count <= 0) return 0;
+    if (count < 0) throw FormatException("The record declares a negative count.");
+    if (count == 0) return 0;
     const uint64_t n = static_cast<uint64_t>(count);
     if (n > r.Remaining() / itemSize) throw EndOfDataException("The record holds fewer items than it declares.");
     return static_cast<size_t>(n);
 }
+
+size_t CheckedOffset(const ByteCursor& record, int64_t offset) {
+    if (offset < 0 || static_cast<uint64_t>(offset) > record.Size()) {
+        throw EndOfDataException("An offset points outside its record.");
+    }
+    return static_cast<size_t>(offset);
+}
+
+void SeekToOffset(ByteCursor& record, int64_t offset) { record.Seek(CheckedOffset(record, offset)); }
 
 std::vector<int32_t> ReadInt32Array(ByteCursor& r, int64_t count) {
     const size_t n = CheckedCount(r, count, 4);

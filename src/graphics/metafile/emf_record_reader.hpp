@@ -1,7 +1,8 @@
 #pragma once
 // Readers of MS-EMF structures over a bounds-checked cursor. All values are
 // little-endian; data running out is an end-of-data failure, and every count
-// is checked against the bytes left before anything is allocated.
+// is checked against the bytes left before anything is allocated (a negative
+// count is a format failure).
 
 #include <cstdint>
 #include <string>
@@ -45,7 +46,13 @@ std::vector<std::vector<PointF>> ReadPolyPolygonS(ByteCursor& r);
 AffineMatrix ReadXForm(ByteCursor& r);
 ExtentScale ReadExtentScale(ByteCursor& r);
 
-// Fails with end-of-data unless count items of itemSize bytes remain.
+// An offset read from a record, checked against the cursor's data (the
+// record): outside it is an end-of-data failure.
+size_t CheckedOffset(const ByteCursor& record, int64_t offset);
+void SeekToOffset(ByteCursor& record, int64_t offset);
+
+// Fails with end-of-data unless count items of itemSize bytes remain; a
+// negative count is a format failure.
 size_t CheckedCount(const ByteCursor& r, int64_t count, size_t itemSize);
 
 }  // namespace zelkar::graphics::metafile::EmfRecordReader

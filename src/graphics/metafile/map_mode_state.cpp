@@ -15,6 +15,9 @@ float Sign(float v) { return v > 0 ? 1.0f : (v < 0 ? -1.0f : 0.0f); }
 // Nearest integer, halves to even, kept as a float.
 float Rint(double v) { return static_cast<float>(std::nearbyint(v)); }
 
+// An aspect ratio made of file values; one without meaning (a zero side) is 1.
+double UsableRatio(double r) { return std::isfinite(r) && r > 0 ? r : 1.0; }
+
 }  // namespace
 
 void TransformState::AddListener(TransformListener* listener) {
@@ -124,6 +127,7 @@ void EmfMapModeState::SetIsotropicDefaults() {
 }
 
 void EmfMapModeState::AdjustViewport(double r) {
+    r = UsableRatio(r);
     const double vx = viewportExtent.X, vy = viewportExtent.Y;
     if (std::fabs(vy) * r < std::fabs(vx)) {
         viewportExtent.X = Rint(Sign(vx) * std::fabs(vy) * r);
@@ -197,7 +201,7 @@ void WmfMapModeState::MetricDefaults(float p) {
 void WmfMapModeState::SetIsotropicDefaults() { MetricDefaults(0.28346458f); }
 
 void WmfMapModeState::FitWindow(float x, float y) {
-    const float c = std::fabs(viewportExtent.X / viewportExtent.Y);
+    const float c = static_cast<float>(UsableRatio(std::fabs(viewportExtent.X / viewportExtent.Y)));
     if (c < std::fabs(x / y)) {
         windowExtent = PointF{x, Sign(y) * std::fabs(x) / c};
     } else {

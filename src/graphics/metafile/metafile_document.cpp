@@ -19,6 +19,9 @@ int32_t Saturated(int64_t v) {
                                                     std::numeric_limits<int32_t>::max()));
 }
 
+// Logical units per inch of a placeable header; none (0 or less) counts as 96.
+float PlaceableDpi(const PlaceableWmfHeader& h) { return h.inch > 0 ? static_cast<float>(h.inch) : 96.0f; }
+
 // Pixels per millimetre on one axis; a zero millimetre size counts as 96 dpi.
 double PixelsPerMillimetre(int32_t pixels, int32_t millimetres) {
     if (millimetres == 0) return 96.0 / 25.4;
@@ -172,7 +175,7 @@ void MetafileDocument::ComputeBounds() {
 float MetafileDocument::GetDpiX() const {
     switch (kind_) {
         case MetafileKind::kWmf: return 96.0f;
-        case MetafileKind::kPlaceableWmf: return static_cast<float>(placeable_->inch);
+        case MetafileKind::kPlaceableWmf: return PlaceableDpi(*placeable_);
         case MetafileKind::kEmf:
         case MetafileKind::kEmfPlusOnly:
         case MetafileKind::kEmfPlusDual:
@@ -185,7 +188,7 @@ float MetafileDocument::GetDpiX() const {
 float MetafileDocument::GetDpiY() const {
     switch (kind_) {
         case MetafileKind::kWmf: return 96.0f;
-        case MetafileKind::kPlaceableWmf: return static_cast<float>(placeable_->inch);
+        case MetafileKind::kPlaceableWmf: return PlaceableDpi(*placeable_);
         case MetafileKind::kEmf:
         case MetafileKind::kEmfPlusOnly:
         case MetafileKind::kEmfPlusDual:

@@ -56,6 +56,10 @@ public:
 
     int32_t Kind() const { return kind_; }
     const Rectangle& Bounds() const { return bounds_; }
+    RectangleF BoundsF() const {
+        return RectangleF{static_cast<float>(bounds_.X), static_cast<float>(bounds_.Y),
+                          static_cast<float>(bounds_.Width), static_cast<float>(bounds_.Height)};
+    }
     // Where record playback starts.
     uint64_t HeaderEnd() const { return headerEnd_; }
     const std::shared_ptr<Stream>& SourceStream() const { return stream_; }

@@ -1,5 +1,6 @@
 #include "graphics/metafile/metafile_playback_driver.hpp"
 
+#include <algorithm>
 #include <exception>
 
 #include "graphics/metafile/emf_record_player.hpp"
@@ -55,14 +56,23 @@ std::shared_ptr<GroupItem> MetafilePlaybackDriver::Run() {
     return GetResult();
 }
 
+ByteCursor MetafilePlaybackDriver::RecordBytes() const {
+    const uint64_t available = reader_.Size() - header_.start;
+    ByteCursor record = reader_.Sub(static_cast<size_t>(header_.start),
+                                    static_cast<size_t>(std::min<uint64_t>(header_.size, available)));
+    record.Seek(8);
+    return record;
+}
+
 EmfPlaybackDriver::~EmfPlaybackDriver() = default;
 
 void EmfPlaybackDriver::Prepare() {
-    player_ = std::make_unique<EmfRecordPlayer>(document_, reader_, emulateRasterOps_, context_->Typefaces());
+    player_ = std::make_unique<EmfRecordPlayer>(document_, emulateRasterOps_, context_->Typefaces());
 }
 
 void EmfPlaybackDriver::PlayRecord() {
-    player_->Play(header_.type);
+    ByteCursor record = RecordBytes();
+    player_->Play(header_.type, record);
     if (player_->Unsupported()) context_->MarkFailed();
 }
 

@@ -13,8 +13,6 @@
 
 namespace zelkar::graphics::metafile {
 
-
-
 class MetafilePlayer {
 public:
     MetafilePlayer(std::shared_ptr<ConversionContext> context, std::shared_ptr<MetafileDocument> document);
@@ -63,6 +61,9 @@ public:
     // Over the whole metafile; during PlayRecord it stands just behind the
     // record header.
     ByteCursor& Reader() { return reader_; }
+    // During PlayRecord: the current record's bytes (the header included, cut
+    // at the end of the data), standing behind the header.
+    ByteCursor RecordBytes() const;
 
 protected:
     std::shared_ptr<GroupItem> Run() final;

@@ -1,9 +1,11 @@
 #include "graphics/metafile/output_targets.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "graphics/font.hpp"
 #include "util/errors.hpp"
+#include "util/limits.hpp"
 #include "util/numeric.hpp"
 
 namespace zelkar::graphics::metafile {
@@ -78,9 +80,12 @@ MetafilePlaybackOptions RasterOptions(const std::shared_ptr<TypefaceSource>& typ
 Size RasterTarget::BitmapSize(RectangleF bounds) {
     int32_t w = RoundToInt32(bounds.Width);
     int32_t h = RoundToInt32(bounds.Height);
-    while (static_cast<int64_t>(w) * static_cast<int64_t>(h) > kMaxPixels) {
-        w /= 2;
-        h /= 2;
+    w = std::max(w, 1);
+    h = std::max(h, 1);
+    while (static_cast<int64_t>(w) * static_cast<int64_t>(h) > kMaxPixels || w > limits::kMaxPictureSide ||
+           h > limits::kMaxPictureSide) {
+        w = std::max(w / 2, 1);
+        h = std::max(h / 2, 1);
     }
     return {w, h};
 }

@@ -73,7 +73,8 @@ public:
     RasterTarget(const RasterTarget&) = delete;
     RasterTarget& operator=(const RasterTarget&) = delete;
 
-    // The bounds rounded (ties to even), both sides halved until the cap holds.
+    // The bounds rounded (ties to even), at least 1 a side, both sides
+    // halved until the cap and the picture side limit hold.
     static Size BitmapSize(RectangleF bounds);
 
     // Draws what the inner target collected into the bitmap and empties it.

@@ -10,14 +10,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "presentation.hpp"
 #include "recognition/api/barcode_scanner.hpp"
 #include "recognition/api/image_scanner.hpp"
+#include "support/sample_presentation.hpp"
 #include "util/text.hpp"
 #include "zelkar_barcode.h"
 
@@ -28,10 +26,7 @@ namespace fs = std::filesystem;
 
 const fs::path kSamples = "/work/shared/samples";
 
-struct Reading {
-    int64_t type;
-    std::string text, check;
-};
+using Reading = SampleReading;
 
 std::vector<Reading> Scan(const std::string& path, int32_t type) {
     char* error = nullptr;
@@ -66,60 +61,7 @@ std::vector<Reading> ScanMask(const std::string& path, uint64_t mask) {
     return out;
 }
 
-// The library's readings in the samples' presentation (zxing-cpp's): check
-// digits appended, UPC-A and UPC-E as GTIN-13, add-ons appended to the symbol
-// they follow, GS1 data without brackets or FNC1 literals.
-std::vector<std::string> Presented(const std::vector<Reading>& readings) {
-    std::string addOn;
-    for (const auto& r : readings)
-        if (r.type == ZELKAR_READ_SUPPLEMENT) addOn = r.text;
-    std::vector<std::string> out;
-    for (const auto& r : readings) {
-        std::string s;
-        switch (r.type) {
-            case ZELKAR_READ_SUPPLEMENT: continue;
-            case ZELKAR_READ_EAN13: case ZELKAR_READ_EAN8: case ZELKAR_READ_ISBN: case ZELKAR_READ_ISMN:
-                s = r.text + r.check;
-                break;
-            case ZELKAR_READ_UPCA: s = "0" + r.text + r.check; break;
-            case ZELKAR_READ_UPCE: s = UpceGtin(r.text + r.check); break;
-            default: {
-                std::string t = r.text;
-                if (t.rfind("[FNC1]", 0) == 0) t = t.substr(6);
-                for (char c : t)
-                    if (c != '(' && c != ')') s.push_back(c);
-                // The FNC1 marker (U+E0F1 in UTF-8) between GS1 elements.
-                for (size_t at; (at = s.find("\xEE\x83\xB1")) != std::string::npos;) s.erase(at, 3);
-                out.push_back(s);
-                continue;
-            }
-        }
-        out.push_back(s);
-        if (!addOn.empty()) out.push_back(s + addOn);
-    }
-    return out;
-}
-
-std::string Expected(const fs::path& picture) {
-    std::ifstream in(fs::path(picture).replace_extension(".txt"));
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::string s;
-    for (char c : ss.str())
-        if (c != '\n' && c != '\r' && c != '\x1d') s.push_back(c);
-    return s;
-}
-
-std::vector<fs::path> Pictures(const std::string& folder) {
-    std::vector<fs::path> list;
-    for (const auto& e : fs::directory_iterator(kSamples / folder)) {
-        const auto ext = e.path().extension();
-        if (ext == ".png" || ext == ".jpg" || ext == ".jpeg" || ext == ".gif" || ext == ".bmp")
-            list.push_back(e.path());
-    }
-    std::sort(list.begin(), list.end());
-    return list;
-}
+std::vector<fs::path> Pictures(const std::string& folder) { return SamplePictures(kSamples / folder); }
 
 TEST(LinearSamples, CountsWithoutWrongTexts) {
     if (!fs::exists(kSamples)) GTEST_SKIP() << "no samples folder";
@@ -139,13 +81,13 @@ TEST(LinearSamples, CountsWithoutWrongTexts) {
         std::string misses, allMisses;
         for (const auto& picture : Pictures(f.folder)) {
             ++total;
-            const std::string expected = Expected(picture);
+            const std::string expected = SampleExpected(picture).value_or("");
             bool hit[2] = {false, false};
             for (int pass = 0; pass < 2; ++pass) {
                 const auto readings = pass == 1     ? Scan(picture.string(), 0)
                                       : f.addOnMask ? ScanMask(picture.string(), static_cast<uint64_t>(f.addOnMask))
                                                     : Scan(picture.string(), f.type);
-                const auto texts = Presented(readings);
+                const auto texts = SamplePresentations(readings);
                 hit[pass] = std::find(texts.begin(), texts.end(), expected) != texts.end();
                 // Every reading of the picture's own symbology must be right,
                 // and with every type so must every EAN/UPC or Code 128 one.
@@ -153,11 +95,9 @@ TEST(LinearSamples, CountsWithoutWrongTexts) {
                                              ZELKAR_READ_UPCE | ZELKAR_READ_ISBN | ZELKAR_READ_ISMN |
                                              ZELKAR_READ_CODE128;
                 for (const auto& r : readings) {
-                    if (r.type == ZELKAR_READ_SUPPLEMENT || (pass == 1 && (r.type & kChecked) == 0)) continue;
-                    const auto one = Presented({r});
-                    const bool right = std::find(one.begin(), one.end(), expected) != one.end() ||
-                                       expected.rfind(one.empty() ? "-" : one[0], 0) == 0;
-                    EXPECT_TRUE(right) << picture << ": wrong text " << (one.empty() ? r.text : one[0]);
+                    if (r.Type == ZELKAR_READ_SUPPLEMENT || (pass == 1 && (r.Type & kChecked) == 0)) continue;
+                    const std::string one = SamplePresented(r);
+                    EXPECT_TRUE(expected.rfind(one, 0) == 0) << picture << ": wrong text " << one;
                 }
             }
             own += hit[0];
@@ -181,7 +121,7 @@ TEST(LinearSamples, NoResultOnFalsePositives) {
     for (const auto& picture : Pictures("falsepositives-1"))
         for (const int32_t type : types)
             for (const auto& r : Scan(picture.string(), type))
-                ADD_FAILURE() << picture << " scanned for " << type << ": " << r.text << " (type " << r.type << ")";
+                ADD_FAILURE() << picture << " scanned for " << type << ": " << r.Text << " (type " << r.Type << ")";
 }
 
 }  // namespace

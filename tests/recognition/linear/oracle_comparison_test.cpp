@@ -15,7 +15,7 @@
 
 #include "platform/raster/codec.hpp"
 #include "support/command_output.hpp"
-#include "presentation.hpp"
+#include "support/sample_presentation.hpp"
 #include "zelkar_barcode.h"
 
 namespace zelkar::testing {

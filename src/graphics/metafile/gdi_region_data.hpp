@@ -1,0 +1,32 @@
+#pragma once
+// A region as the region records carry it: the rectangles whose union it is
+// and its bounding rectangle, read from a WMF Region object or an EMF
+// RegionData structure.
+
+#include <cstdint>
+#include <vector>
+
+#include "graphics/metafile/gdi_object.hpp"
+#include "util/binary_io.hpp"
+#include "util/value_types.hpp"
+
+namespace zelkar::graphics::metafile {
+
+class GdiRegionData final : public GdiObject {
+public:
+    int32_t GetKind() const override { return GdiObjectKind::kRegion; }
+
+    // Replace the rectangles and the bounds. Counts are checked against the
+    // bytes left before anything is read; a negative scan count fails.
+    void ReadWmfRegion(ByteCursor& reader);
+    void ReadRegionData(ByteCursor& reader);
+
+    const std::vector<RectangleF>& Rectangles() const { return rectangles_; }
+    const RectangleF& Bounds() const { return bounds_; }
+
+private:
+    std::vector<RectangleF> rectangles_;
+    RectangleF bounds_{};
+};
+
+}  // namespace zelkar::graphics::metafile
