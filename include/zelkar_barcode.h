@@ -812,13 +812,30 @@ ZELKAR_API IntPtrArray BarcodeScanner_ScanSBI(ZelkarHandle stream, int32_t type,
 ZELKAR_API char* BarcodeScanner_ScanOneS(ZelkarHandle stream, char** error);
 ZELKAR_API char* BarcodeScanner_ScanOneSI(ZelkarHandle stream, ZelkarBool include, char** error);
 ZELKAR_API char* BarcodeScanner_ScanOneSBI(ZelkarHandle stream, int32_t type, ZelkarBool include, char** error);
-/* A record's symbology flag (BarCodeReadType), corners (Point handles; none
-   without corners, an error with fewer than four), text and check text.
-   QR Code and Micro QR records: corners top-left, top-right, bottom-right,
-   bottom-left in the symbol's own orientation (its readers measure angles in
-   radians, 0 to 2 pi, counter-clockwise on the screen); a QR Code text is
-   the symbol's bytes read as UTF-8 when they form UTF-8 (Kanji and ECI
-   segments decoded). Micro QR is read only when asked for by its type. */
+/* A record's symbology flag (BarCodeReadType), corners, text and check text.
+   Vertexes gives every corner the reader reported as Point handles (four),
+   and an empty list for a record without corners. Corner orders by family
+   ("own orientation": the symbol upright as printed, whatever its turn in the
+   picture; "picture": as the picture stands):
+   - QR Code, Micro QR: top-left, top-right, bottom-right, bottom-left in
+     the symbol's own orientation.
+   - PDF417, MicroPDF417: top-left, top-right, bottom-right, bottom-left in
+     the symbol's own orientation (rows read left to right).
+   - Data Matrix: top-right, top-left, bottom-right, bottom-left of the
+     symbol turned so that its solid L runs along the left and bottom; read
+     from a deskewed copy: top-right, top-left, bottom-left, bottom-right of
+     its box in the picture; ECC 000-140: no corners.
+   - Aztec: top-left, top-right, bottom-right, bottom-left of the sampled
+     frame in the picture, whatever the symbol's turn.
+   - Linear symbols: top-left, top-right, bottom-right, bottom-left in the
+     picture of the located region (one pixel outside the outer bars), or a
+     flat box (start, end, end, start) along the line a symbol was read on.
+   The readers measure each symbol's angle (not handed out here) in radians,
+   0 to 2 pi counter-clockwise on the screen, for QR Code and Micro QR, and
+   in degrees for every other family.
+   A QR Code text is the symbol's bytes read as UTF-8 when they form UTF-8
+   (Kanji and ECI segments decoded). Micro QR is read only when asked for by
+   its type. */
 ZELKAR_API int64_t BarcodeInfo_get_BarCodeReadType(ZelkarHandle info, char** error);
 ZELKAR_API void BarcodeInfo_set_BarCodeReadType(ZelkarHandle info, int64_t value, char** error);
 ZELKAR_API IntPtrArray BarcodeInfo_get_Vertexes(ZelkarHandle info, char** error);

@@ -4,6 +4,7 @@
 // (AllSupportedTypes); Micro QR is bit 53.
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 
@@ -27,6 +28,19 @@ constexpr BarCodeReadType operator|(BarCodeReadType a, BarCodeReadType b) {
 constexpr BarCodeReadType operator&(BarCodeReadType a, BarCodeReadType b) {
     return static_cast<BarCodeReadType>(ToBits(a) & ToBits(b));
 }
+
+// Read-type masks as the readers hold them (unsigned), by name: one flag,
+// several, and every flag from one to another by bit.
+constexpr uint64_t ReadFlag(BarCodeReadType t) { return static_cast<uint64_t>(ToBits(t)); }
+constexpr uint64_t ReadFlags(std::initializer_list<BarCodeReadType> types) {
+    uint64_t mask = 0;
+    for (BarCodeReadType t : types) mask |= ReadFlag(t);
+    return mask;
+}
+constexpr uint64_t ReadFlagRange(BarCodeReadType first, BarCodeReadType last) {
+    return (ReadFlag(last) | (ReadFlag(last) - 1)) & ~(ReadFlag(first) - 1);
+}
+inline constexpr uint64_t kAllSupportedReadTypes = ReadFlag(BarCodeReadType::AllSupportedTypes);
 
 // The reader flag of a public number; none for a number that is not read
 // (EAN-128, Singapore Post) or has no symbology.

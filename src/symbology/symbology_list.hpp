@@ -12,10 +12,10 @@
 //   NumberName    the BarCodeType member and name (none without a number)
 //   GeneratorBit  the bit of the SymbologyType flag, or none (never drawn)
 //   ReaderBit     the bit of the BarCodeReadType flag, or none (never read)
-//   Stage         the read stage that a mask with this flag selects (ReadStage);
-//                 None: a mask of such flags alone selects every read stage
+//   Stage         the read stage that a mask with this flag selects (a row of
+//                 ZELKAR_READ_STAGES below); None: a mask of such flags alone
+//                 selects every read stage
 //   Groups        symbology::kMatrix ... below, or 0
-// A new reader family names its stage in the rows of its flags.
 
 #include <cstdint>
 #include <string_view>
@@ -62,7 +62,7 @@
     X(RM4SCC,                  37,  RoyalMail4State,        42,   41,   Postal,        kDoubtful)              \
     X(SingaporePost,           38,  SingaporePost4State,    47,   none, None,          0)                      \
     X(Aztec,                   39,  Aztec,                  35,   33,   Aztec,         kMatrix | kTwoDimensional) \
-    X(MicroQR,                 40,  MicroQR,                53,   53,   None,          0)                      \
+    X(MicroQR,                 40,  MicroQR,                53,   53,   Qr,            0)                      \
     X(GS1Code128,              none, none,                  7,    7,    Linear,        0)                      \
     X(ISBN,                    none, none,                  15,   15,   Linear,        kTakesSupplement)       \
     X(ISSN,                    none, none,                  16,   47,   Linear,        0)                      \
@@ -79,6 +79,25 @@
     X(MicroPdf417,             none, none,                  none, 36,   MicroPdf417,   kMatrix)                \
     X(PatchCode,               none, none,                  none, 46,   None,          0)                      \
     X(Supplement,              none, none,                  none, 49,   Linear,        0)
+
+// ZELKAR_READ_STAGES(X) calls X(Stage, EveryTypePlace, Built) once per read
+// stage, in the order in which a mask adds them:
+//   Stage           the ReadStage member that rows of the list name; its folder
+//                   defines recognition::Create<Stage>ReadStage()
+//   EveryTypePlace  its place in a scan for every type (1 first), or none
+//   Built           yes once the folder defines the factory, none before
+// A new reader family is one row here, named in the Stage column of its
+// flags' rows, and one folder under src/recognition/.
+#define ZELKAR_READ_STAGES(X)                 \
+    /* Stage         EveryTypePlace Built */  \
+    X(Linear,        1,             yes)      \
+    X(Postal,        3,             none)     \
+    X(DataMatrix,    2,             yes)      \
+    X(Gs1DataMatrix, none,          yes)      \
+    X(Qr,            5,             yes)      \
+    X(Pdf417,        4,             yes)      \
+    X(MicroPdf417,   6,             yes)      \
+    X(Aztec,         7,             yes)
 // clang-format on
 
 // ZELKAR_SYMBOLOGY_WHEN(column)(tokens) gives the tokens unless the column is
@@ -99,7 +118,9 @@
 namespace zelkar {
 
 // The read stage that a reader flag selects.
-enum class ReadStage : uint8_t { None, Linear, Postal, DataMatrix, Gs1DataMatrix, Qr, Pdf417, MicroPdf417, Aztec };
+#define ZELKAR_READ_STAGE_MEMBER(Stage, Place, Built) Stage,
+enum class ReadStage : uint8_t { None, ZELKAR_READ_STAGES(ZELKAR_READ_STAGE_MEMBER) };
+#undef ZELKAR_READ_STAGE_MEMBER
 
 namespace symbology {
 
@@ -133,6 +154,19 @@ struct SymbologyRow {
                  Groups},
 inline constexpr SymbologyRow kRows[] = {ZELKAR_SYMBOLOGIES(ZELKAR_SYMBOLOGY_ROW)};
 #undef ZELKAR_SYMBOLOGY_ROW
+
+// One read stage; a place of 0 stands for none.
+struct ReadStageRow {
+    ReadStage Stage;
+    int32_t EveryTypePlace;
+    bool Built;
+};
+
+#define ZELKAR_READ_STAGE_ROW(Stage, Place, Built)                                        \
+    ReadStageRow{ReadStage::Stage, ZELKAR_SYMBOLOGY_WHEN(Place)(Place) ZELKAR_SYMBOLOGY_UNLESS(Place)(0), \
+                 ZELKAR_SYMBOLOGY_WHEN(Built)(true) ZELKAR_SYMBOLOGY_UNLESS(Built)(false)},
+inline constexpr ReadStageRow kReadStages[] = {ZELKAR_READ_STAGES(ZELKAR_READ_STAGE_ROW)};
+#undef ZELKAR_READ_STAGE_ROW
 
 // The highest public number and the number of reader bits (0 .. kReaderBits - 1).
 inline constexpr int32_t kHighestNumber = 40;
@@ -197,6 +231,19 @@ constexpr bool ListIsConsistent() {
     return true;
 }
 static_assert(ListIsConsistent(), "a public number or a flag bit is missing or taken twice");
+
+// The places of a scan for every type run 1, 2, ... without a gap.
+constexpr bool EveryTypePlacesAreConsistent() {
+    int32_t placed = 0;
+    for (const ReadStageRow& row : kReadStages) placed += row.EveryTypePlace > 0;
+    for (int32_t place = 1; place <= placed; ++place) {
+        int32_t count = 0;
+        for (const ReadStageRow& row : kReadStages) count += row.EveryTypePlace == place;
+        if (count != 1) return false;
+    }
+    return true;
+}
+static_assert(EveryTypePlacesAreConsistent(), "a place of the every-type scan is missing or taken twice");
 
 }  // namespace symbology
 }  // namespace zelkar

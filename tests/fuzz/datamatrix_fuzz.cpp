@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             for (size_t i = 0; i < image.Pixels.size() && i / 2 < body.size(); ++i)
                 image.Pixels[i] = (body[i / 2] >> (i % 2 * 4)) & 8 ? 0 : 255;
             DataMatrixReadSettings settings;
-            settings.ReadTypeMask = 0xC0000000ull;
+            settings.ReadTypeMask = DataMatrixReader::kDataMatrix | DataMatrixReader::kGs1DataMatrix;
             settings.Gs1Stage = data[1] & 1;
             settings.EngineMode = data[2] % 3;
             ResultLog results;

@@ -20,6 +20,7 @@
 #include "recognition/linear/reader_registry.hpp"
 #include "recognition/linear/result_collector.hpp"
 #include "recognition/linear/scan_line.hpp"
+#include "symbology/bar_code_read_type.hpp"
 
 using namespace zelkar::recognition;
 
@@ -55,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ScanSession session;
     ResultLog log;
     ScanContext context(session.Request(), log);
-    context.ReadTypes = (uint64_t{1} << 53) - 1;
+    context.ReadTypes = zelkar::kAllSupportedReadTypes;
     switch (path % 5) {
         case 0: {
             // Every reader on a located line of these runs, candidates on.

@@ -18,6 +18,7 @@
 #include "recognition/linear/scan_sources.hpp"
 #include "recognition/pipeline/read_stage.hpp"
 #include "recognition/pipeline/scan_session.hpp"
+#include "symbology/bar_code_read_type.hpp"
 
 using namespace zelkar::recognition;
 
@@ -30,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ScanSession session;
     ResultLog log;
     ScanContext context(session.Request(), log);
-    context.ReadTypes = (uint64_t{1} << 53) - 1;
+    context.ReadTypes = zelkar::kAllSupportedReadTypes;
     context.Gray = std::make_shared<GrayImage>(picture);
     context.Width = w;
     context.Height = h;

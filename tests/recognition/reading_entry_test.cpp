@@ -23,6 +23,7 @@
 #include "recognition/pipeline/preparation_stages.hpp"
 #include "recognition/pipeline/scan_engine.hpp"
 #include "recognition/pipeline/scan_session.hpp"
+#include "recognition/pipeline/stage_factory.hpp"
 #include "symbology/bar_code_read_type.hpp"
 #include "symbology/read_type_groups.hpp"
 #include "util/stream.hpp"
@@ -82,7 +83,8 @@ TEST(ScanPipeline, StagesFollowTheReadTypes) {
         {Bit(9) | Bit(32), {K::GrayConversion, K::LinearRead, K::QrRead, K::ResultPostProcess}},
         {Bit(31), {K::GrayConversion, K::Gs1DataMatrixRead, K::ResultPostProcess}},
         {Bit(22), full},
-        {Bit(53), full},
+        {Bit(53), {K::GrayConversion, K::QrRead, K::ResultPostProcess}},
+        {Bit(32) | Bit(53), {K::GrayConversion, K::QrRead, K::ResultPostProcess}},
         {Bit(38) | Bit(30) | Bit(36),
          {K::GrayConversion, K::PostalRead, K::DataMatrixRead, K::MicroPdf417Read, K::ResultPostProcess}},
     };
@@ -95,6 +97,30 @@ TEST(ScanPipeline, StagesFollowTheReadTypes) {
     EXPECT_FALSE(ReadTypeGroups::HasLinear(Bit(22) | Bit(27) | Bit(28) | Bit(46) | Bit(52) | Bit(53)));
     EXPECT_TRUE(ReadTypeGroups::HasMatrix(Bit(36)));
     EXPECT_FALSE(ReadTypeGroups::HasMatrix(Bit(37)));
+}
+
+TEST(ScanPipeline, EveryReadTypeBitSelectsTheStageItsRowNames) {
+    const std::vector<StageKind> everyType = DefaultScanEngine::SelectedKinds(kAllSupportedReadTypes);
+    for (int bit = 0; bit < symbology::kReaderBits; ++bit) {
+        const symbology::SymbologyRow* row = symbology::RowOfReaderBit(bit);
+        ASSERT_NE(row, nullptr) << bit;
+        const std::vector<StageKind> expected =
+            row->Stage == ReadStage::None ? everyType : std::vector<StageKind>{KindOf(row->Stage)};
+        EXPECT_EQ(DefaultScanEngine::SelectedKinds(Bit(bit)), expected) << row->Name;
+    }
+    // Every built stage is made, and runs guarded; a family not built yet
+    // (postal) makes none, so a postal-only scan has no read stage.
+    for (const symbology::ReadStageRow& row : symbology::kReadStages)
+        EXPECT_EQ(CreateStage(KindOf(row.Stage)) != nullptr, row.Built) << static_cast<int>(row.Stage);
+    ScanSession session;
+    ResultLog log;
+    for (const auto& [mask, count] : {std::pair{Bit(53), size_t{3}}, std::pair{Bit(38), size_t{2}}}) {
+        ScanContext context(session.Request(), log);
+        context.ReadTypes = mask;
+        const DefaultScanEngine engine(context);
+        ASSERT_EQ(engine.Stages().Count(), count) << std::hex << mask;
+        for (size_t i = 0; i < count; ++i) EXPECT_EQ(engine.Stages().IsGuarded(i), i == 1 && count == 3) << i;
+    }
 }
 
 TEST(ScanSession, MasksAndTheEnumeration) {

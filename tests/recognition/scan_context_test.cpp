@@ -1,11 +1,14 @@
 // The scan context and the engine as a read stage sees them: the options
-// copied once from the session, stages that append results, and the time
-// limit that ends the run after the stage during which it expired.
+// copied once from the session, stages that append results, the time limit
+// that ends the run after the stage during which it expired, and read stages
+// whose failures end only themselves.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -33,7 +36,9 @@ private:
 // An engine over stages given by the test.
 class StagesEngine final : public ScanEngine {
 public:
-    void Add(std::function<void(ScanContext&)> run) { stages_.Add(std::make_shared<LambdaStage>(std::move(run))); }
+    void Add(std::function<void(ScanContext&)> run, bool guarded = false) {
+        stages_.Add(std::make_shared<LambdaStage>(std::move(run)), guarded);
+    }
 };
 
 TEST(ScanContext, CopiesTheSessionsOptionsWhenTheScanStarts) {
@@ -92,6 +97,43 @@ TEST(ScanEngine, ReadStagesAppendAndAnExpiredLimitEndsTheRun) {
     EXPECT_EQ(log[0]->GetText(), u"found");
     context.Dispose();
     context.Dispose();  // harmless twice
+}
+
+TEST(ScanEngine, AFailingReadStageEndsOnlyThatStage) {
+    ScanSession session;
+    session.SetImage(std::make_shared<graphics::BitmapImage>(2, 2, raster::kNative32, 96.0f, 96.0f));
+    ResultLog log;
+    ScanContext context(session.Request(), log);
+    const auto found = [](const char16_t* text) {
+        return [text](ScanContext& c) { c.Results.push_back(DecodedResult::FromText(text, kQr)); };
+    };
+    std::vector<int> ran;
+    StagesEngine engine;
+    // What a stage appended before its failure stays; library, standard and
+    // out-of-memory failures alike end only the stage that raised them.
+    engine.Add(
+        [&](ScanContext& c) {
+            found(u"before")(c);
+            throw ScanException("reader failure");
+        },
+        true);
+    engine.Add([](ScanContext&) { (void)std::vector<int>{}.at(3); }, true);
+    engine.Add([](ScanContext&) { throw std::bad_alloc(); }, true);
+    engine.Add(found(u"after"), true);
+    engine.Add([&](ScanContext&) { ran.push_back(5); });
+    EXPECT_NO_THROW(engine.Run(context));
+    EXPECT_EQ(ran, (std::vector<int>{5}));
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0]->GetText(), u"before");
+    EXPECT_EQ(log[1]->GetText(), u"after");
+
+    // A stage that is not guarded (preparation, the final stage) ends the scan.
+    StagesEngine unguarded;
+    unguarded.Add([](ScanContext&) { throw std::bad_alloc(); });
+    unguarded.Add([&](ScanContext&) { ran.push_back(6); }, true);
+    EXPECT_THROW(unguarded.Run(context), std::bad_alloc);
+    EXPECT_EQ(ran, (std::vector<int>{5}));
+    context.Dispose();
 }
 
 }  // namespace

@@ -109,10 +109,10 @@ TEST(SymbologyList, Groups) {
     EXPECT_EQ(ReadTypeGroups::kDoubtful, 0x20000950002u);
     EXPECT_EQ(ReadTypeGroups::Of(ReadStage::DataMatrix), Bits({{30, 30}}));
     EXPECT_EQ(ReadTypeGroups::Of(ReadStage::Gs1DataMatrix), Bits({{31, 31}}));
-    EXPECT_EQ(ReadTypeGroups::Of(ReadStage::Qr), Bits({{32, 32}}));
+    EXPECT_EQ(ReadTypeGroups::Of(ReadStage::Qr), Bits({{32, 32}, {53, 53}}));
     EXPECT_EQ(ReadTypeGroups::Of(ReadStage::Aztec), Bits({{33, 33}}));
     EXPECT_EQ(ReadTypeGroups::Of(ReadStage::MicroPdf417), Bits({{36, 36}}));
-    EXPECT_EQ(ReadTypeGroups::Of(ReadStage::None), Bits({{22, 22}, {27, 28}, {46, 46}, {52, 53}}));
+    EXPECT_EQ(ReadTypeGroups::Of(ReadStage::None), Bits({{22, 22}, {27, 28}, {46, 46}, {52, 52}}));
     EXPECT_EQ(symbology::GeneratorMask(symbology::kTwoDimensional), Bits({{33, 37}}));
     EXPECT_EQ(symbology::GeneratorMask(symbology::kPdf417), Bits({{36, 37}}));
     EXPECT_TRUE(GeneratorTypeGroups::TakesSupplement(SymbologyType::ISBN));

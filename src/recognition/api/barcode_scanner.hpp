@@ -27,9 +27,8 @@ public:
     int64_t BarCodeReadType = 0;
     std::shared_ptr<const PointArray> Corners;
 
-    // The first four corners (the rest (0, 0)), kept as the vertex cache;
-    // without corners the cache as it is. Fewer than four corners: an
-    // out-of-range failure.
+    // Every corner of the result, however many, kept as the vertex cache;
+    // without corners the cache as it is (none unless set before).
     std::optional<std::vector<Point>> Vertexes();
     std::u16string ToString() const;
 

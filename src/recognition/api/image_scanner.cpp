@@ -10,12 +10,6 @@
 
 namespace zelkar::recognition {
 
-namespace {
-
-constexpr uint64_t kAllSupported = static_cast<uint64_t>(ToBits(BarCodeReadType::AllSupportedTypes));
-
-}  // namespace
-
 ImageScanner::ImageScanner(const std::u16string& path) { Open(path, std::nullopt); }
 
 std::unique_ptr<ImageScanner> ImageScanner::ForTypes(const std::u16string& path, uint64_t mask) {
@@ -46,7 +40,7 @@ void ImageScanner::Open(const std::u16string& path, std::optional<uint64_t> mask
     try {
         auto copy = std::dynamic_pointer_cast<graphics::BitmapImage>(decoded->Clone());
         if (!copy) throw InvalidOperationException("The picture could not be copied.");
-        session_.SetReadTypes(mask.value_or(kAllSupported));
+        session_.SetReadTypes(mask.value_or(kAllSupportedReadTypes));
         session_.SetImage(std::move(copy));
     } catch (...) {
         decoded->Dispose();
@@ -59,7 +53,7 @@ void ImageScanner::Open(const std::shared_ptr<Stream>& stream, std::optional<uin
     if (!stream) ThrowArgumentNull("stream");
     if (!mask) stream->SetPosition(0);
     auto picture = graphics::BitmapImage::FromStream(stream, true);
-    session_.SetReadTypes(mask.value_or(kAllSupported));
+    session_.SetReadTypes(mask.value_or(kAllSupportedReadTypes));
     session_.SetImage(std::move(picture));
 }
 

@@ -13,6 +13,4 @@ public:
     void Run(ScanContext& context) override;
 };
 
-std::shared_ptr<PipelineStage> CreateAztecReadStage();
-
 }  // namespace zelkar::recognition

@@ -17,7 +17,8 @@ namespace zelkar::recognition {
 
 namespace {
 
-// Shared Otsu loop over bins first .. last (the others known to be empty);
+// Shared Otsu loop of the binarizers (why the scan thresholds have their
+// own: scan_threshold.hpp) over bins first .. last (the others known to be empty);
 // `countsFirst` selects the product order of the between-class term. Empty
 // bins add nothing to the sums and would repeat the previous split's score,
 // which never beats the best: skipping them gives the full loop's level.

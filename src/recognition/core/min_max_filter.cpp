@@ -81,13 +81,6 @@ void MinMaxFilter::PadRow(const uint8_t* row, int32_t n, int32_t r, int32_t bloc
     for (int32_t i = 0; i < n; ++i) padded[static_cast<size_t>(r + i)] = static_cast<uint16_t>(row[i] * 257);
 }
 
-void MinMaxFilter::GetColumn(const std::vector<uint16_t>& values, int32_t width, int32_t x, int32_t n, int32_t r,
-                             int32_t block, std::vector<uint16_t>& padded) {
-    padded.assign(PaddedLength(n, r, block), values[Index(width, x, n - 1)]);
-    std::fill_n(padded.begin(), r, values[Index(width, x, 0)]);
-    for (int32_t i = 0; i < n; ++i) padded[static_cast<size_t>(r + i)] = values[Index(width, x, i)];
-}
-
 void MinMaxFilter::RunBlocks(const std::vector<uint16_t>& padded, int32_t n, int32_t block,
                              std::vector<uint16_t>& prefix, std::vector<uint16_t>& suffix, uint16_t* out,
                              size_t stride) {

@@ -36,16 +36,13 @@ public:
 
     // Steps of the filter. PadRow packs a line of pixels and replicates its
     // ends: r copies of the first value before it, the last value after it up
-    // to a multiple of the block length. GetColumn does the same for a
-    // column of packed pairs. RunBlocks writes the window pairs of the
-    // unpadded line.
+    // to a multiple of the block length. RunBlocks writes the window pairs of
+    // the unpadded line.
     static void PadRow(const uint8_t* row, int32_t n, int32_t r, int32_t block, std::vector<uint16_t>& padded);
-    static void GetColumn(const std::vector<uint16_t>& values, int32_t width, int32_t x, int32_t n, int32_t r,
-                          int32_t block, std::vector<uint16_t>& padded);
     static void RunBlocks(const std::vector<uint16_t>& padded, int32_t n, int32_t block, std::vector<uint16_t>& prefix,
                           std::vector<uint16_t>& suffix, uint16_t* out, size_t stride);
     // RunBlocks down every column of a width x height picture of packed
-    // pairs (columns padded as GetColumn pads them), into out.
+    // pairs (each column padded as PadRow pads a line), into out.
     static void RunColumnBlocks(const uint16_t* rows, int32_t width, int32_t height, int32_t r,
                                 int32_t block, std::vector<uint16_t>& out);
 

@@ -153,11 +153,6 @@ PixelRunList ScanRunAnalysis::MergeShortRuns(const PixelRunList& runs, uint8_t c
     return MergeRuns(runs, colour, maxLength);
 }
 
-std::vector<PixelRun> ScanRunAnalysis::MergeShortRunValues(const std::vector<PixelRun>& runs, uint8_t colour,
-                                                           int32_t maxLength) {
-    return MergeRuns(runs, colour, maxLength);
-}
-
 void ScanRunAnalysis::MergeShortRunValues(const std::vector<PixelRun>& runs, uint8_t colour, int32_t maxLength,
                                           std::vector<PixelRun>& merged) {
     MergeRuns(runs, colour, maxLength, merged);

@@ -57,10 +57,8 @@ struct ScanRunAnalysis {
                                                           float maxDeviation, float minScore);
     // The same three operations on runs held by value, for callers that scan
     // many strips: no record is shared, so a merge lengthens the copy only.
+    // The merge writes into `merged` (not `runs`), whose room is reused.
     static void RunValuesOfRow(std::span<const uint8_t> bytes, std::vector<PixelRun>& runs);
-    static std::vector<PixelRun> MergeShortRunValues(const std::vector<PixelRun>& runs, uint8_t colour,
-                                                     int32_t maxLength);
-    // The same merge into `merged` (not `runs`), whose room is reused.
     static void MergeShortRunValues(const std::vector<PixelRun>& runs, uint8_t colour, int32_t maxLength,
                                     std::vector<PixelRun>& merged);
     static std::optional<RunPatternMatch> MatchRunPattern(std::span<const PixelRun> runs, int32_t index,

@@ -1,7 +1,5 @@
 #include "recognition/datamatrix/datamatrix_read_stage.hpp"
 
-#include <exception>
-
 #include "recognition/datamatrix/datamatrix_reader.hpp"
 
 namespace zelkar::recognition {
@@ -16,11 +14,7 @@ void DataMatrixReadStage::Run(ScanContext& context) {
     settings.ReadTypeMask = context.ReadTypes;
     settings.Gs1Stage = FormatsGs1();
     settings.Expired = &context.Expired;
-    try {
-        DataMatrixReader(settings).ReadAll(*context.Gray, context.Results);
-    } catch (const std::exception&) {
-        // The results found so far stay; the other stages run.
-    }
+    DataMatrixReader(settings).ReadAll(*context.Gray, context.Results);
 }
 
 std::shared_ptr<PipelineStage> CreateDataMatrixReadStage() { return std::make_shared<DataMatrixReadStage>(); }

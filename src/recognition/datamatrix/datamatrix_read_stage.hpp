@@ -1,7 +1,7 @@
 #pragma once
-// The Data Matrix read stages of the scan pipeline: the plain stage (bit 30
-// or 31 asked) and the GS1 stage, which also formats GS1 element strings
-// when bit 31 is asked.
+// The Data Matrix read stages of the scan pipeline: the plain stage (Data
+// Matrix or GS1 Data Matrix asked) and the GS1 stage, which also formats GS1
+// element strings when GS1 Data Matrix is asked.
 
 #include <memory>
 
@@ -22,8 +22,5 @@ class Gs1DataMatrixReadStage final : public DataMatrixReadStage {
 protected:
     bool FormatsGs1() const override { return true; }
 };
-
-std::shared_ptr<PipelineStage> CreateDataMatrixReadStage();
-std::shared_ptr<PipelineStage> CreateGs1DataMatrixReadStage();
 
 }  // namespace zelkar::recognition

@@ -116,12 +116,6 @@ std::shared_ptr<DecodedResult> DataMatrixReader::DecodeCandidate(const GrayImage
     return nullptr;
 }
 
-std::shared_ptr<DecodedResult> DataMatrixReader::DecodeDeskewed(const GrayImage& image,
-                                                                const DataMatrixCandidate& candidate,
-                                                                int32_t attempt) const {
-    return DecodeDeskewed(DataMatrixDeskewer::DeskewCandidate(image, candidate), candidate, attempt);
-}
-
 std::shared_ptr<DecodedResult> DataMatrixReader::DecodeDeskewed(const std::optional<DeskewedCandidate>& deskewed,
                                                                 const DataMatrixCandidate& candidate,
                                                                 int32_t attempt) const {

@@ -17,13 +17,14 @@
 #include "recognition/datamatrix/datamatrix_candidate.hpp"
 #include "recognition/datamatrix/datamatrix_deskewer.hpp"
 #include "recognition/datamatrix/datamatrix_region_finder.hpp"
+#include "symbology/bar_code_read_type.hpp"
 
 namespace zelkar::recognition {
 
 struct DataMatrixReadSettings {
     uint64_t ReadTypeMask = 0;
     int32_t EngineMode = 0;
-    // The GS1 stage formats GS1 element strings (when bit 31 is asked).
+    // The GS1 stage formats GS1 element strings (when GS1 Data Matrix is asked).
     bool Gs1Stage = false;
     bool StripFnc1 = false;
     const std::atomic<bool>* Expired = nullptr;
@@ -31,8 +32,8 @@ struct DataMatrixReadSettings {
 
 class DataMatrixReader {
 public:
-    static constexpr uint64_t kDataMatrix = 0x40000000ull;
-    static constexpr uint64_t kGs1DataMatrix = 0x80000000ull;
+    static constexpr uint64_t kDataMatrix = ReadFlag(BarCodeReadType::DataMatrix);
+    static constexpr uint64_t kGs1DataMatrix = ReadFlag(BarCodeReadType::GS1DataMatrix);
     static constexpr int32_t kAttempts = 6;
     // Pictures with a side below this are read enlarged as well.
     static constexpr int32_t kSmallSide = 40;
@@ -57,8 +58,6 @@ public:
 
     std::shared_ptr<DecodedResult> DecodeCandidate(const GrayImage& image, const DataMatrixCandidate& candidate,
                                                    int32_t attempt) const;
-    std::shared_ptr<DecodedResult> DecodeDeskewed(const GrayImage& image, const DataMatrixCandidate& candidate,
-                                                  int32_t attempt) const;
 
 private:
     std::shared_ptr<DecodedResult> DecodeDeskewed(const std::optional<DeskewedCandidate>& deskewed,

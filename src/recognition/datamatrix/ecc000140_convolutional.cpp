@@ -58,19 +58,6 @@ BitList ConvolutionalCoder::Encode(const BitList& input) {
     return output;
 }
 
-BitList ConvolutionalCoder::EncodeContinued(const BitList& input) {
-    registers_ = savedRegisters_;
-    BitList output = savedOutput_;
-    EncodeFrom(input, savedInput_.size(), output);
-    return output;
-}
-
-void ConvolutionalCoder::SaveState(const BitList& input, const BitList& output) {
-    savedInput_ = input;
-    savedOutput_ = output;
-    savedRegisters_ = registers_;
-}
-
 uint32_t ConvolutionalCoder::Step(Registers& registers, const BitList& symbol) const {
     const uint32_t mask = (1u << l_) - 1;
     for (int32_t i = 0; i < k_; ++i)

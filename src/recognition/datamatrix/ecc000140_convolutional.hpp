@@ -21,10 +21,6 @@ public:
     virtual ~ConvolutionalCoder() = default;
 
     BitList Encode(const BitList& input);
-    // Continues from the saved state; equals Encode when the saved input is
-    // a prefix of the input.
-    BitList EncodeContinued(const BitList& input);
-    void SaveState(const BitList& input, const BitList& output);
 
     // The 2^k input symbols of k bits in counting order, most significant first.
     std::vector<BitList> InputSymbols() const;
@@ -52,9 +48,6 @@ private:
 
     std::vector<std::vector<std::vector<uint8_t>>> taps_;  // [i][j][p]
     std::vector<std::vector<uint32_t>> tapMasks_;          // [i][j]
-    BitList savedInput_;
-    BitList savedOutput_;
-    std::vector<std::vector<uint8_t>> savedRegisters_;
     std::vector<std::vector<uint8_t>> registers_;
     int32_t n_, k_, l_;
     int32_t thresholdStep_, mismatchPenalty_;

@@ -13,6 +13,7 @@
 
 #include "recognition/linear/candidate_segment.hpp"
 #include "recognition/linear/symbology_definition.hpp"
+#include "symbology/bar_code_read_type.hpp"
 
 namespace zelkar::recognition {
 
@@ -43,7 +44,10 @@ struct WidthSequenceMatcher {
 
 struct CandidateExtractor {
     // Extraction mask: the read types that get candidates.
-    static constexpr uint64_t kMask = 0x1800000ffe3ffULL;
+    static constexpr uint64_t kMask =
+        ReadFlagRange(BarCodeReadType::Codabar, BarCodeReadType::EAN13) |
+        ReadFlagRange(BarCodeReadType::UPCA, BarCodeReadType::MSI) |
+        ReadFlags({BarCodeReadType::ISSN, BarCodeReadType::ISMN});
 
     // Mode 0 quantised, 1 tolerant. The candidates with their scores, or none.
     static std::optional<std::vector<CandidateSegment>> Extract(const CandidateSegment& row, int32_t mode,

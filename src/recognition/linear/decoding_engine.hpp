@@ -15,6 +15,7 @@
 
 #include "recognition/core/decoded_result.hpp"
 #include "recognition/linear/symbology_definition.hpp"
+#include "symbology/bar_code_read_type.hpp"
 
 namespace zelkar::recognition {
 
@@ -89,7 +90,10 @@ public:
     static const EanUpcEngine& Instance();
     bool MatchPatternAt(std::span<const int32_t> runs, int64_t index, const LinearSymbologyDefinition& definition,
                         int32_t kind, std::vector<int32_t>& modules, int16_t& value) const override;
-    uint64_t CandidateMask() const override { return 0x180000000a300ULL; }
+    uint64_t CandidateMask() const override {
+        using R = BarCodeReadType;
+        return ReadFlags({R::EAN8, R::EAN13, R::UPCA, R::ISBN, R::ISSN, R::ISMN});
+    }
 
 protected:
     std::shared_ptr<DecodedResult> DecodeSymbol(Call& call, int64_t& n, int16_t startValue,
@@ -104,7 +108,11 @@ public:
     static const MultiWidthEngine& Instance();
     bool MatchPatternAt(std::span<const int32_t> runs, int64_t index, const LinearSymbologyDefinition& definition,
                         int32_t kind, std::vector<int32_t>& modules, int16_t& value) const override;
-    uint64_t CandidateMask() const override { return 0xc000000005cf0ULL; }
+    uint64_t CandidateMask() const override {
+        using R = BarCodeReadType;
+        return ReadFlags({R::Code93Standard, R::Code93Extended, R::Code128, R::GS1Code128, R::EAN14, R::SCC14,
+                          R::SSCC18, R::UPCE, R::AustralianPosteParcel, R::SwissPostParcel});
+    }
 
 protected:
     bool RecoverStop(Call& call, int64_t& c, int16_t startValue, const std::u16string& values,
@@ -126,7 +134,10 @@ public:
                   int64_t last, std::span<const int32_t> modules) const override;
     bool QuietZoneOk(std::span<const int32_t> runs, int64_t first, int64_t last, int64_t q,
                      const LinearSymbologyDefinition& definition, int32_t kind) const override;
-    uint64_t CandidateMask() const override { return 0xff000fULL; }
+    uint64_t CandidateMask() const override {
+        using R = BarCodeReadType;
+        return ReadFlagRange(R::Codabar, R::Code39Extended) | ReadFlagRange(R::Standard2of5, R::MSI);
+    }
 
     // Interleaved 2 of 5 and its forms: a character holds two digits.
     static bool IsInterleaved(uint64_t readType);

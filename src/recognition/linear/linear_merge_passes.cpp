@@ -1,6 +1,7 @@
 #include "recognition/linear/linear_merge_passes.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <map>
 #include <set>
@@ -187,7 +188,7 @@ void LinearMergePasses::SelectPerGroup(ResultLog& list) {
     ResultLog kept;
     for (const auto& [number, members] : groups) {
         ResultLog choice;
-        for (int bit = 0; bit <= 52; ++bit)
+        for (int bit = 0; bit < static_cast<int>(std::bit_width(kAllSupportedReadTypes)); ++bit)
             for (auto& r : SelectByVotes(members, uint64_t{1} << bit)) choice.push_back(r);
         if (choice.size() <= 1) {
             for (auto& r : choice) kept.push_back(r);

@@ -14,9 +14,10 @@ namespace zelkar::recognition {
 
 namespace {
 
-// Codabar to Leitcode, ISSN, ISMN and the two parcel layouts.
-constexpr uint64_t kSecondPassMask = 0xD800007FFFFFFULL;
-constexpr uint64_t kAll = static_cast<uint64_t>(ToBits(BarCodeReadType::AllSupportedTypes));
+constexpr uint64_t kSecondPassMask =
+    ReadFlagRange(BarCodeReadType::Codabar, BarCodeReadType::DeutschePostLeitcode) |
+    ReadFlags({BarCodeReadType::ISSN, BarCodeReadType::ISMN, BarCodeReadType::AustralianPosteParcel,
+               BarCodeReadType::SwissPostParcel});
 
 // Decodes the lines of the source from its cursor on; a time-out leaves the
 // source after the line in progress.
@@ -52,7 +53,7 @@ LinearLineSource LinearReadStage::LocatorSource() {
 
 LinearReadStage::LinearReadStage(LinearLineSource source) : source_(std::move(source)) {}
 
-bool LinearReadStage::RunsSecondPass(uint64_t mask) { return (mask & kSecondPassMask) != 0 || mask == kAll; }
+bool LinearReadStage::RunsSecondPass(uint64_t mask) { return (mask & kSecondPassMask) != 0 || mask == kAllSupportedReadTypes; }
 
 void LinearReadStage::Run(ScanContext& context) {
     for (auto& result : ScanAndMerge(context)) context.Results.push_back(std::move(result));

@@ -43,6 +43,4 @@ private:
     LinearLineSource source_;
 };
 
-std::shared_ptr<PipelineStage> CreateLinearReadStage();
-
 }  // namespace zelkar::recognition

@@ -1,7 +1,6 @@
 #include "recognition/linear/reader_registry.hpp"
 
 #include <array>
-#include <new>
 #include <unordered_map>
 
 #include "symbology/bar_code_read_type.hpp"
@@ -98,11 +97,9 @@ void ReaderComposite::DecodeAll(ReaderJob& job) {
     for (const auto& plugin : plugins_) {
         try {
             plugin->Decode(job);
-        } catch (const std::bad_alloc&) {
-            throw;
         } catch (const std::exception&) {
-            // Picture data drove the reader out of its tables: that reader's
-            // attempt on this line ends, the scan goes on.
+            // Picture data drove the reader out of its tables or its memory:
+            // that reader's attempt on this line ends, the scan goes on.
         }
     }
 }

@@ -10,14 +10,13 @@
 #include "recognition/pdf417/pdf417_symbol_reader.hpp"
 #include "recognition/pdf417/pdf417_symbol_tables.hpp"
 #include "recognition/pdf417/pdf417_tally.hpp"
+#include "symbology/bar_code_read_type.hpp"
 
 namespace zelkar::recognition {
 
 using MicroPdf417LineReader::Wrap52;
 
 namespace {
-
-constexpr uint64_t kMicroPdf417Bit = uint64_t{1} << 36;
 
 Point Rounded(PointF p) { return {static_cast<int32_t>(std::lround(p.X)), static_cast<int32_t>(std::lround(p.Y))}; }
 
@@ -89,7 +88,7 @@ std::shared_ptr<DecodedResult> MicroPdf417LineReader::DecodeGroup(const std::vec
         if (2 * unread > ec) continue;
         const auto text = MicroPdf417SymbolDecoder(codewords, size.Rows, columns).Decode();
         if (!text || text->empty()) continue;
-        auto result = DecodedResult::FromChars(*text, kMicroPdf417Bit);
+        auto result = DecodedResult::FromChars(*text, ReadFlag(BarCodeReadType::MicroPdf417));
         result->Quality = 100;  // the reader measures no quality
         // Corners from the whole lines nearest to the first and the last row.
         const MicroPdf417LineRow* upper = nullptr;

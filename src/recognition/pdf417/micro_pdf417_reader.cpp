@@ -9,14 +9,9 @@
 #include "recognition/pdf417/micro_pdf417_row_decoder.hpp"
 #include "recognition/pdf417/micro_pdf417_symbol_sampler.hpp"
 #include "recognition/pdf417/pdf417_symbol_reader.hpp"
+#include "symbology/bar_code_read_type.hpp"
 
 namespace zelkar::recognition {
-
-namespace {
-
-constexpr uint64_t kMicroPdf417Bit = uint64_t{1} << 36;
-
-}  // namespace
 
 float MicroPdf417Reader::RectangleAngle(const std::vector<Point>& points) {
     return Pdf417SymbolReader::AxisAlignedAngle(points);
@@ -45,7 +40,7 @@ ResultLog MicroPdf417Reader::Read(GrayImage& image, const std::atomic<bool>* exp
             if (2 * unread > MicroPdf417RowDecoder::EcCodewordCount(columns, rows)) continue;
             const auto text = MicroPdf417SymbolDecoder(*codewords, rows, columns).Decode();
             if (!text || text->empty()) continue;
-            auto result = DecodedResult::FromChars(*text, kMicroPdf417Bit);
+            auto result = DecodedResult::FromChars(*text, ReadFlag(BarCodeReadType::MicroPdf417));
             result->Quality = 100;  // the reader measures no quality
             if (!candidate.Corners.IsEmpty()) {
                 result->GetPoints() = candidate.Corners.ToPointArray();
@@ -62,7 +57,7 @@ ResultLog MicroPdf417Reader::Read(GrayImage& image, const std::atomic<bool>* exp
 }
 
 void MicroPdf417ReadStage::Run(ScanContext& context) {
-    if ((context.ReadTypes & kMicroPdf417Bit) == 0 || !context.Gray) return;
+    if ((context.ReadTypes & ReadFlag(BarCodeReadType::MicroPdf417)) == 0 || !context.Gray) return;
     for (auto& result : MicroPdf417Reader::Read(*context.Gray, &context.Expired)) context.Results.push_back(std::move(result));
 }
 

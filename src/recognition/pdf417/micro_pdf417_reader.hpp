@@ -24,10 +24,8 @@ float RectangleAngle(const std::vector<Point>& points);
 
 class MicroPdf417ReadStage final : public PipelineStage {
 public:
-    // Reads when the read types ask for MicroPdf417 (bit 36).
+    // Reads when the read types ask for MicroPdf417.
     void Run(ScanContext& context) override;
 };
-
-std::shared_ptr<PipelineStage> CreateMicroPdf417ReadStage();
 
 }  // namespace zelkar::recognition

@@ -9,12 +9,11 @@
 #include "recognition/pdf417/pdf417_high_level_decoder.hpp"
 #include "recognition/pdf417/pdf417_symbol_reader.hpp"
 #include "recognition/pdf417/pdf417_tally.hpp"
+#include "symbology/bar_code_read_type.hpp"
 
 namespace zelkar::recognition {
 
 namespace {
-
-constexpr uint64_t kPdf417ReadType = 0x400000000ull;
 
 int32_t MatchInCluster(std::span<const int32_t> runs, size_t at, int32_t clusterIndex) {
     return Pdf417PatternMatcher::Create(runs, Pdf417ClusterTables::ClusterMap(clusterIndex), static_cast<int32_t>(at),
@@ -60,7 +59,7 @@ std::shared_ptr<DecodedResult> DecodeGroup(const std::vector<Pdf417CompactRow>& 
     decoder.Decode(*corrected, 0, corrected->front());
     const std::optional<std::u16string> text = decoder.Text();
     if (decoder.Output().empty() || !text) return nullptr;
-    auto result = DecodedResult::FromChars(*text, kPdf417ReadType);
+    auto result = DecodedResult::FromChars(*text, ReadFlag(BarCodeReadType::Pdf417));
     result->Quality = 100;  // the reader measures no quality
     const auto& top = rows.front();
     const auto& bottom = rows.back();

@@ -70,10 +70,6 @@ std::vector<Bar> FindBars(const GrayImage& binary) {
 
 }  // namespace
 
-bool Pdf417Deskewer::IsInsideImage(Point p, const GrayImage& image) {
-    return p.X >= 0 && p.X < image.Width && p.Y >= 0 && p.Y < image.Height;
-}
-
 float Pdf417Deskewer::MeasureEdgeAngle(const GrayImage& image, std::optional<std::array<Point, 4>>& region) {
     region.reset();
     const GrayImage copy = GrayImage::GrayImageCopy(image);

@@ -19,7 +19,6 @@ std::optional<GrayImage> RotateImage(GrayImage& image);
 // lean right at the top), with the bundle's corners (first and third on the
 // left side, top then bottom); 0 and no corners when no single bundle is found.
 float MeasureEdgeAngle(const GrayImage& image, std::optional<std::array<Point, 4>>& region);
-bool IsInsideImage(Point p, const GrayImage& image);
 }  // namespace Pdf417Deskewer
 
 }  // namespace zelkar::recognition

@@ -4,13 +4,11 @@
 
 #include "recognition/core/image_ops.hpp"
 #include "recognition/pdf417/pdf417_symbol_reader.hpp"
+#include "symbology/bar_code_read_type.hpp"
 
 namespace zelkar::recognition {
 
 namespace {
-
-constexpr uint64_t kPdf417Bit = uint64_t{1} << 34;
-constexpr uint64_t kMacroPdf417Bit = uint64_t{1} << 35;
 
 // A point of a picture turned counterclockwise by quarter turns, back in
 // the picture before the turns (of width w and height h).
@@ -26,7 +24,7 @@ Point TurnBack(Point p, int32_t quarterTurns, int32_t w, int32_t h) {
 }  // namespace
 
 void Pdf417ReadStage::Run(ScanContext& context) {
-    if ((context.ReadTypes & (kPdf417Bit | kMacroPdf417Bit)) == 0 || !context.Gray) return;
+    if ((context.ReadTypes & ReadFlags({BarCodeReadType::Pdf417, BarCodeReadType::MacroPdf417})) == 0 || !context.Gray) return;
     for (auto& result : ReadSymbols(*context.Gray, &context.Expired)) context.Results.push_back(std::move(result));
 }
 

@@ -10,13 +10,11 @@ namespace zelkar::recognition {
 
 class Pdf417ReadStage final : public PipelineStage {
 public:
-    // Reads when the read types ask for Pdf417 (bit 34) or MacroPdf417 (bit 35).
+    // Reads when the read types ask for Pdf417 or MacroPdf417.
     void Run(ScanContext& context) override;
     // The symbols of the gray image; every result carries the Pdf417 flag.
     // `expired` (the scan's time limit) ends the reading between turns.
     static ResultLog ReadSymbols(GrayImage& image, const std::atomic<bool>* expired = nullptr);
 };
-
-std::shared_ptr<PipelineStage> CreatePdf417ReadStage();
 
 }  // namespace zelkar::recognition

@@ -5,6 +5,7 @@
 #include <exception>
 #include <limits>
 
+#include "symbology/bar_code_read_type.hpp"
 #include "symbology/galois_field.hpp"
 #include "recognition/core/reed_solomon_decoder.hpp"
 #include "recognition/core/run_tracer.hpp"
@@ -16,7 +17,6 @@ namespace zelkar::recognition {
 
 namespace {
 
-constexpr uint64_t kPdf417ReadType = 0x400000000ull;
 // Fewest row hits of a candidate that is read.
 constexpr int32_t kMinRowHits = 3;
 
@@ -261,7 +261,7 @@ std::shared_ptr<DecodedResult> Pdf417SymbolReader::DecodeCandidate(Pdf417RowRead
     const std::optional<std::u16string> text = decoder.Text();
     if (decoder.Output().empty() || !text) return nullptr;
 
-    auto result = DecodedResult::FromChars(*text, kPdf417ReadType);
+    auto result = DecodedResult::FromChars(*text, ReadFlag(BarCodeReadType::Pdf417));
     result->Quality = 100;  // the reader measures no quality
     result->GetPoints() = candidate.Corners.ToPointArray();
     result->SetAngle(ComputeSkewAngle(result->Points()));

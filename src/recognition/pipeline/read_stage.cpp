@@ -9,9 +9,4 @@ void PipelineStage::Dispose() {
     disposed_ = true;
 }
 
-bool PipelineStage::IsDisposed() const {
-    std::lock_guard<std::mutex> lock(lock_);
-    return disposed_;
-}
-
 }  // namespace zelkar::recognition

@@ -1,17 +1,22 @@
 #include "recognition/pipeline/scan_engine.hpp"
 
+#include <algorithm>
+#include <exception>
+#include <iterator>
+
+#include "symbology/bar_code_read_type.hpp"
 #include "symbology/read_type_groups.hpp"
 #include "util/errors.hpp"
 
 namespace zelkar::recognition {
 
-void StageList::Add(std::shared_ptr<PipelineStage> stage) {
+void StageList::Add(std::shared_ptr<PipelineStage> stage, bool guarded) {
     if (!stage) ThrowArgumentNull("stage");
-    stages_.push_back(std::move(stage));
+    stages_.push_back({std::move(stage), guarded});
 }
 
 void ScanEngine::AddStage(StageKind kind) {
-    if (auto stage = CreateStage(kind)) stages_.Add(std::move(stage));
+    if (auto stage = CreateStage(kind)) stages_.Add(std::move(stage), IsReadStage(kind));
 }
 
 void ScanEngine::Run(ScanContext& context) {
@@ -27,46 +32,39 @@ void ScanEngine::Run(ScanContext& context) {
 
 bool ScanEngine::RunNext(ScanContext& context) {
     PipelineStage* stage = nullptr;
+    bool guarded = false;
     {
         std::lock_guard<std::mutex> lock(lock_);
         if (cursor_ >= stages_.Count()) return false;
+        guarded = stages_.IsGuarded(cursor_);
         stage = &stages_.At(cursor_++);
     }
-    stage->Run(context);
+    if (!guarded) {
+        stage->Run(context);
+        return true;
+    }
+    try {
+        stage->Run(context);
+    } catch (const std::exception&) {
+        // That family's reading of the picture ends; its memory is given back
+        // as the stack unwinds, so the other stages still run.
+    }
     return true;
 }
 
-namespace {
-
-struct StageOfFamily {
-    ReadStage Family;
-    StageKind Kind;
-};
-
-// The read stages in the order a mask adds them.
-constexpr StageOfFamily kReadStages[] = {
-    {ReadStage::Linear, StageKind::LinearRead},
-    {ReadStage::Postal, StageKind::PostalRead},
-    {ReadStage::DataMatrix, StageKind::DataMatrixRead},
-    {ReadStage::Gs1DataMatrix, StageKind::Gs1DataMatrixRead},
-    {ReadStage::Qr, StageKind::QrRead},
-    {ReadStage::Pdf417, StageKind::Pdf417Read},
-    {ReadStage::MicroPdf417, StageKind::MicroPdf417Read},
-    {ReadStage::Aztec, StageKind::AztecRead},
-};
-
-}  // namespace
-
 std::vector<StageKind> DefaultScanEngine::SelectedKinds(uint64_t mask) {
-    // The full list, in its own order and without the GS1 Data Matrix stage.
-    const std::vector<StageKind> all = {StageKind::LinearRead,  StageKind::DataMatrixRead,  StageKind::PostalRead,
-                                        StageKind::Pdf417Read,  StageKind::QrRead,          StageKind::MicroPdf417Read,
-                                        StageKind::AztecRead};
-    if (mask == static_cast<uint64_t>(ToBits(BarCodeReadType::AllSupportedTypes))) return all;
     std::vector<StageKind> kinds;
-    for (const StageOfFamily& stage : kReadStages)
-        if (ReadTypeGroups::Selects(mask, stage.Family)) kinds.push_back(stage.Kind);
-    return kinds.empty() ? all : kinds;
+    if (mask != kAllSupportedReadTypes) {
+        for (const symbology::ReadStageRow& row : symbology::kReadStages)
+            if (ReadTypeGroups::Selects(mask, row.Stage)) kinds.push_back(KindOf(row.Stage));
+        if (!kinds.empty()) return kinds;
+    }
+    for (int32_t place = 1;; ++place) {
+        const auto* row = std::find_if(std::begin(symbology::kReadStages), std::end(symbology::kReadStages),
+                                       [place](const symbology::ReadStageRow& r) { return r.EveryTypePlace == place; });
+        if (row == std::end(symbology::kReadStages)) return kinds;
+        kinds.push_back(KindOf(row->Stage));
+    }
 }
 
 std::vector<StageKind> DefaultScanEngine::PipelineKinds(uint64_t mask, int32_t optionBits) {

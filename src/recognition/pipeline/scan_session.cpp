@@ -7,34 +7,16 @@
 
 namespace zelkar::recognition {
 
-namespace {
-
-constexpr uint64_t kAllSupported = static_cast<uint64_t>(ToBits(BarCodeReadType::AllSupportedTypes));
-
-}  // namespace
-
 // ---- Results ------------------------------------------------------------------
 
 ScanResultData::ScanResultData(DecodedResult& result)
-    : Text(result.GetText()), RawData(result.RawData), CheckText(result.CheckText), ReadType(result.ReadType) {
+    : Text(result.GetText()), CheckText(result.CheckText), ReadType(result.ReadType) {
     if (!result.Points().empty()) Corners = std::make_shared<PointArray>(result.Points());
-}
-
-const std::vector<uint8_t>& ScanResultData::GetRawBytes() {
-    if (rawBytes_) return *rawBytes_;
-    std::vector<uint8_t> bytes;
-    if (RawData) {
-        for (int32_t v : *RawData) bytes.push_back(static_cast<uint8_t>(v));
-    } else {
-        for (char16_t c : Text) bytes.push_back(static_cast<uint8_t>(c));
-    }
-    rawBytes_ = std::move(bytes);
-    return *rawBytes_;
 }
 
 // ---- Session ------------------------------------------------------------------
 
-ScanSession::ScanSession() : readTypes_(kAllSupported) {}
+ScanSession::ScanSession() : readTypes_(kAllSupportedReadTypes) {}
 
 ScanSession::~ScanSession() {
     if (picture_) picture_->Dispose();

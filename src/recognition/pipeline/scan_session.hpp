@@ -24,16 +24,11 @@ namespace zelkar::recognition {
 class ScanResultData {
 public:
     explicit ScanResultData(DecodedResult& result);
-    const std::vector<uint8_t>& GetRawBytes();
 
     std::shared_ptr<const PointArray> Corners;
     std::u16string Text;
-    std::optional<std::vector<int32_t>> RawData;
     std::optional<std::u16string> CheckText;
     uint64_t ReadType = 0;
-
-private:
-    std::optional<std::vector<uint8_t>> rawBytes_;
 };
 
 class ScanSession {

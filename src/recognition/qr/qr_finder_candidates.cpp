@@ -142,11 +142,6 @@ float QrFinderPatternFinder::DistanceToClusterCentre(const QrHitList& hits, Poin
 }
 
 std::vector<QrFinderPatternPtr> QrFinderPatternFinder::BuildCandidates(const QrHitList& rowHits,
-                                                                       const HitClusterParams& params) {
-    return BuildCandidates(rowHits, params, false);
-}
-
-std::vector<QrFinderPatternPtr> QrFinderPatternFinder::BuildCandidates(const QrHitList& rowHits,
                                                                        const HitClusterParams& params,
                                                                        bool shapeChecked) {
     std::vector<QrFinderPatternPtr> candidates;
@@ -242,13 +237,6 @@ void QrFinderPatternFinder::AddColumnHitsAll(const std::vector<QrFinderPatternPt
         if (expired && expired->load(std::memory_order_relaxed)) return;
         AddColumnHits(*c, image, params);
     }
-}
-
-std::vector<QrFinderPatternPtr> QrFinderPatternFinder::KeepShapeChecked(const std::vector<QrFinderPatternPtr>& list) {
-    std::vector<QrFinderPatternPtr> kept;
-    for (const auto& c : list)
-        if (PassesShapeCheck(*c)) kept.push_back(c);
-    return kept;
 }
 
 std::vector<QrFinderPatternPtr> QrFinderPatternFinder::KeepCrossChecked(const std::vector<QrFinderPatternPtr>& list) {

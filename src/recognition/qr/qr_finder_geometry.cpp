@@ -105,14 +105,6 @@ bool QrFinderGeometry::FinderModulesLargeEnough(const MicroQrGeometry& g) {
     return PatternModuleSize(*g.Finder) >= 2.1;
 }
 
-QuadrilateralF QrFinderGeometry::ScaledCornerQuad(PointF c, PointF p1, PointF p3, PointF p2, float u, float v) {
-    auto toward = [&](PointF t) {
-        const double d = (Distance(c, t) + 1) / u * v;
-        return PointAlongLine(LineBetween(c, t), true, d, c.X, c.Y, t.X, t.Y);
-    };
-    return {c, toward(p1), toward(p2), toward(p3)};
-}
-
 QuadrilateralF QrFinderGeometry::FinderModuleQuad(const QrFinderPattern& pattern, PointF c, PointF p1, PointF p3,
                                                   PointF p2, int32_t n1, int32_t n3) {
     const LineEquation l1 = LineBetween(c, p1);

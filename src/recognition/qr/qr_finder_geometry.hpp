@@ -86,8 +86,6 @@ struct QrFinderGeometry {
     static bool TripleModulesLargeEnough(const QrFinderTriple& triple);
     static bool FinderModulesLargeEnough(const MicroQrGeometry& geometry);
 
-    // (c, toward p1, toward p2, toward p3), each at v / u of the distance plus one.
-    static QuadrilateralF ScaledCornerQuad(PointF c, PointF p1, PointF p3, PointF p2, float u, float v);
     // The n1 x n3 module parallelogram at corner c of the pattern.
     static QuadrilateralF FinderModuleQuad(const QrFinderPattern& pattern, PointF c, PointF p1, PointF p3, PointF p2,
                                            int32_t n1, int32_t n3);

@@ -64,12 +64,6 @@ void SpatialGrid::Add(int32_t item, Point position) {
     cells_[static_cast<size_t>(cx) + static_cast<size_t>(cy) * static_cast<size_t>(cellsX_)].push_back(item);
 }
 
-std::vector<int32_t> SpatialGrid::QueryRadius(Point position, double radius) const {
-    std::vector<int32_t> items;
-    QueryRadius(position, radius, items);
-    return items;
-}
-
 void SpatialGrid::QueryRadius(Point position, double radius, std::vector<int32_t>& items) const {
     items.clear();
     const int32_t reachX = SaturatingCast<int32_t>(radius / cellWidth_) + 1;

@@ -69,10 +69,9 @@ public:
     void FitCells(int32_t extent, int32_t& cells, float& size) const;
     // Ignored outside the grid.
     void Add(int32_t item, Point position);
-    // The items of every cell within reach of the radius, cells in row-major
-    // order, each cell's items in insertion order; not filtered by distance.
-    std::vector<int32_t> QueryRadius(Point position, double radius) const;
-    // The same items into `items` (cleared first), whose room is reused.
+    // The items of every cell within reach of the radius into `items`
+    // (cleared first, its room reused): cells in row-major order, each cell's
+    // items in insertion order; not filtered by distance.
     void QueryRadius(Point position, double radius, std::vector<int32_t>& items) const;
 
 private:

@@ -63,12 +63,9 @@ struct QrFinderPatternFinder {
     // contrast); the scratch buffers hold the binarised strip and its runs.
     static std::vector<RunPatternMatch> MatchStrip(std::span<const uint8_t> pixels, float tolerance, float quality,
                                                    QrStripScratch& scratch);
-    static std::vector<RunPatternMatch> MatchRunsAgainstTemplate(const PixelRunList& runs, float tolerance,
-                                                                 float quality);
 
     // Candidates from hits.
     static std::vector<QrHitList> ClusterHits(QrHitList hits, const HitClusterParams& params, bool useGrid);
-    static std::vector<QrFinderPatternPtr> BuildCandidates(const QrHitList& rowHits, const HitClusterParams& params);
     // With `shapeChecked`, only the candidates that pass the shape check.
     static std::vector<QrFinderPatternPtr> BuildCandidates(const QrHitList& rowHits, const HitClusterParams& params,
                                                            bool shapeChecked);
@@ -84,7 +81,6 @@ struct QrFinderPatternFinder {
     static bool PassesShapeCheck(const QrFinderPattern& candidate);
     static bool PassesRowCheck(const QrFinderPattern& candidate);
     static bool PassesCrossCheck(const QrFinderPattern& candidate);
-    static std::vector<QrFinderPatternPtr> KeepShapeChecked(const std::vector<QrFinderPatternPtr>& list);
     static std::vector<QrFinderPatternPtr> KeepRowCheckedAndMerge(const std::vector<QrFinderPatternPtr>& list);
     static std::vector<QrFinderPatternPtr> KeepCrossChecked(const std::vector<QrFinderPatternPtr>& list);
 

@@ -54,17 +54,13 @@ std::vector<RunPatternMatch> QrFinderPatternFinder::MatchStrip(std::span<const u
 
 namespace {
 
-const PixelRun& Record(const PixelRun& run) { return run; }
-const PixelRun& Record(const std::shared_ptr<PixelRun>& run) { return *run; }
-
 // Windows of dark, light, dark, light, dark whose middle dark run is at least
 // 3 pixels long, matched against 1:1:3:1:1.
-template <class Runs>
-std::vector<RunPatternMatch> MatchTemplate(const Runs& runs, float tolerance, float quality) {
+std::vector<RunPatternMatch> MatchTemplate(const std::vector<PixelRun>& runs, float tolerance, float quality) {
     std::vector<RunPatternMatch> matches;
     const int32_t n = static_cast<int32_t>(runs.size());
     for (int32_t i = 2; i < n && n - i >= 3; ++i) {
-        const PixelRun& core = Record(runs[static_cast<size_t>(i)]);
+        const PixelRun& core = runs[static_cast<size_t>(i)];
         if (core.Colour != 0 || core.Length < 3) continue;
         if (auto m = ScanRunAnalysis::MatchRunPattern(runs, i - 2, kTemplate, 7.0f, tolerance, quality))
             matches.push_back(*m);
@@ -73,11 +69,6 @@ std::vector<RunPatternMatch> MatchTemplate(const Runs& runs, float tolerance, fl
 }
 
 }  // namespace
-
-std::vector<RunPatternMatch> QrFinderPatternFinder::MatchRunsAgainstTemplate(const PixelRunList& runs, float tolerance,
-                                                                             float quality) {
-    return MatchTemplate(runs, tolerance, quality);
-}
 
 std::vector<RunPatternMatch> QrFinderPatternFinder::MatchFinderRuns(const GrayImage& binarized, float tolerance,
                                                                     float quality) {

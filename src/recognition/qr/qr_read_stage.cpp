@@ -1,6 +1,5 @@
 #include "recognition/qr/qr_read_stage.hpp"
 
-#include <exception>
 #include <string>
 
 namespace zelkar::recognition {
@@ -16,13 +15,8 @@ void QrReadStage::ReadSymbols(const GrayImage& image, ResultLog& results, bool w
                               const std::atomic<bool>* expired) {
     // The scan sets none of the reader's options: no inverted pass, no text
     // re-reading, no uncorrected symbols.
-    std::vector<QrDecodedSymbol> symbols;
-    try {
-        symbols = QrReader::Read(image, wantQr, wantMicroQr, false, false, false, expired);
-    } catch (const std::exception&) {
-        return;  // a failure of the reader ends the QR reading of this picture only
-    }
-    for (const QrDecodedSymbol& symbol : symbols) results.push_back(ToResult(symbol));
+    for (const QrDecodedSymbol& symbol : QrReader::Read(image, wantQr, wantMicroQr, false, false, false, expired))
+        results.push_back(ToResult(symbol));
 }
 
 std::shared_ptr<DecodedResult> QrReadStage::ToResult(const QrDecodedSymbol& symbol) {

@@ -1,5 +1,5 @@
 #pragma once
-// The read stage of QR Code (read-type bit 32) and Micro QR (bit 53).
+// The read stage of QR Code and Micro QR.
 // Results carry the text, its data bytes as read as raw data, four corners
 // (top-left, top-right, bottom-right, bottom-left in the symbol's own
 // orientation), the angle of the top edge in radians (0 to 2 pi,
@@ -12,13 +12,14 @@
 
 #include "recognition/pipeline/read_stage.hpp"
 #include "recognition/qr/qr_reader.hpp"
+#include "symbology/bar_code_read_type.hpp"
 
 namespace zelkar::recognition {
 
 class QrReadStage final : public PipelineStage {
 public:
-    static constexpr uint64_t kQrCode = uint64_t{1} << 32;
-    static constexpr uint64_t kMicroQr = uint64_t{1} << 53;
+    static constexpr uint64_t kQrCode = ReadFlag(BarCodeReadType::QR);
+    static constexpr uint64_t kMicroQr = ReadFlag(BarCodeReadType::MicroQR);
 
     void Run(ScanContext& context) override;
     // Appends one result per symbol read from the gray picture.
@@ -27,7 +28,5 @@ public:
                             const std::atomic<bool>* expired = nullptr);
     static std::shared_ptr<DecodedResult> ToResult(const QrDecodedSymbol& symbol);
 };
-
-std::shared_ptr<PipelineStage> CreateQrReadStage();
 
 }  // namespace zelkar::recognition

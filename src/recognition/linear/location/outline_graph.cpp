@@ -73,13 +73,6 @@ void VertexGraph::RemoveVertex(OutlineVertex* v) {
     if (i >= 0) vertices_.erase(vertices_.begin() + i);
 }
 
-OutlineVertex* VertexGraph::Dissolve(OutlineVertex* v, OutlineVertex* n) {
-    DissolveInPlace(v, n);
-    const int32_t i = IndexOfVertex(v->Id);
-    if (i >= 0) vertices_.erase(vertices_.begin() + i);
-    return n;
-}
-
 void VertexGraph::DissolveInPlace(OutlineVertex* v, OutlineVertex* n) {
     for (OutlineVertex* other : v->Neighbours) OutlineVertex::Link(n, other);
     v->DetachFromNeighbours();

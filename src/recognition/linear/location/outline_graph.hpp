@@ -37,7 +37,6 @@ public:
     OutlineVertex* CreateVertex(Point p);
     int32_t IndexOfVertex(int32_t id) const;
     void RemoveVertex(OutlineVertex* v);
-    OutlineVertex* Dissolve(OutlineVertex* v, OutlineVertex* n);
     // Links v's neighbours to n and isolates v, leaving it in the list.
     static void DissolveInPlace(OutlineVertex* v, OutlineVertex* n);
     // Erases the vertices whose index is flagged, in one pass.
