@@ -20,9 +20,9 @@ struct TextOption {
     static constexpr int32_t kPdy = 0x2000;
 };
 
-// The pad byte behind a string of odd length, when the record holds it.
+// The pad byte behind an 8-bit string of odd length.
 void SkipPad(ByteCursor& r, size_t stringLength) {
-    if (stringLength % 2 != 0 && r.Remaining() > 0) r.Skip(1);
+    if (stringLength % 2 != 0) r.Skip(1);
 }
 
 }  // namespace
@@ -38,9 +38,7 @@ bool WmfRecordPlayer::PlayTextRecord(uint16_t function, ByteCursor& r) {
 void WmfRecordPlayer::TextOut(ByteCursor& r) {
     const uint16_t length = r.U16LE();
     const std::span<const uint8_t> bytes = r.Bytes(length);
-    // The reference point follows the padded string; a writer that left the
-    // pad out leaves just the point.
-    if (r.Remaining() > 4) SkipPad(r, length);
+    SkipPad(r, length);
     const PointF reference = WmfRecordReader::ReadPointYX(r);
     DrawText(State().SelectedFont()->Decoder().Decode(bytes), nullptr, nullptr, reference);
 }
