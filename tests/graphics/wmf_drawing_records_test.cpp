@@ -180,5 +180,18 @@ TEST(WmfClipRecords, OffsetClipMovesByAVectorWithoutTheWindowOrigin) {
     EXPECT_EQ(BoundsAccumulator::GetBounds(clipGroup->Clip().get(), false, 0), (RectangleF{5, 3, 10, 10}));
 }
 
+TEST(WmfDrawingRecords, RecordsThatDrawButAreNotReproducedRaiseTheUnsupportedFlag) {
+    for (const uint16_t function : {0x0419, 0x0548, 0x0D33}) {  // flood fills, SETDIBTODEV
+        WmfHarness h;
+        h(function, Fields().U32(0).I16(0).I16(0).I16(0));
+        EXPECT_TRUE(h.Failed()) << std::hex << function;
+    }
+    for (const uint16_t function : {0x0035, 0x0105, 0x0231, 0x0626, 0x7777}) {  // palettes, modes, escapes, unknown
+        WmfHarness h;
+        h(function, Fields().U32(0).I16(0));
+        EXPECT_FALSE(h.Failed()) << std::hex << function;
+    }
+}
+
 }  // namespace
 }  // namespace zelkar::graphics::metafile

@@ -108,8 +108,15 @@ bool WmfRecordPlayer::PlayRecord(const WmfRecordHeader& header, ByteCursor& r) {
         PlayDrawingRecord(f, r) || PlayRegionRecord(f, r) || PlayTextRecord(f, r) || PlayBitmapRecord(f, header, r)) {
         return true;
     }
-    // Palette, layout, mapper-flag and flood-fill records, escapes and
-    // unknown functions change nothing.
+    switch (f) {
+        case 0x0419:  // META_FLOODFILL
+        case 0x0548:  // META_EXTFLOODFILL
+        case 0x0D33:  // META_SETDIBTODEV
+            // They draw, and are not reproduced.
+            MarkUnsupported();
+            break;
+        default: break;  // palette, layout and mapper-flag records, escapes, unknown functions
+    }
     return true;
 }
 
