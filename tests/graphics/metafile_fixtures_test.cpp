@@ -45,7 +45,8 @@ Played Play(const std::vector<uint8_t>& bytes, bool preferEmbeddedEmf = false, f
     // EMF bounds are pixels (played at least twice their size), WMF bounds logical units.
     const float fit = width / static_cast<float>(b.Width);
     const float scale = document->Kind() >= MetafileKind::kEmf ? std::max(2.0f, fit) : fit;
-    const float w = std::round(static_cast<float>(b.Width) * scale), h = std::round(static_cast<float>(b.Height) * scale);
+    const float w = std::round(static_cast<float>(b.Width) * scale);
+    const float h = std::round(static_cast<float>(b.Height) * scale);
     Played played;
     played.group = MetafileConverter::Create(document, context)->ConvertToSize(options, w, h);
     played.failed = context->Failed();

@@ -120,7 +120,8 @@ TEST_F(WmfDocuments, TheDryRunMeasuresTheDrawing) {
 }
 
 TEST_F(WmfDocuments, WithoutPlaceableHeaderThePictureFillsItsMeasuredBounds) {
-    auto document = std::make_shared<MetafileDocument>(StreamOf(WmfOf({WmfRecord(kRectangle, Rect(10, 20, 110, 70))}, 4, false)));
+    const Bytes wmf = WmfOf({WmfRecord(kRectangle, Rect(10, 20, 110, 70))}, 4, false);
+    auto document = std::make_shared<MetafileDocument>(StreamOf(wmf));
     auto context = std::make_shared<ConversionContext>(InstalledFonts(), nullptr);
     MetafilePlaybackOptions options;
     options.renderMode = 0;

@@ -42,7 +42,8 @@ Bytes RichWmf(bool placeable) {
         WmfRecord(0x012D, Fields().U16(0)), WmfRecord(0x012D, Fields().U16(1)), WmfRecord(0x012D, Fields().U16(2)),
         WmfRecord(0x001E),
         WmfRecord(0x0416, Fields().I16(50).I16(90).I16(0).I16(0)),
-        WmfRecord(0x0538, Fields().U16(2).I16(3).I16(2).I16(0).I16(0).I16(10).I16(0).I16(0).I16(10).I16(20).I16(20).I16(30).I16(30)),
+        WmfRecord(0x0538, Fields().U16(2).I16(3).I16(2).I16(0).I16(0).I16(10).I16(0).I16(0).I16(10).I16(20).I16(20)
+                              .I16(30).I16(30)),
         WmfRecord(0x0817, Fields().I16(0).I16(50).I16(25).I16(100).I16(50).I16(100).I16(0).I16(0)),
         WmfRecord(0x061C, Fields().I16(4).I16(6).I16(40).I16(60).I16(10).I16(10)),
         WmfRecord(0x0A32, Fields().I16(20).I16(10).U16(3).U16(0x2006).I16(0).I16(0).I16(30).I16(20).U8('a')

@@ -59,7 +59,9 @@ int32_t GdiObjectTable::FindFreeSlot() const {
     // The slots from 0 up: the first that is missing fails, the first free one is the result.
     const int64_t used = static_cast<int64_t>(objects_.size());
     const int64_t lowestFree = free_.empty() ? used : *free_.begin();
-    if (gapless_ < used && gapless_ < lowestFree) throw InvalidOperationException("The object table has a missing slot.");
+    if (gapless_ < used && gapless_ < lowestFree) {
+        throw InvalidOperationException("The object table has a missing slot.");
+    }
     if (lowestFree >= used) throw InvalidOperationException("The object table has no free slot.");
     return static_cast<int32_t>(lowestFree);
 }

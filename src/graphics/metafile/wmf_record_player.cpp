@@ -207,11 +207,11 @@ bool WmfRecordPlayer::PlayObjectRecord(uint16_t function, ByteCursor& r) {
         case 0x0142:  // META_DIBCREATEPATTERNBRUSH
             table.Add(GdiBrushObjects::ReadWmfDibPatternBrush(r, static_cast<int64_t>(r.Remaining())));
             return true;
-        case 0x01F9: table.Add(GdiBrushObjects::ReadWmfPatternBrush(r)); return true;           // META_CREATEPATTERNBRUSH
-        case 0x02FA: table.Add(GdiPenObject::ReadWmf(r)); return true;                          // META_CREATEPENINDIRECT
-        case 0x02FB: table.Add(GdiFontObject::ReadWmf(r, s.Typefaces())); return true;          // META_CREATEFONTINDIRECT
-        case 0x02FC: table.Add(GdiBrushObjects::ReadWmfLogBrush(r)); return true;               // META_CREATEBRUSHINDIRECT
-        case 0x06FF: {                                                                          // META_CREATEREGION
+        case 0x01F9: table.Add(GdiBrushObjects::ReadWmfPatternBrush(r)); return true;   // META_CREATEPATTERNBRUSH
+        case 0x02FA: table.Add(GdiPenObject::ReadWmf(r)); return true;                  // META_CREATEPENINDIRECT
+        case 0x02FB: table.Add(GdiFontObject::ReadWmf(r, s.Typefaces())); return true;  // META_CREATEFONTINDIRECT
+        case 0x02FC: table.Add(GdiBrushObjects::ReadWmfLogBrush(r)); return true;       // META_CREATEBRUSHINDIRECT
+        case 0x06FF: {                                                                  // META_CREATEREGION
             auto region = std::make_shared<GdiRegionData>();
             region->ReadWmfRegion(r);
             table.Add(std::move(region));
