@@ -112,6 +112,8 @@ struct Picture {
     std::string Folder, Id;  // Id: folder/name
     fs::path Path;
     std::string Main, AddOn;  // in the samples' presentation
+    std::string Uncounted;    // an add-on the picture shows that its expected content leaves out
+    bool Expected = true;     // false: the picture holds no symbol (no content file)
     bool Checked = true;      // false: no expectation at all
     std::vector<Scan> Scans;
 };
@@ -181,6 +183,16 @@ std::vector<Picture> CasePictures(const fs::path& dir, bool every, bool own) {
     return pictures;
 }
 
+// Add-ons printed beside symbols whose expected content gives the symbol
+// alone: reading them is right, missing them is no miss.
+const std::map<std::string, std::string>& UncountedAddOns() {
+    static const std::map<std::string, std::string> addOns = {
+        {"ean13-1/25.png", "92902"},
+        {"ean13-1/31.png", "52595"},
+    };
+    return addOns;
+}
+
 std::vector<Picture> FolderPictures(const fs::path& samples, const FolderKind& kind, bool every, bool own) {
     std::vector<Picture> pictures;
     for (const fs::path& path : zelkar::testing::SamplePictures(samples / kind.Name)) {
@@ -189,12 +201,15 @@ std::vector<Picture> FolderPictures(const fs::path& samples, const FolderKind& k
         p.Id = std::string(kind.Name) + "/" + path.filename().string();
         p.Path = path;
         p.Checked = kind.Checked;
-        p.Main = zelkar::testing::SampleExpected(path).value_or("");
+        const auto expected = zelkar::testing::SampleExpected(path);
+        p.Expected = expected.has_value();
+        p.Main = expected.value_or("");
         // falsepositives-1 holds no symbol: every reading is wrong.
         if (kind.AddOns && p.Main.size() > 13) {
             p.AddOn = p.Main.substr(13);
             p.Main.resize(13);
         }
+        if (const auto a = UncountedAddOns().find(p.Id); a != UncountedAddOns().end()) p.Uncounted = a->second;
         p.Scans = ScansOf(kind.Own, every, own);
         pictures.push_back(std::move(p));
     }
@@ -393,9 +408,10 @@ int main(int argc, char** argv) {
                            << "\t" << Shown(r.R.Check) << "\t" << r.Corners << "\n";
                 if (!p.Checked) continue;
                 const bool addOn = r.R.Type == ZELKAR_READ_SUPPLEMENT;
-                const bool right = addOn ? !p.AddOn.empty() && r.R.Text == p.AddOn
-                                         : !p.Main.empty() && zelkar::testing::SampleMatches(r.R, p.Main);
-                (addOn ? addOnRight : mainRight) |= right;
+                const bool right = addOn ? (!p.AddOn.empty() && r.R.Text == p.AddOn) ||
+                                               (!p.Uncounted.empty() && r.R.Text == p.Uncounted)
+                                         : p.Expected && zelkar::testing::SampleMatches(r.R, p.Main);
+                (addOn ? addOnRight : mainRight) |= right && !(addOn && p.AddOn.empty());
                 if (!right) {
                     ++report.Wrong;
                     wrongs.push_back("WRONG  " + where + " " + zelkar::ReadTypeName(r.R.Type) + " \"" + Shown(r.R.Text) +
@@ -404,7 +420,7 @@ int main(int argc, char** argv) {
                                      Shown(addOn ? p.AddOn : p.Main) + "\")");
                 }
             }
-            if (!p.Checked || p.Main.empty()) continue;
+            if (!p.Checked || !p.Expected) continue;
             const bool read = mainRight && (p.AddOn.empty() || addOnRight);
             Tally& t = report.Scans[scan.Name];
             (job.Angle == 0 ? t.UprightOf : t.TurnedOf) += 1;

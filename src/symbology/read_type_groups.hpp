@@ -21,6 +21,8 @@ struct ReadTypeGroups {
     static constexpr uint64_t kAddOnBase = symbology::ReaderMask(symbology::kAddOnBase);
     // Symbols whose short or lone low-quality readings are doubted.
     static constexpr uint64_t kDoubtful = symbology::ReaderMask(symbology::kDoubtful);
+    // Symbols read only once their error correction succeeded.
+    static constexpr uint64_t kErrorCorrected = symbology::ReaderMask(symbology::kErrorCorrected);
 
     static constexpr bool Has(uint64_t mask, BarCodeReadType t) { return (mask & static_cast<uint64_t>(ToBits(t))) != 0; }
     static constexpr bool Selects(uint64_t mask, ReadStage stage) { return (mask & Of(stage)) != 0; }

@@ -45,10 +45,10 @@
     X(Postnet,                 20,  PostNet,                39,   38,   Postal,        0)                      \
     X(Planet,                  21,  Planet,                 40,   39,   Postal,        0)                      \
     X(MSI,                     22,  MSI,                    25,   23,   Linear,        kDoubtful)              \
-    X(DataMatrix,              23,  DataMatrix,             33,   30,   DataMatrix,    kMatrix | kTwoDimensional) \
-    X(QR,                      24,  QRCode,                 34,   32,   Qr,            kMatrix | kTwoDimensional) \
-    X(Pdf417,                  25,  Pdf417,                 36,   34,   Pdf417,        kMatrix | kTwoDimensional | kPdf417) \
-    X(MacroPdf417,             26,  Pdf417Macro,            37,   35,   Pdf417,        kMatrix | kTwoDimensional | kPdf417) \
+    X(DataMatrix,              23,  DataMatrix,             33,   30,   DataMatrix,    kMatrix | kTwoDimensional | kErrorCorrected) \
+    X(QR,                      24,  QRCode,                 34,   32,   Qr,            kMatrix | kTwoDimensional | kErrorCorrected) \
+    X(Pdf417,                  25,  Pdf417,                 36,   34,   Pdf417,        kMatrix | kTwoDimensional | kPdf417 | kErrorCorrected) \
+    X(MacroPdf417,             26,  Pdf417Macro,            37,   35,   Pdf417,        kMatrix | kTwoDimensional | kPdf417 | kErrorCorrected) \
     X(DatabarOmniDirectional,  27,  RSS14,                  43,   42,   Linear,        0)                      \
     X(DatabarTruncated,        28,  RSS14Truncated,         44,   43,   Linear,        0)                      \
     X(DatabarLimited,          29,  RSSLimited,             45,   44,   Linear,        0)                      \
@@ -61,8 +61,8 @@
     X(DeutschePostLeitcode,    36,  DeutschePostLeitcode,   28,   26,   Linear,        0)                      \
     X(RM4SCC,                  37,  RoyalMail4State,        42,   41,   Postal,        kDoubtful)              \
     X(SingaporePost,           38,  SingaporePost4State,    47,   none, None,          0)                      \
-    X(Aztec,                   39,  Aztec,                  35,   33,   Aztec,         kMatrix | kTwoDimensional) \
-    X(MicroQR,                 40,  MicroQR,                53,   53,   Qr,            0)                      \
+    X(Aztec,                   39,  Aztec,                  35,   33,   Aztec,         kMatrix | kTwoDimensional | kErrorCorrected) \
+    X(MicroQR,                 40,  MicroQR,                53,   53,   Qr,            kErrorCorrected)                      \
     X(GS1Code128,              none, none,                  7,    7,    Linear,        0)                      \
     X(ISBN,                    none, none,                  15,   15,   Linear,        kTakesSupplement)       \
     X(ISSN,                    none, none,                  16,   47,   Linear,        0)                      \
@@ -74,9 +74,9 @@
     X(Code16K,                 none, none,                  31,   52,   None,          0)                      \
     X(Pharmacode,              none, none,                  32,   29,   Linear,        0)                      \
     X(AustraliaPost,           none, none,                  38,   37,   Postal,        0)                      \
-    X(GS1DataMatrix,           none, none,                  48,   31,   Gs1DataMatrix, kMatrix)                \
+    X(GS1DataMatrix,           none, none,                  48,   31,   Gs1DataMatrix, kMatrix | kErrorCorrected)                \
     X(AustralianPosteParcel,   none, none,                  49,   50,   Linear,        0)                      \
-    X(MicroPdf417,             none, none,                  none, 36,   MicroPdf417,   kMatrix)                \
+    X(MicroPdf417,             none, none,                  none, 36,   MicroPdf417,   kMatrix | kErrorCorrected)                \
     X(PatchCode,               none, none,                  none, 46,   None,          0)                      \
     X(Supplement,              none, none,                  none, 49,   Linear,        0)
 
@@ -128,6 +128,7 @@ namespace symbology {
 inline constexpr uint32_t kMatrix = 1u << 0;     // two-dimensional: kept whole, never merged by text
 inline constexpr uint32_t kAddOnBase = 1u << 1;  // an add-on reading beside it is kept
 inline constexpr uint32_t kDoubtful = 1u << 2;   // short readings of it are doubted
+inline constexpr uint32_t kErrorCorrected = 1u << 6;  // read only once its error correction succeeded
 // Groups of the generator.
 inline constexpr uint32_t kTwoDimensional = 1u << 3;   // drawn from the 2-D data, no byte splitting
 inline constexpr uint32_t kPdf417 = 1u << 4;           // PDF417 and Macro PDF417

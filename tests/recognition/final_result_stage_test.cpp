@@ -2,7 +2,11 @@
 // overlapping readings merged, symbol ends widened to their real edges.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -11,11 +15,14 @@
 #include "linear_test_support.hpp"
 #include "recognition/api/barcode_scanner.hpp"
 #include "recognition/api/image_scanner.hpp"
+#include "recognition/linear/linear_result_rules.hpp"
 #include "recognition/pipeline/result_post_process_stage.hpp"
 #include "recognition/pipeline/stage_factory.hpp"
+#include "support/command_output.hpp"
 #include "symbology/bar_code_read_type.hpp"
 #include "util/errors.hpp"
 #include "util/stream.hpp"
+#include "util/text.hpp"
 
 namespace zelkar::recognition {
 namespace {
@@ -282,7 +289,7 @@ TEST(FinalResultStage, EndsMoveOutToTheBarEdges) {
     // Its 0-3 edge crosses all bars: unchanged.
     auto across = Make(u"ABC", R::Code128, {{40, 40}, {40, 59}, {94, 59}, {94, 40}});
     scene.log = {code, qr, aztec, across};
-    scene.stage.ExtendEnds(scene.context);
+    LinearResultRules::ExtendEnds(scene.context);
     EXPECT_EQ(code->Points(), Box(40, 20, 94, 79));
     EXPECT_EQ(qr->Points(), Box(40, 40, 94, 59));
     EXPECT_EQ(aztec->Points(), Box(40, 20, 94, 79));
@@ -291,7 +298,7 @@ TEST(FinalResultStage, EndsMoveOutToTheBarEdges) {
     // A slanted edge moves along its own direction; a light end stays.
     auto slanted = Make(u"ABC", R::Code128, {{41, 50}, {56, 50}, {56, 60}, {43, 70}});
     scene.log = {slanted};
-    scene.stage.ExtendEnds(scene.context);
+    LinearResultRules::ExtendEnds(scene.context);
     const auto& p = slanted->Points();
     EXPECT_EQ(p[0], (Point{40, 40}));  // step (-0.1, -1): 10 dark samples, then the light column 39
     EXPECT_EQ(p[3], (Point{44, 79}));  // step (0.1, 1): 9 dark samples, then the light row 80
@@ -300,7 +307,7 @@ TEST(FinalResultStage, EndsMoveOutToTheBarEdges) {
 
     // Fewer than four corners: the result keeps them, the scan goes on.
     scene.log = {Make(u"ABC", R::Code128, {{1, 1}, {2, 2}, {3, 3}})};
-    EXPECT_NO_THROW(scene.stage.ExtendEnds(scene.context));
+    EXPECT_NO_THROW(LinearResultRules::ExtendEnds(scene.context));
     EXPECT_EQ(scene.log[0]->Points(), (std::vector<Point>{{1, 1}, {2, 2}, {3, 3}}));
 }
 
@@ -334,6 +341,14 @@ TEST(FinalResultStage, DoubtfulReadings) {
         {"single two-character Code 11 of quality 85", {Make(u"12", R::Code11, Box(0, 0, 100, 30), 85)}, {false}},
         {"single two-character Code 128 of quality 70", {Make(u"12", R::Code128, Box(0, 0, 100, 30), 70)}, {true}},
         {"empty texts", {Make(u"", R::QR, Box(0, 0, 9, 9)), Make(u"", R::Code128, {}), other()}, {true, false, true}},
+        // Symbols read through their error correction are never doubted for their length.
+        {"two-character Aztec of quality 0", {Make(u"AB", R::Aztec, Box(0, 0, 30, 30), 0), other()}, {true, true}},
+        {"two-character Data Matrix of quality 50", {Make(u"AB", R::DataMatrix, Box(0, 0, 30, 30), 50), other()},
+         {true, true}},
+        {"one-character Micro QR of quality 0", {Make(u"1", R::MicroQR, Box(0, 0, 30, 30), 0), other()}, {true, true}},
+        {"two-character PDF417 and QR Code of quality 0",
+         {Make(u"AB", R::Pdf417, Box(0, 0, 30, 30), 0), Make(u"C", R::QR, Box(40, 0, 70, 30), 0)},
+         {true, true}},
     };
     for (const Case& c : cases) {
         StageScene scene;
@@ -375,7 +390,7 @@ TEST(FinalResultStage, OffAxisAngles) {
         {85, true},   {86, false},  {94, false},    {95, true},   {175, true},   {180, false},
         {270, false}, {275, true},  {355, true},    {356, false}, {360, false},  {361, true},
     };
-    for (auto [angle, off] : cases) EXPECT_EQ(ResultPostProcessStage::IsOffAxisAngle(angle), off) << angle;
+    for (auto [angle, off] : cases) EXPECT_EQ(LinearResultRules::IsOffAxisAngle(angle), off) << angle;
 }
 
 // Bars of width 7 on the rows 0 modulo 3, of width 3 on the others.
@@ -418,7 +433,7 @@ TEST(FinalResultStage, UnsteadyLinearReadings) {
         r->Angle = c.angle;
         r->Located = c.located;
         scene.log = {r};
-        scene.stage.DropUnsteadyLinear(scene.context);
+        LinearResultRules::DropUnsteadyLinear(scene.context);
         EXPECT_EQ(scene.log.size(), c.stays ? 1u : 0u) << c.name;
     }
     // Steady bars keep even the strict types; an upright box samples columns.
@@ -426,14 +441,34 @@ TEST(FinalResultStage, UnsteadyLinearReadings) {
     auto wide = Make(u"ABCDEF", R::UPCE, Box(20, 10, 70, 40));
     auto upright = Make(u"ABCDEF", R::UPCE, Box(20, 10, 40, 90));
     scene.log = {wide, upright};
-    scene.stage.DropUnsteadyLinear(scene.context);
+    LinearResultRules::DropUnsteadyLinear(scene.context);
     EXPECT_EQ(scene.log, (ResultLog{wide, upright}));
     // A picture one row high has no neighbour rows at all.
     StageScene row(testing::VerticalBars(100, 1, 10, {3, 3, 7, 3, 3, 7, 3, 3}));
     auto single = Make(u"ABCDEF", R::UPCE, Box(10, 0, 60, 0));
     row.log = {single};
-    row.stage.DropUnsteadyLinear(row.context);
+    LinearResultRules::DropUnsteadyLinear(row.context);
     EXPECT_EQ(row.log, (ResultLog{single}));
+}
+
+// zint's two-character Aztec and Data Matrix beside a QR Code: a scan for
+// every type keeps all three.
+TEST(FinalResultStage, ShortCorrectedSymbolsBesideOthers) {
+    const std::string dir = ::testing::TempDir() + "zelkar_short_" + std::to_string(getpid());
+    const std::string picture = dir + "/three.png";
+    zelkar::testing::CommandOutput("mkdir -p '" + dir + "' && cd '" + dir +
+                                   "' && zint -b 92 --scale=4 --quietzones -o az.png -d AB && "
+                                   "zint -b 58 --scale=4 --quietzones -o qr.png -d Other && "
+                                   "zint -b 71 --scale=4 --quietzones -o dm.png -d AB && "
+                                   "convert az.png qr.png dm.png -background white -gravity center +append three.png");
+    ASSERT_TRUE(std::filesystem::exists(picture));
+    ImageScanner scanner(Utf8ToUtf16(picture));
+    scanner.Session().MoveNext();
+    std::multiset<std::pair<std::u16string, uint64_t>> found;
+    for (const auto& info : scanner.GetResults()) found.insert({info->DataString, info->BarCodeReadType});
+    std::filesystem::remove_all(dir);
+    EXPECT_EQ(found, (std::multiset<std::pair<std::u16string, uint64_t>>{
+                         {u"AB", T(R::Aztec)}, {u"AB", T(R::DataMatrix)}, {u"Other", T(R::QR)}}));
 }
 
 TEST(FinalResultStage, EndsEveryScan) {

@@ -118,11 +118,14 @@ inline std::string SamplePresented(const SampleReading& r) {
     return t;
 }
 
-// Whether the reading presents the expected content. A Micro QR text keeps
+// Whether the reading presents the expected content (both up to their first
+// NUL, as a host sees them). A Micro QR text keeps
 // one character per byte, where the samples read byte data as UTF-8: there
 // the characters, taken as bytes, count too.
 inline bool SampleMatches(const SampleReading& r, const std::string& expected) {
-    const std::string shown = SamplePresented(r);
+    // A host sees the text up to its first NUL, as the expected contents are read.
+    std::string shown = SamplePresented(r);
+    shown.resize(std::min(shown.size(), shown.find('\0')));
     if (shown == expected) return true;
     if (r.Type != ZELKAR_READ_MICRO_QR) return false;
     std::string bytes;

@@ -45,7 +45,6 @@ void LinearMergePasses::RunAll(ResultLog& list, const StackedRowDecoder& stacked
     RectifyAndFilterCode128(list);
     DropHalfLengthTwins(list);
     SelectPerGroup(list);
-    DropPharmacodeAmongOthers(list);
     ResolvePatchPair(list);
     DropOverlappingFlat(list);
     DropOutvotedReadings(list);
@@ -206,13 +205,6 @@ void LinearMergePasses::SelectPerGroup(ResultLog& list) {
     });
     list = std::move(kept);
     for (auto& r : ungrouped) list.push_back(std::move(r));
-}
-
-void LinearMergePasses::DropPharmacodeAmongOthers(ResultLog& list) {
-    const uint64_t pharma = F(R::Pharmacode);
-    const bool any = std::any_of(list.begin(), list.end(), [&](const auto& r) { return r->ReadType == pharma; });
-    const bool others = std::any_of(list.begin(), list.end(), [&](const auto& r) { return r->ReadType != pharma; });
-    if (any && others) RemoveIf(list, [&](DecodedResult& r) { return r.ReadType == pharma; });
 }
 
 bool LinearMergePasses::SamePlace(const DecodedResult& a, const DecodedResult& b) {

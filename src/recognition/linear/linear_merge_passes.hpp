@@ -27,7 +27,6 @@ struct LinearMergePasses {
     static void DropHalfLengthTwins(ResultLog& list);
     static void SelectPerGroup(ResultLog& list);
     static ResultLog SelectByVotes(const ResultLog& list, uint64_t readType);
-    static void DropPharmacodeAmongOthers(ResultLog& list);
     static void ResolvePatchPair(ResultLog& list);
     static void DropOverlappingFlat(ResultLog& list);
     static void RemoveDuplicates(ResultLog& list);

@@ -244,7 +244,14 @@ std::optional<std::vector<int32_t>> Pdf417SymbolReader::CorrectErrors(const std:
     for (int32_t c : codewords)
         if (c < 0 || c > 928) return std::nullopt;
     const ReedSolomonDecoderOneBased decoder(PrimeField::Pdf417());
-    return decoder.TryDecode(codewords, k);
+    auto corrected = decoder.TryDecode(codewords, k);
+    if (!corrected) return std::nullopt;
+    // Two check codewords only detect: t errors need 2t <= k - 2, so level 0
+    // corrects none (beyond that a "correction" is more likely a misdecode).
+    int32_t changed = 0;
+    for (size_t i = 0; i < codewords.size(); ++i) changed += (*corrected)[i] != codewords[i];
+    if (2 * changed > k - 2) return std::nullopt;
+    return corrected;
 }
 
 std::shared_ptr<DecodedResult> Pdf417SymbolReader::DecodeCandidate(Pdf417RowReader& candidate, GrayImage& image) {

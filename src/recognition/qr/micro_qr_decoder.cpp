@@ -5,8 +5,6 @@
 
 #include "recognition/core/binarizer.hpp"
 #include "recognition/core/bit_packing.hpp"
-#include "symbology/galois_field.hpp"
-#include "recognition/core/reed_solomon_decoder.hpp"
 #include "recognition/qr/qr_decoder.hpp"
 #include "recognition/qr/qr_finder_geometry.hpp"
 #include "recognition/qr/qr_format_reader.hpp"
@@ -121,17 +119,6 @@ std::vector<uint8_t> MicroQrDecoder::ReadDataBits(const GrayImage& grid, int32_t
     return bits;
 }
 
-std::optional<std::vector<uint8_t>> MicroQrDecoder::CorrectErrors(const std::vector<uint8_t>& codewords,
-                                                                  int32_t checkCount, int32_t mode) {
-    if (mode == 0) return codewords;
-    static const ReedSolomonDecoder decoder(GaloisField::QrCode());
-    const auto corrected = decoder.TryDecode(std::vector<int32_t>(codewords.begin(), codewords.end()), checkCount);
-    if (!corrected) return std::nullopt;
-    std::vector<uint8_t> out;
-    for (int32_t v : *corrected) out.push_back(static_cast<uint8_t>(v & 0xFF));
-    return out;
-}
-
 std::optional<MicroQrCodewords> MicroQrDecoder::ExtractCodewords(const std::vector<uint8_t>& bits, int32_t version,
                                                                  int32_t level, int32_t mode) {
     try {
@@ -144,7 +131,8 @@ std::optional<MicroQrCodewords> MicroQrDecoder::ExtractCodewords(const std::vect
             BitPacking::PackToBytes(all.subspan(static_cast<size_t>(d), static_cast<size_t>(t - d)), 8);
         std::vector<uint8_t> block = data;
         block.insert(block.end(), check.begin(), check.end());
-        const auto corrected = CorrectErrors(block, static_cast<int32_t>(check.size()), mode);
+        const auto corrected = QrDecoder::CorrectBlock(block, static_cast<int32_t>(check.size()),
+                                                       QrTables::MicroMisdecodeProtection(version, level), mode);
         if (!corrected) return std::nullopt;
         data.assign(corrected->begin(), corrected->begin() + static_cast<ptrdiff_t>(data.size()));
         return MicroQrCodewords{std::move(data), d};

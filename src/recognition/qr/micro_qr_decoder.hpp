@@ -48,8 +48,6 @@ struct MicroQrDecoder {
     // None for an uncorrectable block or any failure on the way; mode 0 takes the words as read.
     static std::optional<MicroQrCodewords> ExtractCodewords(const std::vector<uint8_t>& bits, int32_t version,
                                                             int32_t level, int32_t mode);
-    static std::optional<std::vector<uint8_t>> CorrectErrors(const std::vector<uint8_t>& codewords, int32_t checkCount,
-                                                             int32_t mode);
 };
 
 }  // namespace zelkar::recognition

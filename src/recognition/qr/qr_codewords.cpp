@@ -53,7 +53,7 @@ std::vector<QrDataBlock> QrDecoder::SplitIntoBlocks(const std::vector<uint8_t>& 
 }
 
 std::optional<std::vector<uint8_t>> QrDecoder::CorrectBlock(const std::vector<uint8_t>& codewords, int32_t ec,
-                                                            int32_t mode) {
+                                                            int32_t protection, int32_t mode) {
     if (mode == 0) return codewords;
     static const ReedSolomonDecoder decoder(GaloisField::QrCode());
     const std::vector<int32_t> received(codewords.begin(), codewords.end());
@@ -61,7 +61,13 @@ std::optional<std::vector<uint8_t>> QrDecoder::CorrectBlock(const std::vector<ui
     if (!corrected) return std::nullopt;
     std::vector<uint8_t> out;
     out.reserve(corrected->size());
-    for (int32_t v : *corrected) out.push_back(static_cast<uint8_t>(v & 0xFF));
+    int32_t changed = 0;
+    for (size_t i = 0; i < corrected->size(); ++i) {
+        out.push_back(static_cast<uint8_t>((*corrected)[i] & 0xFF));
+        changed += (*corrected)[i] != received[i];
+    }
+    // Beyond the block's correction capacity a "correction" is more likely a misdecode.
+    if (2 * changed > ec - protection) return std::nullopt;
     return out;
 }
 
@@ -73,7 +79,8 @@ std::optional<std::vector<uint8_t>> QrDecoder::ReadCodewords(const std::optional
         std::vector<uint8_t> out;
         for (const QrDataBlock& block : blocks) {
             const auto corrected =
-                CorrectBlock(block.Codewords, static_cast<int32_t>(block.Codewords.size()) - block.DataCount, mode);
+                CorrectBlock(block.Codewords, static_cast<int32_t>(block.Codewords.size()) - block.DataCount,
+                             QrTables::MisdecodeProtection(version, level), mode);
             if (!corrected) return std::nullopt;
             out.insert(out.end(), corrected->begin(), corrected->begin() + block.DataCount);
         }

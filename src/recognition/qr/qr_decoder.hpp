@@ -48,9 +48,10 @@ struct QrDecoder {
     static std::vector<QrDataBlock> SplitIntoBlocks(const std::vector<uint8_t>& codewords, int32_t version,
                                                     int32_t level);
     // The block's codewords as read (mode 0) or corrected (any other mode);
-    // none when a block cannot be corrected.
+    // none when a block cannot be corrected, or would need more than
+    // (ec - protection) / 2 of its codewords corrected.
     static std::optional<std::vector<uint8_t>> CorrectBlock(const std::vector<uint8_t>& codewords, int32_t ec,
-                                                            int32_t mode);
+                                                            int32_t protection, int32_t mode);
     // The data codewords of all blocks; none for no input, an uncorrectable
     // block or any failure on the way.
     static std::optional<std::vector<uint8_t>> ReadCodewords(const std::optional<QrDataBits>& bits, int32_t version,

@@ -40,6 +40,13 @@ constexpr std::array<std::array<int32_t, 3>, 4> kMicroDataBits = {{
     {20, -1, -1}, {40, 32, -1}, {84, 68, -1}, {128, 112, 80},
 }};
 
+constexpr std::array<std::array<int32_t, 4>, 3> kMisdecodeProtection = {{
+    {3, 2, 1, 1}, {2, 0, 0, 0}, {1, 0, 0, 0},
+}};
+constexpr std::array<std::array<int32_t, 3>, 4> kMicroMisdecodeProtection = {{
+    {2, 0, 0}, {3, 2, 0}, {2, 0, 0}, {2, 0, 0},
+}};
+
 constexpr std::array<std::array<int32_t, 4>, 3> kQrCountBits = {{
     {10, 9, 8, 8}, {12, 11, 16, 10}, {14, 13, 16, 12},
 }};
@@ -82,6 +89,16 @@ int32_t QrTables::MicroDataModules(int32_t version) { return CheckedAt(kMicroDat
 
 int32_t QrTables::MicroDataBits(int32_t version, int32_t level) {
     return CheckedAt(CheckedAt(kMicroDataBits, int64_t{version} - 1), level);
+}
+
+int32_t QrTables::MisdecodeProtection(int32_t version, int32_t level) {
+    CheckVersion(version);
+    if (version > 3) return 0;
+    return CheckedAt(kMisdecodeProtection[static_cast<size_t>(version - 1)], level);
+}
+
+int32_t QrTables::MicroMisdecodeProtection(int32_t version, int32_t level) {
+    return CheckedAt(CheckedAt(kMicroMisdecodeProtection, int64_t{version} - 1), level);
 }
 
 int32_t QrTables::TotalCodewords(int32_t version) {

@@ -38,6 +38,13 @@ struct QrTables {
     static int32_t TotalCodewords(int32_t version);
     // Error-correction codewords of the whole symbol.
     static int32_t EcCodewords(int32_t version, int32_t level);
+    // Misdecode-protection codewords of a block: check codewords that only
+    // detect (1-L 3, 1-M 2, 1-Q 1, 1-H 1, 2-L 2, 3-L 1, else 0). A block
+    // corrects at most (check codewords - these) / 2 codewords.
+    static int32_t MisdecodeProtection(int32_t version, int32_t level);
+    // The same of M1-M4 (M1 2, M2-L 3, M2-M 2, M3-L 2, M4-L 2, else 0): M1
+    // detects errors only.
+    static int32_t MicroMisdecodeProtection(int32_t version, int32_t level);
     // Blocks of the shorter first group and of the longer second group.
     static int32_t Group1Blocks(int32_t version, int32_t level);
     static int32_t Group2Blocks(int32_t version, int32_t level);

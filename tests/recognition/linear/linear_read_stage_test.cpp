@@ -275,13 +275,6 @@ TEST(LinearMergePasses, QualityVotesAndTypes) {
         LinearMergePasses::RectifyAndFilterCode128(list);
         EXPECT_EQ(list.size(), q < 85 ? 0u : 1u) << q;
     }
-    // Pharmacode alone stays, beside another type it goes.
-    list = {Result(u"123", R::Pharmacode, Box(0, 0, 9, 9))};
-    LinearMergePasses::DropPharmacodeAmongOthers(list);
-    EXPECT_EQ(list.size(), 1u);
-    list.push_back(Result(u"x", R::Code128, Box(50, 0, 9, 9)));
-    LinearMergePasses::DropPharmacodeAmongOthers(list);
-    EXPECT_EQ(Texts(list), (std::vector<std::u16string>{u"x"}));
 }
 
 TEST(LinearMergePasses, RemoveDuplicates) {

@@ -65,7 +65,7 @@ TEST(Pdf417SymbolReader, SkewAngle) {
 }
 
 TEST(Pdf417SymbolReader, ErrorCorrectionNeverPassesABadList) {
-    // Level 0: two check codewords correct one error.
+    // Level 0: two check codewords detect errors and correct none.
     std::vector<int32_t> symbol = {3, 1, 2};
     const auto check = generation::Pdf417Encoder::ErrorCorrection(symbol, 0);
     symbol.insert(symbol.end(), check.begin(), check.end());
@@ -73,11 +73,21 @@ TEST(Pdf417SymbolReader, ErrorCorrectionNeverPassesABadList) {
     EXPECT_EQ(Pdf417SymbolReader::CorrectErrors(symbol, 0), symbol);
     auto one = symbol;
     one[1] = 700;
-    EXPECT_EQ(Pdf417SymbolReader::CorrectErrors(one, 0), symbol);
+    EXPECT_FALSE(Pdf417SymbolReader::CorrectErrors(one, 0).has_value());
     auto two = one;
     two[2] = 701;
     const auto fixed = Pdf417SymbolReader::CorrectErrors(two, 0);
     EXPECT_TRUE(!fixed || *fixed != two);
+    // Level 1: four check codewords correct one error, not two (2t <= k - 2).
+    std::vector<int32_t> wider = {4, 1, 2, 3};
+    const auto check1 = generation::Pdf417Encoder::ErrorCorrection(wider, 1);
+    wider.insert(wider.end(), check1.begin(), check1.end());
+    auto wider1 = wider;
+    wider1[2] = 700;
+    EXPECT_EQ(Pdf417SymbolReader::CorrectErrors(wider1, 1), wider);
+    auto wider2 = wider1;
+    wider2[3] = 701;
+    EXPECT_FALSE(Pdf417SymbolReader::CorrectErrors(wider2, 1).has_value());
     auto outside = symbol;
     outside[1] = 929;
     EXPECT_FALSE(Pdf417SymbolReader::CorrectErrors(outside, 0).has_value());

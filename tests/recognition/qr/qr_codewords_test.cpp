@@ -93,20 +93,23 @@ TEST(QrDecoder, GridsOfZint) {
     }
 }
 
+// A version 1 grid with one module flipped in each of its first codewords
+// (column pair 20/19 upward: each codeword is two columns by four rows).
+GrayImage DamageCodewords(const GrayImage& clean, int32_t codewords) {
+    GrayImage grid = GrayImage::GrayImageCopy(clean);
+    for (int32_t k = 0; k < codewords; ++k) {
+        const int32_t row = 20 - 4 * (k % 3) - (k / 3) % 4;
+        const int32_t column = 20 - 2 * (k / 3);
+        grid.Pixels[static_cast<size_t>(column + row * 21)] ^= 1;
+    }
+    return grid;
+}
+
 TEST(QrDecoder, CorrectionUpToCapacityAndNoFurther) {
     // 1-H: 9 data and 17 check codewords, up to 8 codeword errors.
     const GrayImage clean = qrtest::ZintGrid(58, "--vers=1 --secure=4 --mask=3", "ERRORS");
     ASSERT_EQ(clean.Width, 21);
-    auto damage = [&](int32_t codewords) {
-        GrayImage grid = GrayImage::GrayImageCopy(clean);
-        // Column pair 20/19 upward: each codeword is two columns by four rows.
-        for (int32_t k = 0; k < codewords; ++k) {
-            const int32_t row = 20 - 4 * (k % 3) - (k / 3) % 4;
-            const int32_t column = 20 - 2 * (k / 3);
-            grid.Pixels[static_cast<size_t>(column + row * 21)] ^= 1;
-        }
-        return grid;
-    };
+    auto damage = [&](int32_t codewords) { return DamageCodewords(clean, codewords); };
     EXPECT_EQ(DecodeGrid(damage(0), 3, 3), std::u16string(u"ERRORS"));
     EXPECT_EQ(DecodeGrid(damage(5), 3, 3), std::u16string(u"ERRORS"));
     // Mode 0 passes a damaged block unchanged.
@@ -121,6 +124,22 @@ TEST(QrDecoder, CorrectionUpToCapacityAndNoFurther) {
     const auto text = DecodeGrid(wrecked, 3, 3);
     EXPECT_TRUE(!text || *text == u"ERRORS");
     EXPECT_FALSE(QrDecoder::ReadCodewords(std::nullopt, 1, 3, 2));
+}
+
+// Versions 1-3 keep check codewords against misdecoding: 1-L's seven check
+// codewords correct two errors, 1-M's ten correct four.
+TEST(QrDecoder, SmallVersionsKeepTheirMisdecodeProtection) {
+    struct Case {
+        int32_t secure, level, errors;
+        bool read;
+    };
+    for (const Case c : {Case{1, 0, 2, true}, Case{1, 0, 3, false}, Case{2, 1, 4, true}, Case{2, 1, 5, false}}) {
+        const GrayImage clean = qrtest::ZintGrid(58, "--vers=1 --secure=" + std::to_string(c.secure) + " --mask=3", "ERR");
+        ASSERT_EQ(clean.Width, 21);
+        const auto text = DecodeGrid(DamageCodewords(clean, c.errors), c.level, 3);
+        EXPECT_EQ(text.has_value(), c.read) << c.secure << " " << c.errors;
+        if (text) EXPECT_EQ(*text, u"ERR");
+    }
 }
 
 }  // namespace

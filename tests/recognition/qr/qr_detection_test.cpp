@@ -237,5 +237,29 @@ TEST(MicroQr, SizesFormatAndPlacement) {
     EXPECT_FALSE(MicroQrDecoder::ExtractCodewords(zeros, 1, 1, 2));  // M1 has no level M
 }
 
+// Micro QR keeps the standard's misdecode protection: M1 only detects errors,
+// M2-L corrects one codeword although its five check codewords could
+// correct two. All-zero blocks are codewords; bit 8k is in codeword k.
+TEST(MicroQrDecoder, CorrectsNoMoreThanTheStandardAllows) {
+    struct Case {
+        const char* name;
+        int32_t version, level, flipped;
+        bool read;
+    };
+    const Case cases[] = {
+        {"M1 clean", 1, 0, 0, true},          {"M1, one error", 1, 0, 1, false},
+        {"M2-L, one error", 2, 0, 1, true},   {"M2-L, two errors", 2, 0, 2, false},
+        {"M2-M, two errors", 2, 1, 2, true},  {"M3-M, four errors", 3, 1, 4, true},
+        {"M4-L, three errors", 4, 0, 3, true}, {"M4-L, four errors", 4, 0, 4, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bits(static_cast<size_t>(QrTables::MicroDataModules(c.version)), 0);
+        for (int32_t k = 0; k < c.flipped; ++k) bits[static_cast<size_t>(8 * k)] = 1;
+        const auto codewords = MicroQrDecoder::ExtractCodewords(bits, c.version, c.level, 2);
+        ASSERT_EQ(codewords.has_value(), c.read) << c.name;
+        if (c.read) EXPECT_EQ(codewords->Data, std::vector<uint8_t>(codewords->Data.size(), 0)) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace zelkar::recognition
