@@ -50,6 +50,16 @@ static int Holds(IntPtrArray texts, const char* text) {
     return found;
 }
 
+/* The length of a file, 0 when it cannot be read. */
+static long FileSize(const char* path) {
+    FILE* f = fopen(path, "rb");
+    if (f == NULL) return 0;
+    fseek(f, 0, SEEK_END);
+    const long size = ftell(f);
+    fclose(f);
+    return size;
+}
+
 static void Put32(unsigned char* b, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) b[at + (size_t)i] = (unsigned char)(v >> (8 * i));
 }
@@ -111,25 +121,12 @@ int main(void) {
         CHECK(out >= 0);
         if (out >= 0) close(out);
         CHECK_WHAT(WritePng(qr, png) == 0, "QR Code without a logo");
-        FILE* plain = fopen(png, "rb");
-        long plainSize = 0;
-        if (plain) {
-            fseek(plain, 0, SEEK_END);
-            plainSize = ftell(plain);
-            fclose(plain);
-        }
+        const long plainSize = FileSize(png);
         Path(path, sizeof path, "libreoffice-code128-plain.wmf");
         BarcodeSettings_SetQRCodeLogoImage(qr, path, &error);
         CHECK_WHAT(error == NULL, "WMF logo");
         CHECK_WHAT(WritePng(qr, png) == 0, "QR Code with a WMF logo");
-        FILE* logo = fopen(png, "rb");
-        long logoSize = 0;
-        if (logo) {
-            fseek(logo, 0, SEEK_END);
-            logoSize = ftell(logo);
-            fclose(logo);
-        }
-        CHECK_WHAT(logoSize > plainSize, "the logo is drawn");
+        CHECK_WHAT(FileSize(png) > plainSize, "the logo is drawn");
         CHECK_WHAT(Holds(BarcodeScanner_Scan(png, ZELKAR_TYPE_QR_CODE, &error), "QR with a WMF logo"),
                    "QR Code with a WMF logo reads back");
         unlink(png);

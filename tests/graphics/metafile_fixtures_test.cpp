@@ -11,9 +11,8 @@
 
 #include "graphics/font.hpp"
 #include "graphics/metafile/metafile_converter.hpp"
-#include "graphics/metafile/metafile_playback_service.hpp"
-#include "emf_player_harness.hpp"
 #include "metafile_picture.hpp"
+#include "wmf_player_harness.hpp"
 
 namespace zelkar::graphics::metafile {
 namespace {
@@ -92,8 +91,9 @@ TEST(MetafileFixtures, EmfDecodesToItsText) {
     for (const Case& c : cases) ExpectDecodes(Play(Fixture(c.file)), c, "");
 }
 
-TEST(MetafileFixtures, WmfDecodesToItsTextFromItsRecordsAndFromTheEmfItCarries) {
-    MetafilePlaybackService::Install();
+using WmfFixtures = testing::WithWmfPlayers;
+
+TEST_F(WmfFixtures, DecodeToTheirTextFromTheirRecordsAndFromTheEmfTheyCarry) {
     const Case cases[] = {
         {"libreoffice-code128-plain.wmf", "Code128", "ZELKAR-128"},
         {"libreoffice-qr-plain.wmf", "QRCode", "Zelkar QR 41"},

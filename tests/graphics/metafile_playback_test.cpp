@@ -481,15 +481,7 @@ TEST(MetafileRobustness, EveryPrefixOfTheSamples) {
 TEST(MetafileRobustness, RandomByteFlips) {
     std::mt19937 rng(20261215);
     for (const Bytes& sample : Samples()) {
-        for (int round = 0; round < 1500; ++round) {
-            Bytes b = sample;
-            const int flips = 1 + static_cast<int>(rng() % 4);
-            for (int i = 0; i < flips; ++i) {
-                const size_t at = rng() % b.size();
-                b[at] = (rng() % 3 == 0) ? static_cast<uint8_t>(0xFF) : static_cast<uint8_t>(rng());
-            }
-            PlayEverything(b);
-        }
+        for (int round = 0; round < 1500; ++round) PlayEverything(Flipped(sample, rng));
     }
 }
 

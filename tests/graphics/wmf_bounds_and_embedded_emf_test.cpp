@@ -10,8 +10,6 @@
 
 #include "graphics/metafile/embedded_emf_extractor.hpp"
 #include "graphics/metafile/metafile_converter.hpp"
-#include "graphics/metafile/metafile_playback_service.hpp"
-#include "graphics/metafile/metafile_player_factories.hpp"
 #include "graphics/metafile/wmf_record_reader.hpp"
 #include "util/errors.hpp"
 #include "wmf_player_harness.hpp"
@@ -91,13 +89,8 @@ TEST(BoundsDevice, ArcsAddTheAxisPointsTheyPass) {
     }
 }
 
-class WmfDocuments : public ::testing::Test {
+class WmfDocuments : public WithWmfPlayers {
 protected:
-    void SetUp() override { MetafilePlaybackService::Install(); }
-    void TearDown() override {
-        MetafilePlayerFactories::Set({});
-        graphics::MetafilePlayer::Install(nullptr);
-    }
     static Rectangle BoundsOf(const std::vector<Bytes>& records) {
         return MetafileDocument(StreamOf(WmfOf(records, 4, false))).Bounds();
     }

@@ -3,11 +3,15 @@
 // record, so that tests look at its device-context state and output in
 // between; and the makers of WMF records and structures.
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <vector>
 
 #include "emf_player_harness.hpp"
 #include "graphics/metafile/bounds_device.hpp"
+#include "graphics/metafile/metafile_playback_service.hpp"
+#include "graphics/metafile/metafile_player_factories.hpp"
 #include "graphics/metafile/wmf_record_player.hpp"
 #include "metafile_builders.hpp"
 
@@ -83,6 +87,17 @@ private:
     std::shared_ptr<ConversionContext> context_;
     std::shared_ptr<MetafileDocument> document_;
     SteppedWmfPlayer player_;
+};
+
+// Tests of whole documents: the playback service installed (with the WMF
+// players among the factories) and removed again.
+class WithWmfPlayers : public ::testing::Test {
+protected:
+    void SetUp() override { MetafilePlaybackService::Install(); }
+    void TearDown() override {
+        MetafilePlayerFactories::Set({});
+        graphics::MetafilePlayer::Install(nullptr);
+    }
 };
 
 // META_CREATEREGION of rectangles (left, top, right, bottom), one scan each.

@@ -6,8 +6,6 @@
 #include <random>
 
 #include "graphics/metafile/metafile_converter.hpp"
-#include "graphics/metafile/metafile_playback_service.hpp"
-#include "graphics/metafile/metafile_player_factories.hpp"
 #include "wmf_player_harness.hpp"
 
 namespace zelkar::graphics::metafile {
@@ -77,14 +75,7 @@ void PlayEverything(const Bytes& bytes) {
     }
 }
 
-class WmfRobustness : public ::testing::Test {
-protected:
-    void SetUp() override { MetafilePlaybackService::Install(); }
-    void TearDown() override {
-        MetafilePlayerFactories::Set({});
-        graphics::MetafilePlayer::Install(nullptr);
-    }
-};
+using WmfRobustness = WithWmfPlayers;
 
 TEST_F(WmfRobustness, TheRichSamplePlaysWhole) {
     for (const bool placeable : {true, false}) {
@@ -112,15 +103,7 @@ TEST_F(WmfRobustness, RandomByteFlips) {
     std::mt19937 rng(20261216);
     for (const bool placeable : {true, false}) {
         const Bytes sample = RichWmf(placeable);
-        for (int round = 0; round < 1500; ++round) {
-            Bytes b = sample;
-            const int flips = 1 + static_cast<int>(rng() % 4);
-            for (int i = 0; i < flips; ++i) {
-                const size_t at = rng() % b.size();
-                b[at] = (rng() % 3 == 0) ? static_cast<uint8_t>(0xFF) : static_cast<uint8_t>(rng());
-            }
-            PlayEverything(b);
-        }
+        for (int round = 0; round < 1500; ++round) PlayEverything(Flipped(sample, rng));
     }
 }
 

@@ -2,34 +2,13 @@
 // META_STRETCHDIB, with the raster operations that are reproduced.
 
 #include "graphics/metafile/dib_bitmaps.hpp"
+#include "graphics/metafile/gdi_record_codes.hpp"
 #include "graphics/metafile/wmf_record_player.hpp"
 #include "graphics/metafile/wmf_record_reader.hpp"
 
 namespace zelkar::graphics::metafile {
 
 namespace {
-
-struct RasterOp {
-    static constexpr int32_t kBlackness = 0x00000042;
-    static constexpr int32_t kWhiteness = 0x00FF0062;
-    static constexpr int32_t kSrcCopy = 0x00CC0020;
-    static constexpr int32_t kPatCopy = 0x00F00021;
-    static constexpr int32_t kDestination = 0x00AA0029;
-    static constexpr int32_t kPatInvert = 0x005A0049;
-    static constexpr int32_t kDPa = 0x00A000C9;
-    static constexpr int32_t kSrcPaint = 0x00EE0086;
-    static constexpr int32_t kSrcAnd = 0x008800C6;
-    static constexpr int32_t kSrcInvert = 0x00660046;
-    static constexpr int32_t kSrcErase = 0x00440328;
-    static constexpr int32_t kMergePaint = 0x00BB0226;
-};
-
-bool IsBlend(int32_t rop) {
-    return rop == RasterOp::kSrcPaint || rop == RasterOp::kSrcAnd || rop == RasterOp::kSrcInvert ||
-           rop == RasterOp::kSrcErase || rop == RasterOp::kMergePaint;
-}
-
-int32_t Brightness(ArgbColor c) { return c.R() + c.G() + c.B(); }
 
 // Record sizes in 16-bit words of the forms without a bitmap.
 constexpr int64_t kDibBitBltWithoutBitmap = 12 * 2;
@@ -106,7 +85,7 @@ void WmfRecordPlayer::Blit(ByteCursor& r, int32_t rop, RectangleF source, Rectan
                            int64_t dibLength) {
     if (PatternOperation(rop, destination)) return;
     const bool withSource = dibLength >= 0;
-    if (rop != RasterOp::kSrcCopy && !IsBlend(rop)) {
+    if (rop != RasterOp::kSrcCopy && !RasterOp::IsBlend(rop)) {
         MarkUnsupported();
         return;
     }
@@ -130,13 +109,9 @@ PlaybackDevice::ImageBytes WmfRecordPlayer::ReadBitmap(ByteCursor& r, int64_t di
     const DibHeader header = DibBitmaps::ReadHeader(r);
     std::vector<uint8_t> bmp;
     if (header.bitCount == 1 && header.GetPaletteSize() == 8) {
-        DeviceContextState& s = State();
-        const ArgbColor first = WmfRecordReader::ReadColorRef(r);
-        const ArgbColor second = WmfRecordReader::ReadColorRef(r);
-        const ArgbColor background = s.GetEffectiveBackgroundColour();
-        const bool firstDarker = Brightness(first) < Brightness(second);
-        const ArgbColor palette[] = {firstDarker ? s.textColor : background, firstDarker ? background : s.textColor};
-        bmp = DibBitmaps::Build(header, palette, r, dibLength - static_cast<int64_t>(header.headerSize) - 8);
+        const DeviceContextState& s = State();
+        bmp = DibBitmaps::BuildTwoColour(header, s.textColor, s.GetEffectiveBackgroundColour(), r,
+                                         dibLength - static_cast<int64_t>(header.headerSize) - 8);
     } else {
         r.Seek(dibStart);
         bmp = DibBitmaps::Read(r, dibLength);

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "graphics/metafile/charset_text_decoder.hpp"
+#include "graphics/metafile/gdi_record_codes.hpp"
 #include "graphics/metafile/wmf_record_player.hpp"
 #include "graphics/metafile/wmf_record_reader.hpp"
 #include "util/unicode.hpp"
@@ -11,14 +12,6 @@
 namespace zelkar::graphics::metafile {
 
 namespace {
-
-struct TextOption {
-    static constexpr int32_t kOpaque = 0x2;
-    static constexpr int32_t kClipped = 0x4;
-    static constexpr int32_t kGlyphIndex = 0x10;
-    static constexpr int32_t kRtlReading = 0x80;
-    static constexpr int32_t kPdy = 0x2000;
-};
 
 // The pad byte behind an 8-bit string of odd length.
 void SkipPad(ByteCursor& r, size_t stringLength) {
