@@ -13,13 +13,12 @@ namespace {
 // Record sizes in 16-bit words of the forms without a bitmap.
 constexpr int64_t kDibBitBltWithoutBitmap = 12 * 2;
 constexpr int64_t kDibStretchBltWithoutBitmap = 14 * 2;
-constexpr int64_t kHeaderSize = 6;
 
 }  // namespace
 
 bool WmfRecordPlayer::PlayBitmapRecord(uint16_t function, const WmfRecordHeader& header, ByteCursor& r) {
     using namespace WmfRecordReader;
-    const int64_t parameters = header.size - kHeaderSize;
+    const int64_t parameters = header.size - WmfRecordHeader::kSize;
     switch (function) {
         case 0x0F43: {  // META_STRETCHDIB
             const int32_t rop = r.I32LE();

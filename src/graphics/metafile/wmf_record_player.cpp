@@ -13,17 +13,7 @@ namespace zelkar::graphics::metafile {
 
 namespace {
 
-constexpr int64_t kHeaderSize = 6;
-
-}  // namespace
-
-WmfRecordPlayer::WmfRecordPlayer(std::shared_ptr<ConversionContext> context,
-                                 std::shared_ptr<MetafileDocument> document)
-    : MetafilePlayer(std::move(context), std::move(document)) {}
-
-WmfRecordPlayer::~WmfRecordPlayer() = default;
-
-namespace {
+constexpr int64_t kHeaderSize = WmfRecordHeader::kSize;
 
 // Releases a failed playback's device and context.
 struct Finisher {
@@ -32,6 +22,12 @@ struct Finisher {
 };
 
 }  // namespace
+
+WmfRecordPlayer::WmfRecordPlayer(std::shared_ptr<ConversionContext> context,
+                                 std::shared_ptr<MetafileDocument> document)
+    : MetafilePlayer(std::move(context), std::move(document)) {}
+
+WmfRecordPlayer::~WmfRecordPlayer() = default;
 
 std::shared_ptr<GroupItem> WmfRecordPlayer::Run() {
     Finisher finisher{*this};

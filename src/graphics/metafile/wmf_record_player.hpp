@@ -23,6 +23,8 @@ class GdiRegionData;
 
 // The 6 bytes that open every WMF record.
 struct WmfRecordHeader {
+    static constexpr int64_t kSize = 6;
+
     uint64_t start = 0;
     // start + size.
     uint64_t end = 0;
