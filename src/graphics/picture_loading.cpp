@@ -3,15 +3,28 @@
 #include "graphics/bmp_headers.hpp"
 #include "graphics/image.hpp"
 #include "graphics/image_decoder.hpp"
+#include "graphics/metafile/metafile_playback_service.hpp"
 #include "graphics/metafile/metafile_player.hpp"
 #include "util/binary_io.hpp"
 #include "util/errors.hpp"
 
 namespace zelkar::graphics {
 
+namespace {
+
+// Metafiles play through the installed player: the playback service unless
+// another one is installed.
+void EnsureMetafilePlayer(int32_t code) {
+    if (code != ImageFormatCode::kEmf && code != ImageFormatCode::kWmf) return;
+    if (!MetafilePlayer::Installed()) metafile::MetafilePlaybackService::Install();
+}
+
+}  // namespace
+
 std::shared_ptr<BitmapImage> BitmapImage::FromStream(std::shared_ptr<Stream> stream, bool flag) {
     if (!stream) ThrowArgumentNull("stream");
     int32_t code = ImageFormatSniffer::DetectFormat(stream.get());
+    EnsureMetafilePlayer(code);
     if (code == ImageFormatCode::kUnknown && ImageFormatSniffer::IsHeaderlessDib(*stream)) {
         BinaryReader reader(*stream);
         std::vector<uint8_t> bmp = ImageFormatSniffer::ReadDibAsBmp(reader, stream->Length() - stream->Position());
@@ -34,6 +47,7 @@ std::shared_ptr<BitmapImage> BitmapImage::FromStream(std::shared_ptr<Stream> str
 std::shared_ptr<ImageBase> ImageBase::FromStream(std::shared_ptr<Stream> stream) {
     if (!stream) ThrowArgumentNull("stream");
     const int32_t code = ImageFormatSniffer::DetectFormat(stream.get());
+    EnsureMetafilePlayer(code);
     if (code == ImageFormatCode::kEmf || code == ImageFormatCode::kWmf) {
         return std::make_shared<MetafileImage>(std::move(stream), code, true);
     }

@@ -125,10 +125,10 @@ struct TextRun {
     std::vector<PathItem*> background;
 };
 
-// The groups and items of the last text run drawn.
-inline TextRun LastRun(EmfHarness& h) {
+// The groups and items of the last text run drawn under the root group.
+inline TextRun LastRun(GroupItem& root) {
     TextRun run;
-    const auto& clipGroups = h.Root().Children();
+    const auto& clipGroups = root.Children();
     if (clipGroups.empty()) return run;
     const auto& clipGroup = dynamic_cast<GroupItem&>(*clipGroups.back());
     run.outer = dynamic_cast<GroupItem*>(clipGroup.Children().back().get());
@@ -140,5 +140,7 @@ inline TextRun LastRun(EmfHarness& h) {
     }
     return run;
 }
+
+inline TextRun LastRun(EmfHarness& h) { return LastRun(h.Root()); }
 
 }  // namespace zelkar::graphics::metafile::testing

@@ -73,6 +73,29 @@ TEST(GdiObjectTable, WmfSlotsTakeTheLowestFreeIndex) {
     EXPECT_EQ(table.Get(0)->GetKind(), GdiObjectKind::kFont);
     GdiObjectTable empty(false, nullptr);
     EXPECT_THROW(empty.Add(std::make_shared<GdiPenObject>()), InvalidOperationException);
+    // A slot freed past the end is used once the slots before it exist.
+    table.Delete(2);
+    table.Add(std::make_shared<GdiPenObject>());
+    EXPECT_EQ(table.Get(2)->GetKind(), GdiObjectKind::kPen);
+    table.Delete(5);
+    EXPECT_THROW(table.Add(std::make_shared<GdiPenObject>()), InvalidOperationException);  // slot 3 is missing
+    table.Delete(3);
+    table.Delete(4);
+    table.Add(std::make_shared<GdiPenObject>());
+    EXPECT_EQ(table.Get(3)->GetKind(), GdiObjectKind::kPen);
+}
+
+TEST(GdiObjectTable, AFullWmfTableFillsWithoutWalkingItsSlots) {
+    // 65,535 slots filled one by one, then each freed and refilled.
+    GdiObjectTable table(false, nullptr);
+    table.AddPlaceholders(0xFFFF);
+    for (int32_t i = 0; i < 0xFFFF; ++i) table.Add(std::make_shared<GdiPenObject>());
+    EXPECT_THROW(table.Add(std::make_shared<GdiPenObject>()), InvalidOperationException);
+    for (int32_t i = 0xFFFE; i >= 0; i -= 7) {
+        table.Delete(i);
+        table.Add(std::make_shared<GdiNullBrushObject>());
+        EXPECT_EQ(table.Get(i)->GetKind(), GdiObjectKind::kBrush);
+    }
 }
 
 // ---- Brushes

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,17 @@ inline void SetU32(Bytes& b, size_t at, uint32_t v) {
 }
 
 inline std::shared_ptr<MemoryStream> StreamOf(const Bytes& bytes) { return std::make_shared<MemoryStream>(bytes); }
+
+// The sample with one to four bytes changed at random places (a third of
+// them to 0xFF).
+inline Bytes Flipped(Bytes b, std::mt19937& rng) {
+    const int flips = 1 + static_cast<int>(rng() % 4);
+    for (int i = 0; i < flips; ++i) {
+        const size_t at = rng() % b.size();
+        b[at] = (rng() % 3 == 0) ? static_cast<uint8_t>(0xFF) : static_cast<uint8_t>(rng());
+    }
+    return b;
+}
 
 // Little-endian fields of a record's payload.
 class Fields {

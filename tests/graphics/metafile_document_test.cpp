@@ -130,6 +130,7 @@ TEST(MetafileDocument, NotAMetafileFails) {
 
 class WmfDryRun : public ::testing::Test {
 protected:
+    void SetUp() override { MetafilePlayerFactories::Set({}); }
     void TearDown() override { MetafilePlayerFactories::Set({}); }
     void Measure(RectangleF r) {
         MetafilePlayerFactories f;

@@ -11,8 +11,8 @@
 
 #include "graphics/font.hpp"
 #include "graphics/metafile/metafile_converter.hpp"
-#include "emf_player_harness.hpp"
 #include "metafile_picture.hpp"
+#include "wmf_player_harness.hpp"
 
 namespace zelkar::graphics::metafile {
 namespace {
@@ -25,23 +25,27 @@ std::vector<uint8_t> Fixture(const std::string& name) {
     return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
 }
 
-// The picture played at about 600 pixels wide (at least twice its size), in
-// white with a margin: some writers leave no quiet zone.
+// The picture played at about 600 pixels wide, in white with a margin: some
+// writers leave no quiet zone.
 struct Played {
     std::shared_ptr<GroupItem> group;
     bool failed = false;
     int width = 0, height = 0;
 };
 
-Played Play(const std::vector<uint8_t>& bytes) {
+Played Play(const std::vector<uint8_t>& bytes, bool preferEmbeddedEmf = false, float width = 600) {
     constexpr float kMargin = 40;
     auto document = std::make_shared<MetafileDocument>(std::make_shared<MemoryStream>(bytes));
     auto context = std::make_shared<ConversionContext>(InstalledFonts(), nullptr);
     MetafilePlaybackOptions options;
     options.renderMode = 0;
+    options.firstFlag = preferEmbeddedEmf;
     const Rectangle b = document->Bounds();
-    const float scale = std::max(2.0f, 600.0f / static_cast<float>(b.Width));
-    const float w = std::round(static_cast<float>(b.Width) * scale), h = std::round(static_cast<float>(b.Height) * scale);
+    // EMF bounds are pixels (played at least twice their size), WMF bounds logical units.
+    const float fit = width / static_cast<float>(b.Width);
+    const float scale = document->Kind() >= MetafileKind::kEmf ? std::max(2.0f, fit) : fit;
+    const float w = std::round(static_cast<float>(b.Width) * scale);
+    const float h = std::round(static_cast<float>(b.Height) * scale);
     Played played;
     played.group = MetafileConverter::Create(document, context)->ConvertToSize(options, w, h);
     played.failed = context->Failed();
@@ -56,12 +60,26 @@ Played Play(const std::vector<uint8_t>& bytes) {
     return played;
 }
 
+struct Case {
+    const char* file;
+    const char* format;
+    const char* text;
+    float width = 600;
+};
+
+// Drawn in vector items only, and read back to its text.
+void ExpectDecodes(const Played& played, const Case& c, const std::string& how) {
+    ASSERT_NE(played.group, nullptr) << c.file << how;
+    EXPECT_FALSE(played.failed) << c.file << how;
+    // Every record is drawn: nothing fell back to a raster picture.
+    EXPECT_TRUE(LeavesOf<ImageItem>(*played.group).empty()) << c.file << how;
+    testing::Picture picture(*played.group, played.width, played.height, true);
+    const auto symbols = zelkar::testing::DecodeWithZxing(picture.Gray(), c.format);
+    EXPECT_EQ(symbols.size(), 1u) << c.file << how;
+    if (!symbols.empty()) EXPECT_EQ(symbols[0].text, c.text) << c.file << how;
+}
+
 TEST(MetafileFixtures, EmfDecodesToItsText) {
-    struct Case {
-        const char* file;
-        const char* format;
-        const char* text;
-    };
     const Case cases[] = {
         {"code128.emf", "Code128", "ZELKAR-128"},
         {"qr.emf", "QRCode", "Zelkar QR 41"},
@@ -70,16 +88,30 @@ TEST(MetafileFixtures, EmfDecodesToItsText) {
         {"libreoffice-code128.emf", "Code128", "ZELKAR-128"},
         {"libreoffice-qr.emf", "QRCode", "Zelkar QR 41"},
     };
+    for (const Case& c : cases) ExpectDecodes(Play(Fixture(c.file)), c, "");
+}
+
+using WmfFixtures = testing::WithWmfPlayers;
+
+TEST_F(WmfFixtures, DecodeToTheirTextFromTheirRecordsAndFromTheEmfTheyCarry) {
+    const Case cases[] = {
+        {"libreoffice-code128-plain.wmf", "Code128", "ZELKAR-128"},
+        {"libreoffice-qr-plain.wmf", "QRCode", "Zelkar QR 41"},
+        {"libreoffice-datamatrix-plain.wmf", "DataMatrix", "Zelkar DataMatrix"},
+        // Its clip cuts the outer rows, which zxing-cpp reads at LibreOffice's
+        // own size (about 240 pixels) but not at twice that.
+        {"libreoffice-pdf417-plain.wmf", "PDF417", "Zelkar PDF417 metafile", 300},
+        {"libreoffice-code128.wmf", "Code128", "ZELKAR-128"},
+        {"libreoffice-qr.wmf", "QRCode", "Zelkar QR 41"},
+    };
     for (const Case& c : cases) {
-        const Played played = Play(Fixture(c.file));
-        ASSERT_NE(played.group, nullptr) << c.file;
-        EXPECT_FALSE(played.failed) << c.file;
-        // Every record is drawn: nothing fell back to a raster picture.
-        EXPECT_TRUE(LeavesOf<ImageItem>(*played.group).empty()) << c.file;
-        testing::Picture picture(*played.group, played.width, played.height, true);
-        const auto symbols = zelkar::testing::DecodeWithZxing(picture.Gray(), c.format);
-        EXPECT_EQ(symbols.size(), 1u) << c.file;
-        if (!symbols.empty()) EXPECT_EQ(symbols[0].text, c.text) << c.file;
+        const std::vector<uint8_t> bytes = Fixture(c.file);
+        ExpectDecodes(Play(bytes, false, c.width), c, " (WMF records)");
+        ExpectDecodes(Play(bytes, true, c.width), c, " (preferring an embedded EMF)");
+        // Without its placeable header the picture takes its bounds from the
+        // window extent its records set.
+        const std::vector<uint8_t> bare(bytes.begin() + 22, bytes.end());
+        ExpectDecodes(Play(bare, false, c.width), c, " (no placeable header)");
     }
 }
 

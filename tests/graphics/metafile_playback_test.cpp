@@ -234,6 +234,10 @@ TEST(EmfRecordReader, Structures) {
 
 class MetafileConversion : public ::testing::Test {
 protected:
+    void SetUp() override {
+        MetafilePlayerFactories::Set({});
+        graphics::MetafilePlayer::Install(nullptr);
+    }
     void TearDown() override {
         MetafilePlayerFactories::Set({});
         graphics::MetafilePlayer::Install(nullptr);
@@ -286,11 +290,13 @@ TEST_F(MetafileConversion, UnsupportedRecordsByRenderMode) {
     EXPECT_TRUE(vector->Children().empty());
     EXPECT_TRUE(context->Failed());
 
-    // Render mode 0: the raster fallback, which needs the picture decoder to
-    // play the metafile; without a player installed it fails.
-    auto failing = std::make_shared<ConversionContext>();
-    EXPECT_EQ(MetafileConverter::Create(Doc(bytes), failing)->ConvertToSize(Mode(0), 100, 50), nullptr);
-    EXPECT_TRUE(failing->Failed());
+    // Render mode 0: the raster fallback, which has the picture decoder play
+    // the metafile; picture loading installs the player it needs.
+    auto fallback = std::make_shared<ConversionContext>();
+    auto fallbackGroup = MetafileConverter::Create(Doc(bytes), fallback)->ConvertToSize(Mode(0), 100, 50);
+    ASSERT_NE(fallbackGroup, nullptr);
+    EXPECT_NE(dynamic_cast<ImageItem*>(fallbackGroup->Children().at(0).get()), nullptr);
+    EXPECT_NE(graphics::MetafilePlayer::Installed(), nullptr);
 
     MetafilePlaybackService::Install();
     for (int32_t mode : {0, 2}) {
@@ -348,7 +354,9 @@ TEST_F(MetafileConversion, WmfPlaysThroughItsPlayerOrTheEmfItCarries) {
     EXPECT_TRUE(context->Failed());
 
     MetafilePlayerFactories f;
-    f.extractEmbeddedEmf = [](MetafileDocument&) { return std::optional<Bytes>(Emf10x20().Finish()); };
+    f.extractEmbeddedEmf = [](const std::shared_ptr<MetafileDocument>&) {
+        return std::optional<Bytes>(Emf10x20().Finish());
+    };
     MetafilePlayerFactories::Set(f);
     MetafilePlaybackOptions prefer = Mode(1);
     prefer.firstFlag = true;
@@ -473,15 +481,7 @@ TEST(MetafileRobustness, EveryPrefixOfTheSamples) {
 TEST(MetafileRobustness, RandomByteFlips) {
     std::mt19937 rng(20261215);
     for (const Bytes& sample : Samples()) {
-        for (int round = 0; round < 1500; ++round) {
-            Bytes b = sample;
-            const int flips = 1 + static_cast<int>(rng() % 4);
-            for (int i = 0; i < flips; ++i) {
-                const size_t at = rng() % b.size();
-                b[at] = (rng() % 3 == 0) ? static_cast<uint8_t>(0xFF) : static_cast<uint8_t>(rng());
-            }
-            PlayEverything(b);
-        }
+        for (int round = 0; round < 1500; ++round) PlayEverything(Flipped(sample, rng));
     }
 }
 

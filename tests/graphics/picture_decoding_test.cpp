@@ -9,6 +9,7 @@
 #include "graphics/image.hpp"
 #include "graphics/image_decoder.hpp"
 #include "graphics/metafile/metafile_player.hpp"
+#include "metafile_builders.hpp"
 #include "picture_corpus.hpp"
 #include "util/errors.hpp"
 #include "util/limits.hpp"
@@ -175,9 +176,19 @@ TEST_F(MetafileLoading, ZintEmfThroughTheImageModel) {
     EXPECT_NEAR(narrow->Header()->VerticalResolution(), 200, 0.01);
 }
 
-TEST(MetafileSeam, WithoutAPlayerMetafilesAreNotSupported) {
-    EXPECT_THROW(BitmapImage::FromStream(StreamOf(MakeEmf(20, 10))), NotSupportedException);
+TEST(MetafileSeam, PictureLoadingInstallsThePlaybackService) {
+    // The seam alone has no player: opening a metafile is not supported.
+    MetafilePlayer::Install(nullptr);
+    EXPECT_THROW(MetafileDocument(StreamOf(MakeEmf(20, 10))), NotSupportedException);
     EXPECT_THROW(MetafileDocument(StreamOf({1, 2, 3})), InvalidOperationException);
+    // Loading a picture installs the metafile player, which plays it at the
+    // size of its frame (100 x 50 mm at 3.2 pixels a millimetre, ends inclusive).
+    auto picture = BitmapImage::FromStream(StreamOf(metafile::testing::EmfBuilder().Finish()));
+    EXPECT_NE(MetafilePlayer::Installed(), nullptr);
+    EXPECT_EQ(picture->GetWidth(), 321);
+    EXPECT_EQ(picture->GetHeight(), 161);
+    EXPECT_NO_THROW(MetafileDocument(StreamOf(MakeEmf(20, 10))));
+    MetafilePlayer::Install(nullptr);
     MetafilePlaybackOptions options;
     for (int mode : {0, 1}) {
         options.renderMode = mode;

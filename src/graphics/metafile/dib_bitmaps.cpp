@@ -63,4 +63,14 @@ std::vector<uint8_t> Build(const DibHeader& header, std::span<const ArgbColor> p
     return bmp;
 }
 
+std::vector<uint8_t> BuildTwoColour(const DibHeader& header, ArgbColor dark, ArgbColor light, ByteCursor& reader,
+                                    int64_t bitsLength) {
+    const ArgbColor first = EmfRecordReader::ReadColorRef(reader);
+    const ArgbColor second = EmfRecordReader::ReadColorRef(reader);
+    auto brightness = [](ArgbColor c) { return c.R() + c.G() + c.B(); };
+    const bool firstDarker = brightness(first) < brightness(second);
+    const ArgbColor palette[] = {firstDarker ? dark : light, firstDarker ? light : dark};
+    return Build(header, palette, reader, bitsLength);
+}
+
 }  // namespace zelkar::graphics::metafile::DibBitmaps

@@ -27,5 +27,10 @@ DibHeader ReadHeader(ByteCursor& reader);
 // cursor's position; the cursor moves behind them.
 std::vector<uint8_t> Build(const DibHeader& header, std::span<const ArgbColor> palette, ByteCursor& reader,
                            int64_t bitsLength);
+// The same for a two-colour DIB whose two palette entries stand at the
+// cursor: the darker entry (by the sum of red, green and blue; the first when
+// neither is) becomes dark, the other light.
+std::vector<uint8_t> BuildTwoColour(const DibHeader& header, ArgbColor dark, ArgbColor light, ByteCursor& reader,
+                                    int64_t bitsLength);
 
 }  // namespace zelkar::graphics::metafile::DibBitmaps

@@ -2,6 +2,7 @@
 
 #include "graphics/bmp_headers.hpp"
 #include "graphics/image.hpp"
+#include "graphics/metafile/gdi_record_codes.hpp"
 #include "graphics/metafile/playback_device.hpp"
 #include "util/numeric.hpp"
 #include "util/stream.hpp"
@@ -10,22 +11,8 @@ namespace zelkar::graphics::metafile {
 
 namespace {
 
-// The raster operations BlendImage reproduces.
-struct BlendOp {
-    static constexpr int32_t kSrcErase = 0x00440328;
-    static constexpr int32_t kSrcInvert = 0x00660046;
-    static constexpr int32_t kSrcAnd = 0x008800C6;
-    static constexpr int32_t kMergePaint = 0x00BB0226;
-    static constexpr int32_t kSrcPaint = 0x00EE0086;
-};
-
 // The working bitmap of a blend holds at most about this many pixels a side.
 constexpr int32_t kBlendSide = 1000;
-
-bool IsBlendOp(int32_t op) {
-    return op == BlendOp::kSrcErase || op == BlendOp::kSrcInvert || op == BlendOp::kSrcAnd ||
-           op == BlendOp::kMergePaint || op == BlendOp::kSrcPaint;
-}
 
 float SignOf(float v) { return v > 0 ? 1.0f : (v < 0 ? -1.0f : 0.0f); }
 
@@ -46,19 +33,19 @@ uint32_t Blend(int32_t op, uint32_t s, uint32_t d) {
     const bool clearDestination = (d >> 24) == 0;
     if (clearDestination) d = 0x00FFFFFFu;
     switch (op) {
-        case BlendOp::kSrcErase: return s & ~d;
-        case BlendOp::kSrcInvert: {
+        case RasterOp::kSrcErase: return s & ~d;
+        case RasterOp::kSrcInvert: {
             if (s == kBlack) return d;
             if (d == kBlack) return s;
             const uint32_t dd = clearDestination ? kWhite : d;
             return ((s ^ dd) & kRgb) | ((s | dd) & kAlpha);
         }
-        case BlendOp::kSrcAnd:
+        case RasterOp::kSrcAnd:
             if (s == kBlack || d == kBlack) return kBlack;
             if (s == kWhite) return d;
             if (d == kWhite) return s;
             return (s & d & kRgb) | ((s | d) & kAlpha);
-        case BlendOp::kMergePaint: {
+        case RasterOp::kMergePaint: {
             const uint32_t a = (s & kRgb) == kRgb ? 0 : s;
             return ((~s | d) & kRgb) | ((d | a) & kAlpha);
         }
@@ -108,7 +95,7 @@ void DisplayListDevice::BlendImage(const ImageBytes& image, int32_t rasterOperat
     }
 
     std::shared_ptr<BitmapImage> s;
-    if (IsBlendOp(rasterOperation) && image) {
+    if (RasterOp::IsBlend(rasterOperation) && image) {
         std::shared_ptr<BitmapImage> decoded = BitmapImage::FromStream(StreamOver(*image));
         s = std::make_shared<BitmapImage>(w, h, raster::ColorType::Rgba8888, 72.0f, 72.0f);
         decoded->DrawMirroredInto(*s, flipX, flipY, source, RectangleF{0, 0, static_cast<float>(w), static_cast<float>(h)});

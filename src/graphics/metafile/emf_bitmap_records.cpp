@@ -7,23 +7,12 @@
 #include "graphics/metafile/dib_bitmaps.hpp"
 #include "graphics/metafile/emf_record_player.hpp"
 #include "graphics/metafile/emf_record_reader.hpp"
+#include "graphics/metafile/gdi_record_codes.hpp"
 #include "util/stream.hpp"
 
 namespace zelkar::graphics::metafile {
 
 namespace {
-
-struct RasterOp {
-    static constexpr int32_t kSrcCopy = 0x00CC0020;
-    static constexpr int32_t kPatCopy = 0x00F00021;
-    static constexpr int32_t kDestination = 0x00AA0029;
-    static constexpr int32_t kPatInvert = 0x005A0049;
-    static constexpr int32_t kDPa = 0x00A000C9;
-    static constexpr int32_t kSrcPaint = 0x00EE0086;
-    static constexpr int32_t kSrcAnd = 0x008800C6;
-    static constexpr int32_t kSrcInvert = 0x00660046;
-    static constexpr int32_t kSrcErase = 0x00440328;
-};
 
 RectangleF Rect(int32_t x, int32_t y, int32_t w, int32_t h) {
     return RectangleF{static_cast<float>(x), static_cast<float>(y), static_cast<float>(w), static_cast<float>(h)};

@@ -179,13 +179,10 @@ bool EmfRecordPlayer::PlayRegionRecord(int32_t type, ByteCursor& r) {
             std::shared_ptr<Brush> frame = s.GetObjectBrush(static_cast<int32_t>(r.U32LE()));
             const int32_t width = r.I32LE();
             r.I32LE();  // height
-            // A null brush frames nothing; a width below 1 draws one unit.
-            if (frame) pen = Pen::FromBrush(std::move(frame), width > 0 ? static_cast<float>(width) : 1.0f);
+            pen = RegionFramePen(std::move(frame), width);
             break;
         }
-        case 73:  // EMR_INVERTRGN
-            pen = Pen::FromBrush(std::make_shared<SolidBrush>(ArgbColor::FromArgb(0xFF000000u)), 1);
-            break;
+        case 73: pen = RegionInvertPen(); break;  // EMR_INVERTRGN
         default: brush = s.GetBrush(); break;  // EMR_PAINTRGN
     }
     GdiRegionData region;

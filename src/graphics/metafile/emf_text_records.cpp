@@ -7,22 +7,13 @@
 #include "graphics/metafile/charset_text_decoder.hpp"
 #include "graphics/metafile/emf_record_player.hpp"
 #include "graphics/metafile/emf_record_reader.hpp"
+#include "graphics/metafile/gdi_record_codes.hpp"
 #include "util/errors.hpp"
 #include "util/unicode.hpp"
 
 namespace zelkar::graphics::metafile {
 
 namespace {
-
-struct TextOption {
-    static constexpr int32_t kOpaque = 0x2;
-    static constexpr int32_t kClipped = 0x4;
-    static constexpr int32_t kGlyphIndex = 0x10;
-    static constexpr int32_t kRtlReading = 0x80;
-    static constexpr int32_t kNoRect = 0x100;
-    static constexpr int32_t kSmallChars = 0x200;
-    static constexpr int32_t kPdy = 0x2000;
-};
 
 // The size of an EMRTEXT structure.
 constexpr int64_t kEmrTextSize = 40;

@@ -13,8 +13,6 @@ constexpr int32_t kOpaque = 2;
 const ArgbColor kColorA = ArgbColor::FromArgb(GdiMonoPatternBrushObject::kReferenceA);
 const ArgbColor kColorB = ArgbColor::FromArgb(GdiMonoPatternBrushObject::kReferenceB);
 
-int32_t Brightness(ArgbColor c) { return c.R() + c.G() + c.B(); }
-
 // The fields of the DIB brush records after their header.
 struct DibBrushFields {
     int32_t index = 0, offBmi = 0, offBits = 0, cbBits = 0;
@@ -114,12 +112,8 @@ std::shared_ptr<GdiBrushObject> ReadWmfDibPatternBrush(ByteCursor& r, int64_t pa
     const size_t dibStart = r.Position();
     const DibHeader header = DibBitmaps::ReadHeader(r);
     if (style == BrushStyle::kPattern && header.bitCount == 1 && header.GetPaletteSize() == 8) {
-        const ArgbColor first = EmfRecordReader::ReadColorRef(r);
-        const ArgbColor second = EmfRecordReader::ReadColorRef(r);
-        const bool firstDarker = Brightness(first) < Brightness(second);
-        const ArgbColor palette[] = {firstDarker ? kColorA : kColorB, firstDarker ? kColorB : kColorA};
         const int64_t bits = parameterBytes - 4 - static_cast<int64_t>(header.headerSize) - 8;
-        return std::make_shared<GdiMonoPatternBrushObject>(DibBitmaps::Build(header, palette, r, bits));
+        return std::make_shared<GdiMonoPatternBrushObject>(DibBitmaps::BuildTwoColour(header, kColorA, kColorB, r, bits));
     }
     r.Seek(dibStart);
     return std::make_shared<GdiPatternBrushObject>(DibBitmaps::Read(r, parameterBytes - 4));

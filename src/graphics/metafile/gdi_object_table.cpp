@@ -30,25 +30,40 @@ void GdiObjectTable::Add(std::shared_ptr<GdiObject> object) {
     } else {
         index = counter_++;
     }
+    Put(index, std::move(object));
+}
+
+void GdiObjectTable::Put(int32_t index, std::shared_ptr<GdiObject> object) {
+    if (!emf_) {
+        if (object) {
+            free_.erase(index);
+        } else {
+            free_.insert(index);
+        }
+    }
     objects_.insert_or_assign(index, std::move(object));
+    if (!emf_) {
+        while (objects_.count(gapless_) != 0) ++gapless_;
+    }
 }
 
 void GdiObjectTable::Delete(int32_t index) {
     if (emf_) {
         if ((static_cast<uint32_t>(index) & kStockBit) == 0) objects_.erase(index);
     } else {
-        objects_.insert_or_assign(index, nullptr);
+        Put(index, nullptr);
     }
 }
 
 int32_t GdiObjectTable::FindFreeSlot() const {
-    const int32_t used = static_cast<int32_t>(objects_.size());
-    for (int32_t i = 0; i < used; ++i) {
-        const auto it = objects_.find(i);
-        if (it == objects_.end()) throw InvalidOperationException("The object table has a missing slot.");
-        if (!it->second) return i;
+    // The slots from 0 up: the first that is missing fails, the first free one is the result.
+    const int64_t used = static_cast<int64_t>(objects_.size());
+    const int64_t lowestFree = free_.empty() ? used : *free_.begin();
+    if (gapless_ < used && gapless_ < lowestFree) {
+        throw InvalidOperationException("The object table has a missing slot.");
     }
-    throw InvalidOperationException("The object table has no free slot.");
+    if (lowestFree >= used) throw InvalidOperationException("The object table has no free slot.");
+    return static_cast<int32_t>(lowestFree);
 }
 
 void GdiObjectTable::AddPlaceholders(int32_t count) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 
@@ -49,10 +50,17 @@ public:
     bool IsEmf() const { return emf_; }
 
 private:
+    // Stores the entry; WMF tables also keep their free slots and how far
+    // the slots from 0 run without a gap, so that a free slot is found
+    // without walking the table.
+    void Put(int32_t index, std::shared_ptr<GdiObject> object);
+
     std::unordered_map<int32_t, std::shared_ptr<GdiObject>> objects_;
     std::shared_ptr<TypefaceSource> typefaces_;
     int32_t counter_ = 0;
     bool emf_;
+    std::set<int32_t> free_;
+    int32_t gapless_ = 0;
 };
 
 }  // namespace zelkar::graphics::metafile

@@ -37,4 +37,13 @@ void GdiRegionData::ReadRegionData(ByteCursor& r) {
     for (size_t i = 0; i < n; ++i) rectangles_.push_back(EmfRecordReader::ReadRectL(r));
 }
 
+std::shared_ptr<Pen> RegionFramePen(std::shared_ptr<Brush> brush, int32_t width) {
+    if (!brush) return nullptr;
+    return Pen::FromBrush(std::move(brush), width > 0 ? static_cast<float>(width) : 1.0f);
+}
+
+std::shared_ptr<Pen> RegionInvertPen() {
+    return Pen::FromBrush(std::make_shared<SolidBrush>(ArgbColor::FromArgb(0xFF000000u)), 1);
+}
+
 }  // namespace zelkar::graphics::metafile

@@ -4,8 +4,10 @@
 // RegionData structure.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "graphics/brushes.hpp"
 #include "graphics/metafile/gdi_object.hpp"
 #include "util/binary_io.hpp"
 #include "util/value_types.hpp"
@@ -28,5 +30,11 @@ private:
     std::vector<RectangleF> rectangles_;
     RectangleF bounds_{};
 };
+
+// The outline of the frame-region records: none for a null brush, at least
+// one unit wide.
+std::shared_ptr<Pen> RegionFramePen(std::shared_ptr<Brush> brush, int32_t width);
+// The outline of the invert-region records: black, one unit wide.
+std::shared_ptr<Pen> RegionInvertPen();
 
 }  // namespace zelkar::graphics::metafile

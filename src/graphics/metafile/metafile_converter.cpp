@@ -1,5 +1,6 @@
 #include "graphics/metafile/metafile_converter.hpp"
 
+#include "graphics/bmp_headers.hpp"
 #include "graphics/metafile/metafile_playback_driver.hpp"
 #include "graphics/metafile/metafile_player_factories.hpp"
 #include "graphics/metafile/raster_fallback_player.hpp"
@@ -23,6 +24,24 @@ AffineMatrix BoundsOnto(const Rectangle& from, float x, float y, float width, fl
     return AffineMatrix::FromRectToRect(static_cast<float>(from.X), static_cast<float>(from.Y),
                                         static_cast<float>(from.Width), static_cast<float>(from.Height), x, y, width,
                                         height);
+}
+
+// The EMF a WMF carries, opened; none when it carries none, or bytes that do
+// not open as an EMF (another WMF inside would nest without end).
+std::shared_ptr<MetafileDocument> OpenEmbeddedEmf(const std::shared_ptr<MetafileDocument>& wmf) {
+    const auto extract = MetafilePlayerFactories::Get().extractEmbeddedEmf;
+    if (!extract) return nullptr;
+    std::optional<std::vector<uint8_t>> bytes = extract(wmf);
+    if (!bytes) return nullptr;
+    auto stream = std::make_shared<MemoryStream>(std::move(*bytes));
+    const int32_t kind = ImageFormatSniffer::DetectMetafileType(*stream);
+    if (kind < MetafileKind::kEmf || kind > MetafileKind::kEmfPlusDual) return nullptr;
+    stream->SetPosition(0);
+    try {
+        return std::make_shared<MetafileDocument>(std::move(stream));
+    } catch (const std::exception&) {
+        return nullptr;
+    }
 }
 
 void AppendToGroupMatrix(GroupItem& group, const AffineMatrix& map) {
@@ -69,11 +88,7 @@ std::shared_ptr<GroupItem> MetafileConverter::ConvertToSize(const MetafilePlayba
 
 std::shared_ptr<GroupItem> WmfConverter::Convert(const MetafilePlaybackOptions& options) {
     if (options.firstFlag) {
-        const auto extract = MetafilePlayerFactories::Get().extractEmbeddedEmf;
-        std::optional<std::vector<uint8_t>> emf;
-        if (extract) emf = extract(*document_);
-        if (emf) {
-            auto inner = std::make_shared<MetafileDocument>(std::make_shared<MemoryStream>(*emf));
+        if (auto inner = OpenEmbeddedEmf(document_)) {
             auto converter = MetafileConverter::Create(inner, context_);
             auto group = converter->Convert(options);
             if (group) {

@@ -1,8 +1,11 @@
 #include "graphics/metafile/metafile_playback_service.hpp"
 
 #include "graphics/font.hpp"
+#include "graphics/metafile/embedded_emf_extractor.hpp"
 #include "graphics/metafile/metafile_converter.hpp"
 #include "graphics/metafile/metafile_document.hpp"
+#include "graphics/metafile/metafile_player_factories.hpp"
+#include "graphics/metafile/wmf_record_player.hpp"
 #include "util/errors.hpp"
 
 namespace zelkar::graphics::metafile {
@@ -33,6 +36,26 @@ private:
     std::unique_ptr<MetafileConverter> converter_;
 };
 
+// A reference as a shared pointer that owns nothing.
+template <class T>
+std::shared_ptr<T> Unowned(T& object) {
+    return std::shared_ptr<T>(&object, [](T*) {});
+}
+
+// The WMF players beside whatever else is installed.
+MetafilePlayerFactories WithWmfPlayers(MetafilePlayerFactories factories) {
+    factories.measureWmfBounds = [](MetafileDocument& document, ConversionContext& context) {
+        return WmfRecordPlayer(Unowned(context), Unowned(document)).MeasureBounds();
+    };
+    factories.extractEmbeddedEmf = [](const std::shared_ptr<MetafileDocument>& document) {
+        return EmbeddedEmfExtractor::Extract(document);
+    };
+    factories.wmfPlayer = [](std::shared_ptr<ConversionContext> context, std::shared_ptr<MetafileDocument> document) {
+        return std::make_unique<WmfRecordPlayer>(std::move(context), std::move(document));
+    };
+    return factories;
+}
+
 }  // namespace
 
 std::unique_ptr<MetafileDocumentBackend> MetafilePlaybackService::Open(std::shared_ptr<Stream> stream, int32_t,
@@ -44,11 +67,17 @@ std::unique_ptr<MetafileConverterBackend> MetafilePlaybackService::CreateConvert
     MetafileDocumentBackend& document, int32_t, const MetafileConversionContext& context) {
     auto* backend = dynamic_cast<DocumentBackend*>(&document);
     if (!backend) ThrowArgument("document", "The document was not opened by this player.");
+    const bool emfPlusOnly = backend->Document()->Kind() == MetafileKind::kEmfPlusOnly;
+    if (emfPlusOnly && !MetafilePlayerFactories::Get().emfPlusOnlyDriver) {
+        throw NotSupportedException("Metafiles drawn in EMF+ records alone are not supported.");
+    }
     auto conversion = std::make_shared<ConversionContext>(context.fontSystem, nullptr);
     return std::make_unique<ConverterBackend>(MetafileConverter::Create(backend->Document(), std::move(conversion)));
 }
 
 void MetafilePlaybackService::Install() {
+    MetafilePlayerFactories::Set(WithWmfPlayers(MetafilePlayerFactories::Get()));
+    if (!SharedMetafileFontSystem()) SetSharedMetafileFontSystem(Unowned(FontSystem::Instance()));
     graphics::MetafilePlayer::Install(std::make_shared<MetafilePlaybackService>());
 }
 

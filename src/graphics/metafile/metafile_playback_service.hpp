@@ -1,7 +1,7 @@
 #pragma once
 // The metafile player behind the graphics layer's picture loading: opens
 // documents and converts them with the converters of their kinds. Picture
-// loading uses it once installed (MetafilePlaybackService::Install).
+// loading installs it when no other player is installed.
 
 #include <memory>
 
@@ -16,7 +16,10 @@ public:
     std::unique_ptr<MetafileConverterBackend> CreateConverter(MetafileDocumentBackend& document, int32_t kind,
                                                               const MetafileConversionContext& context) override;
 
-    // Makes a new service the installed player.
+    // Makes a new service the installed player, with the WMF players among
+    // the player factories and the font system as the shared one of
+    // conversions (unless one is set). A document drawn in EMF+ records alone
+    // is not supported until an EMF+ driver is among the factories.
     static void Install();
 };
 

@@ -25,7 +25,7 @@ struct MetafilePlayerFactories {
     // Float bounds, in logical units, of a WMF without placeable header.
     std::function<RectangleF(MetafileDocument&, ConversionContext&)> measureWmfBounds;
     // The bytes of an EMF carried in a WMF's comments, none when it has none.
-    std::function<std::optional<std::vector<uint8_t>>(MetafileDocument&)> extractEmbeddedEmf;
+    std::function<std::optional<std::vector<uint8_t>>(const std::shared_ptr<MetafileDocument>&)> extractEmbeddedEmf;
     PlayerFactory wmfPlayer;
     PlayerFactory emfPlusOnlyDriver;
     PlayerFactory emfPlusDualDriver;
