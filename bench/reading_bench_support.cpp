@@ -3,6 +3,8 @@
 #include <ZXing/ImageView.h>
 #include <ZXing/ReadBarcode.h>
 
+#include <time.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -10,8 +12,11 @@
 #include <iterator>
 
 #include "platform/raster/codec.hpp"
+#include "recognition/api/image_scanner.hpp"
+#include "recognition/pipeline/scan_session.hpp"
 #include "util/stream.hpp"
 #include "zelkar_barcode.h"
+#include "zxing3_oracle.hpp"
 
 namespace zelkar::bench {
 
@@ -64,6 +69,12 @@ EncodedPicture Enlarged(const EncodedPicture& photo, int32_t width, int32_t heig
     return out;
 }
 
+void PictureSize(const EncodedPicture& picture, int32_t& width, int32_t& height) {
+    const auto bitmap = raster::DecodeBitmap(picture.bytes);
+    width = bitmap ? bitmap->Width() : 0;
+    height = bitmap ? bitmap->Height() : 0;
+}
+
 int ScanThroughExports(const EncodedPicture& picture, int32_t type) {
     char* error = nullptr;
     const ZelkarHandle stream = Zelkar_CreateStream(picture.bytes.data(), static_cast<int32_t>(picture.bytes.size()));
@@ -89,28 +100,89 @@ int ScanWithZxing(const EncodedPicture& picture, ZXing::BarcodeFormats formats) 
     return static_cast<int>(std::count_if(results.begin(), results.end(), [](const auto& r) { return r.isValid(); }));
 }
 
-void RegisterReadingPair(const std::string& label, std::vector<EncodedPicture> pictures, int32_t type,
-                         ZXing::BarcodeFormats formats) {
+int ScanForTypes(const EncodedPicture& picture, int64_t mask) {
+    try {
+        const auto stream = std::make_shared<MemoryStream>(picture.bytes);
+        auto scanner = recognition::ImageScanner::FromStreamForTypes(
+            stream, static_cast<uint64_t>(mask == 0 ? ZELKAR_READ_ALL_SUPPORTED : mask));
+        while (scanner->Session().MoveNext()) {
+        }
+        return static_cast<int>(scanner->GetResults().size());
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+void RegisterReadingSides(const std::string& label, std::vector<EncodedPicture> pictures,
+                          std::function<int(const EncodedPicture&)> ours, ZXing::BarcodeFormats formats,
+                          bool withZxing14) {
     if (pictures.empty()) return;
     const auto shared = std::make_shared<const std::vector<EncodedPicture>>(std::move(pictures));
-    const auto run = [shared](benchmark::State& state, auto scan) {
+    const auto run = [shared](benchmark::State& state, const std::function<int(const EncodedPicture&)>& scan) {
         int64_t found = 0;
+        double cpu = 0;
         for (auto _ : state) {
+            const double start = ThreadCpuMs();
             for (const EncodedPicture& p : *shared) found += scan(p);
+            cpu += ThreadCpuMs() - start;
         }
+        const auto scans = static_cast<double>(std::max<int64_t>(1, state.iterations())) *
+                           static_cast<double>(shared->size());
         state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(shared->size()));
-        // Results per picture, averaged over the threads.
-        state.counters["found/scan"] = benchmark::Counter(
-            static_cast<double>(found) / static_cast<double>(std::max<int64_t>(1, state.iterations())) /
-                static_cast<double>(shared->size()),
-            benchmark::Counter::kAvgThreads);
+        // Per scan, averaged over the threads.
+        state.counters["found/scan"] = benchmark::Counter(static_cast<double>(found) / scans, benchmark::Counter::kAvgThreads);
+        state.counters["cpu_ms/scan"] = benchmark::Counter(cpu / scans, benchmark::Counter::kAvgThreads);
     };
-    benchmark::RegisterBenchmark((label + "/ours").c_str(),
-                                 [run, type](benchmark::State& s) { run(s, [type](const EncodedPicture& p) { return ScanThroughExports(p, type); }); })
-        ->Threads(1)->Threads(8)->UseRealTime()->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark((label + "/zxing").c_str(),
-                                 [run, formats](benchmark::State& s) { run(s, [formats](const EncodedPicture& p) { return ScanWithZxing(p, formats); }); })
-        ->Threads(1)->Threads(8)->UseRealTime()->Unit(benchmark::kMillisecond);
+    const auto add = [&](const std::string& side, std::function<int(const EncodedPicture&)> scan) {
+        benchmark::RegisterBenchmark((label + "/" + side).c_str(), [run, scan](benchmark::State& s) { run(s, scan); })
+            ->Threads(1)->Threads(8)->UseRealTime()->Unit(benchmark::kMillisecond);
+    };
+    add("ours", std::move(ours));
+    add("zxing3", [names = Zxing3Formats(formats)](const EncodedPicture& p) { return ScanWithZxing3(p, names); });
+    if (withZxing14) add("zxing", [formats](const EncodedPicture& p) { return ScanWithZxing(p, formats); });
+}
+
+void RegisterReadingPair(const std::string& label, std::vector<EncodedPicture> pictures, int32_t type,
+                         ZXing::BarcodeFormats formats) {
+    RegisterReadingSides(label, std::move(pictures), [type](const EncodedPicture& p) { return ScanThroughExports(p, type); },
+                         formats, true);
+}
+
+const std::vector<SampleFolder>& SampleFolders() {
+    using F = ZXing::BarcodeFormat;
+    static const std::vector<SampleFolder> folders = {
+        {"ean13-1", ZELKAR_READ_EAN13, F::EAN13},
+        {"ean8-1", ZELKAR_READ_EAN8, F::EAN8},
+        {"upca-1", ZELKAR_READ_UPCA, F::UPCA},
+        {"upce-1", ZELKAR_READ_UPCE, F::UPCE},
+        {"ean13-extension-1", ZELKAR_READ_EAN13 | ZELKAR_READ_SUPPLEMENT, F::EAN13},
+        {"upca-extension-1", ZELKAR_READ_UPCA | ZELKAR_READ_SUPPLEMENT, F::UPCA},
+        {"code128-1", ZELKAR_READ_CODE128, F::Code128},
+        {"code39-1", ZELKAR_READ_CODE39_STANDARD | ZELKAR_READ_CODE39_EXTENDED, F::Code39},
+        {"code93-1", ZELKAR_READ_CODE93_STANDARD | ZELKAR_READ_CODE93_EXTENDED, F::Code93},
+        {"codabar-1", ZELKAR_READ_CODABAR, F::Codabar},
+        {"itf-1", ZELKAR_READ_INTERLEAVED_2OF5 | ZELKAR_READ_ITF14, F::ITF},
+        {"falsepositives-1",
+         ZELKAR_READ_EAN13 | ZELKAR_READ_EAN8 | ZELKAR_READ_UPCA | ZELKAR_READ_UPCE | ZELKAR_READ_CODE128,
+         F::EAN13 | F::EAN8 | F::UPCA | F::UPCE | F::Code128},
+        {"qrcode-1", ZELKAR_READ_QR, F::QRCode},
+        {"microqrcode-1", ZELKAR_READ_MICRO_QR, F::MicroQRCode},
+        {"datamatrix-1", ZELKAR_READ_DATA_MATRIX, F::DataMatrix},
+        {"pdf417-1", ZELKAR_READ_PDF417, F::PDF417},
+        {"micropdf417-1", ZELKAR_READ_MICRO_PDF417, F::PDF417},
+        {"aztec-1", ZELKAR_READ_AZTEC, F::Aztec},
+        {"rss14-1", ZELKAR_READ_DATABAR_OMNIDIRECTIONAL, F::DataBar},
+        {"rssexpanded-1", ZELKAR_READ_DATABAR_EXPANDED, F::DataBarExpanded},
+        {"rssexpandedstacked-1", ZELKAR_READ_DATABAR_EXPANDED, F::DataBarExpanded},
+        {"multi-1", 0, {}},
+    };
+    return folders;
 }
 
 void RegisterFamily(const std::string& label, const std::vector<EncodedPicture>& pictures, int32_t type,
