@@ -7,6 +7,7 @@
 #include "recognition/core/image_ops.hpp"
 #include "recognition/core/integral_image.hpp"
 #include "recognition/core/min_max_filter.hpp"
+#include "recognition/core/rolling_window_sums.hpp"
 #include "util/errors.hpp"
 #include "util/grids.hpp"
 #include "util/numeric.hpp"
@@ -46,45 +47,76 @@ GrayImage DocumentBinarizer::BinarizeLocalStatistics(const GrayImage& image, int
     if (radius < 0) ThrowArgumentOutOfRange("radius", "The window radius must not be negative.");
     const int32_t w = image.Width, h = image.Height;
     const GrayImage mask = ContrastMask(image, contrastRadius);
-    const IntegralImage maskSums = IntegralImage::FromGray(mask);
-    // Counts of high-contrast pixels per window (kept in 32 bits: a window of
-    // any radius fits).
-    IntGrid ne(w, h);
-    FloatGrid f(w, h, 0.0f);
-    for (int32_t y = 0; y < h; ++y) {
-        for (int32_t x = 0; x < w; ++x) {
-            const WindowTotal t = maskSums.WindowSum(x, y, radius);
-            int32_t count = SaturatingCast<int32_t>(t.Count - t.Sum / 255.0f + 0.5f);
-            if (count <= 0) count = 1;
-            ne.At(x, y) = count;
-            if (mask.Pixels[Index(w, x, y)] == 0) f.At(x, y) = static_cast<float>(image.Pixels[Index(w, x, y)]) / 255.0f;
-        }
-    }
-    const IntegralImage fSums = IntegralImage::FromFloat(f);
-    FloatGrid emean(w, h), g(w, h, 0.0f);
-    for (int32_t y = 0; y < h; ++y) {
-        for (int32_t x = 0; x < w; ++x) {
-            const float e = static_cast<float>(fSums.WindowSum(x, y, radius).Sum) / static_cast<float>(ne.At(x, y));
-            emean.At(x, y) = e;
-            if (mask.Pixels[Index(w, x, y)] == 0) {
-                const float d = static_cast<float>(image.Pixels[Index(w, x, y)]) / 255.0f - e;
-                g.At(x, y) = d * d;
-            }
-        }
-    }
-    const IntegralImage gSums = IntegralImage::FromFloat(g);
+    // Three passes run row by row, each one window radius behind the one
+    // before: per window the count of high-contrast pixels and the mean e of
+    // their levels; the squared deviations g from e; the threshold e +
+    // sqrt(mean g) / 2. Window sums come from summed-area rows made as
+    // IntegralImage makes its table (the same sums to the bit).
+    RollingWindowSums<int32_t> counts(w, h, radius);
+    RollingWindowSums<double> fSums(w, h, radius), gSums(w, h, radius);
+    const size_t kept = static_cast<size_t>(std::min<int64_t>(int64_t{radius} + 2, int64_t{h}));
+    std::vector<float> emean(kept * static_cast<size_t>(w));
+    std::vector<int32_t> ne(kept * static_cast<size_t>(w));
+    const auto rowOf = [&](auto& ring, int32_t y) { return ring.data() + static_cast<size_t>(y) % kept * static_cast<size_t>(w); };
+    const auto windowY = [&](int32_t y, size_t& y1, size_t& y2) {
+        y1 = static_cast<size_t>(std::max<int64_t>(0, int64_t{y} - radius));
+        y2 = static_cast<size_t>(std::min<int64_t>(h, int64_t{y} + radius + 1));
+    };
+    const auto windowX = [&](int32_t x, size_t& x1, size_t& x2) {
+        x1 = static_cast<size_t>(std::max<int64_t>(0, int64_t{x} - radius));
+        x2 = static_cast<size_t>(std::min<int64_t>(w, int64_t{x} + radius + 1));
+    };
     float nMin = static_cast<float>(radius) * static_cast<float>(radius) * n;
     if (nMin < 3.0f) nMin = 3.0f;
     GrayImage out(w, h, 255);
     thresholds = GrayImage(w, h, 0);
-    for (int32_t y = 0; y < h; ++y) {
+    // Source row y of the first pass: the high-contrast pixels and their levels / 255.
+    const auto addSourceRow = [&](int32_t y) {
+        const uint8_t* m = mask.Pixels.data() + Index(w, 0, y);
+        const uint8_t* p = image.Pixels.data() + Index(w, 0, y);
+        counts.AddRow([m](size_t x) { return m[x] == 0 ? 1 : 0; });
+        fSums.AddRow([m, p](size_t x) { return m[x] == 0 ? static_cast<double>(static_cast<float>(p[x]) / 255.0f) : 0.0; });
+    };
+    // Row y of the second pass: counts, means and deviations.
+    const auto addMeanRow = [&](int32_t y) {
+        size_t y1, y2, x1, x2;
+        windowY(y, y1, y2);
+        while (counts.Rows() <= static_cast<int32_t>(y2)) addSourceRow(counts.Rows() - 1);
+        float* e = rowOf(emean, y);
+        int32_t* c = rowOf(ne, y);
+        const uint8_t* m = mask.Pixels.data() + Index(w, 0, y);
+        const uint8_t* p = image.Pixels.data() + Index(w, 0, y);
         for (int32_t x = 0; x < w; ++x) {
-            const float t = emean.At(x, y) + std::sqrt(gSums.WindowMean(x, y, radius)) * 0.5f;
-            const float p = static_cast<float>(image.Pixels[Index(w, x, y)]) / 255.0f;
-            if (static_cast<float>(ne.At(x, y)) >= nMin && p <= t) {
-                out.Pixels[Index(w, x, y)] = 0;
-                const int32_t level = std::clamp(SaturatingCast<int32_t>(t * 255.0f + 0.5f), 0, 255);
-                thresholds.Pixels[Index(w, x, y)] = static_cast<uint8_t>(level);
+            windowX(x, x1, x2);
+            int32_t count = counts.Sum(x1, y1, x2, y2);
+            if (count <= 0) count = 1;
+            c[x] = count;
+            e[x] = static_cast<float>(fSums.Sum(x1, y1, x2, y2)) / static_cast<float>(count);
+        }
+        gSums.AddRow([e, m, p](size_t x) {
+            if (m[x] != 0) return 0.0;
+            const float d = static_cast<float>(p[x]) / 255.0f - e[x];
+            return static_cast<double>(d * d);
+        });
+    };
+    for (int32_t y = 0; y < h; ++y) {
+        size_t y1, y2, x1, x2;
+        windowY(y, y1, y2);
+        while (gSums.Rows() <= static_cast<int32_t>(y2)) addMeanRow(gSums.Rows() - 1);
+        const float* e = rowOf(emean, y);
+        const int32_t* c = rowOf(ne, y);
+        const uint8_t* p = image.Pixels.data() + Index(w, 0, y);
+        uint8_t* o = out.Pixels.data() + Index(w, 0, y);
+        uint8_t* levels = thresholds.Pixels.data() + Index(w, 0, y);
+        const auto rows = static_cast<int64_t>(y2 - y1);
+        for (int32_t x = 0; x < w; ++x) {
+            windowX(x, x1, x2);
+            const float mean = static_cast<float>(gSums.Sum(x1, y1, x2, y2)) / static_cast<float>(static_cast<double>(static_cast<int64_t>(x2 - x1) * rows));
+            const float t = e[x] + std::sqrt(mean) * 0.5f;
+            const float level = static_cast<float>(p[x]) / 255.0f;
+            if (static_cast<float>(c[x]) >= nMin && level <= t) {
+                o[x] = 0;
+                levels[x] = static_cast<uint8_t>(std::clamp(SaturatingCast<int32_t>(t * 255.0f + 0.5f), 0, 255));
             }
         }
     }
@@ -112,15 +144,26 @@ GrayImage DocumentBinarizer::BinarizeMinMaxMean(const GrayImage& image, int32_t 
     ImageOps::CheckedPixelCount(image);
     const int32_t w = image.Width, h = image.Height;
     const MinMaxFilter filter(image, WindowSide(r));
-    const IntegralImage integral = IntegralImage::FromGray(image);
+    if (r < 0) ThrowArgumentOutOfRange("r", "The window radius must not be negative.");
+    // Window means from summed-area rows (integer sums: the same means as a whole table).
+    RollingWindowSums<int64_t> sums(w, h, r);
     GrayImage out(w, h, 0);
     thresholds = GrayImage(w, h, 0);
     for (int32_t y = 0; y < h; ++y) {
+        const auto y1 = static_cast<size_t>(std::max<int64_t>(0, int64_t{y} - r));
+        const auto y2 = static_cast<size_t>(std::min<int64_t>(h, int64_t{y} + r + 1));
+        while (sums.Rows() <= static_cast<int32_t>(y2)) {
+            const uint8_t* row = image.Pixels.data() + Index(w, 0, sums.Rows() - 1);
+            sums.AddRow([row](size_t x) { return int64_t{row[x]}; });
+        }
         for (int32_t x = 0; x < w; ++x) {
             const size_t i = Index(w, x, y);
+            const auto x1 = static_cast<size_t>(std::max<int64_t>(0, int64_t{x} - r));
+            const auto x2 = static_cast<size_t>(std::min<int64_t>(w, int64_t{x} + r + 1));
             const float lo = static_cast<float>(filter.Values[i] & 0xFF), hi = static_cast<float>(filter.Values[i] >> 8);
             const float p = image.Pixels[i];
-            const float m = integral.WindowMean(x, y, r);
+            const float m = static_cast<float>(sums.Sum(x1, y1, x2, y2)) /
+                            static_cast<float>(static_cast<int64_t>(x2 - x1) * static_cast<int64_t>(y2 - y1));
             const float t = std::min(255.0f, ((hi - lo) * (255.0f - p) / 255.0f + m) * k + 0.5f);
             thresholds.Pixels[i] = static_cast<uint8_t>(std::clamp(SaturatingCast<int32_t>(t), 0, 255));
             if (t < p) out.Pixels[i] = 255;

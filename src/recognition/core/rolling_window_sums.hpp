@@ -1,0 +1,51 @@
+#pragma once
+// The rows of a summed-area table that a square window of radius r reaches,
+// made one row at a time: the same sums, in the same order, as IntegralImage
+// builds (so window sums agree to the bit), in 2r + 2 rows instead of the
+// whole table. Rows are added top to bottom; a window sum may read any table
+// row of the last 2r + 2 added.
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+namespace zelkar::recognition {
+
+template <class T>
+class RollingWindowSums {
+public:
+    // Table of a width x height source; `radius` is the window radius.
+    RollingWindowSums(int32_t width, int32_t height, int32_t radius)
+        : stride_(static_cast<size_t>(width) + 1),
+          rows_(static_cast<size_t>(std::min<int64_t>(2 * static_cast<int64_t>(radius) + 2, int64_t{height} + 1))),
+          cells_(stride_ * rows_, T{}) {}
+
+    // Table rows made so far (row 0, all zeros, counts).
+    int32_t Rows() const { return made_; }
+    // Appends table row Rows() from source row Rows() - 1: value(x) for x in [0, width).
+    template <class Value>
+    void AddRow(const Value& value) {
+        const T* above = Row(made_ - 1);
+        T* row = Row(made_);
+        row[0] = T{};
+        for (size_t x = 0; x + 1 < stride_; ++x) row[x + 1] = value(x) + row[x] + above[x + 1] - above[x];
+        ++made_;
+    }
+    // The sum of table rows y1..y2 and columns x1..x2 as IntegralImage::WindowSum forms it.
+    T Sum(size_t x1, size_t y1, size_t x2, size_t y2) const {
+        const T* top = Row(static_cast<int32_t>(y1));
+        const T* bottom = Row(static_cast<int32_t>(y2));
+        return bottom[x2] + top[x1] - top[x2] - bottom[x1];
+    }
+
+private:
+    T* Row(int32_t y) { return cells_.data() + static_cast<size_t>(y) % rows_ * stride_; }
+    const T* Row(int32_t y) const { return cells_.data() + static_cast<size_t>(y) % rows_ * stride_; }
+
+    size_t stride_;
+    size_t rows_;
+    std::vector<T> cells_;
+    int32_t made_ = 1;  // row 0 is zero
+};
+
+}  // namespace zelkar::recognition
