@@ -36,17 +36,11 @@ void ImageScanner::Open(const std::u16string& path, std::optional<uint64_t> mask
         FileStream file(utf8, FileMode::Open, FileAccess::Read);
         bytes = file.ReadToEnd();
     }
+    // The decoded picture is the session's own: nothing else holds it, so a
+    // copy of it would be the same picture at the cost of another one.
     auto decoded = graphics::BitmapImage::FromStream(MemoryStream::Fixed(bytes, false), true);
-    try {
-        auto copy = std::dynamic_pointer_cast<graphics::BitmapImage>(decoded->Clone());
-        if (!copy) throw InvalidOperationException("The picture could not be copied.");
-        session_.SetReadTypes(mask.value_or(kAllSupportedReadTypes));
-        session_.SetImage(std::move(copy));
-    } catch (...) {
-        decoded->Dispose();
-        throw;
-    }
-    decoded->Dispose();
+    session_.SetReadTypes(mask.value_or(kAllSupportedReadTypes));
+    session_.SetImage(std::move(decoded));
 }
 
 void ImageScanner::Open(const std::shared_ptr<Stream>& stream, std::optional<uint64_t> mask) {

@@ -29,16 +29,59 @@ inline size_t Index(int32_t width, int32_t x, int32_t y) {
 
 GrayImage DocumentBinarizer::ContrastMask(const GrayImage& image, int32_t r) {
     const size_t n = ImageOps::CheckedPixelCount(image);
-    const MinMaxFilter filter(image, WindowSide(r));
     GrayImage contrast(image.Width, image.Height);
-    for (size_t i = 0; i < n; ++i) {
-        const float lo = static_cast<float>(filter.Values[i] & 0xFF), hi = static_cast<float>(filter.Values[i] >> 8);
-        const float c = std::min(255.0f, (hi - lo) / (hi + lo + 0.001f) * 255.0f + 0.5f);
-        contrast.Pixels[i] = static_cast<uint8_t>(static_cast<int32_t>(c));
+    const auto level = [](uint8_t lo, uint8_t hi) {
+        const float c = std::min(255.0f, (static_cast<float>(hi) - static_cast<float>(lo)) /
+                                              (static_cast<float>(hi) + static_cast<float>(lo) + 0.001f) * 255.0f +
+                                          0.5f);
+        return static_cast<uint8_t>(static_cast<int32_t>(c));
+    };
+    if (WindowSide(r) == 3 && n > 0) {
+        // The 3 x 3 minimum and maximum row by row (rows of three-wide
+        // extremes kept for the rows the window reaches), as MinMaxFilter forms them.
+        const int32_t w = image.Width, h = image.Height;
+        const auto width = static_cast<size_t>(w);
+        std::vector<uint8_t> lows(3 * width), highs(3 * width);
+        const auto extremes = [&](int32_t y) {
+            const uint8_t* row = image.Pixels.data() + static_cast<size_t>(y) * width;
+            uint8_t* lo = lows.data() + static_cast<size_t>(y % 3) * width;
+            uint8_t* hi = highs.data() + static_cast<size_t>(y % 3) * width;
+            if (w == 1) {
+                lo[0] = hi[0] = row[0];
+                return;
+            }
+            lo[0] = std::min(row[0], row[1]);
+            hi[0] = std::max(row[0], row[1]);
+            for (size_t x = 1; x + 1 < width; ++x) {
+                lo[x] = std::min(std::min(row[x - 1], row[x]), row[x + 1]);
+                hi[x] = std::max(std::max(row[x - 1], row[x]), row[x + 1]);
+            }
+            lo[width - 1] = std::min(row[width - 2], row[width - 1]);
+            hi[width - 1] = std::max(row[width - 2], row[width - 1]);
+        };
+        extremes(0);
+        for (int32_t y = 0; y < h; ++y) {
+            if (y + 1 < h) extremes(y + 1);
+            const size_t a = static_cast<size_t>(std::max(0, y - 1) % 3) * width;
+            const size_t b = static_cast<size_t>(y % 3) * width;
+            const size_t c = static_cast<size_t>(std::min(h - 1, y + 1) % 3) * width;
+            uint8_t* out = contrast.Pixels.data() + static_cast<size_t>(y) * width;
+            for (size_t x = 0; x < width; ++x) {
+                const uint8_t lo = std::min(std::min(lows[a + x], lows[b + x]), lows[c + x]);
+                const uint8_t hi = std::max(std::max(highs[a + x], highs[b + x]), highs[c + x]);
+                out[x] = level(lo, hi);
+            }
+        }
+    } else {
+        const MinMaxFilter filter(image, WindowSide(r));
+        for (size_t i = 0; i < n; ++i)
+            contrast.Pixels[i] = level(static_cast<uint8_t>(filter.Values[i] & 0xFF), static_cast<uint8_t>(filter.Values[i] >> 8));
     }
-    GrayImage mask = Binarizer::BinarizeOtsu(contrast);
-    for (uint8_t& p : mask.Pixels) p = static_cast<uint8_t>(255 - p);
-    return mask;
+    // Otsu's binarisation of the contrast, inverted, in place.
+    const int32_t t = Binarizer::OtsuThresholdOfImage(contrast);
+    for (uint8_t& p : contrast.Pixels) p = p <= t ? 255 : 0;
+    contrast.CachedThreshold = 0;
+    return contrast;
 }
 
 GrayImage DocumentBinarizer::BinarizeLocalStatistics(const GrayImage& image, int32_t contrastRadius, int32_t radius,
