@@ -2,7 +2,7 @@
 // picture by picture in one process, in CPU time of the scanning thread.
 //
 //   reading_compare [--folders=all|LIST] [--pages] [--rounds=N]
-//                   [--threads=N] [--memory]
+//                   [--threads=N] [--memory] [--mask=N] [--only=TEXT]
 //
 // --folders  sample folders (default all of SampleFolders()), each scanned
 //            for its own types and for every type; per folder the mean CPU
@@ -20,6 +20,10 @@
 // --memory   the peak resident memory of a scan of each 12-megapixel page
 //            for every type, beyond what was resident before it, in bytes a
 //            pixel (picture bytes and decoded picture included).
+// --mask     every set scanned by ours for this read-type mask instead
+//            (decimal; zxing-cpp keeps its formats): where the time or the
+//            memory of one family goes.
+// --only     only the sets whose label holds TEXT.
 #include <malloc.h>
 
 #include <algorithm>
@@ -198,6 +202,8 @@ int main(int argc, char** argv) {
     std::string folders = "all";
     bool pages = false, memory = false;
     int rounds = 1, threads = 1;
+    int64_t mask = -1;
+    std::string only;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a.rfind("--folders=", 0) == 0) folders = a.substr(10);
@@ -206,6 +212,8 @@ int main(int argc, char** argv) {
         else if (a.rfind("--rounds=", 0) == 0) rounds = std::max(1, std::atoi(a.c_str() + 9));
         else if (a.rfind("--threads=", 0) == 0) threads = std::max(1, std::atoi(a.c_str() + 10));
         else if (a == "--no-folders") folders.clear();
+        else if (a.rfind("--only=", 0) == 0) only = a.substr(7);
+        else if (a.rfind("--mask=", 0) == 0) mask = std::atoll(a.c_str() + 7);
         else {
             std::fprintf(stderr, "unknown argument %s (see the top of reading_compare.cpp)\n", a.c_str());
             return 2;
@@ -221,6 +229,11 @@ int main(int argc, char** argv) {
         sets.push_back({std::string(f.Name) + "/every", std::move(pictures), 0, {}});
     }
     std::vector<Set> pageSets = pages || memory ? SymbolPages() : std::vector<Set>{};
+    for (auto* list : {&sets, &pageSets}) {
+        std::erase_if(*list, [&](const Set& s) { return s.Label.find(only) == std::string::npos; });
+        if (mask >= 0)
+            for (Set& s : *list) s.Mask = mask;
+    }
     if (memory) {
         std::printf("%-34s  %11s  %11s\n", "peak memory", "ours", "zxing3");
         for (const Set& s : pageSets) Memory(s);

@@ -8,6 +8,7 @@
 #include "recognition/core/integral_image.hpp"
 #include "recognition/core/min_max_filter.hpp"
 #include "recognition/core/rolling_window_sums.hpp"
+#include "recognition/core/scratch_buffer.hpp"
 #include "util/errors.hpp"
 #include "util/grids.hpp"
 #include "util/numeric.hpp"
@@ -41,11 +42,13 @@ GrayImage DocumentBinarizer::ContrastMask(const GrayImage& image, int32_t r) {
         // extremes kept for the rows the window reaches), as MinMaxFilter forms them.
         const int32_t w = image.Width, h = image.Height;
         const auto width = static_cast<size_t>(w);
-        std::vector<uint8_t> lows(3 * width), highs(3 * width);
+        ScratchBuffer rows;
+        uint8_t* lows = rows.Take<uint8_t>(6 * width);
+        uint8_t* highs = lows + 3 * width;
         const auto extremes = [&](int32_t y) {
             const uint8_t* row = image.Pixels.data() + static_cast<size_t>(y) * width;
-            uint8_t* lo = lows.data() + static_cast<size_t>(y % 3) * width;
-            uint8_t* hi = highs.data() + static_cast<size_t>(y % 3) * width;
+            uint8_t* lo = lows + static_cast<size_t>(y % 3) * width;
+            uint8_t* hi = highs + static_cast<size_t>(y % 3) * width;
             if (w == 1) {
                 lo[0] = hi[0] = row[0];
                 return;
@@ -98,9 +101,10 @@ GrayImage DocumentBinarizer::BinarizeLocalStatistics(const GrayImage& image, int
     RollingWindowSums<int32_t> counts(w, h, radius);
     RollingWindowSums<double> fSums(w, h, radius), gSums(w, h, radius);
     const size_t kept = static_cast<size_t>(std::min<int64_t>(int64_t{radius} + 2, int64_t{h}));
-    std::vector<float> emean(kept * static_cast<size_t>(w));
-    std::vector<int32_t> ne(kept * static_cast<size_t>(w));
-    const auto rowOf = [&](auto& ring, int32_t y) { return ring.data() + static_cast<size_t>(y) % kept * static_cast<size_t>(w); };
+    ScratchBuffer meanRows, countRows;
+    float* emean = meanRows.Take<float>(kept * static_cast<size_t>(w));
+    int32_t* ne = countRows.Take<int32_t>(kept * static_cast<size_t>(w));
+    const auto rowOf = [&](auto* ring, int32_t y) { return ring + static_cast<size_t>(y) % kept * static_cast<size_t>(w); };
     const auto windowY = [&](int32_t y, size_t& y1, size_t& y2) {
         y1 = static_cast<size_t>(std::max<int64_t>(0, int64_t{y} - radius));
         y2 = static_cast<size_t>(std::min<int64_t>(h, int64_t{y} + radius + 1));

@@ -284,12 +284,14 @@ GrayImage ImageOps::Crop(const GrayImage& image, const Rectangle& rect) {
         static_cast<int64_t>(rect.Y) + rect.Height > image.Height) {
         ThrowArgument("rect", "The rectangle does not lie inside the image.");
     }
-    GrayImage out(rect.Width, rect.Height);
-    for (int32_t y = 0; y < rect.Height; ++y) {
-        std::copy_n(image.Pixels.begin() + static_cast<ptrdiff_t>(Index(image, rect.X, rect.Y + y)), rect.Width,
-                    out.Pixels.begin() + static_cast<ptrdiff_t>(Index(out, 0, y)));
+    // The rows appended one after the other: no fill before the copy.
+    std::vector<uint8_t> pixels;
+    pixels.reserve(static_cast<size_t>(CheckedSize(rect.Width, rect.Height, 2147483647u)));
+    for (int32_t y = 0; y < rect.Height && rect.Width > 0; ++y) {
+        const auto row = image.Pixels.begin() + static_cast<ptrdiff_t>(Index(image, rect.X, rect.Y + y));
+        pixels.insert(pixels.end(), row, row + rect.Width);
     }
-    return out;
+    return GrayImage(rect.Width, rect.Height, std::move(pixels));
 }
 
 GrayImage ImageOps::DilateDark(const GrayImage& image, int32_t n) {

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "recognition/core/scratch_buffer.hpp"
+
 namespace zelkar::recognition {
 
 template <class T>
@@ -18,7 +20,9 @@ public:
     RollingWindowSums(int32_t width, int32_t height, int32_t radius)
         : stride_(static_cast<size_t>(width) + 1),
           rows_(static_cast<size_t>(std::min<int64_t>(2 * static_cast<int64_t>(radius) + 2, int64_t{height} + 1))),
-          cells_(stride_ * rows_, T{}) {}
+          cells_(buffer_.Take<T>(stride_ * rows_)) {
+        std::fill_n(cells_, stride_, T{});
+    }
 
     // Table rows made so far (row 0, all zeros, counts).
     int32_t Rows() const { return made_; }
@@ -39,12 +43,13 @@ public:
     }
 
 private:
-    T* Row(int32_t y) { return cells_.data() + static_cast<size_t>(y) % rows_ * stride_; }
-    const T* Row(int32_t y) const { return cells_.data() + static_cast<size_t>(y) % rows_ * stride_; }
+    T* Row(int32_t y) { return cells_ + static_cast<size_t>(y) % rows_ * stride_; }
+    const T* Row(int32_t y) const { return cells_ + static_cast<size_t>(y) % rows_ * stride_; }
 
     size_t stride_;
     size_t rows_;
-    std::vector<T> cells_;
+    ScratchBuffer buffer_;
+    T* cells_;
     int32_t made_ = 1;  // row 0 is zero
 };
 

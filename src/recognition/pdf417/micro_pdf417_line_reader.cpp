@@ -104,8 +104,10 @@ void ScanAngle(const GrayImage& image, double degrees, const ScanBox& box, doubl
 
 
 // Rows of one symbol start on its left edge, close to each other: the rows
-// are grouped by their starts and each group of three or more decoded.
-std::vector<std::vector<MicroPdf417LineRow>> GroupRows(const std::vector<MicroPdf417LineRow>& all) {
+// are grouped by their starts and each group of three or more decoded. The
+// groups are lists of indices into `all` (a textured picture gives many rows:
+// each group is copied out only while it is decoded).
+std::vector<std::vector<size_t>> GroupRows(const std::vector<MicroPdf417LineRow>& all) {
     // Union of rows whose starts lie within twelve module widths, found through
     // a grid of cells as wide as the largest reach.
     float reachMax = 1;
@@ -139,22 +141,24 @@ std::vector<std::vector<MicroPdf417LineRow>> GroupRows(const std::vector<MicroPd
                 }
             }
     }
-    std::unordered_map<size_t, std::vector<const MicroPdf417LineRow*>> byRoot;
+    std::unordered_map<size_t, std::vector<size_t>> byRoot;
     std::vector<size_t> order;
     for (size_t k = 0; k < all.size(); ++k) {
         auto& g = byRoot[find(k)];
         if (g.empty()) order.push_back(find(k));
-        g.push_back(&all[k]);
+        g.push_back(k);
     }
-    std::vector<std::vector<MicroPdf417LineRow>> groups;
-    for (size_t root : order) {
-        if (byRoot[root].size() < 3) continue;
-        std::vector<MicroPdf417LineRow> g;
-        g.reserve(byRoot[root].size());
-        for (const auto* r : byRoot[root]) g.push_back(*r);
-        groups.push_back(std::move(g));
-    }
+    std::vector<std::vector<size_t>> groups;
+    for (size_t root : order)
+        if (byRoot[root].size() >= 3) groups.push_back(std::move(byRoot[root]));
     return groups;
+}
+
+std::vector<MicroPdf417LineRow> RowsOf(const std::vector<MicroPdf417LineRow>& all, const std::vector<size_t>& group) {
+    std::vector<MicroPdf417LineRow> rows;
+    rows.reserve(group.size());
+    for (size_t k : group) rows.push_back(all[k]);
+    return rows;
 }
 
 
@@ -242,8 +246,9 @@ ResultLog MicroPdf417LineReader::Read(const GrayImage& image, const std::atomic<
     }
     // Each group of rows is decoded; a group that fails but read whole rows
     // is read again at fine angles about its best angle, inside its box.
-    for (const auto& group : GroupRows(all)) {
+    for (const auto& indices : GroupRows(all)) {
         if (stopped()) return results;
+        const std::vector<MicroPdf417LineRow> group = RowsOf(all, indices);
         if (auto result = DecodeGroup(group)) {
             if (!Repeats(results, *result)) results.push_back(std::move(result));
             continue;
@@ -283,7 +288,8 @@ ResultLog MicroPdf417LineReader::Read(const GrayImage& image, const std::atomic<
         for (const double fine : {-4.5, -3.0, -2.0, -1.0, 1.0, 2.0, 3.0, 4.5})
             ScanAngle(image, (degrees % 180) + fine, box, 1.5, refined);
         for (const auto& g : GroupRows(refined))
-            if (auto result = DecodeGroup(g); result && !Repeats(results, *result)) results.push_back(std::move(result));
+            if (auto result = DecodeGroup(RowsOf(refined, g)); result && !Repeats(results, *result))
+                results.push_back(std::move(result));
     }
     return results;
 }
