@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace zelkar::recognition {
 
@@ -69,25 +70,28 @@ double RectangleValidator::InterpolateHigh(double x, double x1, double y1, doubl
     return y1 + (x - x1) * (y2 - y1) / (x2 - x1);
 }
 
-std::vector<std::pair<int32_t, int32_t>> RectangleValidator::RectanglePixels(const SegmentRectangle& rectangle) {
+namespace {
+
+// Calls visit(x, y) for every pixel of the rectangle, column by column.
+template <class Visit>
+void VisitRectanglePixels(const SegmentRectangle& rectangle, const Visit& visit) {
     const auto v = rectangle.Corners();
-    std::vector<std::pair<int32_t, int32_t>> pixels;
     const float endX = v[2].X;
-    if (!std::isfinite(v[0].X) || !std::isfinite(v[0].Y) || !std::isfinite(endX)) return pixels;
+    if (!std::isfinite(v[0].X) || !std::isfinite(v[0].Y) || !std::isfinite(endX)) return;
     int64_t x = static_cast<int64_t>(std::ceil(v[0].X)) - 1;
     int64_t y = static_cast<int64_t>(std::ceil(v[0].Y)) - 1;
     double ye = std::numeric_limits<double>::lowest();
-    if (static_cast<float>(x) > endX) return pixels;
+    if (static_cast<float>(x) > endX) return;
     while (true) {
         ++y;
         while (static_cast<double>(y) > ye) {
-            if (static_cast<float>(x) > endX) return pixels;
+            if (static_cast<float>(x) > endX) return;
             ++x;
             const double fx = static_cast<double>(x);
-            const double ys = fx < v[3].X ? InterpolateLow(fx, v[0].X, v[0].Y, v[3].X, v[3].Y)
-                                          : InterpolateLow(fx, v[3].X, v[3].Y, v[2].X, v[2].Y);
-            ye = fx < v[1].X ? InterpolateHigh(fx, v[0].X, v[0].Y, v[1].X, v[1].Y)
-                             : InterpolateHigh(fx, v[1].X, v[1].Y, v[2].X, v[2].Y);
+            const double ys = fx < v[3].X ? RectangleValidator::InterpolateLow(fx, v[0].X, v[0].Y, v[3].X, v[3].Y)
+                                          : RectangleValidator::InterpolateLow(fx, v[3].X, v[3].Y, v[2].X, v[2].Y);
+            ye = fx < v[1].X ? RectangleValidator::InterpolateHigh(fx, v[0].X, v[0].Y, v[1].X, v[1].Y)
+                             : RectangleValidator::InterpolateHigh(fx, v[1].X, v[1].Y, v[2].X, v[2].Y);
             if (std::isnan(ys) || std::isnan(ye)) {
                 // A side that cannot be interpolated: no pixel in this column.
                 ye = std::numeric_limits<double>::lowest();
@@ -96,16 +100,34 @@ std::vector<std::pair<int32_t, int32_t>> RectangleValidator::RectanglePixels(con
             }
             y = static_cast<int64_t>(std::ceil(ys));
         }
-        if (static_cast<float>(x) > endX) return pixels;
-        pixels.emplace_back(static_cast<int32_t>(x), static_cast<int32_t>(y));
+        if (static_cast<float>(x) > endX) return;
+        visit(static_cast<int32_t>(x), static_cast<int32_t>(y));
     }
+}
+
+// LogGamma::Evaluate(n + 1) of a pixel count, computed once per count and thread.
+double LogGammaOfCount(int32_t n) {
+    constexpr int32_t kKept = 1 << 15;
+    if (n < 0 || n >= kKept) return LogGamma::Evaluate(n + 1.0);
+    thread_local std::vector<double> known;
+    if (known.empty()) known.assign(kKept, std::numeric_limits<double>::quiet_NaN());
+    double& value = known[static_cast<size_t>(n)];
+    if (std::isnan(value)) value = LogGamma::Evaluate(n + 1.0);
+    return value;
+}
+
+}  // namespace
+
+std::vector<std::pair<int32_t, int32_t>> RectangleValidator::RectanglePixels(const SegmentRectangle& rectangle) {
+    std::vector<std::pair<int32_t, int32_t>> pixels;
+    VisitRectanglePixels(rectangle, [&](int32_t x, int32_t y) { pixels.emplace_back(x, y); });
+    return pixels;
 }
 
 float RectangleValidator::Nfa(int32_t n, int32_t k, double p) const {
     if (n == 0 || k == 0) return static_cast<float>(-logNT_);
     if (n == k) return static_cast<float>(-logNT_ - n * std::log10(p));
-    const double log1term = LogGamma::Evaluate(n + 1.0) - LogGamma::Evaluate(k + 1.0) -
-                            LogGamma::Evaluate(static_cast<double>(n - k) + 1.0) + k * std::log(p) +
+    const double log1term = LogGammaOfCount(n) - LogGammaOfCount(k) - LogGammaOfCount(n - k) + k * std::log(p) +
                             (n - k) * std::log(1.0 - p);
     double term = std::exp(log1term);
     if (term == 0) {
@@ -128,12 +150,12 @@ float RectangleValidator::Nfa(int32_t n, int32_t k, double p) const {
 
 float RectangleValidator::RectangleNfa(const SegmentRectangle& rectangle, const FloatGrid& angles) const {
     int32_t n = 0, k = 0;
-    for (const auto& [x, y] : RectanglePixels(rectangle)) {
-        if (x < 1 || y < 1 || x >= angles.Width || y >= angles.Height) continue;
+    VisitRectanglePixels(rectangle, [&](int32_t x, int32_t y) {
+        if (x < 1 || y < 1 || x >= angles.Width || y >= angles.Height) return;
         ++n;
         const float a = angles.At(x, y);
         if (a > -1024.0f && LsdAngles::AbsDifference(a, rectangle.Angle) <= rectangle.Tolerance) ++k;
-    }
+    });
     return Nfa(n, k, rectangle.Probability);
 }
 
