@@ -133,12 +133,16 @@ GrayImage DocumentBinarizer::BinarizeLocalStatistics(const GrayImage& image, int
         int32_t* c = rowOf(ne, y);
         const uint8_t* m = mask.Pixels.data() + Index(w, 0, y);
         const uint8_t* p = image.Pixels.data() + Index(w, 0, y);
+        const int32_t* countTop = counts.Row(static_cast<int32_t>(y1));
+        const int32_t* countBottom = counts.Row(static_cast<int32_t>(y2));
+        const double* fTop = fSums.Row(static_cast<int32_t>(y1));
+        const double* fBottom = fSums.Row(static_cast<int32_t>(y2));
         for (int32_t x = 0; x < w; ++x) {
             windowX(x, x1, x2);
-            int32_t count = counts.Sum(x1, y1, x2, y2);
+            int32_t count = RollingWindowSums<int32_t>::Sum(countTop, countBottom, x1, x2);
             if (count <= 0) count = 1;
             c[x] = count;
-            e[x] = static_cast<float>(fSums.Sum(x1, y1, x2, y2)) / static_cast<float>(count);
+            e[x] = static_cast<float>(RollingWindowSums<double>::Sum(fTop, fBottom, x1, x2)) / static_cast<float>(count);
         }
         gSums.AddRow([e, m, p](size_t x) {
             if (m[x] != 0) return 0.0;
@@ -156,9 +160,11 @@ GrayImage DocumentBinarizer::BinarizeLocalStatistics(const GrayImage& image, int
         uint8_t* o = out.Pixels.data() + Index(w, 0, y);
         uint8_t* levels = thresholds.Pixels.data() + Index(w, 0, y);
         const auto rows = static_cast<int64_t>(y2 - y1);
+        const double* gTop = gSums.Row(static_cast<int32_t>(y1));
+        const double* gBottom = gSums.Row(static_cast<int32_t>(y2));
         for (int32_t x = 0; x < w; ++x) {
             windowX(x, x1, x2);
-            const float mean = static_cast<float>(gSums.Sum(x1, y1, x2, y2)) / static_cast<float>(static_cast<double>(static_cast<int64_t>(x2 - x1) * rows));
+            const float mean = static_cast<float>(RollingWindowSums<double>::Sum(gTop, gBottom, x1, x2)) / static_cast<float>(static_cast<double>(static_cast<int64_t>(x2 - x1) * rows));
             const float t = e[x] + std::sqrt(mean) * 0.5f;
             const float level = static_cast<float>(p[x]) / 255.0f;
             if (static_cast<float>(c[x]) >= nMin && level <= t) {
@@ -203,13 +209,15 @@ GrayImage DocumentBinarizer::BinarizeMinMaxMean(const GrayImage& image, int32_t 
             const uint8_t* row = image.Pixels.data() + Index(w, 0, sums.Rows() - 1);
             sums.AddRow([row](size_t x) { return int64_t{row[x]}; });
         }
+        const int64_t* top = sums.Row(static_cast<int32_t>(y1));
+        const int64_t* bottom = sums.Row(static_cast<int32_t>(y2));
         for (int32_t x = 0; x < w; ++x) {
             const size_t i = Index(w, x, y);
             const auto x1 = static_cast<size_t>(std::max<int64_t>(0, int64_t{x} - r));
             const auto x2 = static_cast<size_t>(std::min<int64_t>(w, int64_t{x} + r + 1));
             const float lo = static_cast<float>(filter.Values[i] & 0xFF), hi = static_cast<float>(filter.Values[i] >> 8);
             const float p = image.Pixels[i];
-            const float m = static_cast<float>(sums.Sum(x1, y1, x2, y2)) /
+            const float m = static_cast<float>(RollingWindowSums<int64_t>::Sum(top, bottom, x1, x2)) /
                             static_cast<float>(static_cast<int64_t>(x2 - x1) * static_cast<int64_t>(y2 - y1));
             const float t = std::min(255.0f, ((hi - lo) * (255.0f - p) / 255.0f + m) * k + 0.5f);
             thresholds.Pixels[i] = static_cast<uint8_t>(std::clamp(SaturatingCast<int32_t>(t), 0, 255));

@@ -30,21 +30,22 @@ public:
     template <class Value>
     void AddRow(const Value& value) {
         const T* above = Row(made_ - 1);
-        T* row = Row(made_);
+        T* row = MutableRow(made_);
         row[0] = T{};
         for (size_t x = 0; x + 1 < stride_; ++x) row[x + 1] = value(x) + row[x] + above[x + 1] - above[x];
         ++made_;
     }
     // The sum of table rows y1..y2 and columns x1..x2 as IntegralImage::WindowSum forms it.
     T Sum(size_t x1, size_t y1, size_t x2, size_t y2) const {
-        const T* top = Row(static_cast<int32_t>(y1));
-        const T* bottom = Row(static_cast<int32_t>(y2));
-        return bottom[x2] + top[x1] - top[x2] - bottom[x1];
+        return Sum(Row(static_cast<int32_t>(y1)), Row(static_cast<int32_t>(y2)), x1, x2);
     }
+    // The same from table rows taken once for a whole row of windows.
+    static T Sum(const T* top, const T* bottom, size_t x1, size_t x2) { return bottom[x2] + top[x1] - top[x2] - bottom[x1]; }
+    // Table row y, one of the last 2r + 2 added.
+    const T* Row(int32_t y) const { return cells_ + static_cast<size_t>(y) % rows_ * stride_; }
 
 private:
-    T* Row(int32_t y) { return cells_ + static_cast<size_t>(y) % rows_ * stride_; }
-    const T* Row(int32_t y) const { return cells_ + static_cast<size_t>(y) % rows_ * stride_; }
+    T* MutableRow(int32_t y) { return cells_ + static_cast<size_t>(y) % rows_ * stride_; }
 
     size_t stride_;
     size_t rows_;

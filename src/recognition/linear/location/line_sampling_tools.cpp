@@ -1,5 +1,7 @@
 #include "recognition/linear/location/line_sampling_tools.hpp"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -209,18 +211,13 @@ GrayImageRegion LineSamplingTools::StretchRegion(const GrayImageRegion& region, 
 }
 
 uint32_t LineSamplingTools::Crc32(std::span<const uint8_t> bytes) {
-    static const std::array<uint32_t, 256> table = [] {
-        std::array<uint32_t, 256> t{};
-        for (uint32_t i = 0; i < 256; ++i) {
-            uint32_t c = i;
-            for (int k = 0; k < 8; ++k) c = (c & 1u) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
-        }
-        return t;
-    }();
-    uint32_t crc = 0xFFFFFFFFu;
-    for (uint8_t b : bytes) crc = table[(crc ^ b) & 0xFFu] ^ (crc >> 8);
-    return crc ^ 0xFFFFFFFFu;
+    // zlib's CRC-32 is this one (polynomial 0xEDB88320, all ones in and out),
+    // several bytes a step.
+    uLong crc = crc32(0L, Z_NULL, 0);
+    constexpr size_t kChunk = size_t{1} << 30;
+    for (size_t at = 0; at < bytes.size(); at += kChunk)
+        crc = crc32(crc, bytes.data() + at, static_cast<uInt>(std::min(kChunk, bytes.size() - at)));
+    return static_cast<uint32_t>(crc);
 }
 
 }  // namespace zelkar::recognition
