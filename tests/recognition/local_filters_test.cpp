@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <random>
+#include <tuple>
 #include <vector>
 
 #include "recognition/core/histogram_analysis.hpp"
@@ -12,6 +13,7 @@
 #include "recognition/core/integral_image.hpp"
 #include "recognition/core/kernel_convolution.hpp"
 #include "recognition/core/min_max_filter.hpp"
+#include "recognition/core/rolling_window_sums.hpp"
 #include "util/errors.hpp"
 #include "util/numeric.hpp"
 
@@ -167,6 +169,31 @@ TEST(IntegralImageTest, FlatLargePictureKeepsExactMeans) {
         EXPECT_EQ(integral.WindowMean(x, y, 2500), 200.0f) << x << "," << y;
     }
     EXPECT_EQ(integral.WindowSum(3999, 2999, 5000).Sum, 200.0 * 12000000.0);
+}
+
+// Sums of float cells are not exact: the rows made one at a time must give
+// the whole table's window sums to the bit (the binarizers depend on it),
+// for windows narrower and wider than the picture.
+TEST(IntegralImageTest, RollingRowsGiveTheTablesSumsToTheBit) {
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> level(0.0f, 1.0f);
+    for (const auto& [w, h, r] : {std::tuple{37, 29, 0}, {37, 29, 1}, {61, 40, 5}, {20, 7, 12}, {1, 9, 2}}) {
+        FloatGrid grid(w, h);
+        for (float& v : grid.Cells) v = level(rng) * level(rng);
+        const IntegralImage table = IntegralImage::FromFloat(grid);
+        RollingWindowSums<double> rows(w, h, r);
+        for (int32_t y = 0; y < h; ++y) {
+            const auto y1 = static_cast<size_t>(std::max(0, y - r)), y2 = static_cast<size_t>(std::min(h, y + r + 1));
+            while (rows.Rows() <= static_cast<int32_t>(y2)) {
+                const float* source = grid.Cells.data() + static_cast<size_t>(rows.Rows() - 1) * static_cast<size_t>(w);
+                rows.AddRow([source](size_t x) { return static_cast<double>(source[x]); });
+            }
+            for (int32_t x = 0; x < w; ++x) {
+                const auto x1 = static_cast<size_t>(std::max(0, x - r)), x2 = static_cast<size_t>(std::min(w, x + r + 1));
+                ASSERT_EQ(rows.Sum(x1, y1, x2, y2), table.WindowSum(x, y, r).Sum) << w << "x" << h << " r" << r;
+            }
+        }
+    }
 }
 
 TEST(IntegralImageTest, ClippedCountsAndBadQueries) {
