@@ -9,6 +9,7 @@
 #include "recognition/core/image_ops.hpp"
 #include "recognition/core/integral_image.hpp"
 #include "recognition/core/min_max_filter.hpp"
+#include "recognition/core/rolling_window_sums.hpp"
 #include "util/errors.hpp"
 #include "util/grids.hpp"
 #include "util/numeric.hpp"
@@ -173,13 +174,17 @@ GrayImage Binarizer::BinarizeLocalContrast(const GrayImage& image, int32_t r) {
 GrayImage Binarizer::BinarizeLocalMean(const GrayImage& image, int32_t r) {
     const size_t n = ImageOps::CheckedPixelCount(image);
     CheckRadius(r);
-    const IntegralImage integral = IntegralImage::FromGray(image);
+    const int32_t w = image.Width, h = image.Height;
+    // Window means from summed-area rows (the same means as a whole table).
+    GrayWindowMeans means(image.Pixels.data(), w, h, r);
     std::vector<uint8_t> mean(n), deviation(n);
     GrayHistogram hm{}, hd{};
-    for (int32_t y = 0; y < image.Height; ++y) {
-        for (int32_t x = 0; x < image.Width; ++x) {
-            const size_t i = static_cast<size_t>(x) + static_cast<size_t>(y) * static_cast<size_t>(image.Width);
-            const int32_t m = std::clamp(SaturatingCast<int32_t>(integral.WindowMean(x, y, r) + 0.5f), 0, 255);
+    for (int32_t y = 0; y < h; ++y) {
+        means.SetRow(y);
+        for (int32_t x = 0; x < w; ++x) {
+            const size_t i = static_cast<size_t>(x) + static_cast<size_t>(y) * static_cast<size_t>(w);
+            const float windowMean = means.Mean(x);
+            const int32_t m = std::clamp(SaturatingCast<int32_t>(windowMean + 0.5f), 0, 255);
             mean[i] = static_cast<uint8_t>(m);
             deviation[i] = static_cast<uint8_t>(std::abs(image.Pixels[i] - m));
             ++hm[mean[i]];
@@ -192,9 +197,10 @@ GrayImage Binarizer::BinarizeLocalMean(const GrayImage& image, int32_t r) {
 GrayImage Binarizer::BinarizeAdaptive(const GrayImage& image, int32_t r, float k) {
     ImageOps::CheckedPixelCount(image);
     CheckRadius(r);
-    const IntegralImage integral = IntegralImage::FromGray(image);
+    GrayWindowMeans means(image.Pixels.data(), image.Width, image.Height, r);
     GrayImage out(image.Width, image.Height, 0);
     for (int32_t y = 0; y < image.Height; ++y) {
+        means.SetRow(y);
         for (int32_t x = 0; x < image.Width; ++x) {
             const size_t i = static_cast<size_t>(x) + static_cast<size_t>(y) * static_cast<size_t>(image.Width);
             const uint8_t pixel = image.Pixels[i];
@@ -204,7 +210,7 @@ GrayImage Binarizer::BinarizeAdaptive(const GrayImage& image, int32_t r, float k
                 continue;
             }
             const float p = pixel;
-            const float m = integral.WindowMean(x, y, r);
+            const float m = means.Mean(x);
             const float t = std::min(255.0f, m * std::fabs(((p - m) / (255.0f - (p - m)) - 1.0f) * k + 1.0f) + 0.5f);
             if (p > t) out.Pixels[i] = 255;
         }

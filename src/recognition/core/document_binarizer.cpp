@@ -198,27 +198,17 @@ GrayImage DocumentBinarizer::BinarizeMinMaxMean(const GrayImage& image, int32_t 
     const int32_t w = image.Width, h = image.Height;
     const MinMaxFilter filter(image, WindowSide(r));
     if (r < 0) ThrowArgumentOutOfRange("r", "The window radius must not be negative.");
-    // Window means from summed-area rows (integer sums: the same means as a whole table).
-    RollingWindowSums<int64_t> sums(w, h, r);
+    // Window means from summed-area rows (the same means as a whole table).
+    GrayWindowMeans means(image.Pixels.data(), w, h, r);
     GrayImage out(w, h, 0);
     thresholds = GrayImage(w, h, 0);
     for (int32_t y = 0; y < h; ++y) {
-        const auto y1 = static_cast<size_t>(std::max<int64_t>(0, int64_t{y} - r));
-        const auto y2 = static_cast<size_t>(std::min<int64_t>(h, int64_t{y} + r + 1));
-        while (sums.Rows() <= static_cast<int32_t>(y2)) {
-            const uint8_t* row = image.Pixels.data() + Index(w, 0, sums.Rows() - 1);
-            sums.AddRow([row](size_t x) { return int64_t{row[x]}; });
-        }
-        const int64_t* top = sums.Row(static_cast<int32_t>(y1));
-        const int64_t* bottom = sums.Row(static_cast<int32_t>(y2));
+        means.SetRow(y);
         for (int32_t x = 0; x < w; ++x) {
             const size_t i = Index(w, x, y);
-            const auto x1 = static_cast<size_t>(std::max<int64_t>(0, int64_t{x} - r));
-            const auto x2 = static_cast<size_t>(std::min<int64_t>(w, int64_t{x} + r + 1));
             const float lo = static_cast<float>(filter.Values[i] & 0xFF), hi = static_cast<float>(filter.Values[i] >> 8);
             const float p = image.Pixels[i];
-            const float m = static_cast<float>(RollingWindowSums<int64_t>::Sum(top, bottom, x1, x2)) /
-                            static_cast<float>(static_cast<int64_t>(x2 - x1) * static_cast<int64_t>(y2 - y1));
+            const float m = means.Mean(x);
             const float t = std::min(255.0f, ((hi - lo) * (255.0f - p) / 255.0f + m) * k + 0.5f);
             thresholds.Pixels[i] = static_cast<uint8_t>(std::clamp(SaturatingCast<int32_t>(t), 0, 255));
             if (t < p) out.Pixels[i] = 255;

@@ -54,4 +54,39 @@ private:
     int32_t made_ = 1;  // row 0 is zero
 };
 
+// The window means of an 8-bit picture, row by row, as IntegralImage's
+// WindowMean gives them (integer sums, then sum / count in single floats).
+class GrayWindowMeans {
+public:
+    GrayWindowMeans(const uint8_t* pixels, int32_t width, int32_t height, int32_t radius)
+        : pixels_(pixels), width_(width), height_(height), radius_(radius), sums_(width, height, radius) {}
+
+    // Moves to picture row y; rows are taken top to bottom.
+    void SetRow(int32_t y) {
+        y1_ = static_cast<size_t>(std::max<int64_t>(0, int64_t{y} - radius_));
+        y2_ = static_cast<size_t>(std::min<int64_t>(height_, int64_t{y} + radius_ + 1));
+        while (sums_.Rows() <= static_cast<int32_t>(y2_)) {
+            const uint8_t* row = pixels_ + static_cast<size_t>(sums_.Rows() - 1) * static_cast<size_t>(width_);
+            sums_.AddRow([row](size_t x) { return int64_t{row[x]}; });
+        }
+        top_ = sums_.Row(static_cast<int32_t>(y1_));
+        bottom_ = sums_.Row(static_cast<int32_t>(y2_));
+    }
+    // The mean of the window about (x, the current row), clipped to the picture.
+    float Mean(int32_t x) const {
+        const auto x1 = static_cast<size_t>(std::max<int64_t>(0, int64_t{x} - radius_));
+        const auto x2 = static_cast<size_t>(std::min<int64_t>(width_, int64_t{x} + radius_ + 1));
+        return static_cast<float>(RollingWindowSums<int64_t>::Sum(top_, bottom_, x1, x2)) /
+               static_cast<float>(static_cast<int64_t>(x2 - x1) * static_cast<int64_t>(y2_ - y1_));
+    }
+
+private:
+    const uint8_t* pixels_;
+    int32_t width_, height_, radius_;
+    RollingWindowSums<int64_t> sums_;
+    size_t y1_ = 0, y2_ = 0;
+    const int64_t* top_ = nullptr;
+    const int64_t* bottom_ = nullptr;
+};
+
 }  // namespace zelkar::recognition
