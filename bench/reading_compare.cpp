@@ -27,6 +27,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -152,11 +153,14 @@ std::pair<double, double> Concurrent(const std::function<int(const EncodedPictur
     return {wall, total / (static_cast<double>(threads) * each * static_cast<double>(set.Pictures.size()))};
 }
 
+// Ours, then zxing-cpp 3.1.1, on the set's types.
+std::array<std::function<int(const EncodedPicture&)>, 2> Sides(const Set& set) {
+    return {[mask = set.Mask](const EncodedPicture& p) { return ScanForTypes(p, mask); },
+            [names = Zxing3Formats(set.Formats)](const EncodedPicture& p) { return ScanWithZxing3(p, names); }};
+}
+
 void Scaling(const Set& set, int threads) {
-    const std::string names = Zxing3Formats(set.Formats);
-    const std::function<int(const EncodedPicture&)> sides[] = {
-        [&](const EncodedPicture& p) { return ScanForTypes(p, set.Mask); },
-        [&](const EncodedPicture& p) { return ScanWithZxing3(p, names); }};
+    const auto sides = Sides(set);
     std::printf("%-34s", set.Label.c_str());
     for (const auto& scan : sides) {
         const auto one = Concurrent(scan, set, 1, 2);
@@ -177,10 +181,7 @@ long StatusKb(const char* key) {
 }
 
 void Memory(const Set& set) {
-    const std::string names = Zxing3Formats(set.Formats);
-    const std::function<int(const EncodedPicture&)> sides[] = {
-        [&](const EncodedPicture& p) { return ScanForTypes(p, set.Mask); },
-        [&](const EncodedPicture& p) { return ScanWithZxing3(p, names); }};
+    const auto sides = Sides(set);
     std::printf("%-34s", set.Label.c_str());
     for (const auto& scan : sides) {
         malloc_trim(0);

@@ -46,21 +46,8 @@ GrayImage DocumentBinarizer::ContrastMask(const GrayImage& image, int32_t r) {
         uint8_t* lows = rows.Take<uint8_t>(6 * width);
         uint8_t* highs = lows + 3 * width;
         const auto extremes = [&](int32_t y) {
-            const uint8_t* row = image.Pixels.data() + static_cast<size_t>(y) * width;
-            uint8_t* lo = lows + static_cast<size_t>(y % 3) * width;
-            uint8_t* hi = highs + static_cast<size_t>(y % 3) * width;
-            if (w == 1) {
-                lo[0] = hi[0] = row[0];
-                return;
-            }
-            lo[0] = std::min(row[0], row[1]);
-            hi[0] = std::max(row[0], row[1]);
-            for (size_t x = 1; x + 1 < width; ++x) {
-                lo[x] = std::min(std::min(row[x - 1], row[x]), row[x + 1]);
-                hi[x] = std::max(std::max(row[x - 1], row[x]), row[x + 1]);
-            }
-            lo[width - 1] = std::min(row[width - 2], row[width - 1]);
-            hi[width - 1] = std::max(row[width - 2], row[width - 1]);
+            MinMaxFilter::RowExtremes3(image.Pixels.data() + static_cast<size_t>(y) * width, width,
+                                       lows + static_cast<size_t>(y % 3) * width, highs + static_cast<size_t>(y % 3) * width);
         };
         extremes(0);
         for (int32_t y = 0; y < h; ++y) {

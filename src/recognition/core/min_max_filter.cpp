@@ -35,6 +35,22 @@ MinMaxFilter::MinMaxFilter(const GrayImage& image, int32_t side) : Width(image.W
     Values = side == 3 ? MinMax3x3(image) : Filter(image, side);
 }
 
+void MinMaxFilter::RowExtremes3(const uint8_t* row, size_t width, uint8_t* lo, uint8_t* hi) {
+    if (width == 0) return;
+    if (width == 1) {
+        lo[0] = hi[0] = row[0];
+        return;
+    }
+    lo[0] = std::min(row[0], row[1]);
+    hi[0] = std::max(row[0], row[1]);
+    for (size_t x = 1; x + 1 < width; ++x) {
+        lo[x] = std::min(std::min(row[x - 1], row[x]), row[x + 1]);
+        hi[x] = std::max(std::max(row[x - 1], row[x]), row[x + 1]);
+    }
+    lo[width - 1] = std::min(row[width - 2], row[width - 1]);
+    hi[width - 1] = std::max(row[width - 2], row[width - 1]);
+}
+
 std::vector<uint16_t> MinMaxFilter::MinMax3x3(const GrayImage& image) {
     const size_t n = ImageOps::CheckedPixelCount(image);
     std::vector<uint16_t> out(n);
@@ -45,21 +61,8 @@ std::vector<uint16_t> MinMaxFilter::MinMax3x3(const GrayImage& image) {
     const size_t width = static_cast<size_t>(w);
     std::vector<uint8_t> lows(n), highs(n);
     for (int32_t y = 0; y < h; ++y) {
-        const uint8_t* row = image.Pixels.data() + static_cast<size_t>(y) * width;
-        uint8_t* lo = lows.data() + static_cast<size_t>(y) * width;
-        uint8_t* hi = highs.data() + static_cast<size_t>(y) * width;
-        if (w == 1) {
-            lo[0] = hi[0] = row[0];
-            continue;
-        }
-        lo[0] = std::min(row[0], row[1]);
-        hi[0] = std::max(row[0], row[1]);
-        for (size_t x = 1; x + 1 < width; ++x) {
-            lo[x] = std::min(std::min(row[x - 1], row[x]), row[x + 1]);
-            hi[x] = std::max(std::max(row[x - 1], row[x]), row[x + 1]);
-        }
-        lo[width - 1] = std::min(row[width - 2], row[width - 1]);
-        hi[width - 1] = std::max(row[width - 2], row[width - 1]);
+        RowExtremes3(image.Pixels.data() + static_cast<size_t>(y) * width, width,
+                     lows.data() + static_cast<size_t>(y) * width, highs.data() + static_cast<size_t>(y) * width);
     }
     for (int32_t y = 0; y < h; ++y) {
         const size_t a = static_cast<size_t>(std::max(0, y - 1)) * width;

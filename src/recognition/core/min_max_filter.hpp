@@ -32,6 +32,8 @@ public:
     uint8_t MaxAt(int32_t x, int32_t y) const { return static_cast<uint8_t>(At(x, y) >> 8); }
 
     static std::vector<uint16_t> MinMax3x3(const GrayImage& image);
+    // The three-wide minimum and maximum of each pixel of a row (clipped at its ends).
+    static void RowExtremes3(const uint8_t* row, size_t width, uint8_t* lo, uint8_t* hi);
     static std::vector<uint16_t> Filter(const GrayImage& image, int32_t side);
 
     // Steps of the filter. PadRow packs a line of pixels and replicates its
