@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <unordered_map>
 #include <utility>
 
 #include "recognition/core/scan_threshold.hpp"
@@ -109,18 +108,17 @@ void ScanAngle(const GrayImage& image, double degrees, const ScanBox& box, doubl
 // each group is copied out only while it is decoded).
 std::vector<std::vector<size_t>> GroupRows(const std::vector<MicroPdf417LineRow>& all) {
     // Union of rows whose starts lie within twelve module widths, found through
-    // a grid of cells as wide as the largest reach.
+    // a grid of cells as wide as the largest reach: the rows sorted by cell,
+    // each cell's rows looked up by binary search.
     float reachMax = 1;
     for (const auto& r : all) reachMax = std::max(reachMax, 12.0f * r.ModuleWidth);
+    using Cell = std::pair<int64_t, int64_t>;
     const auto cellOf = [&](const PointF& p) {
-        return std::make_pair(static_cast<int64_t>(std::floor(p.X / reachMax)), static_cast<int64_t>(std::floor(p.Y / reachMax)));
+        return Cell{static_cast<int64_t>(std::floor(p.X / reachMax)), static_cast<int64_t>(std::floor(p.Y / reachMax))};
     };
-    std::unordered_map<int64_t, std::vector<size_t>> cells;
-    const auto cellKey = [](int64_t x, int64_t y) { return x * 1000003 + y; };
-    for (size_t k = 0; k < all.size(); ++k) {
-        const auto [x, y] = cellOf(all[k].Start);
-        cells[cellKey(x, y)].push_back(k);
-    }
+    std::vector<std::pair<Cell, size_t>> cells(all.size());
+    for (size_t k = 0; k < all.size(); ++k) cells[k] = {cellOf(all[k].Start), k};
+    std::sort(cells.begin(), cells.end());
     std::vector<size_t> parent(all.size());
     for (size_t k = 0; k < parent.size(); ++k) parent[k] = k;
     const auto find = [&](size_t k) {
@@ -131,26 +129,29 @@ std::vector<std::vector<size_t>> GroupRows(const std::vector<MicroPdf417LineRow>
         const auto [x, y] = cellOf(all[k].Start);
         for (int64_t ox = -1; ox <= 1; ++ox)
             for (int64_t oy = -1; oy <= 1; ++oy) {
-                const auto it = cells.find(cellKey(x + ox, y + oy));
-                if (it == cells.end()) continue;
-                for (size_t m : it->second) {
-                    if (m >= k) continue;
+                const Cell cell{x + ox, y + oy};
+                auto it = std::lower_bound(cells.begin(), cells.end(), std::pair<Cell, size_t>{cell, 0});
+                for (; it != cells.end() && it->first == cell; ++it) {
+                    const size_t m = it->second;
+                    if (m >= k) break;  // a cell's rows are in index order
                     const float reach = 12.0f * std::max(all[m].ModuleWidth, all[k].ModuleWidth);
                     const float ddx = all[m].Start.X - all[k].Start.X, ddy = all[m].Start.Y - all[k].Start.Y;
                     if (ddx * ddx + ddy * ddy <= reach * reach) parent[find(k)] = find(m);
                 }
             }
     }
-    std::unordered_map<size_t, std::vector<size_t>> byRoot;
-    std::vector<size_t> order;
-    for (size_t k = 0; k < all.size(); ++k) {
-        auto& g = byRoot[find(k)];
-        if (g.empty()) order.push_back(find(k));
-        g.push_back(k);
-    }
+    // Groups in the order of their first rows, rows in index order.
+    std::vector<int64_t> groupOf(all.size(), -1);
     std::vector<std::vector<size_t>> groups;
-    for (size_t root : order)
-        if (byRoot[root].size() >= 3) groups.push_back(std::move(byRoot[root]));
+    for (size_t k = 0; k < all.size(); ++k) {
+        int64_t& g = groupOf[find(k)];
+        if (g < 0) {
+            g = static_cast<int64_t>(groups.size());
+            groups.emplace_back();
+        }
+        groups[static_cast<size_t>(g)].push_back(k);
+    }
+    std::erase_if(groups, [](const std::vector<size_t>& g) { return g.size() < 3; });
     return groups;
 }
 
