@@ -1,6 +1,6 @@
 // Whole scans of linear symbols through the C exports beside zxing-cpp: an
 // EAN-8 photo and a Code 128 photo pasted into a 640 x 480 picture and,
-// enlarged, into a 12-megapixel one; each scanned for its own type and for
+// enlarged, into a 2- and a 12-megapixel one; each scanned for its own type and for
 // every type, at 1 and 8 threads. (zxing-cpp 1.4 fails an internal assertion
 // on some enlargements of these photos; the scales below are ones it reads.)
 #include <ZXing/BarcodeFormat.h>
@@ -33,9 +33,20 @@ const bool registered = [] {
         const EncodedPicture photo = Sample(p.folder, p.picture);
         if (photo.bytes.empty()) continue;
         const EncodedPicture small = Enlarged(photo, 640, 480, 1.0, 40, 120);
+        const EncodedPicture medium = Enlarged(photo, 1632, 1224, p.largeScale / 2, 200, 300);
         const EncodedPicture large = Enlarged(photo, 4000, 3000, p.largeScale, 500, 800);
         if (!small.bytes.empty())
             RegisterFamily(std::string(p.label) + "/640x480", {small}, p.type, ZXing::BarcodeFormats(p.format));
+        // Beside zxing-cpp 3.1.1 only (1.4 may fail its assertion at this scale).
+        if (!medium.bytes.empty()) {
+            const std::string label = std::string(p.label) + "/2MP";
+            RegisterReadingSides(label + "/one-type", {medium}, [t = p.type](const EncodedPicture& q) {
+                return ScanThroughExports(q, t);
+            }, ZXing::BarcodeFormats(p.format), false);
+            RegisterReadingSides(label + "/all-types", {medium}, [](const EncodedPicture& q) {
+                return ScanThroughExports(q, 0);
+            }, {}, false);
+        }
         if (!large.bytes.empty())
             RegisterFamily(std::string(p.label) + "/12MP", {large}, p.type, ZXing::BarcodeFormats(p.format));
     }
