@@ -33,7 +33,6 @@ void ScanAngle(const GrayImage& image, double degrees, const ScanBox& box, doubl
     std::vector<PointF> points;
     std::vector<int32_t> runs;
     std::vector<PointF> starts;
-    std::array<int64_t, 256> histogram{};
     // The box inside the image, in which every sampled point lies.
     const double left = std::max(box.left, 0.0), top = std::max(box.top, 0.0);
     const double right = std::min<double>(box.right, image.Width), bottom = std::min<double>(box.bottom, image.Height);
@@ -60,26 +59,17 @@ void ScanAngle(const GrayImage& image, double degrees, const ScanBox& box, doubl
         // The levels of the steps inside the box; their points are listed
         // (the same steps walked again) only for a line whose runs are read.
         double first = 0, last = 0;
-        int32_t lowest = 255, highest = 0;
         for (double t = std::ceil(t0); t <= t1; t += 1.0) {
             const double x = x0 + t * dx, y = y0 + t * dy;
             if (x < left || y < top || x >= right || y >= bottom) continue;
             if (values.empty()) first = t;
             last = t;
             const auto px = static_cast<size_t>(x), py = static_cast<size_t>(y);
-            const uint8_t v = pixels[px + py * stride];
-            values.push_back(v);
-            ++histogram[v];
-            lowest = std::min<int32_t>(lowest, v);
-            highest = std::max<int32_t>(highest, v);
+            values.push_back(pixels[px + py * stride]);
         }
+        if (values.size() < 30) continue;
+        const int32_t threshold = OtsuThresholdOfValues(values);
         const size_t count = values.size();
-        // Otsu's level of the line's values (the histogram kept for every
-        // line, emptied over the levels it used).
-        const int32_t threshold =
-            count < 30 ? 0 : OtsuThresholdOfHistogram(histogram, static_cast<int64_t>(count), lowest, highest);
-        if (count > 0) std::fill(histogram.begin() + lowest, histogram.begin() + highest + 1, 0);
-        if (count < 30) continue;
         // Both directions hold the same number of runs: a line with fewer
         // than 20 is skipped before they are listed.
         size_t changes = 0;
