@@ -56,16 +56,12 @@ void ScanAngle(const GrayImage& image, double degrees, const ScanBox& box, doubl
         };
         clip(x0, dx, left, right);
         clip(y0, dy, top, bottom);
-        // The levels of the steps inside the box; their points are listed
-        // (the same steps walked again) only for a line whose runs are read.
-        double first = 0, last = 0;
         for (double t = std::ceil(t0); t <= t1; t += 1.0) {
             const double x = x0 + t * dx, y = y0 + t * dy;
             if (x < left || y < top || x >= right || y >= bottom) continue;
-            if (values.empty()) first = t;
-            last = t;
             const auto px = static_cast<size_t>(x), py = static_cast<size_t>(y);
             values.push_back(pixels[px + py * stride]);
+            points.push_back({static_cast<float>(x), static_cast<float>(y)});
         }
         if (values.size() < 30) continue;
         const int32_t threshold = OtsuThresholdOfValues(values);
@@ -75,11 +71,6 @@ void ScanAngle(const GrayImage& image, double degrees, const ScanBox& box, doubl
         size_t changes = 0;
         for (size_t k = 1; k < count; ++k) changes += (values[k] < threshold) != (values[k - 1] < threshold);
         if (changes + 1 < 20) continue;
-        for (double t = first; t <= last; t += 1.0) {
-            const double x = x0 + t * dx, y = y0 + t * dy;
-            if (x < left || y < top || x >= right || y >= bottom) continue;
-            points.push_back({static_cast<float>(x), static_cast<float>(y)});
-        }
         for (int32_t direction = 0; direction < 2; ++direction) {
             runs.clear();
             starts.clear();
