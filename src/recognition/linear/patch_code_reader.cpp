@@ -5,6 +5,7 @@
 #include <typeinfo>
 
 #include "recognition/linear/linear_merge_passes.hpp"
+#include "recognition/linear/parallel_rows.hpp"
 #include "recognition/linear/scan_line.hpp"
 #include "recognition/pipeline/scan_context.hpp"
 #include "symbology/bar_code_read_type.hpp"
@@ -58,6 +59,18 @@ std::shared_ptr<DecodedResult> MatchAt(const std::vector<int32_t>& runs, size_t 
                                                   static_cast<uint64_t>(ToBits(BarCodeReadType::PatchCode)));
     result->Quality = 100.0f;
     return result;
+}
+
+// The name of the code whose pattern is this name's read backwards.
+std::u16string BackwardsName(std::u16string_view name) {
+    for (size_t i = 0; i < 6; ++i) {
+        if (PatchCodeNames::kNames[i] != name) continue;
+        const std::u16string_view p = PatchCodeReader::kPatterns[i];
+        const std::u16string reversed(p.rbegin(), p.rend());
+        for (size_t j = 0; j < 6; ++j)
+            if (PatchCodeReader::kPatterns[j] == reversed) return std::u16string(PatchCodeNames::kNames[j]);
+    }
+    return std::u16string(name);
 }
 
 }  // namespace
@@ -133,6 +146,24 @@ int32_t PatchCodeReader::Read(ScanLine& line, const LinearReaderSettings&) {
     int32_t a = 0;
     while (auto result = FindPattern(runs, a)) {
         a = result->LastElement + 1;
+        // Rows 4 narrow bars to either side read the same code: patch bars
+        // are long, the patterns of text and of other symbols are not.
+        int32_t narrow = runs[static_cast<size_t>(result->FirstElement)], widest = narrow;
+        for (int32_t k = result->FirstElement; k <= result->LastElement; k += 2) {
+            narrow = std::min(narrow, runs[static_cast<size_t>(k)]);
+            widest = std::max(widest, runs[static_cast<size_t>(k)]);
+        }
+        const std::u16string name = result->GetText(), backwards = BackwardsName(name);
+        auto same = [&](const std::vector<int32_t>& row) {
+            for (int32_t from = 0;; ++from) {
+                const auto other = FindPattern(row, from);
+                if (!other) return false;
+                if (other->GetText() == name || other->GetText() == backwards) return true;
+                from = other->LastElement;
+            }
+        };
+        // Lengthened by the quiet zones (twice the two wide bars).
+        if (!ParallelRows::BothSidesAgree(line, 4 * narrow, 5 * widest, same)) continue;
         if (IsLocated(line)) {
             result->Located = true;
             result->GroupNumber = line.Index;

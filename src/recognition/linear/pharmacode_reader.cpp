@@ -4,6 +4,7 @@
 #include <cmath>
 #include <typeinfo>
 
+#include "recognition/linear/parallel_rows.hpp"
 #include "recognition/linear/scan_line.hpp"
 #include "recognition/pipeline/scan_context.hpp"
 #include "symbology/bar_code_read_type.hpp"
@@ -167,9 +168,21 @@ int32_t PharmacodeReader::Read(ScanLine& line, const LinearReaderSettings&) {
     if (marks.empty()) return 0;
     const auto& runs = line.GetRunLengths(line.GetThreshold());
     int32_t narrow = runs.at(static_cast<size_t>(result->FirstElement));
-    for (int32_t k = result->FirstElement; k <= result->LastElement; k += 2)
-        narrow = std::min(narrow, runs.at(static_cast<size_t>(k)));
-    if (!LightBeyondEnds(line, narrow)) return 0;
+    int32_t element = narrow;  // the narrowest bar or space
+    for (int32_t k = result->FirstElement; k <= result->LastElement; ++k) {
+        element = std::min(element, runs.at(static_cast<size_t>(k)));
+        if ((k - result->FirstElement) % 2 == 0) narrow = std::min(narrow, runs.at(static_cast<size_t>(k)));
+    }
+    // Rows 4 narrow elements to either side read the same bars (backwards
+    // too: a row of the picture runs the line's own way).
+    const std::u16string reversed(marks.rbegin(), marks.rend());
+    auto same = [&](const std::vector<int32_t>& row) {
+        std::vector<int32_t> closed = row;
+        if (closed.size() % 2 == 0) closed.push_back(0);
+        const auto read = ScanBars(closed);
+        return read && (read->Text == marks || read->Text == reversed);
+    };
+    if (!LightBeyondEnds(line, narrow) || !ParallelRows::BothSidesAgree(line, 4 * element, 8 * narrow, same)) return 0;
     // A line laid against the region's reading direction meets the last bar first.
     if (static_cast<const LocatedScanLine&>(line).Reversed) std::reverse(marks.begin(), marks.end());
     result->Located = true;

@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "generation/linear_gs1_postal/usps_encoder.hpp"
 #include "recognition/postal/australia_post_decoder.hpp"
 #include "recognition/postal/intelligent_mail_decoder.hpp"
 #include "recognition/postal/postal_walk.hpp"
 #include "support/command_output.hpp"
+#include "symbology/postal_tables.hpp"
 #include "util/text.hpp"
 
 namespace zelkar::recognition {
@@ -62,21 +64,59 @@ TEST(IntelligentMail, WorkedExamplesDecodeBothWaysUp) {
     }
 }
 
+// The bars of a tracking code (no routing code) built step by step as
+// USPS-B-3200 encodes, with two faults to ask for: codeword J left undoubled,
+// and one character written inverted against its frame check bit.
+std::u16string ImailBars(std::u16string_view tracking, bool doubleJ, int32_t invert = -1) {
+    using E = generation::UspsEncoder;
+    using Tables = symbology::IntelligentMailTables;
+    E::Value v{};
+    E::AddDigit(v, tracking[0] - u'0');
+    E::MultiplyBy(v, 5);
+    E::AddDigit(v, tracking[1] - u'0');
+    for (size_t i = 2; i < 20; ++i) {
+        E::MultiplyBy(v, 10);
+        E::AddDigit(v, tracking[i] - u'0');
+    }
+    const uint32_t fcs = E::FrameCheckSequence(v);
+    auto codewords = E::ToCodewords(v);
+    if (doubleJ) codewords[9] *= 2;
+    if ((fcs & 0x400) != 0) codewords[0] += 659;
+    std::array<uint32_t, 10> characters{};
+    for (size_t i = 0; i < 10; ++i) {
+        const uint32_t c = codewords[i];
+        characters[i] = c < 1287 ? Tables::FiveOf13().at(c) : Tables::TwoOf13().at(c - 1287);
+        const bool inverted = ((fcs >> i) & 1u) != 0;
+        if (inverted != (static_cast<int32_t>(i) == invert)) characters[i] = ~characters[i] & 0x1FFF;
+    }
+    std::u16string bars;
+    for (size_t k = 0; k < 65; ++k) {
+        const bool up = ((characters[Tables::AscenderChar[k]] >> Tables::AscenderBit[k]) & 1u) != 0;
+        const bool down = ((characters[Tables::DescenderChar[k]] >> Tables::DescenderBit[k]) & 1u) != 0;
+        bars.push_back(up ? (down ? u'F' : u'A') : (down ? u'D' : u'T'));
+    }
+    return bars;
+}
+
 TEST(IntelligentMail, FrameCheckSequenceAndCodewordJ) {
-    // Exchanging two bars of different characters keeps every character a
-    // valid one in some cases; the frame check sequence still notices. Try
-    // every single-bar change of the first example: none decodes.
-    const std::u16string bars = kExamples[0].bars;
-    int32_t valid = 0;
-    for (size_t k = 0; k < bars.size(); ++k)
-        for (char16_t c : std::u16string(u"FADT")) {
-            if (c == bars[k]) continue;
-            std::u16string changed = bars;
-            changed[k] = c;
-            if (IntelligentMailDecoder::DecodeBars(changed, false)) ++valid;
-        }
-    EXPECT_EQ(valid, 0);
+    const std::u16string tracking = kExamples[0].text;
+    ASSERT_EQ(ImailBars(tracking, true), kExamples[0].bars);
+    // A character written inverted keeps its codeword: only the frame check
+    // sequence tells, and the symbol gives nothing.
+    for (int32_t i = 0; i < 10; ++i) EXPECT_EQ(IntelligentMailDecoder::DecodeBars(ImailBars(tracking, true, i), false), std::nullopt) << i;
+    // An odd codeword J is never drawn (J is doubled): the same value with J
+    // undoubled and odd, its frame check sequence right, gives nothing.
+    for (char16_t last = u'0'; last <= u'9'; ++last) {
+        std::u16string t = tracking;
+        t.back() = last;
+        const std::u16string bars = ImailBars(t, false);
+        const auto even = IntelligentMailDecoder::DecodeBars(ImailBars(t, true), false);
+        EXPECT_EQ(even, t);
+        if (bars == ImailBars(t, true)) continue;  // J was 0
+        EXPECT_EQ(IntelligentMailDecoder::DecodeBars(bars, false), std::nullopt) << Utf16ToUtf8(t);
+    }
     // Letters outside F, A, D, T, and 64 or 66 bars, give nothing.
+    const std::u16string bars = kExamples[0].bars;
     std::u16string bad = bars;
     bad[3] = u'X';
     EXPECT_EQ(IntelligentMailDecoder::DecodeBars(bad, false), std::nullopt);
