@@ -12,8 +12,7 @@ std::vector<int32_t> ParallelRows::RunsAt(ScanLine& line, double offset, int32_t
     const Point s = line.GetStart(), e = line.GetEnd();
     const double dx = static_cast<double>(int64_t{e.X} - s.X), dy = static_cast<double>(int64_t{e.Y} - s.Y);
     const double length = std::hypot(dx, dy);
-    std::vector<int32_t> runs;
-    if (!(length > 0)) return runs;
+    if (!(length > 0)) return {};
     const double ux = dx / length, uy = dy / length;
     auto at = [&](Point p, double along) {
         return Point{static_cast<int32_t>(std::lround(p.X + ux * along - uy * offset)),
@@ -23,11 +22,16 @@ std::vector<int32_t> ParallelRows::RunsAt(ScanLine& line, double offset, int32_t
     LineWalker walker;
     walker.Start(at(s, -extra), at(e, extra));
     while (walker.MoveNext()) values.push_back(GrayPixelAccess::GetValueAtPoint(image, walker.Current()));
-    const int32_t t = ScanContext::ScanLineThreshold(values);
-    bool dark = false;
+    return RunsOf(values, ScanContext::ScanLineThreshold(values), true);
+}
+
+std::vector<int32_t> ParallelRows::RunsOf(std::span<const uint8_t> values, int32_t threshold, bool lightFirst) {
+    std::vector<int32_t> runs;
+    if (values.empty()) return runs;
+    bool dark = !lightFirst && values[0] < threshold;
     runs.push_back(0);
     for (uint8_t v : values) {
-        if ((v < t) != dark) {
+        if ((v < threshold) != dark) {
             runs.push_back(0);
             dark = !dark;
         }

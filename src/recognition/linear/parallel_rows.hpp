@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <vector>
 
 namespace zelkar::recognition {
@@ -13,6 +14,10 @@ namespace zelkar::recognition {
 class ScanLine;
 
 namespace ParallelRows {
+
+// Runs of dark (below the threshold) and light values; the first run has the
+// first value's class, or is light (of length 0 before a dark start) when asked.
+std::vector<int32_t> RunsOf(std::span<const uint8_t> values, int32_t threshold, bool lightFirst);
 
 // Run lengths (light first, a light run of 0 before a dark start) of the row
 // parallel to the line at `offset` pixels across it, lengthened by `extra`

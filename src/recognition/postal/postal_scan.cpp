@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "recognition/core/run_tracer.hpp"
+#include "recognition/linear/parallel_rows.hpp"
 #include "recognition/linear/scan_line.hpp"
 #include "recognition/postal/postal_reader.hpp"
 #include "recognition/postal/postal_walk.hpp"
@@ -44,22 +45,6 @@ struct LineSampler {
         return {k, index};
     }
 };
-
-// Runs of dark (below t) and light samples, the first of the first sample's class.
-std::vector<int32_t> RunsOf(std::span<const uint8_t> values, int32_t t) {
-    std::vector<int32_t> runs;
-    if (values.empty()) return runs;
-    bool dark = values[0] < t;
-    runs.push_back(0);
-    for (uint8_t v : values) {
-        if ((v < t) != dark) {
-            runs.push_back(0);
-            dark = !dark;
-        }
-        ++runs.back();
-    }
-    return runs;
-}
 
 // The decoders of the walk in their order, each under its read type.
 std::optional<PostalReading> DecodeWalk(const Walk& walk, uint64_t readTypes) {
@@ -100,7 +85,7 @@ std::optional<PostalReading> FindSymbolOnLine(ScanContext& context, const LineSa
     values.resize(static_cast<size_t>(std::max(n, 0)));
     for (int32_t k = 0; k < n; ++k) values[static_cast<size_t>(k)] = GrayPixelAccess::GetValueAtPoint(*context.Gray, line.At(k));
     const int32_t t = std::max(ScanContext::ScanLineThreshold(values), kMinimumThreshold);
-    const std::vector<int32_t> runs = RunsOf(values, t);
+    const std::vector<int32_t> runs = ParallelRows::RunsOf(values, t, false);
     int64_t offset = 0;  // sample index of run i
     for (size_t i = 0; i < runs.size();) {
         const int32_t c = CountSimilarBars(runs, i, kSimilarBars);
