@@ -1,6 +1,7 @@
 #include "recognition/linear/pharmacode_reader.hpp"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <typeinfo>
 
@@ -100,6 +101,11 @@ std::shared_ptr<DecodedResult> PharmacodeReader::ScanBars(const std::vector<int3
     for (int32_t k = firstBar; k <= lastBar; k += 2) bars.push_back(runs.at(static_cast<size_t>(k)));
     const int32_t n = static_cast<int32_t>(bars.size());
     if (n < kMinBars || n > kMaxBars) return nullptr;
+    // The spaces between a group of bars are of one width too.
+    if (!best->Spaces) {
+        const auto spaces = std::minmax_element(runs.begin() + firstBar + 1, runs.begin() + lastBar);
+        if (*spaces.second - *spaces.first > std::max(1, *spaces.first / 5)) return nullptr;
+    }
     const int32_t narrow = *std::min_element(bars.begin(), bars.end());
     const int32_t wide = *std::max_element(bars.begin(), bars.end());
     const int32_t before = firstBar - 1, after = lastBar + 1;
@@ -118,15 +124,22 @@ std::shared_ptr<DecodedResult> PharmacodeReader::ScanBars(const std::vector<int3
         const int32_t space = runs[static_cast<size_t>(best->Spaces ? best->First : best->First + 1)];
         marks.assign(static_cast<size_t>(n), space < narrow ? u'W' : u'N');
     }
-    // Narrow bars are narrower than the spaces and wide bars wider (1, 2 and 3
-    // modules): rows of even stripes, text and other symbols are not.
+    // Narrow bars are narrower than the spaces and wide bars wider, within
+    // limits (1, 2 and 3 modules): rows of even stripes, text and other
+    // symbols are not.
     double spaces = 0;
     for (int32_t k = firstBar + 1; k < lastBar; k += 2) spaces += runs[static_cast<size_t>(k)];
     const double spaceMean = spaces / (n - 1);
+    int32_t wideLeast = INT32_MAX, wideMost = 0;
     for (size_t i = 0; i < bars.size(); ++i) {
         const bool wideBar = marks[i] == u'W';
-        if (wideBar ? bars[i] < 1.25 * spaceMean : bars[i] > 0.8 * spaceMean) return nullptr;
+        if (wideBar ? bars[i] < 1.25 * spaceMean || bars[i] > 2.5 * spaceMean
+                    : bars[i] > 0.8 * spaceMean || bars[i] < 0.25 * spaceMean)
+            return nullptr;
+        if (wideBar) wideLeast = std::min(wideLeast, bars[i]), wideMost = std::max(wideMost, bars[i]);
     }
+    // Wide bars of one width too.
+    if (wideMost > 0 && wideMost > wideLeast + std::max(1, wideLeast / 2)) return nullptr;
     auto result = std::make_shared<DecodedResult>(marks, firstBar, lastBar, int16_t{0}, int16_t{0},
                                                   static_cast<uint64_t>(ToBits(BarCodeReadType::Pharmacode)));
     result->Quality = 100.0f;
@@ -185,8 +198,10 @@ int32_t PharmacodeReader::Read(ScanLine& line, const LinearReaderSettings&) {
     if (!LightBeyondEnds(line, narrow) || !ParallelRows::BothSidesAgree(line, 4 * element, 8 * narrow, same)) return 0;
     // A line laid against the region's reading direction meets the last bar first.
     if (static_cast<const LocatedScanLine&>(line).Reversed) std::reverse(marks.begin(), marks.end());
+    // Located, but in no group: a group's selection keeps the readings of the
+    // highest quality, and a Pharmacode (100) would push out the symbol whose
+    // bars it was read on.
     result->Located = true;
-    result->GroupNumber = line.Index;
     result->Text = ToValue(marks).value_or(std::u16string());
     result->Vote.reset();
     line.AddResult(result);

@@ -96,6 +96,12 @@ TEST(Pharmacode, ValueRuleAndLightZones) {
     ASSERT_TRUE(nwnw);
     EXPECT_EQ(nwnw->Text, u"NWNW");
     EXPECT_EQ(PharmacodeReader::ScanBars({60, 4, 10, 90, 10, 4, 10, 90, 60}), nullptr);
+    // Equal bars with spaces of several widths (a DataBar finder seen on a
+    // sample photo) are no Pharmacode; with equal spaces twice as wide they are.
+    EXPECT_EQ(PharmacodeReader::ScanBars({140, 3, 3, 3, 13, 3, 17, 3, 3, 3, 10, 3, 140}), nullptr);
+    const auto narrow = PharmacodeReader::ScanBars({140, 3, 6, 3, 6, 3, 6, 3, 140});
+    ASSERT_TRUE(narrow);
+    EXPECT_EQ(narrow->Text, u"NNNN");
     // Two bars and seventeen bars give nothing.
     EXPECT_EQ(PharmacodeReader::ScanBars({60, 5, 10, 5, 60}), nullptr);
     std::vector<int32_t> seventeen{60};
