@@ -103,8 +103,12 @@ std::shared_ptr<DecodedResult> PharmacodeReader::ScanBars(const std::vector<int3
     if (n < kMinBars || n > kMaxBars) return nullptr;
     // The spaces between a group of bars are of one width too.
     if (!best->Spaces) {
-        const auto spaces = std::minmax_element(runs.begin() + firstBar + 1, runs.begin() + lastBar);
-        if (*spaces.second - *spaces.first > std::max(1, *spaces.first / 5)) return nullptr;
+        int32_t least = INT32_MAX, most = 0;
+        for (int32_t k = firstBar + 1; k < lastBar; k += 2) {
+            least = std::min(least, runs[static_cast<size_t>(k)]);
+            most = std::max(most, runs[static_cast<size_t>(k)]);
+        }
+        if (most - least > std::max(1, least / 5)) return nullptr;
     }
     const int32_t narrow = *std::min_element(bars.begin(), bars.end());
     const int32_t wide = *std::max_element(bars.begin(), bars.end());
