@@ -91,7 +91,7 @@
 #define ZELKAR_READ_STAGES(X)                 \
     /* Stage         EveryTypePlace Built */  \
     X(Linear,        1,             yes)      \
-    X(Postal,        3,             none)     \
+    X(Postal,        3,             yes)      \
     X(DataMatrix,    2,             yes)      \
     X(Gs1DataMatrix, none,          yes)      \
     X(Qr,            5,             yes)      \

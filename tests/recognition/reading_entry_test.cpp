@@ -108,18 +108,17 @@ TEST(ScanPipeline, EveryReadTypeBitSelectsTheStageItsRowNames) {
             row->Stage == ReadStage::None ? everyType : std::vector<StageKind>{KindOf(row->Stage)};
         EXPECT_EQ(DefaultScanEngine::SelectedKinds(Bit(bit)), expected) << row->Name;
     }
-    // Every built stage is made, and runs guarded; a family not built yet
-    // (postal) makes none, so a postal-only scan has no read stage.
+    // Every built stage is made, and runs guarded.
     for (const symbology::ReadStageRow& row : symbology::kReadStages)
         EXPECT_EQ(CreateStage(KindOf(row.Stage)) != nullptr, row.Built) << static_cast<int>(row.Stage);
     ScanSession session;
     ResultLog log;
-    for (const auto& [mask, count] : {std::pair{Bit(53), size_t{3}}, std::pair{Bit(38), size_t{2}}}) {
+    for (const auto& [mask, count] : {std::pair{Bit(53), size_t{3}}, std::pair{Bit(38), size_t{3}}}) {
         ScanContext context(session.Request(), log);
         context.ReadTypes = mask;
         const DefaultScanEngine engine(context);
         ASSERT_EQ(engine.Stages().Count(), count) << std::hex << mask;
-        for (size_t i = 0; i < count; ++i) EXPECT_EQ(engine.Stages().IsGuarded(i), i == 1 && count == 3) << i;
+        for (size_t i = 0; i < count; ++i) EXPECT_EQ(engine.Stages().IsGuarded(i), i == 1) << i;
     }
 }
 

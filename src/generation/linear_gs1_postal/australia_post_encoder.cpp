@@ -3,22 +3,14 @@
 #include "generation/core/encoder_text_helper.hpp"
 #include "generation/core/unit_converter.hpp"
 #include "generation/linear_gs1_postal/postal_metrics.hpp"
+#include "symbology/postal_tables.hpp"
 #include "util/errors.hpp"
 
 namespace zelkar::generation {
 
 namespace {
 
-// N encoding, indexed by digit.
-constexpr std::array<std::u16string_view, 10> kNTable = {u"00", u"01", u"02", u"10", u"11",
-                                                         u"12", u"20", u"21", u"22", u"30"};
-
-// C encoding: A-Z, a-z, 0-9, space, #, three bars each.
-constexpr std::u16string_view kCTable =
-    u"000001002010011012020021022100101102110111112120121122200201202210211212220221"
-    u"023030031032033103113123130131132133203213223230231232233303313323330331332333"
-    u"222300301302310311312320321322"
-    u"003013";
+using Tables = symbology::AustraliaPostTables;
 
 constexpr std::array<int32_t, 5> kGenerator = {48, 17, 29, 30, 1};
 
@@ -47,12 +39,10 @@ const Gf64& Field() {
     return field;
 }
 
+// Space for every character without an entry.
 int32_t CIndex(char16_t c) {
-    if (c >= u'A' && c <= u'Z') return c - u'A';
-    if (c >= u'a' && c <= u'z') return 26 + (c - u'a');
-    if (c >= u'0' && c <= u'9') return 52 + (c - u'0');
-    if (c == u'#') return 63;
-    return 62;  // space, and every character without an entry
+    const size_t i = Tables::CCharacters.find(c);
+    return i == std::u16string_view::npos ? 62 : static_cast<int32_t>(i);
 }
 
 std::u16string FillTo(std::u16string bars, size_t count) {
@@ -76,11 +66,11 @@ int32_t AustraliaPostEncoder::Multiply(int32_t a, int32_t b) {
 std::u16string AustraliaPostEncoder::FormatControlBars() const {
     switch (format_) {
         case 45: return u"1112";
-        case 59: return u"1230";
-        case 62: return u"2002";
+        case 59: return std::u16string(Tables::CustomerFormat2);
+        case 62: return std::u16string(Tables::CustomerFormat3);
         case 87: return u"2221";
         case 92: return u"3002";
-        default: return u"0101";
+        default: return std::u16string(Tables::StandardFormat);
     }
 }
 
@@ -88,14 +78,14 @@ std::u16string AustraliaPostEncoder::SortingCodeBars() const {
     std::u16string bars;
     for (char16_t c : sortingCode_) {
         if (!CharTests::IsDigit(c)) throw BarcodeException("The Australia Post sorting code must be digits.");
-        bars += kNTable[static_cast<size_t>(c - u'0')];
+        bars += Tables::N[static_cast<size_t>(c - u'0')];
     }
     return bars;
 }
 
 std::u16string AustraliaPostEncoder::CustomerInfoBars(std::u16string_view text) {
     std::u16string bars;
-    for (char16_t c : text) bars += kCTable.substr(static_cast<size_t>(3 * CIndex(c)), 3);
+    for (char16_t c : text) bars += Tables::C.substr(static_cast<size_t>(3 * CIndex(c)), 3);
     return bars;
 }
 

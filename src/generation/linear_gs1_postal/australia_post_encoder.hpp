@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "generation/core/barcode_renderer.hpp"
+#include "symbology/postal_tables.hpp"
 
 namespace zelkar::generation {
 
@@ -21,8 +22,8 @@ public:
     static constexpr std::u16string_view DefaultLabel = u"11";
     static constexpr char16_t SortingSeparator = u' ';  // S1
     static constexpr char16_t ParitySeparator = u' ';   // S2, as in the Intelligent Mail text
-    static constexpr std::u16string_view StartStopBars = u"13";
-    static constexpr char16_t FillerBar = u'3';
+    static constexpr std::u16string_view StartStopBars = symbology::AustraliaPostTables::StartStop;
+    static constexpr char16_t FillerBar = symbology::AustraliaPostTables::Filler;
 
     explicit AustraliaPostEncoder(GeneratorEngine& engine);
 

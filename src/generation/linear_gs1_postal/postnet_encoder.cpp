@@ -3,20 +3,16 @@
 #include "generation/core/encoder_text_helper.hpp"
 #include "generation/core/unit_converter.hpp"
 #include "generation/linear_gs1_postal/postal_metrics.hpp"
+#include "symbology/postal_tables.hpp"
 
 namespace zelkar::generation {
 
 namespace {
 
-// Tall bars of the POSTNET digits 0..9 ('1' tall, '0' short); PLANET swaps them.
-constexpr std::array<std::u16string_view, 10> kPostnetBars = {
-    u"11000", u"00011", u"00101", u"00110", u"01001", u"01010", u"01100", u"10001", u"10010", u"10100",
-};
-
 std::array<std::u16string, 10> BuildPatterns(bool tallIsOne) {
     std::array<std::u16string, 10> table;
     for (size_t d = 0; d < 10; ++d) {
-        for (char16_t bar : kPostnetBars[d]) {
+        for (char16_t bar : symbology::kPostnetBars[d]) {
             const bool tall = (bar == u'1') == tallIsOne;
             table[d].push_back(tall ? u'1' : u'.');
             table[d].push_back(u'0');

@@ -3,43 +3,15 @@
 #include "generation/core/encoder_text_helper.hpp"
 #include "generation/core/unit_converter.hpp"
 #include "generation/linear_gs1_postal/postal_metrics.hpp"
-#include "symbology/check_digit.hpp"
 
 namespace zelkar::generation {
 
 namespace {
 
-// Bars 1..4 that carry the part (ascender or descender) for values 1..6 of a
-// row or column, as bit masks with bar 1 the highest of four bits: two of
-// four bars, so that 4 x bar1 + 2 x bar2 + bar3 gives the value (6 as 0).
-constexpr std::array<int32_t, 7> kPartMask = {0, 0b0011, 0b0101, 0b0110, 0b1001, 0b1010, 0b1100};
-
 constexpr std::u16string_view kStartGroup = u"AB";
 constexpr std::u16string_view kStopGroup = u"F";
 
 }  // namespace
-
-const std::array<std::u16string, 36>& Rm4sccTable::BarValues() {
-    static const std::array<std::u16string, 36> table = [] {
-        std::array<std::u16string, 36> t;
-        for (size_t i = 0; i < 36; ++i) {
-            const int32_t upper = kPartMask[i / 6 + 1];
-            const int32_t lower = kPartMask[i % 6 + 1];
-            for (int32_t bar = 3; bar >= 0; --bar) {
-                const bool up = ((upper >> bar) & 1) != 0;
-                const bool down = ((lower >> bar) & 1) != 0;
-                t[i].push_back(up ? (down ? u'0' : u'1') : (down ? u'2' : u'3'));
-            }
-        }
-        return t;
-    }();
-    return table;
-}
-
-char16_t Rm4sccTable::CheckCharacter(std::u16string_view text) {
-    const auto check = RoyalMailCheckDigit(std::u16string(text)).GetCheckText();
-    return check && !check->empty() ? (*check)[0] : Characters[35];
-}
 
 const std::array<std::u16string, 36>& RoyalMail4StateEncoder::BarGroups() {
     static const std::array<std::u16string, 36> table = [] {

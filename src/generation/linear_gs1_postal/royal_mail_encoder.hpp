@@ -8,21 +8,13 @@
 #include <string_view>
 
 #include "generation/core/barcode_renderer.hpp"
+#include "symbology/postal_tables.hpp"
 
 namespace zelkar::generation {
 
-// The 36 RM4SCC characters and their bars, shared by the Royal Mail and the
-// Singapore Post encoders.
-struct Rm4sccTable {
-    static constexpr std::u16string_view Characters = u"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-    // Entry i: the four bar values of character i, '0' full bar, '1' ascender,
-    // '2' descender, '3' tracker. The ascenders encode the row value
-    // i / 6 + 1, the descenders the column value i % 6 + 1 (6 counted as 0).
-    static const std::array<std::u16string, 36>& BarValues();
-    // The check character of the set characters of a text: row and column
-    // sums mod 6 (0 meaning 6) select the character at 6 (row - 1) + column - 1.
-    static char16_t CheckCharacter(std::u16string_view text);
-};
+// The RM4SCC table, shared by the Royal Mail and the Singapore Post encoders
+// and the reader.
+using symbology::Rm4sccTable;
 
 class RoyalMail4StateEncoder : public BarcodeRenderer {
 public:

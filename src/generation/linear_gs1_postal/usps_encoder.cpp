@@ -1,35 +1,16 @@
 #include "generation/linear_gs1_postal/usps_encoder.hpp"
 
-#include <bit>
-
 #include "generation/core/encoder_text_helper.hpp"
 #include "generation/core/unit_converter.hpp"
 #include "generation/linear_gs1_postal/postal_metrics.hpp"
+#include "symbology/postal_tables.hpp"
 #include "util/errors.hpp"
 
 namespace zelkar::generation {
 
 namespace {
 
-// Bar-to-character table of USPS-B-3200, bars from left to right: the
-// character (0..9 for A..J) and bit that give each bar its descender and
-// its ascender.
-constexpr std::array<uint8_t, 65> kDescenderChar = {
-    7, 1, 9, 5, 8, 0, 2, 4, 6, 3, 5, 8, 9, 7, 3, 0, 6, 1, 7, 4, 6, 8, 9, 2, 5, 1, 7, 5, 4, 3, 8, 7, 6,
-    0, 2, 5, 4, 9, 3, 0, 1, 6, 8, 2, 0, 4, 5, 9, 6, 7, 5, 2, 6, 3, 8, 5, 1, 9, 8, 7, 4, 0, 2, 6, 3,
-};
-constexpr std::array<uint8_t, 65> kDescenderBit = {
-    2,  10, 12, 5, 9, 1, 5,  4,  3, 9,  11, 5, 10, 1, 6, 3, 4, 1,  10, 0, 2,  11, 8, 6, 1, 12, 3, 8, 6, 4, 4, 11, 0,
-    6,  1,  9,  11, 5, 3, 7,  3,  10, 7, 11, 8, 2,  10, 3, 5, 8, 0, 3,  12, 11, 8,  4, 5, 1,  3, 0, 7, 12, 9, 8, 10,
-};
-constexpr std::array<uint8_t, 65> kAscenderChar = {
-    4, 0, 2, 6, 3, 5, 1, 9, 8, 7, 1, 2, 0, 6, 4, 8, 2, 9, 5, 3, 0, 1, 3, 7, 4, 6, 8, 9, 2, 0, 5, 1, 9,
-    4, 3, 8, 6, 7, 1, 2, 4, 3, 9, 5, 7, 8, 3, 0, 2, 1, 4, 0, 9, 1, 7, 0, 2, 4, 6, 3, 7, 1, 9, 5, 8,
-};
-constexpr std::array<uint8_t, 65> kAscenderBit = {
-    3, 0, 8, 11, 1, 12, 8, 11, 10, 6, 4, 12, 2, 7, 9, 6, 7, 9, 2, 8, 4, 0, 12, 7, 10, 9, 0, 7, 10, 5, 7, 9, 6,
-    8, 2, 12, 1, 4, 2, 0, 1, 5, 4, 6, 12, 1, 0, 9, 4, 7, 5, 10, 2, 6, 9, 11, 2, 12, 6, 7, 5, 11, 0, 3, 2,
-};
+using Tables = symbology::IntelligentMailTables;
 
 [[noreturn]] void Reject() {
     throw BarcodeException(
@@ -83,19 +64,7 @@ uint32_t UspsEncoder::DivideBy(Value& value, uint32_t divisor) {
     return remainder;
 }
 
-uint32_t UspsEncoder::FrameCheckSequence(const Value& value) {
-    uint32_t fcs = 0x7FF;
-    auto steps = [&fcs](uint32_t data, int count) {
-        for (int k = 0; k < count; ++k) {
-            fcs = ((fcs ^ data) & 0x400) != 0 ? (fcs << 1) ^ 0xF35 : fcs << 1;
-            fcs &= 0x7FF;
-            data <<= 1;
-        }
-    };
-    steps(value[0] << 5, 6);
-    for (size_t i = 1; i < 13; ++i) steps(value[i] << 3, 8);
-    return fcs;
-}
+uint32_t UspsEncoder::FrameCheckSequence(const Value& value) { return Tables::FrameCheckSequence(value); }
 
 std::array<uint32_t, 10> UspsEncoder::ToCodewords(Value& value) {
     std::array<uint32_t, 10> codewords{};
@@ -106,23 +75,7 @@ std::array<uint32_t, 10> UspsEncoder::ToCodewords(Value& value) {
 }
 
 std::vector<uint32_t> UspsEncoder::BuildNof13Table(int32_t n, size_t length) {
-    std::vector<uint32_t> table(length, 0);
-    size_t lower = 0;
-    size_t upper = length - 1;
-    for (uint32_t count = 0; count < 8192; ++count) {
-        if (std::popcount(count) != n) continue;
-        uint32_t reverse = 0;
-        for (int b = 0; b < 13; ++b) reverse |= ((count >> b) & 1u) << (12 - b);
-        if (reverse < count) continue;
-        if (reverse == count) {
-            table.at(upper--) = count;
-        } else {
-            table.at(lower) = count;
-            table.at(lower + 1) = reverse;
-            lower += 2;
-        }
-    }
-    return table;
+    return Tables::BuildNof13Table(n, length);
 }
 
 std::u16string UspsEncoder::FormatDisplayText(std::u16string_view tracking, std::u16string_view routing) {
@@ -139,9 +92,8 @@ std::u16string UspsEncoder::FormatDisplayText(std::u16string_view tracking, std:
 }
 
 std::u16string UspsEncoder::Convert(const std::u16string& text) {
-    // Built once: they depend on nothing.
-    static const std::vector<uint32_t> table5 = BuildNof13Table(5, 1287);
-    static const std::vector<uint32_t> table2 = BuildNof13Table(2, 78);
+    const std::vector<uint32_t>& table5 = Tables::FiveOf13();
+    const std::vector<uint32_t>& table2 = Tables::TwoOf13();
 
     const std::u16string digits = EncoderTextHelper::KeepAllowedChars(text, EncoderTextHelper::Digits);
     if (digits.size() < 20) Reject();
@@ -184,8 +136,8 @@ std::u16string UspsEncoder::Convert(const std::u16string& text) {
     std::u16string pattern;
     pattern.reserve(2 * BarCount - 1);
     for (size_t k = 0; k < static_cast<size_t>(BarCount); ++k) {
-        const bool ascender = ((characters[kAscenderChar[k]] >> kAscenderBit[k]) & 1u) != 0;
-        const bool descender = ((characters[kDescenderChar[k]] >> kDescenderBit[k]) & 1u) != 0;
+        const bool ascender = ((characters[Tables::AscenderChar[k]] >> Tables::AscenderBit[k]) & 1u) != 0;
+        const bool descender = ((characters[Tables::DescenderChar[k]] >> Tables::DescenderBit[k]) & 1u) != 0;
         if (k != 0) pattern.push_back(u'0');
         pattern.push_back(ascender ? (descender ? u'1' : u'A') : (descender ? u'D' : u'T'));
     }

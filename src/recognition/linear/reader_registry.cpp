@@ -6,6 +6,8 @@
 #include "symbology/bar_code_read_type.hpp"
 #include "recognition/linear/code128_reader.hpp"
 #include "recognition/linear/ean_upc_readers.hpp"
+#include "recognition/linear/patch_code_reader.hpp"
+#include "recognition/linear/pharmacode_reader.hpp"
 #include "util/errors.hpp"
 
 namespace zelkar::recognition {
@@ -36,7 +38,7 @@ const std::array<LinearReaderRegistry::Row, 41> kRows = {{
     {F(R::Interleaved2of5), "Interleaved2of5Reader", nullptr},
     {F(R::ITF14), "Itf14Reader", nullptr},
     {F(R::MSI), "MsiReader", nullptr},
-    {F(R::PatchCode), "PatchCodeReader", nullptr},
+    {F(R::PatchCode), "PatchCodeReader", &PatchCodeReader::Read},
     {F(R::Standard2of5), "Standard2of5Reader", nullptr},
     {F(R::UPCA), "UpcaReader", &UpcaReader::Read},
     {F(R::UPCE), "UpceReader", &UpceReader::Read},
@@ -50,7 +52,7 @@ const std::array<LinearReaderRegistry::Row, 41> kRows = {{
     {F(R::DeutschePostLeitcode), "LeitcodeReader", nullptr},
     {F(R::OPC), "OpcReader", nullptr},
     {F(R::ITF6), "Itf6Reader", nullptr},
-    {F(R::Pharmacode), "PharmacodeReader", nullptr},
+    {F(R::Pharmacode), "PharmacodeReader", &PharmacodeReader::Read},
     {F(R::DatabarOmniDirectional), "DataBarOmniReader", nullptr},
     {F(R::DatabarTruncated), "DataBarOmniReader", nullptr},
     {F(R::DatabarLimited), "DataBarLimitedReader", nullptr},

@@ -1,0 +1,318 @@
+// The postal scan: lines over the whole gray image in four directions, on
+// each the first run of five similar bars after a quiet zone, the walk across
+// the symbol from that bar, its closing gap, and the decoders in turn.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "recognition/core/run_tracer.hpp"
+#include "recognition/linear/parallel_rows.hpp"
+#include "recognition/linear/scan_line.hpp"
+#include "recognition/postal/postal_reader.hpp"
+#include "recognition/postal/postal_walk.hpp"
+#include "symbology/bar_code_read_type.hpp"
+#include "util/numeric.hpp"
+
+namespace zelkar::recognition {
+
+namespace postal {
+
+namespace {
+
+using R = BarCodeReadType;
+constexpr uint64_t T(R t) { return static_cast<uint64_t>(ToBits(t)); }
+
+constexpr int32_t kMinimumThreshold = 20;
+constexpr int32_t kSimilarBars = 5;
+constexpr int32_t kMinimumRuns = 32;
+
+// The samples of one scan line, with the position of sample k.
+struct LineSampler {
+    const GrayImage& image;
+    Orientation direction;
+    int32_t index;  // row or column
+
+    int32_t Length() const {
+        return direction == Orientation::East || direction == Orientation::West ? image.Width : image.Height;
+    }
+    Point At(int32_t k) const {
+        switch (direction) {
+            case Orientation::East: return {k, index};
+            case Orientation::West: return {image.Width - 1 - k, index};
+            case Orientation::South: return {index, k};
+            case Orientation::North: return {index, image.Height - 1 - k};
+        }
+        return {k, index};
+    }
+};
+
+// The decoders of the walk in their order, each under its read type.
+std::optional<PostalReading> DecodeWalk(const Walk& walk, uint64_t readTypes) {
+    using Decoder = std::optional<PostalReading> (*)(const Walk&);
+    const std::pair<R, Decoder> decoders[] = {
+        {R::Postnet, &DecodePostnet},         {R::Planet, &DecodePlanet},
+        {R::OneCode, &DecodeIntelligentMail}, {R::AustraliaPost, &DecodeAustraliaPost},
+        {R::RM4SCC, &DecodeRm4scc},
+    };
+    for (const auto& [type, decode] : decoders) {
+        if ((readTypes & T(type)) == 0) continue;
+        if (auto reading = decode(walk)) return reading;
+    }
+    return std::nullopt;
+}
+
+// The symbol whose first bar is run i of the line, or none.
+std::optional<PostalReading> TryBar(ScanContext& context, Orientation direction, int32_t t, int32_t checkMode,
+                                    Point p) {
+    const auto end = WalkEnd(*context.Gray, direction, t, p);
+    if (!end) return std::nullopt;
+    auto walk = WalkBetween(context, direction, t, p, *end);
+    if (!walk || walk->RunCount() < kMinimumRuns) return std::nullopt;
+    walk->CheckMode = checkMode;
+    walk->End = FindSymbolEnd(walk->Runs);
+    if (walk->End < kMinimumRuns || walk->End >= walk->RunCount()) return std::nullopt;
+    const auto f = static_cast<size_t>(walk->End);
+    if (!(static_cast<double>(walk->Runs[f]) > 1.65 * static_cast<double>(walk->Runs[2]))) return std::nullopt;
+    auto reading = DecodeWalk(*walk, context.ReadTypes);
+    if (reading) reading->Result->Quality = PitchQuality(walk->Starts);
+    return reading;
+}
+
+// The first symbol of one scan line.
+std::optional<PostalReading> FindSymbolOnLine(ScanContext& context, const LineSampler& line, int32_t checkMode,
+                                              std::vector<uint8_t>& values) {
+    const int32_t n = line.Length();
+    values.resize(static_cast<size_t>(std::max(n, 0)));
+    for (int32_t k = 0; k < n; ++k) values[static_cast<size_t>(k)] = GrayPixelAccess::GetValueAtPoint(*context.Gray, line.At(k));
+    const int32_t t = std::max(ScanContext::ScanLineThreshold(values), kMinimumThreshold);
+    const std::vector<int32_t> runs = ParallelRows::RunsOf(values, t, false);
+    int64_t offset = 0;  // sample index of run i
+    for (size_t i = 0; i < runs.size();) {
+        const int32_t c = CountSimilarBars(runs, i, kSimilarBars);
+        size_t next = i + 1;
+        if (c >= kSimilarBars) {
+            const bool quiet = i < 2 || int64_t{runs[i - 1]} > 8 * int64_t{runs[i]};
+            if (quiet) {
+                if (auto reading = TryBar(context, line.direction, t, checkMode, line.At(static_cast<int32_t>(offset))))
+                    return reading;
+            }
+        } else if (c > 1) {
+            next = i + static_cast<size_t>(c);
+        }
+        for (size_t k = i; k < next && k < runs.size(); ++k) offset += runs[k];
+        i = next;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+float AngleOf(Orientation orientation) {
+    switch (orientation) {
+        case Orientation::East: return 0;
+        case Orientation::South: return 90;
+        case Orientation::West: return 180;
+        case Orientation::North: return 270;
+    }
+    return 0;
+}
+
+int32_t CountSimilarBars(std::span<const int32_t> runs, size_t s, int32_t need) {
+    const size_t count = runs.size();
+    if (s + 2 * static_cast<size_t>(need) - 1 > count) return 0;
+    int32_t similar = 1;
+    double sum = runs[s];
+    float mean = static_cast<float>(runs[s]);
+    while (s + 2 < count) {
+        const int32_t prev = runs[s], next = runs[s + 2];
+        const float tolerance = std::min(0.5f * static_cast<float>(std::min(prev, next)), 0.5f * mean);
+        if (static_cast<float>(std::abs(int64_t{prev} - next)) > tolerance) break;
+        ++similar;
+        sum += next;
+        mean = static_cast<float>(sum / similar);
+        s += 2;
+    }
+    return similar;
+}
+
+int32_t FindSymbolEnd(std::span<const int32_t> runs) {
+    const int32_t count = static_cast<int32_t>(runs.size());
+    if (count < 2) return 1;
+    float mean = static_cast<float>(runs[1]);
+    double sum = 0;
+    int32_t accepted = 0;
+    int32_t i = 1;
+    while (i < count - 2) {
+        const float w = static_cast<float>(runs[static_cast<size_t>(i)]);
+        if (std::fabs(w - mean) > 1.25f * 0.5f * std::min(w, mean)) break;
+        sum += w;
+        ++accepted;
+        mean = static_cast<float>(sum / accepted);
+        i += 2;
+    }
+    return i;
+}
+
+float PitchQuality(std::span<const Point> starts) {
+    if (starts.empty()) return 0;
+    auto range = [&](auto coordinate) {
+        int32_t lo = coordinate(starts[0]), hi = lo;
+        for (const Point& p : starts) {
+            lo = std::min(lo, coordinate(p));
+            hi = std::max(hi, coordinate(p));
+        }
+        return int64_t{hi} - lo;
+    };
+    const bool useX = range([](const Point& p) { return p.X; }) > range([](const Point& p) { return p.Y; });
+    std::vector<int64_t> d;
+    for (size_t k = 2; k < starts.size(); k += 2) {
+        const Point a = starts[k - 2], b = starts[k];
+        d.push_back(std::llabs(useX ? int64_t{b.X} - a.X : int64_t{b.Y} - a.Y));
+    }
+    if (d.size() > 2) d = std::vector<int64_t>(d.begin() + 1, d.end() - 1);
+    int64_t s = 0;
+    for (int64_t v : d) s += v;
+    if (d.empty() || s <= 0) return 0;
+    const float mean = static_cast<float>(s) / static_cast<float>(d.size());
+    float deviation = 0;
+    for (int64_t v : d) deviation += std::fabs(static_cast<float>(v) - mean);
+    return (1.0f - deviation / static_cast<float>(s)) * 100.0f;
+}
+
+std::optional<Walk> WalkBetween(ScanContext& context, Orientation direction, int32_t threshold, Point p, Point e) {
+    const GrayImage& image = *context.Gray;
+    if (GrayPixelAccess::GetValueAtPoint(image, p) > threshold) return std::nullopt;
+    Walk walk;
+    walk.Context = &context;
+    walk.Direction = direction;
+    walk.Threshold = threshold;
+    LineWalker walker(p.X, p.Y, e.X, e.Y);
+    walker.MoveNext();
+    bool dark = GrayPixelAccess::GetValueAtPoint(image, p) < threshold;
+    walk.Runs.push_back(1);
+    walk.Starts.push_back(p);
+    walk.Lasts.push_back(p);
+    while (walker.MoveNext()) {
+        const Point q = walker.Current();
+        const bool d = GrayPixelAccess::GetValueAtPoint(image, q) < threshold;
+        if (d == dark) {
+            ++walk.Runs.back();
+            walk.Lasts.back() = q;
+        } else {
+            walk.Runs.push_back(1);
+            walk.Starts.push_back(q);
+            walk.Lasts.push_back(q);
+            dark = d;
+        }
+    }
+    return walk;
+}
+
+std::optional<Point> WalkEnd(const GrayImage& image, Orientation direction, int32_t threshold, Point p) {
+    const bool rows = direction == Orientation::East || direction == Orientation::West;
+    auto trace = [&](int32_t step) {
+        return rows ? RunTracer::FollowVertical(p, step, image, threshold)
+                    : RunTracer::FollowHorizontal(p, step, image, threshold);
+    };
+    const Point a = trace(-1), b = trace(+1);
+    const int32_t w = image.Width, h = image.Height;
+    if (rows && a.X == b.X) return Point{direction == Orientation::East ? w - 1 : 0, p.Y};
+    if (!rows && a.Y == b.Y) return Point{p.X, direction == Orientation::South ? h - 1 : 0};
+    if (b.X == a.X || b.Y == a.Y) return std::nullopt;
+    const double k = -static_cast<double>(int64_t{b.X} - a.X) / static_cast<double>(int64_t{b.Y} - a.Y);
+    const double c = p.Y - k * p.X;
+    const double right = w - 1, bottom = h - 1;
+    double x = 0, y = 0;
+    switch (direction) {
+        case Orientation::East:
+            x = right;
+            y = k * right + c;
+            if (Rnd(y) < 0) {
+                y = 0;
+                x = Rnd((0 - c) / k) < w ? (0 - c) / k : right;
+            } else if (Rnd(y) > h - 1) {
+                y = bottom;
+                x = Rnd((bottom - c) / k) < w ? (bottom - c) / k : right;
+            }
+            break;
+        case Orientation::West:
+            x = 0;
+            y = c;
+            if (Rnd(y) < 0) {
+                y = 0;
+                x = std::max(0.0, (0 - c) / k);
+            } else if (Rnd(y) > h - 1) {
+                y = bottom;
+                x = std::max(0.0, (bottom - c) / k);
+            }
+            break;
+        case Orientation::South:
+            y = bottom;
+            x = (bottom - c) / k;
+            if (Rnd(x) < 0) {
+                x = 0;
+                y = Rnd(c) < h ? c : bottom;
+            } else if (Rnd(x) > w - 1) {
+                x = right;
+                y = Rnd(k * right + c) < h ? k * right + c : bottom;
+            }
+            break;
+        case Orientation::North:
+            y = 0;
+            x = (0 - c) / k;
+            if (Rnd(x) < 0) {
+                x = 0;
+                y = std::max(0.0, c);
+            } else if (Rnd(x) > w - 1) {
+                x = right;
+                y = std::max(0.0, k * right + c);
+            }
+            break;
+    }
+    return Point{Rnd(x), Rnd(y)};
+}
+
+int32_t Rnd(double x) { return ToInt32Saturating(x + 0.5); }
+
+}  // namespace postal
+
+uint64_t PostalReader::ReadTypes() {
+    using R = BarCodeReadType;
+    auto t = [](R r) { return static_cast<uint64_t>(ToBits(r)); };
+    return t(R::AustraliaPost) | t(R::Postnet) | t(R::Planet) | t(R::OneCode) | t(R::RM4SCC);
+}
+
+ResultLog PostalReader::DecodeAll(ScanContext& context, int32_t checkMode) {
+    using postal::Orientation;
+    ResultLog results;
+    if (!context.Gray || (context.ReadTypes & ReadTypes()) == 0) return results;
+    const GrayImage& image = *context.Gray;
+    struct Pass {
+        Orientation direction;
+        int32_t step;
+    };
+    constexpr Pass passes[] = {
+        {Orientation::East, 2}, {Orientation::West, 4}, {Orientation::South, 4}, {Orientation::North, 4}};
+    std::vector<uint8_t> values;
+    for (const Pass& pass : passes) {
+        if (!results.empty()) break;
+        const bool rows = pass.direction == Orientation::East || pass.direction == Orientation::West;
+        const int32_t lines = rows ? image.Height : image.Width;
+        for (int32_t index = 0; index < lines; index += pass.step) {
+            if (context.Expired.load(std::memory_order_relaxed)) return results;
+            const postal::LineSampler line{image, pass.direction, index};
+            auto reading = postal::FindSymbolOnLine(context, line, checkMode, values);
+            if (!reading) continue;
+            auto& result = reading->Result;
+            const float angle = postal::AngleOf(pass.direction) + (reading->UpsideDown ? 180.0f : 0.0f);
+            result->SetAngle(std::fmod(angle, 360.0f));
+            const std::u16string text = result->GetText();
+            const bool seen =
+                std::any_of(results.begin(), results.end(), [&](const auto& r) { return r->GetText() == text; });
+            if (!seen) results.push_back(std::move(result));
+        }
+    }
+    return results;
+}
+
+}  // namespace zelkar::recognition
