@@ -73,7 +73,9 @@ TEST(ScanEngine, ReadStagesAppendAndAnExpiredLimitEndsTheRun) {
     ScanSession session;
     session.SetImage(std::make_shared<graphics::BitmapImage>(2, 2, raster::kNative32, 96.0f, 96.0f));
     session.SetReadTypes(kQr);
-    session.TimeLimit = 1;
+    // Long enough that the first stage runs before the timer fires on a busy
+    // machine; the second stage waits for it.
+    session.TimeLimit = 200;
     ResultLog log;
     ScanContext context(session.Request(), log);
     std::vector<int> ran;
@@ -84,7 +86,7 @@ TEST(ScanEngine, ReadStagesAppendAndAnExpiredLimitEndsTheRun) {
     });
     engine.Add([&](ScanContext& c) {
         ran.push_back(2);
-        // Waits for the one-millisecond limit (bounded, should the timer never fire).
+        // Waits for the limit (bounded, should the timer never fire).
         const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!c.Expired.load() && std::chrono::steady_clock::now() < give_up)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
