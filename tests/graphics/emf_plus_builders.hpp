@@ -100,6 +100,14 @@ inline Bytes ObjectRecord(uint8_t id, int32_t type, const Fields& data) {
     return EmfPlusRecord(0x4008, static_cast<uint16_t>(id | (type << 8)), data);
 }
 
+// A 32-bit count and float points.
+inline Fields PointList(const std::vector<PointF>& points) {
+    Fields f;
+    f.U32(static_cast<uint32_t>(points.size()));
+    for (const PointF& p : points) f.F32(p.X).F32(p.Y);
+    return f;
+}
+
 // Rectangles as float fields.
 inline Fields& RectF(Fields& f, float x, float y, float w, float h) { return f.F32(x).F32(y).F32(w).F32(h); }
 
@@ -152,24 +160,12 @@ public:
           context_(conversion_, document_),
           player_(context_) {}
 
-    // Plays one record (or several, in order).
+    // Plays records, in order, from one comment record.
     EmfPlusHarness& Play(const Bytes& records) {
-        ByteCursor all(records);
-        size_t at = 0;
-        while (at + 12 <= records.size()) {
-            all.Seek(at);
-            EmfPlusRecordHeader h;
-            h.start = at;
-            h.type = all.I16LE();
-            h.flags = all.U16LE();
-            h.size = all.I32LE();
-            h.dataSize = all.I32LE();
-            h.end = at + static_cast<size_t>(h.size);
-            ByteCursor record = all.Sub(at, std::min<size_t>(static_cast<size_t>(h.size), records.size() - at));
-            record.Seek(12);
-            player_.Dispatch(h, record);
-            at += static_cast<size_t>(h.size);
-        }
+        const Bytes comment = EmfPlusComment({records});
+        ByteCursor reader(comment);
+        reader.Seek(8);
+        player_.PlayComment(reader, comment.size(), false);
         return *this;
     }
     EmfPlusHarness& Play(uint16_t type, uint16_t flags, const Fields& data = {}) {

@@ -10,11 +10,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 
 #include "emf_plus_builders.hpp"
 #include "graphics/metafile/emf_plus_drivers.hpp"
 #include "metafile_fixture_play.hpp"
 #include "support/command_output.hpp"
+#include "util/errors.hpp"
 
 namespace zelkar::graphics::metafile {
 namespace {
@@ -170,6 +172,26 @@ TEST(EmfPlusFixtures, BuiltPicturesDecodeToTheirText) {
                    ->ConvertToSize(emfOnly, 2 * 264, 2 * 304);
     ASSERT_NE(emf, nullptr);
     EXPECT_TRUE(testing::LeavesOf<TextItem>(*emf).empty());
+}
+
+TEST(EmfPlusFixtures, MutatedPicturesEndInAResultOrAFailure) {
+    std::mt19937 rng(42);
+    for (const char* name : {"emfplus-only-code128.emf", "emfplus-dual-qr.emf"}) {
+        const Bytes sample = testing::Fixture(name);
+        for (int i = 0; i < 150; ++i) {
+            Bytes bytes = testing::Flipped(sample, rng);
+            if (i % 5 == 0) bytes.resize(rng() % bytes.size());
+            try {
+                auto document = std::make_shared<MetafileDocument>(testing::StreamOf(bytes));
+                MetafilePlaybackOptions options;
+                options.renderMode = 1;
+                auto context = std::make_shared<ConversionContext>(testing::InstalledFonts(), nullptr);
+                auto group = MetafileConverter::Create(document, context)->ConvertToSize(options, 64, 64);
+                if (group) testing::Picture(*group, 64, 64);
+            } catch (const Error&) {
+            }
+        }
+    }
 }
 
 TEST(EmfPlusFixtures, LibreOfficeDualFilesPlayTheirGetDcSection) {

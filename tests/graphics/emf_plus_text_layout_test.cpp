@@ -172,6 +172,16 @@ TEST(EmfPlusTextLines, LongWordsAreSplit) {
     const TextLayout narrow(block, Box(1, kUnlimited));
     EXPECT_EQ(LineTexts(narrow).size(), 10u);
     // Without a wrap width every string without hard breaks is one line.
+    // A long word on narrow lines: split again and again, nothing lost,
+    // each piece as wide as measured whole.
+    const TextBlock longWord = Block(std::u16string(3000, u'w') + u"\u00E9");
+    const TextLayout many(longWord, Box(w, kUnlimited));
+    const auto pieces = LineTexts(many);
+    EXPECT_GT(pieces.size(), 500u);
+    std::u16string rejoined;
+    for (const auto& piece : pieces) rejoined += piece;
+    EXPECT_EQ(rejoined, longWord.text);
+    EXPECT_NEAR(many.Items().back().width, Width(pieces.back()), 1e-3);
     const TextBlock words = Block(u"one two three four five");
     EXPECT_EQ(LineTexts(TextLayout(words, Box(kUnlimited, kUnlimited))).size(), 1u);
 }

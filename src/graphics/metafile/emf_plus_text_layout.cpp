@@ -90,18 +90,33 @@ void TextLayout::SplitWord(size_t index, double width) {
 }
 
 std::vector<TextRun> TextLayout::SplitRun(const TextRun& run, double width) const {
-    if (run.textClass == TextClass::kSpace) return {run};
+    if (run.textClass == TextClass::kSpace || run.text.empty()) return {run};
+    const double tracking = block_.format.tracking;
+    auto measure = [&](std::u16string_view text) { return TextMeasurer::Width(*run.font, text, tracking); };
+    // The prefix grows by one code point while it fits; each step adds the
+    // pair of its last code point and the next one, which is what measuring
+    // the longer prefix anew gives, without measuring it whole each time.
     CodePointEnumerator e(run.text);
-    std::u16string prefix;
-    size_t taken = 0;
+    e.MoveNext();
+    std::u16string last = SurrogateHelper::CodePointToString(e.Current());
+    size_t taken = last.size();
+    double prefixWidth = measure(last);
+    double withNext = prefixWidth;
+    std::u16string next;
     while (e.MoveNext()) {
-        const std::u16string longer = prefix + SurrogateHelper::CodePointToString(e.Current());
-        if (!prefix.empty() && TextMeasurer::Width(*run.font, longer, block_.format.tracking) > width) break;
-        prefix = longer;
-        taken = prefix.size();
+        next = SurrogateHelper::CodePointToString(e.Current());
+        withNext = prefixWidth + measure(last + next) - measure(last);
+        if (withNext > width) break;
+        prefixWidth = withNext;
+        taken += next.size();
+        last = next;
     }
-    std::vector<TextRun> pieces{TextRun::Make(block_, run.font, run.textClass, prefix)};
-    if (taken < run.text.size()) pieces.push_back(TextRun::Make(block_, run.font, run.textClass, run.text.substr(taken)));
+    std::vector<TextRun> pieces{TextRun::Make(block_, run.font, run.textClass, run.text.substr(0, taken), prefixWidth)};
+    if (taken < run.text.size()) {
+        // The rest's width from the whole run's, without measuring it again.
+        const double rest = run.width - withNext + measure(next);
+        pieces.push_back(TextRun::Make(block_, run.font, run.textClass, run.text.substr(taken), rest));
+    }
     return pieces;
 }
 

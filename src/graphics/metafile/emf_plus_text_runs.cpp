@@ -74,7 +74,8 @@ double TextMeasurer::ExtraSpacing(const Font& font, std::u16string_view text, do
 
 // ---- Runs
 
-TextRun TextRun::Make(const TextBlock& block, std::shared_ptr<Font> font, int32_t textClass, std::u16string text) {
+TextRun TextRun::Make(const TextBlock& block, std::shared_ptr<Font> font, int32_t textClass, std::u16string text,
+                      std::optional<double> width) {
     TextRun run;
     run.block = &block;
     run.textClass = textClass;
@@ -83,7 +84,7 @@ TextRun TextRun::Make(const TextBlock& block, std::shared_ptr<Font> font, int32_
         run.width = TextMeasurer::Width(*font, kLineBreakMeasure, block.format.tracking);
     } else {
         run.text = std::move(text);
-        run.width = TextMeasurer::Width(*font, run.text, block.format.tracking);
+        run.width = width ? *width : TextMeasurer::Width(*font, run.text, block.format.tracking);
     }
     run.font = std::move(font);
     return run;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,8 +50,10 @@ struct TextClass {
 };
 
 struct TextRun {
-    // A run of the text in the font; line ends hold none of the characters.
-    static TextRun Make(const TextBlock& block, std::shared_ptr<Font> font, int32_t textClass, std::u16string text);
+    // A run of the text in the font, measured (or of the width given); line
+    // ends hold none of the characters.
+    static TextRun Make(const TextBlock& block, std::shared_ptr<Font> font, int32_t textClass, std::u16string text,
+                        std::optional<double> width = std::nullopt);
 
     bool IsLineBreak() const { return textClass == TextClass::kLineEnd; }
     LineMetrics Metrics() const;

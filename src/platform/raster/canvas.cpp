@@ -562,6 +562,14 @@ void Canvas::DrawOne(const Path& path, const Paint& paint, cairo_pattern_t* imag
         std::vector<PathEffect::Dash> dashes;
         if (paint.pathEffect) paint.pathEffect->Collect(dashes);
         if (dashes.empty()) dashes.push_back({});
+        // Dash lengths beyond what cairo's stroker holds in device space (it
+        // fails inside on them) are longer than any picture: drawn solid.
+        const double scale = std::max(std::hypot(matrix_.scaleX, matrix_.skewY), std::hypot(matrix_.skewX, matrix_.scaleY));
+        for (PathEffect::Dash& d : dashes) {
+            const bool fits = std::all_of(d.intervals.begin(), d.intervals.end(),
+                                          [scale](double v) { return v * scale <= 1e9; });
+            if (!fits) d.intervals.clear();
+        }
         for (const PathEffect::Dash& d : dashes) {
             cairo_save(cr);
             AppendPath(cr, path);
