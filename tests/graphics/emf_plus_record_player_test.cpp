@@ -75,6 +75,20 @@ TEST(EmfPlusRecordLoop, CommentsAndRecordBoundaries) {
     EXPECT_EQ(Fills(*run.group), (std::vector<uint32_t>{kGreen, kBlue, kGreen, kBlue}));
 }
 
+TEST(EmfPlusRecordLoop, ACommentsRecordsEndWithTheCommentRecord) {
+    // A data size that claims the bytes after its record: the comment's loop
+    // ends with the record (walking on would read every later record again
+    // from each such comment); the later comments play their own records.
+    EmfPlusFileBuilder b(false);
+    Bytes greedy = EmfPlusComment({Box(kRed)});
+    testing::SetU32(greedy, 8, 100000);
+    b.Append(greedy);
+    b.Comment({Box(kGreen)});
+    b.Comment({Box(kBlue)});
+    const Played run = Play(b.Finish(), false);
+    EXPECT_EQ(Fills(*run.group), (std::vector<uint32_t>{kRed, kGreen, kBlue}));
+}
+
 TEST(EmfPlusRecordLoop, ClearDropsWhatWasDrawn) {
     EmfPlusFileBuilder b(false);
     b.Comment({Box(kRed), EmfPlusRecord(0x4009, 0, Fields().U32(0x00FFFFFF)), Box(kGreen)});

@@ -70,9 +70,9 @@ bool EmfPlusRecordPlayer::Dispatch(const EmfPlusRecordHeader& header, ByteCursor
         default: break;
     }
     if (PlayStateRecord(header, r) || PlayTransformRecord(header, r) || PlayClipRecord(header, r)) return true;
-    PlayDrawingRecord(header, r) || PlayImageOrTextRecord(header, r);
     // Every other record (rendering hints, multi-format sections, unlisted
     // types) changes nothing.
+    if (!PlayDrawingRecord(header, r)) PlayImageOrTextRecord(header, r);
     return true;
 }
 
