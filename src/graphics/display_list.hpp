@@ -182,6 +182,8 @@ public:
     std::shared_ptr<PathGeometry> clip;
     float x = 0, y = 0;
     float width = 0, height = 0;
+    // Added to the advance of every character.
+    float extraSpacing = 0;
 
 private:
     void Decorate(ItemVisitor& visitor);

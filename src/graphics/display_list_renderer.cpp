@@ -10,6 +10,7 @@
 #include "util/errors.hpp"
 #include "util/stream.hpp"
 #include "util/text.hpp"
+#include "util/unicode.hpp"
 
 namespace zelkar::graphics {
 
@@ -31,6 +32,21 @@ std::vector<int32_t> CodePoints(std::u16string_view text) {
 }
 
 bool IsBlank(int32_t c) { return c == 9 || c == 10 || c == 13 || c == 32; }
+
+// The text from (x, y); with extra spacing, one character at a time, each
+// advanced by its own advance plus the spacing.
+void DrawSpacedText(raster::Canvas& canvas, const std::u16string& text, float x, float y, const raster::Font& font,
+                    const raster::Paint& paint, float spacing) {
+    if (spacing == 0) {
+        raster::DrawText(canvas, text, x, y, font, paint);
+        return;
+    }
+    for (const int32_t c : CodePoints(text)) {
+        const std::u16string one = SurrogateHelper::CodePointToString(c);
+        raster::DrawText(canvas, one, x, y, font, paint);
+        x += font.MeasureText(one) + spacing;
+    }
+}
 
 raster::Sampling SamplingOf(const CanvasRenderSettings& s) {
     raster::Sampling sampling;
@@ -333,11 +349,11 @@ void DisplayListRenderer::DrawText(TextItem& item, raster::Font& font, const ras
         if (flipX) px = -px;
         if (flipY) py = -py;
         lastText_ = TextDraw{copy.Size(), canvas.TotalMatrix(), px, py, false};
-        raster::DrawText(canvas, text, px, py, copy, paint);
+        DrawSpacedText(canvas, text, px, py, copy, paint, item.extraSpacing * af);
         canvas.Restore();
     } else {
         lastText_ = TextDraw{font.Size(), total, item.x, item.y, false};
-        raster::DrawText(canvas, text, item.x, item.y, font, paint);
+        DrawSpacedText(canvas, text, item.x, item.y, font, paint, item.extraSpacing);
     }
 }
 

@@ -1,7 +1,8 @@
 /* A plain-C host of the reading API on metafiles: zint's and LibreOffice's
-   EMF files and LibreOffice's placeable WMF files (with and without the EMF
-   they carry) give their barcode data; a metafile drawn in EMF+ records
-   alone fails as not supported; a WMF serves as the logo of a QR Code. */
+   EMF files, LibreOffice's placeable WMF files (with and without the EMF
+   they carry) and EMF+ files (drawn in EMF+ records alone, or beside an EMF
+   rendition) give their barcode data; an EMF+ file that draws nothing gives
+   nothing and no error; a WMF serves as the logo of a QR Code. */
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -31,6 +32,8 @@ static const struct Case cases[] = {
     {"libreoffice-qr-plain.wmf", ZELKAR_TYPE_QR_CODE, "Zelkar QR 41"},
     {"libreoffice-datamatrix-plain.wmf", ZELKAR_TYPE_DATA_MATRIX, "Zelkar DataMatrix"},
     {"libreoffice-pdf417-plain.wmf", ZELKAR_TYPE_PDF417, "Zelkar PDF417 metafile"},
+    {"emfplus-only-code128.emf", ZELKAR_TYPE_CODE128, "ZELKAR-128"},
+    {"emfplus-dual-qr.emf", ZELKAR_TYPE_QR_CODE, "Zelkar EMF+ QR"},
 };
 
 static void Path(char* out, size_t size, const char* file) {
@@ -90,12 +93,14 @@ int main(void) {
         Zelkar_FreeHGlobal(error);
         error = NULL;
     }
-    /* Every symbology at once, from the WMF records. */
+    /* Every symbology at once, from the WMF records and from EMF+ records. */
     Path(path, sizeof path, "libreoffice-qr-plain.wmf");
     CHECK_WHAT(Holds(BarcodeScanner_ScanF(path, &error), "Zelkar QR 41"), "every symbology");
+    Path(path, sizeof path, "emfplus-only-code128.emf");
+    CHECK_WHAT(Holds(BarcodeScanner_ScanF(path, &error), "ZELKAR-128"), "every symbology, EMF+");
     Zelkar_FreeAllAllocated();
 
-    /* EMF+ records alone: not supported, through the error slot. */
+    /* EMF+ records that draw nothing: no text, no error. */
     char emfPlus[] = "/tmp/zelkar-emfplus-XXXXXX";
     const int fd = mkstemp(emfPlus);
     CHECK(fd >= 0);
@@ -105,8 +110,10 @@ int main(void) {
         CHECK(write(fd, bytes, size) == (ssize_t)size);
         close(fd);
         IntPtrArray none = BarcodeScanner_ScanF(emfPlus, &error);
-        CHECK_WHAT(none.count == 0 && none.data[0] == 0, "EMF+ only gives nothing");
-        CHECK_WHAT(failed_containing(&error, "not supported", "BarcodeScanner_ScanF"), "EMF+ only");
+        CHECK_WHAT(none.count == 0, "an empty EMF+ picture gives nothing");
+        CHECK_WHAT(error == NULL, "an empty EMF+ picture is no error");
+        Zelkar_FreeHGlobal(error);
+        error = NULL;
         unlink(emfPlus);
     }
 

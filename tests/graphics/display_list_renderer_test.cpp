@@ -281,6 +281,24 @@ TEST(DisplayListRenderer, TextIsDrawnOnItsBaselineWithoutLeavingState) {
     EXPECT_EQ(DarkPixels(*blank, 0, 0, 120, 40), 0);
 }
 
+TEST(DisplayListRenderer, ExtraSpacingSpreadsTheCharacters) {
+    const std::u16string text = u"HH";
+    auto ink = [&](float spacing) {
+        auto bitmap = White(160, 40);
+        raster::Canvas canvas(*bitmap);
+        TextItem item(DejaVu(20), &kBlack, &kNone, &text, 10, 30);
+        item.extraSpacing = spacing;
+        DisplayListRenderer renderer({});
+        RenderPixels(renderer, item, canvas);
+        return std::make_pair(DarkPixels(*bitmap, 0, 0, 160, 40), DarkPixels(*bitmap, 60, 0, 160, 40));
+    };
+    const auto plain = ink(0), spread = ink(40);
+    // The same ink, the second character 40 pixels further right.
+    EXPECT_NEAR(spread.first, plain.first, plain.first / 20);
+    EXPECT_EQ(plain.second, 0);
+    EXPECT_GT(spread.second, plain.first / 3);
+}
+
 TEST(DisplayListRenderer, StruckOutTextGetsItsLine) {
     auto bitmap = White(120, 40);
     raster::Canvas canvas(*bitmap);

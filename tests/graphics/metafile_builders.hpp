@@ -218,6 +218,10 @@ public:
         PutU32(b_, 96);
         return *this;
     }
+    EmfBuilder& Append(const Bytes& record) {
+        b_.insert(b_.end(), record.begin(), record.end());
+        return *this;
+    }
     Bytes Finish(bool eof = true) {
         if (eof) Record(14, {0, 16, 20});
         SetU32(b_, 48, static_cast<uint32_t>(b_.size()));

@@ -9,6 +9,7 @@
 #include "graphics/metafile/metafile_playback_driver.hpp"
 #include "graphics/metafile/metafile_playback_service.hpp"
 #include "graphics/metafile/metafile_player_factories.hpp"
+#include "emf_plus_builders.hpp"
 #include "metafile_builders.hpp"
 #include "util/errors.hpp"
 
@@ -314,7 +315,12 @@ TEST_F(MetafileConversion, UnsupportedRecordsByRenderMode) {
 }
 
 TEST_F(MetafileConversion, EmfPlusDualFallsBackToItsEmfRecords) {
-    const Bytes dual = EmfBuilder().EmfPlusHeader(true).Record(17, {8}).Finish();
+    // EMF+ records that fail (a page unit outside 0-6) beside EMF records.
+    const Bytes dual = EmfBuilder()
+                           .EmfPlusHeader(true)
+                           .Append(EmfPlusComment({EmfPlusRecord(0x4030, 9, Fields().F32(1))}))
+                           .Record(17, {8})
+                           .Finish();
     auto group = MetafileConverter::Create(Doc(dual), context)->Convert(Mode(1, 0));
     EXPECT_NE(group, nullptr);
     EXPECT_FALSE(context->Failed());
@@ -326,7 +332,14 @@ TEST_F(MetafileConversion, EmfPlusDualFallsBackToItsEmfRecords) {
     auto emf = std::make_shared<ConversionContext>();
     EXPECT_NE(MetafileConverter::Create(Doc(dual), emf)->Convert(Mode(1, 2)), nullptr);
     EXPECT_FALSE(emf->Failed());
-    // An EMF+ driver that plays is used as it is.
+    // EMF+ records that play are used as they are, in both kinds.
+    const Bytes plays = EmfBuilder().EmfPlusHeader(true).Record(17, {8}).Finish();
+    auto fine = std::make_shared<ConversionContext>();
+    EXPECT_NE(MetafileConverter::Create(Doc(plays), fine)->Convert(Mode(1, 1)), nullptr);
+    EXPECT_NE(MetafileConverter::Create(Doc(EmfBuilder().EmfPlusHeader(false).Finish()), fine)->Convert(Mode(1)),
+              nullptr);
+    EXPECT_FALSE(fine->Failed());
+    // An installed EMF+ driver takes the built-in one's place.
     MetafilePlayerFactories f;
     f.emfPlusDualDriver = [](std::shared_ptr<ConversionContext> c, std::shared_ptr<MetafileDocument> d) {
         struct Fixed final : MetafilePlayer {
@@ -343,9 +356,6 @@ TEST_F(MetafileConversion, EmfPlusDualFallsBackToItsEmfRecords) {
     auto played = MetafileConverter::Create(Doc(dual), std::make_shared<ConversionContext>())->Convert(Mode(1, 0));
     ASSERT_NE(played, nullptr);
     EXPECT_EQ(played->Children().size(), 1u);
-    // EMF+ only documents need the EMF+ driver.
-    EXPECT_EQ(MetafileConverter::Create(Doc(EmfBuilder().EmfPlusHeader(false).Finish()), context)->Convert(Mode(1)),
-              nullptr);
 }
 
 TEST_F(MetafileConversion, WmfPlaysThroughItsPlayerOrTheEmfItCarries) {

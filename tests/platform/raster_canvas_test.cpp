@@ -348,6 +348,24 @@ TEST(RasterCanvas, DashedStrokeAlternatesOnAndOff) {
     p.pathEffect = MakeSumEffect(MakeDashEffect({2, 10}, 0), MakeDashEffect({2, 10}, 6));
     cs.DrawLine(0, 3, 24, 3, p);
     for (int x = 0; x < 24; ++x) EXPECT_EQ(s->GetPixel(x, 3), (x % 6) < 2 ? kBlack : kWhite) << x;
+
+    // Dashes longer than any picture (cairo's stroker fails on them) draw solid.
+    auto huge = NewBitmap(24, 6, kWhite);
+    Canvas ch(*huge);
+    p.strokeWidth = 6e37f;
+    p.pathEffect = MakeDashEffect({1.9e38f, 6e37f}, 0);
+    ch.DrawLine(0, 3, 24, 3, p);
+    EXPECT_EQ(huge->GetPixel(12, 3), kBlack);
+    // A stroke far wider than the picture covers it all.
+    auto wide = NewBitmap(24, 6, kWhite);
+    Canvas cw(*wide);
+    p.pathEffect.reset();
+    p.strokeWidth = 3e12f;
+    p.join = StrokeJoin::Round;
+    p.cap = StrokeCap::Round;
+    cw.DrawLine(2, 3, 20, 3, p);
+    EXPECT_EQ(wide->GetPixel(0, 0), kBlack);
+    EXPECT_EQ(wide->GetPixel(23, 5), kBlack);
 }
 
 TEST(RasterCanvas, HairlineIsOnePixelWhateverTheScale) {

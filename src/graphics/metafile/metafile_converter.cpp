@@ -1,6 +1,7 @@
 #include "graphics/metafile/metafile_converter.hpp"
 
 #include "graphics/bmp_headers.hpp"
+#include "graphics/metafile/emf_plus_drivers.hpp"
 #include "graphics/metafile/metafile_playback_driver.hpp"
 #include "graphics/metafile/metafile_player_factories.hpp"
 #include "graphics/metafile/raster_fallback_player.hpp"
@@ -18,6 +19,16 @@ std::unique_ptr<MetafilePlayer> MakePlayer(const PlayerFactory& factory, const s
         if (auto player = factory(c, d)) return player;
     }
     return std::make_unique<UnavailablePlayer>(c, d, what);
+}
+
+// The installed factory's player, else the built-in one.
+template <class Driver>
+std::unique_ptr<MetafilePlayer> MakeDriver(const PlayerFactory& factory, const std::shared_ptr<ConversionContext>& c,
+                                           const std::shared_ptr<MetafileDocument>& d) {
+    if (factory) {
+        if (auto player = factory(c, d)) return player;
+    }
+    return std::make_unique<Driver>(c, d);
 }
 
 AffineMatrix BoundsOnto(const Rectangle& from, float x, float y, float width, float height) {
@@ -114,8 +125,7 @@ std::shared_ptr<GroupItem> EmfConverter::PlayVector(const MetafilePlaybackOption
 }
 
 std::shared_ptr<GroupItem> EmfPlusOnlyConverter::PlayVector(const MetafilePlaybackOptions& options) {
-    auto player =
-        MakePlayer(MetafilePlayerFactories::Get().emfPlusOnlyDriver, context_, document_, "EMF+ records");
+    auto player = MakeDriver<EmfPlusOnlyDriver>(MetafilePlayerFactories::Get().emfPlusOnlyDriver, context_, document_);
     return player->Execute(StopOnUnsupported(options), options.secondFlag);
 }
 
@@ -123,7 +133,7 @@ std::shared_ptr<GroupItem> EmfPlusDualConverter::PlayVector(const MetafilePlayba
     const int32_t emfPlusMode = options.reserved;
     if (MetafileRenderMode::IsEmfPlusPlayback(options)) {
         auto player =
-            MakePlayer(MetafilePlayerFactories::Get().emfPlusDualDriver, context_, document_, "EMF+ records");
+            MakeDriver<EmfPlusDualDriver>(MetafilePlayerFactories::Get().emfPlusDualDriver, context_, document_);
         auto group = player->Execute(emfPlusMode == 0 || options.renderMode == 0, options.secondFlag);
         if (!context_->Failed() || emfPlusMode != 0) return group;
     }

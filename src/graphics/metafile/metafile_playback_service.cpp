@@ -67,10 +67,6 @@ std::unique_ptr<MetafileConverterBackend> MetafilePlaybackService::CreateConvert
     MetafileDocumentBackend& document, int32_t, const MetafileConversionContext& context) {
     auto* backend = dynamic_cast<DocumentBackend*>(&document);
     if (!backend) ThrowArgument("document", "The document was not opened by this player.");
-    const bool emfPlusOnly = backend->Document()->Kind() == MetafileKind::kEmfPlusOnly;
-    if (emfPlusOnly && !MetafilePlayerFactories::Get().emfPlusOnlyDriver) {
-        throw NotSupportedException("Metafiles drawn in EMF+ records alone are not supported.");
-    }
     auto conversion = std::make_shared<ConversionContext>(context.fontSystem, nullptr);
     return std::make_unique<ConverterBackend>(MetafileConverter::Create(backend->Document(), std::move(conversion)));
 }

@@ -18,8 +18,7 @@ public:
 
     // Makes a new service the installed player, with the WMF players among
     // the player factories and the font system as the shared one of
-    // conversions (unless one is set). A document drawn in EMF+ records alone
-    // is not supported until an EMF+ driver is among the factories.
+    // conversions (unless one is set).
     static void Install();
 };
 

@@ -1,8 +1,9 @@
 #pragma once
 // The players a conversion runs for the kinds whose record players live
 // apart from the EMF loop: the WMF player (its bounds dry run, the EMF it may
-// carry, its playback) and the EMF+ drivers. A factory left empty makes that
-// playback fail (and a WMF dry run measure nothing).
+// carry, its playback) and, in place of the built-in ones, the EMF+ drivers.
+// A WMF factory left empty makes that playback fail (and a WMF dry run
+// measure nothing); an empty EMF+ factory leaves the built-in driver.
 
 #include <cstdint>
 #include <functional>

@@ -562,6 +562,21 @@ void Canvas::DrawOne(const Path& path, const Paint& paint, cairo_pattern_t* imag
         std::vector<PathEffect::Dash> dashes;
         if (paint.pathEffect) paint.pathEffect->Collect(dashes);
         if (dashes.empty()) dashes.push_back({});
+        // Dash lengths beyond what cairo's stroker holds in device space (it
+        // fails inside on them) are longer than any picture: drawn solid.
+        const double scale = std::max(std::hypot(matrix_.scaleX, matrix_.skewY), std::hypot(matrix_.skewX, matrix_.scaleY));
+        // A stroke wider than twice the span of the path and the area it can
+        // touch covers that area alike; cairo's time grows with the width.
+        const Rect b = matrix_.MapRect(path.Bounds());
+        const double spanX = std::max<double>(b.right, limit.right) - std::min<double>(b.left, limit.left);
+        const double spanY = std::max<double>(b.bottom, limit.bottom) - std::min<double>(b.top, limit.top);
+        const double reach = std::min(2 * std::hypot(spanX, spanY) + 4, double{1 << 17});
+        const double lineWidth = paint.strokeWidth * scale > reach ? reach / scale : double{paint.strokeWidth};
+        for (PathEffect::Dash& d : dashes) {
+            const bool fits = std::all_of(d.intervals.begin(), d.intervals.end(),
+                                          [scale](double v) { return v * scale <= 1e9; });
+            if (!fits) d.intervals.clear();
+        }
         for (const PathEffect::Dash& d : dashes) {
             cairo_save(cr);
             AppendPath(cr, path);
@@ -569,7 +584,7 @@ void Canvas::DrawOne(const Path& path, const Paint& paint, cairo_pattern_t* imag
                 cairo_identity_matrix(cr);  // hairline: one device pixel wide
                 cairo_set_line_width(cr, 1);
             } else {
-                cairo_set_line_width(cr, paint.strokeWidth);
+                cairo_set_line_width(cr, lineWidth);
             }
             cairo_set_line_cap(cr, ToCairo(paint.cap));
             cairo_set_line_join(cr, ToCairo(paint.join));
