@@ -40,7 +40,11 @@ int32_t LinearMergePasses::VoteCount(DecodedResult& r) {
     }
 }
 
-void LinearMergePasses::RunAll(ResultLog& list, const StackedRowDecoder& stacked) {
+void LinearMergePasses::RunAll(ResultLog& list, const StackedRowDecoder& stacked, const RowLog* rows) {
+    if (rows) {
+        DropPartialReadings(list, *rows);
+        DropContradictedReadings(list, *rows);
+    }
     MergeStackedRows(list, stacked);
     RectifyAndFilterCode128(list);
     DropHalfLengthTwins(list);
