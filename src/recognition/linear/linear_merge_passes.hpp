@@ -37,14 +37,21 @@ struct LinearMergePasses {
     // The modules of a reading of the type over that many elements; 0 when
     // not known.
     static int32_t ModulesOf(uint64_t readType, int32_t elements);
-    // EAN/UPC readings that the other rows at their place contradict, half
-    // by half (the rows' decodes, check passed or not): most rows that read
-    // the reading's other half read this half otherwise (kContradicting rows
-    // or more, twice those that read it), or another value of this half is
-    // read on kOutvoting times more rows (and kContradicting or more).
+    // EAN/UPC readings that the other rows at their place contradict (the
+    // rows' decodes, check passed or not), half by half: rows that read the
+    // reading's other half and this half otherwise, as well fitting, more
+    // than twice those that read it (and kContradicting or more); another
+    // value of this half on kOutvoting times its rows (and kContradicting or
+    // more), or on as many fitting clearly better. A UPC-E reading where
+    // more rows read another number of digits between its guards.
     static void DropContradictedReadings(ResultLog& list, const RowLog& rows);
     static bool Contradicted(DecodedResult& result, const RowLog& rows,
                              const std::vector<const RowLog::Reading*>& readings);
+    // The rows at a reading's place, read its way: those of its families and
+    // those whose box holds the middle of one of its spans, or (given
+    // inItsBoxes) whose middle lies in the box of one of its rows.
+    static std::vector<bool> RowsAtPlace(const RowLog& rows, const std::vector<const RowLog::Reading*>& readings,
+                                         bool inItsBoxes);
     static constexpr int32_t kContradicting = 2;
 
     static void MergeStackedRows(ResultLog& list, const StackedRowDecoder& stacked);

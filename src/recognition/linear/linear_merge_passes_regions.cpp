@@ -189,17 +189,14 @@ bool LinearMergePasses::HoldsBarsBeside(const RowLog& log, const RowLog::Reading
 void LinearMergePasses::DropPartialReadings(ResultLog& list, const RowLog& log) {
     std::map<int32_t, std::vector<size_t>> regions;
     for (size_t i = 0; i < log.Rows().size(); ++i) regions[log.Rows()[i].Group].push_back(i);
-    // The rows each entry was read on, once each.
-    std::map<const DecodedResult*, std::map<size_t, const RowLog::Reading*>> rowsOf;
-    for (const RowLog::Reading& r : log.Readings())
-        rowsOf[r.Entry].emplace(r.Row, &r);
+    const auto readings = log.ReadingsByEntry();
     std::vector<bool> drop(list.size(), false);
     for (size_t i = 0; i < list.size(); ++i) {
-        const auto it = rowsOf.find(list[i].get());
-        if (it == rowsOf.end()) continue;
+        const auto it = readings.find(list[i].get());
+        if (it == readings.end()) continue;
         size_t partial = 0;
-        for (const auto& [row, reading] : it->second)
-            if (HoldsBarsBeside(log, *reading, list[i]->ReadType, regions[log.Rows()[row].Group])) ++partial;
+        for (const RowLog::Reading* reading : it->second)
+            if (HoldsBarsBeside(log, *reading, list[i]->ReadType, regions[log.Rows()[reading->Row].Group])) ++partial;
         drop[i] = partial > 0 && 2 * partial >= it->second.size();
     }
     RemoveMarked(list, drop);

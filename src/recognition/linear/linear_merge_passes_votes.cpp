@@ -68,39 +68,66 @@ Point Rounded(PointF p) { return {static_cast<int32_t>(std::lround(p.X)), static
 
 }  // namespace
 
-bool LinearMergePasses::Contradicted(DecodedResult& result, const RowLog& log,
-                                     const std::vector<const RowLog::Reading*>& readings) {
-    const auto layout = LayoutOf(result);
-    if (!layout || readings.empty()) return false;
-    const size_t half = layout->Values.size() / 2;
-    // The rows at the reading's place: those of the families it was read in
-    // and those whose box holds the middle of one of its spans.
+std::vector<bool> LinearMergePasses::RowsAtPlace(const RowLog& log, const std::vector<const RowLog::Reading*>& readings,
+                                                 bool inItsBoxes) {
+    std::vector<bool> atPlace(log.Rows().size(), false);
+    if (readings.empty()) return atPlace;
+    // The families the reading was read in, the middles of its spans and the
+    // boxes of its rows.
     std::set<int32_t> groups;
     std::vector<Point> middles;
+    std::vector<std::vector<Point>> boxes;
     for (const RowLog::Reading* r : readings) {
         const RowLog::Row& row = log.Rows()[r->Row];
         groups.insert(row.Group);
         middles.push_back(Rounded(row.Middle(r->First, r->Last)));
+        boxes.emplace_back(row.Box.begin(), row.Box.end());
     }
     // Rows are weighed that read the bars the reading's way: a row read
-    // backwards decodes other halves (the right half backwards is a left
-    // half of other digits).
-    const RowLog::Row& first = log.Rows()[readings.front()->Row];
+    // backwards decodes other values (the right half of an EAN-13 backwards
+    // is a left half of other digits).
     auto direction = [](const RowLog::Row& row) -> std::pair<double, double> {
         if (row.Edges.size() < 2) return {0, 0};
         return {row.Edges.back().X - row.Edges.front().X, row.Edges.back().Y - row.Edges.front().Y};
     };
-    const auto [ux, uy] = direction(first);
-    std::vector<bool> atPlace(log.Rows().size(), false);
+    const auto [ux, uy] = direction(log.Rows()[readings.front()->Row]);
     for (size_t i = 0; i < log.Rows().size(); ++i) {
         const RowLog::Row& row = log.Rows()[i];
         const auto [vx, vy] = direction(row);
         if (ux * vx + uy * vy <= 0) continue;
+        if (groups.count(row.Group)) {
+            atPlace[i] = true;
+            continue;
+        }
         const std::vector<Point> box(row.Box.begin(), row.Box.end());
-        atPlace[i] = groups.count(row.Group) > 0 || std::any_of(middles.begin(), middles.end(), [&](Point p) {
-                         return PolygonOps::PointInPolygon(p, box);
-                     });
+        const Point middle = Rounded(row.Middle(1, static_cast<int32_t>(row.Runs.size()) - 2));
+        atPlace[i] = std::any_of(middles.begin(), middles.end(),
+                                 [&](Point p) { return PolygonOps::PointInPolygon(p, box); }) ||
+                     (inItsBoxes && std::any_of(boxes.begin(), boxes.end(), [&](const std::vector<Point>& b) {
+                          return PolygonOps::PointInPolygon(middle, b);
+                      }));
     }
+    return atPlace;
+}
+
+bool LinearMergePasses::Contradicted(DecodedResult& result, const RowLog& log,
+                                     const std::vector<const RowLog::Reading*>& readings) {
+    if (readings.empty()) return false;
+    if (result.ReadType == F(R::UPCE)) {
+        const std::vector<bool> atPlace = RowsAtPlace(log, readings, true);
+        // Six digits between the guards: rows at the place that read more
+        // or fewer there see no UPC-E symbol.
+        std::map<size_t, bool> six;
+        for (const RowLog::Decode& d : log.Decodes())
+            if (d.Definition == F(R::UPCE) && atPlace[d.Row]) six[d.Row] = six[d.Row] || d.Values.size() == 6;
+        const auto sixRows = std::count_if(six.begin(), six.end(), [](const auto& r) { return r.second; });
+        const auto otherRows = static_cast<std::ptrdiff_t>(six.size()) - sixRows;
+        return otherRows >= kContradicting && otherRows > sixRows;
+    }
+    const auto layout = LayoutOf(result);
+    if (!layout) return false;
+    const std::vector<bool> atPlace = RowsAtPlace(log, readings, false);
+    const size_t half = layout->Values.size() / 2;
     // Each row's decodes of the layout: (left half, right half) with the best
     // fit each was read at, and whether its number sets form a symbol (an
     // EAN-13 left half of a leading digit).
@@ -184,15 +211,11 @@ bool LinearMergePasses::Contradicted(DecodedResult& result, const RowLog& log,
 }
 
 void LinearMergePasses::DropContradictedReadings(ResultLog& list, const RowLog& log) {
-    std::map<const DecodedResult*, std::map<size_t, const RowLog::Reading*>> rowsOf;
-    for (const RowLog::Reading& r : log.Readings()) rowsOf[r.Entry].emplace(r.Row, &r);
+    const auto readings = log.ReadingsByEntry();
     std::vector<bool> drop(list.size(), false);
     for (size_t i = 0; i < list.size(); ++i) {
-        const auto it = rowsOf.find(list[i].get());
-        if (it == rowsOf.end()) continue;
-        std::vector<const RowLog::Reading*> readings;
-        for (const auto& [row, reading] : it->second) readings.push_back(reading);
-        drop[i] = Contradicted(*list[i], log, readings);
+        const auto it = readings.find(list[i].get());
+        if (it != readings.end()) drop[i] = Contradicted(*list[i], log, it->second);
     }
     RemoveMarked(list, drop);
 }

@@ -35,6 +35,15 @@ PointF RowLog::Row::Middle(int32_t first, int32_t last) const {
     return {(a.X + b.X) / 2, (a.Y + b.Y) / 2};
 }
 
+std::map<const DecodedResult*, std::vector<const RowLog::Reading*>> RowLog::ReadingsByEntry() const {
+    std::map<const DecodedResult*, std::map<size_t, const Reading*>> byRow;
+    for (const Reading& r : readings_) byRow[r.Entry].emplace(r.Row, &r);
+    std::map<const DecodedResult*, std::vector<const Reading*>> byEntry;
+    for (const auto& [entry, rows] : byRow)
+        for (const auto& [row, reading] : rows) byEntry[entry].push_back(reading);
+    return byEntry;
+}
+
 void RowLog::AddDecode(size_t row, uint64_t definition, std::u16string values, float fit, bool guessed) {
     if (row >= rows_.size()) return;
     decodes_.push_back({row, definition, std::move(values), fit, guessed});

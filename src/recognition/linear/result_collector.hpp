@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -62,6 +63,8 @@ public:
     const std::vector<Row>& Rows() const { return rows_; }
     const std::vector<Decode>& Decodes() const { return decodes_; }
     const std::vector<Reading>& Readings() const { return readings_; }
+    // The readings of each reported entry, one a row (the first there).
+    std::map<const DecodedResult*, std::vector<const Reading*>> ReadingsByEntry() const;
     // The picture the rows were sampled from (none before the first row).
     const std::shared_ptr<const GrayImage>& Picture() const { return picture_; }
 

@@ -62,6 +62,10 @@ TEST(RegionRules, WrongTextsOfPartsAndContradictedHalves) {
         {"ean13-upca-guess-turned-1.png", ZELKAR_READ_ALL_SUPPORTED, "UPCA:56264016944", "EAN13:356007016944"},
         // Seven digits between UPC-E guards (the quiet zone one module wide).
         {"wrong-upce-narrow-quiet-zone.png", ZELKAR_READ_UPCE, "UPCE:1946471", ""},
+        // A UPC-E guess on the column profile of three stacked DataBar rows
+        // (rssexpandedstacked-1/57 turned by -5 degrees), where the band rows
+        // read nine to twelve values between UPC-E guards.
+        {"databar-stacked-turned-5.png", ZELKAR_READ_ALL_SUPPORTED, "UPCE:1933926", ""},
     };
     for (const auto& c : cases) {
         const auto got = Readings(c.file, c.types);
