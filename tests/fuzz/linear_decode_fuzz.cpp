@@ -2,6 +2,7 @@
 // byte picks the path, the rest are widths (1-255 pixels) or symbol values.
 // Every path must end with results or none, never a failure or a fault.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "recognition/linear/decoding_engine.hpp"
 #include "recognition/linear/ean_upc_definitions.hpp"
 #include "recognition/linear/ean_upc_readers.hpp"
+#include "recognition/linear/linear_merge_passes.hpp"
 #include "recognition/linear/linear_read_stage.hpp"
 #include "recognition/linear/location/band_line_sampler.hpp"
 #include "recognition/linear/reader_registry.hpp"
@@ -66,14 +68,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 pixels.insert(pixels.end(), static_cast<size_t>(w), dark ? 0 : 255);
                 dark = !dark;
             }
-            context.Gray = std::make_shared<GrayImage>(static_cast<int32_t>(pixels.size()), 1, 255);
-            auto collector = std::make_shared<ResultCollector>(std::make_shared<ResultsByType>());
-            LocatedScanLine line(0, 0, static_cast<int32_t>(pixels.size()) - 1, 0, context, collector);
-            line.Index = 1;
-            line.BuildRuns(pixels);
+            context.Gray = std::make_shared<GrayImage>(static_cast<int32_t>(pixels.size()), 2, 255);
+            std::copy(pixels.begin(), pixels.end(), context.Gray->Pixels.begin());
+            auto results = std::make_shared<ResultsByType>();
+            auto collector = std::make_shared<ResultCollector>(results);
+            // The row and the row reversed, in the picture's frame, then the
+            // merge passes with the row log of both.
             const auto host = LinearReaderRegistry::CreateComposite(context.ReadTypes, context);
             host->Settings.CollectCandidates = true;
+            const auto last = static_cast<int32_t>(pixels.size()) - 1;
+            LocatedScanLine line(0, 0, last, 0, context, collector);
+            line.Index = 1;
+            line.ValueStep = {1, 0};
+            line.BuildRuns(pixels);
             host->DecodeLine(line);
+            LocatedScanLine back(0, 0, last, 0, context, collector);
+            back.Index = 1;
+            back.Reversed = true;
+            back.ValueOrigin = {static_cast<float>(pixels.size()), 0};
+            back.ValueStep = {-1, 0};
+            back.BuildRuns(std::vector<uint8_t>(pixels.rbegin(), pixels.rend()));
+            host->DecodeLine(back);
+            ResultLog merged;
+            for (const auto& [type, list] : *results)
+                for (const auto& r : list) merged.push_back(r);
+            LinearMergePasses::RunAll(merged, nullptr, &results->Rows());
             break;
         }
         case 1: {

@@ -1,7 +1,8 @@
 // Feeds arbitrary small pictures to the linear locator: the first two bytes
 // give the width and height (8 to 135 pixels), the rest are pixel values
 // (repeated to fill the picture). Every picture must give lines or none,
-// never a failure or a fault; the bar tracker and the column patterns also
+// never a failure or a fault, and so must the merge passes over what the
+// lines read; the bar tracker and the column patterns also
 // run on a binarised copy, and rows of the picture and of the tracked
 // regions are thresholded at their slope peaks.
 
@@ -13,6 +14,7 @@
 #include "recognition/linear/location/band_line_sampler.hpp"
 #include "recognition/linear/location/column_profile_patterns.hpp"
 #include "recognition/linear/location/edge_segment_tracker.hpp"
+#include "recognition/linear/linear_merge_passes.hpp"
 #include "recognition/linear/location/linear_symbol_locator.hpp"
 #include "recognition/linear/reader_registry.hpp"
 #include "recognition/linear/scan_sources.hpp"
@@ -40,7 +42,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     LinearSymbolLocator locator(set, host.get());
     locator.HorizontalResolution = (data[0] & 1) ? 300 : 150;
     locator.VerticalResolution = 150;
-    for (const auto& line : locator.Locate(picture)) host->DecodeLine(*line);
+    const auto lines = locator.Locate(picture);
+    for (const auto& line : lines) host->DecodeLine(*line);
+    // The merge passes over what the lines read, with their row log.
+    ResultLog merged;
+    for (const auto& [type, list] : *set.Results())
+        for (const auto& r : list) merged.push_back(r);
+    LinearMergePasses::RunAll(merged, nullptr, &set.Results()->Rows());
 
     const GrayImage binary = Binarizer::BinarizeOtsu(picture);
     const EdgeSegmentTracker tracker(binary, picture);

@@ -56,37 +56,42 @@ bool AztecReader::Read(const GrayImage& gray, ResultLog& results, const std::ato
     for (const AztecBullsEyeCandidate& c : candidates) {
         if (!c.IsSelected) continue;
         if (late()) return true;
-        // One extent, then the samplings in mode order until one reads; a
-        // window equal to one tried for this or an earlier bull's eye would
-        // read the same.
-        const auto extent = MeasureExtent(c, image);
-        const Quadrilateral corners = extent ? extent->Corners : Quadrilateral{};
-        bool read = false;
-        std::vector<ModuleWindow> tried;
-        for (int32_t mode = 0; mode < 3 && extent && !read; ++mode) {
-            auto window = SampleExtent(*extent, c, mode, image);
-            if (!window) continue;
-            auto same = [&](const ModuleWindow& w) { return WindowComparer::SameContent(w, *window); };
-            if (std::any_of(tried.begin(), tried.end(), same) ||
-                std::any_of(grids.begin(), grids.end(), [&](const AztecSymbolGrid& g) { return same(g.Window()); }))
-                continue;
-            tried.push_back(*window);
-            auto grid = AztecSymbolGrid::TryCreate(std::move(*window), c.IsFullRange, corners);
-            if (!grid) continue;
-            if (auto result = DecodeGrid(*grid, 0.0)) {
-                results.push_back(std::move(result));
-                read = true;
+        // A failure inside one bull's eye (out of memory included) ends that
+        // candidate only, as in every reader family.
+        try {
+            // One extent, then the samplings in mode order until one reads; a
+            // window equal to one tried for this or an earlier bull's eye would
+            // read the same.
+            const auto extent = MeasureExtent(c, image);
+            const Quadrilateral corners = extent ? extent->Corners : Quadrilateral{};
+            bool read = false;
+            std::vector<ModuleWindow> tried;
+            for (int32_t mode = 0; mode < 3 && extent && !read; ++mode) {
+                auto window = SampleExtent(*extent, c, mode, image);
+                if (!window) continue;
+                auto same = [&](const ModuleWindow& w) { return WindowComparer::SameContent(w, *window); };
+                if (std::any_of(tried.begin(), tried.end(), same) ||
+                    std::any_of(grids.begin(), grids.end(), [&](const AztecSymbolGrid& g) { return same(g.Window()); }))
+                    continue;
+                tried.push_back(*window);
+                auto grid = AztecSymbolGrid::TryCreate(std::move(*window), c.IsFullRange, corners);
+                if (!grid) continue;
+                if (auto result = DecodeGrid(*grid, 0.0)) {
+                    results.push_back(std::move(result));
+                    read = true;
+                }
+                grids.push_back(std::move(*grid));
             }
-            grids.push_back(std::move(*grid));
+            if (read) continue;
+            // Sampling through the bull's eye's own geometry: turned, skewed and
+            // small-module symbols.
+            const float module = c.ModuleEstimate * (c.IsFullRange ? 10.0f / 11.0f : 6.0f / 7.0f);
+            const PointF centre{static_cast<float>(c.CentreX), static_cast<float>(c.CentreY)};
+            if (auto sampled = AztecGridSampler::Sample(centre, module, c.IsFullRange, image))
+                if (auto grid = AztecSymbolGrid::TryCreate(std::move(sampled->Window), c.IsFullRange, sampled->Corners))
+                    if (auto result = DecodeGrid(*grid, sampled->FrameAngle)) results.push_back(std::move(result));
+        } catch (const std::exception&) {
         }
-        if (read) continue;
-        // Sampling through the bull's eye's own geometry: turned, skewed and
-        // small-module symbols.
-        const float module = c.ModuleEstimate * (c.IsFullRange ? 10.0f / 11.0f : 6.0f / 7.0f);
-        const PointF centre{static_cast<float>(c.CentreX), static_cast<float>(c.CentreY)};
-        if (auto sampled = AztecGridSampler::Sample(centre, module, c.IsFullRange, image))
-            if (auto grid = AztecSymbolGrid::TryCreate(std::move(sampled->Window), c.IsFullRange, sampled->Corners))
-                if (auto result = DecodeGrid(*grid, sampled->FrameAngle)) results.push_back(std::move(result));
     }
     if (!late()) ReadRingHits(hits, candidates, image, results);
     return true;

@@ -81,6 +81,19 @@ std::optional<char16_t> Ean13Reader::LeadingDigit(std::u16string_view parity) {
     return std::nullopt;
 }
 
+std::optional<std::u16string> Ean13Reader::Values(std::u16string_view digits) {
+    if (digits.size() != 13) return std::nullopt;
+    for (char16_t c : digits)
+        if (c < u'0' || c > u'9') return std::nullopt;
+    const std::u16string_view parity = kLeadingParity[digits[0] - u'0'];
+    std::u16string values;
+    for (size_t i = 0; i < 12; ++i) {
+        const char16_t set = parity[i] == u'F' ? 0 : (parity[i] == u'S' ? 10 : 20);
+        values.push_back(static_cast<char16_t>(set + (digits[i + 1] - u'0')));
+    }
+    return values;
+}
+
 bool Ean13Reader::BuildText(DecodedResult& candidate) {
     const std::u16string values = candidate.GetText();
     std::u16string text;

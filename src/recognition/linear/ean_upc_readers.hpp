@@ -31,6 +31,9 @@ struct Ean13Reader {
     static std::u16string Parity(std::u16string_view values);
     // The leading digit of a 12-letter parity string, or none.
     static std::optional<char16_t> LeadingDigit(std::u16string_view parity);
+    // The twelve pattern values of thirteen digits (the values BuildText
+    // reads them from), or none for another text.
+    static std::optional<std::u16string> Values(std::u16string_view digits);
 };
 
 struct Ean8Reader {
@@ -62,9 +65,11 @@ struct IssnReader {
 
 struct UpceReader {
     static int32_t Read(ScanLine& line, const LinearReaderSettings& settings);
-    // The six digits and the check digit of their number sets.
+    // Six values whose number sets are in the table: the number system and
+    // the check digit their sets give around the six digits (8 characters).
     static bool BuildText(DecodedResult& candidate);
-    // Number system 0, then 1, validated through the UPC-A expansion.
+    // Validated through the UPC-A expansion: 8 characters with their own
+    // number system, 7 (six digits and check) with number system 0, then 1.
     static bool ValidateCheck(DecodedResult& candidate);
     // The eleven UPC-A data digits of number system and six digits, or "".
     static std::u16string ExpandToUpca(std::u16string_view s);

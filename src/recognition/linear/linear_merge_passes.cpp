@@ -1,7 +1,6 @@
 #include "recognition/linear/linear_merge_passes.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <map>
 #include <set>
@@ -40,7 +39,11 @@ int32_t LinearMergePasses::VoteCount(DecodedResult& r) {
     }
 }
 
-void LinearMergePasses::RunAll(ResultLog& list, const StackedRowDecoder& stacked) {
+void LinearMergePasses::RunAll(ResultLog& list, const StackedRowDecoder& stacked, const RowLog* rows) {
+    if (rows) {
+        DropPartialReadings(list, *rows);
+        DropContradictedReadings(list, *rows);
+    }
     MergeStackedRows(list, stacked);
     RectifyAndFilterCode128(list);
     DropHalfLengthTwins(list);
@@ -186,9 +189,12 @@ void LinearMergePasses::SelectPerGroup(ResultLog& list) {
     }
     ResultLog kept;
     for (const auto& [number, members] : groups) {
+        // The read types of the group, in flag order.
+        std::set<uint64_t> types;
+        for (const auto& r : members) types.insert(r->ReadType);
         ResultLog choice;
-        for (int bit = 0; bit < static_cast<int>(std::bit_width(kAllSupportedReadTypes)); ++bit)
-            for (auto& r : SelectByVotes(members, uint64_t{1} << bit)) choice.push_back(r);
+        for (uint64_t type : types)
+            for (auto& r : SelectByVotes(members, type)) choice.push_back(r);
         if (choice.size() <= 1) {
             for (auto& r : choice) kept.push_back(r);
             continue;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "recognition/core/decoded_result.hpp"
+#include "recognition/linear/result_collector.hpp"
 
 namespace zelkar::recognition {
 
@@ -19,8 +20,39 @@ struct LinearMergePasses {
     using StackedRowDecoder =
         std::function<std::optional<std::pair<std::u16string, std::u16string>>(const ResultLog& rows)>;
 
-    // Every pass below, then RemoveDuplicates and DropMisreadLeftHalves.
-    static void RunAll(ResultLog& list, const StackedRowDecoder& stacked);
+    // Every pass below, then RemoveDuplicates and DropMisreadLeftHalves;
+    // given the set's row log, the region passes first.
+    static void RunAll(ResultLog& list, const StackedRowDecoder& stacked, const RowLog* rows = nullptr);
+
+    // Readings whose quiet zones hold bars on most rows of their region
+    // that cross them (bars within kNear..kFar modules beyond an end) cover
+    // only part of a symbol: an EAN-13's left half read as UPC-E, a 5-digit
+    // add-on's first two digits, the end of a Code 128 whose other rows run
+    // on. An entry goes when half the rows it was read on say so.
+    static void DropPartialReadings(ResultLog& list, const RowLog& rows);
+    // Whether the rows of the region (row indices of one family) hold bars
+    // beside the reading.
+    static bool HoldsBarsBeside(const RowLog& rows, const RowLog::Reading& reading, uint64_t readType,
+                                const std::vector<size_t>& region);
+    // The modules of a reading of the type over that many elements; 0 when
+    // not known.
+    static int32_t ModulesOf(uint64_t readType, int32_t elements);
+    // EAN/UPC readings that the other rows at their place contradict (the
+    // rows' decodes, check passed or not), half by half: rows that read the
+    // reading's other half and this half otherwise, as well fitting, more
+    // than twice those that read it (and kContradicting or more); another
+    // value of this half on kOutvoting times its rows (and kContradicting or
+    // more), or on as many fitting clearly better. A UPC-E reading where
+    // more rows read another number of digits between its guards.
+    static void DropContradictedReadings(ResultLog& list, const RowLog& rows);
+    static bool Contradicted(DecodedResult& result, const RowLog& rows,
+                             const std::vector<const RowLog::Reading*>& readings);
+    // The rows at a reading's place, read its way: those of its families and
+    // those whose box holds the middle of one of its spans, or (given
+    // inItsBoxes) whose middle lies in the box of one of its rows.
+    static std::vector<bool> RowsAtPlace(const RowLog& rows, const std::vector<const RowLog::Reading*>& readings,
+                                         bool inItsBoxes);
+    static constexpr int32_t kContradicting = 2;
 
     static void MergeStackedRows(ResultLog& list, const StackedRowDecoder& stacked);
     static void RectifyAndFilterCode128(ResultLog& list);

@@ -88,7 +88,7 @@ ResultLog LinearReadStage::ScanAndMerge(ScanContext& context) {
 
     for (const auto& [type, list] : *set.Results())
         for (const auto& result : list) log.push_back(result);
-    LinearMergePasses::RunAll(log, nullptr);
+    LinearMergePasses::RunAll(log, nullptr, &set.Results()->Rows());
     return log;
 }
 

@@ -1,8 +1,63 @@
 #include "recognition/linear/result_collector.hpp"
 
+#include <algorithm>
+
+#include "recognition/linear/scan_line.hpp"
+#include "recognition/pipeline/scan_context.hpp"
 #include "util/errors.hpp"
 
 namespace zelkar::recognition {
+
+size_t RowLog::RowOf(ScanLine& line) {
+    auto* located = dynamic_cast<LocatedScanLine*>(&line);
+    if (!located || !line.Observer()) return kNone;
+    const std::vector<int32_t>& runs = located->GetRunLengths(located->GetThreshold());
+    // A line of the same address is the same row only with the same runs
+    // (a line read and dropped may leave its address to another).
+    if (const auto it = index_.find(&line); it != index_.end()) {
+        const Row& known = rows_[it->second];
+        if (known.Group == line.Index && known.Runs == runs) return it->second;
+    }
+    if (!picture_) picture_ = line.Context().Gray;
+    Row row;
+    row.Group = line.Index;
+    row.Box = {located->TopLeft, located->TopRight, located->BottomRight, located->BottomLeft};
+    row.Runs = runs;
+    row.Edges = located->RunEdges();
+    rows_.push_back(std::move(row));
+    index_[&line] = rows_.size() - 1;
+    return rows_.size() - 1;
+}
+
+PointF RowLog::Row::Middle(int32_t first, int32_t last) const {
+    if (first < 0 || last < first || static_cast<size_t>(last) + 1 >= Edges.size()) return {};
+    const PointF a = Edges[static_cast<size_t>(first)], b = Edges[static_cast<size_t>(last) + 1];
+    return {(a.X + b.X) / 2, (a.Y + b.Y) / 2};
+}
+
+std::map<const DecodedResult*, std::vector<const RowLog::Reading*>> RowLog::ReadingsByEntry() const {
+    std::map<const DecodedResult*, std::map<size_t, const Reading*>> byRow;
+    for (const Reading& r : readings_) byRow[r.Entry].emplace(r.Row, &r);
+    std::map<const DecodedResult*, std::vector<const Reading*>> byEntry;
+    for (const auto& [entry, rows] : byRow)
+        for (const auto& [row, reading] : rows) byEntry[entry].push_back(reading);
+    return byEntry;
+}
+
+void RowLog::AddDecode(size_t row, uint64_t definition, std::u16string values, float fit, bool guessed) {
+    if (row >= rows_.size()) return;
+    decodes_.push_back({row, definition, std::move(values), fit, guessed});
+}
+
+void RowLog::AddReading(const DecodedResult& entry, size_t row, int32_t first, int32_t last) {
+    if (row >= rows_.size() || last < 0) return;
+    if (first >= 0) {
+        readings_.push_back({&entry, row, first, last, last - first + 1, false});
+        return;
+    }
+    const auto bars = static_cast<int32_t>(std::max<size_t>(rows_[row].Runs.size(), 2) - 2);
+    readings_.push_back({&entry, row, 1, std::min(last, bars), last, true});
+}
 
 ResultLog& ResultsByType::GetOrAdd(uint64_t readType) {
     if (ResultLog* list = Find(readType)) return *list;
@@ -20,12 +75,17 @@ ResultCollector::ResultCollector(std::shared_ptr<ResultsByType> results) : resul
     if (!results_) ThrowArgumentNull("results");
 }
 
-void ResultCollector::Add(const std::shared_ptr<DecodedResult>& result) {
+void ResultCollector::Add(const std::shared_ptr<DecodedResult>& result, ScanLine* line) {
     if (!result) ThrowArgumentNull("result");
-    MergeInto(results_->GetOrAdd(result->ReadType), result);
+    const int32_t first = result->FirstElement, last = result->LastElement;
+    const DecodedResult& entry = MergeInto(results_->GetOrAdd(result->ReadType), result);
+    if (!line) return;
+    RowLog& rows = results_->Rows();
+    const size_t row = rows.RowOf(*line);
+    if (row != RowLog::kNone) rows.AddReading(entry, row, first, last);
 }
 
-void ResultCollector::MergeInto(ResultLog& list, const std::shared_ptr<DecodedResult>& result) {
+DecodedResult& ResultCollector::MergeInto(ResultLog& list, const std::shared_ptr<DecodedResult>& result) {
     if (!result) ThrowArgumentNull("result");
     const DecodedResult& added = *result;
     for (const auto& entryPtr : list) {
@@ -42,9 +102,10 @@ void ResultCollector::MergeInto(ResultLog& list, const std::shared_ptr<DecodedRe
             entry.SpansOverlap(added))
             entry.UniteAlignedBox(added);
         if (!entry.Located && added.Located && entry.SpansOverlap(added)) entry.ExtendBoxWith(added);
-        return;
+        return entry;
     }
     list.push_back(result);
+    return *result;
 }
 
 }  // namespace zelkar::recognition

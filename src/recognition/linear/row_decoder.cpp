@@ -7,6 +7,7 @@
 #include <typeinfo>
 
 #include "recognition/linear/candidate_extractor.hpp"
+#include "recognition/linear/result_collector.hpp"
 #include "recognition/linear/scan_line.hpp"
 
 namespace zelkar::recognition {
@@ -16,13 +17,23 @@ ResultLog LinearRowDecoder::DecodeRow(const LinearDecodingEngine& engine, ScanLi
                                       const ReadingCheck& check, size_t maxTexts, float leastFit) {
     ResultLog log;
     const std::vector<int32_t> runs = line.GetRunLengths(line.GetThreshold());
+    // Every decode of a located row goes to the row log, whether or not it
+    // passes the reader's steps: the region rules of the merge weigh them.
+    RowLog* rows = line.Observer() ? &line.Observer()->Results()->Rows() : nullptr;
+    const size_t row = rows ? rows->RowOf(line) : RowLog::kNone;
+    auto record = [&](const DecodedResult& result, bool guessed) {
+        if (row != RowLog::kNone) rows->AddDecode(row, definition.GetReadType(), result.Text, result.Quality, guessed);
+    };
     if (static_cast<int64_t>(runs.size()) < definition.GetMinElementCount()) return log;
     std::vector<CandidateSegment> candidates;
     if (collectCandidates) candidates = CollectSegments(engine, line, definition, runs);
     auto keep = [&](std::shared_ptr<DecodedResult> result) {
         if (result && !result->GetText().empty()) log.push_back(std::move(result));
     };
-    keep(engine.DecodeRow(line, definition, runs, 0));
+    if (auto own = engine.DecodeRow(line, definition, runs, 0)) {
+        record(*own, false);
+        keep(std::move(own));
+    }
     // The idealised candidates are guesses at what the row holds. Rows of
     // texture give many readings, and among many some pass any check: a row
     // with more readings than allowed, or with more than one that passes,
@@ -32,6 +43,10 @@ ResultLog LinearRowDecoder::DecodeRow(const LinearDecodingEngine& engine, ScanLi
     for (const CandidateSegment& candidate : candidates) {
         auto result = engine.DecodeRow(line, definition, candidate.Widths, candidate.Score);
         if (!result || result->GetText().empty()) continue;
+        record(*result, true);
+        // Its elements are the candidate's, which begins at the row's first bar.
+        result->LastElement = result->LastElement - result->FirstElement + 1;
+        result->FirstElement = -1;
         const std::u16string text = result->GetText();
         if (std::find(texts.begin(), texts.end(), text) == texts.end()) {
             texts.push_back(text);

@@ -35,7 +35,10 @@ struct LinearRowDecoder {
     static constexpr float kGuessFit = 80;
 
     // The whole-row result first, then the candidate results in candidate
-    // order; only results with a non-empty text. Empty when the line has
+    // order; only results with a non-empty text. A candidate's elements are
+    // idealised, not the row's runs: its results carry FirstElement -1 and
+    // their element count as LastElement (a candidate begins at the row's
+    // first bar). Every decode of a located row goes to its row log. Empty when the line has
     // fewer runs than the definition's minimum element count. The candidate
     // results count when they all read the same, or (given a check) when the
     // row has at most maxTexts readings and exactly one of them passes the

@@ -205,7 +205,7 @@ void ScanLine::AddResult(const std::shared_ptr<DecodedResult>& result) {
     if (!observer_) return;
     if (!result) ThrowArgumentNull("result");
     SetResultCorners(*result);
-    observer_->Add(result);
+    observer_->Add(result, this);
     SetResultAngle(*result);
     results_.push_back(result);
 }
@@ -434,6 +434,7 @@ std::vector<int32_t> LocatedScanLine::BuildRuns(std::span<const uint8_t> pixels)
                 runs.push_back(1);
                 padded = true;
             }
+            leadValues_ = padded ? 0 : static_cast<int32_t>(i);
         }
         runs.push_back(static_cast<int32_t>(i - a));
         a = i;
@@ -447,8 +448,23 @@ std::vector<int32_t> LocatedScanLine::BuildRuns(std::span<const uint8_t> pixels)
     };
     if (padded) runs[0] = WrappingMul(5, largest(1, std::min<size_t>(count - 1, 4)));
     if (count % 2 == 0) runs[count - 1] = WrappingMul(5, largest(count - std::min<size_t>(count, 5), count - 2));
+    if (!changed) leadValues_ = static_cast<int32_t>(n);
     StoreRuns(runs, Unset);
     return runs;
+}
+
+std::vector<PointF> LocatedScanLine::RunEdges() const {
+    std::vector<PointF> edges;
+    if ((ValueStep.X == 0 && ValueStep.Y == 0) || !runs_ || runs_->empty()) return edges;
+    edges.reserve(runs_->size() + 1);
+    double values = 0;
+    for (size_t i = 0; i <= runs_->size(); ++i) {
+        if (i == 1) values = leadValues_;
+        else if (i > 1) values += (*runs_)[i - 1];
+        edges.push_back({static_cast<float>(ValueOrigin.X + values * ValueStep.X),
+                         static_cast<float>(ValueOrigin.Y + values * ValueStep.Y)});
+    }
+    return edges;
 }
 
 // ---- IndexedScanLine ------------------------------------------------------------

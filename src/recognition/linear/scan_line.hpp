@@ -194,11 +194,21 @@ public:
     // Run lengths of a binarised row (0 dark, 255 light), light first, with
     // the outer quiet zones widened; stored and returned as a copy.
     std::vector<int32_t> BuildRuns(std::span<const uint8_t> pixels);
+    // The picture points where each run of BuildRuns starts, then where the
+    // last one ends; empty while the frame or the runs are unknown.
+    std::vector<PointF> RunEdges() const;
 
     float Height = 0;
     bool Reversed = false;  // the line runs against the reading direction
     Point TopLeft, TopRight, BottomLeft, BottomRight;
     Point Origin;
+    // The picture frame of the row BuildRuns takes (its quiet zones
+    // included): value k covers ValueOrigin + k ValueStep to ValueOrigin +
+    // (k + 1) ValueStep. A step of 0: not known.
+    PointF ValueOrigin, ValueStep;
+
+private:
+    int32_t leadValues_ = 0;  // values of the first run (0 when BuildRuns added it)
 };
 
 // A copy of another line's end points and context, without observer or

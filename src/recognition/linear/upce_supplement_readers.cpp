@@ -1,4 +1,5 @@
 // The UPC-E reader and the EAN/UPC add-on reader.
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -37,14 +38,18 @@ bool UpceReader::BuildText(DecodedResult& candidate) {
         digits.push_back(static_cast<char16_t>(u'0' + v % 10));
         sets.push_back(v < 10 ? u'A' : u'B');
     }
-    for (size_t i = 0; i < kUpceSets.size(); ++i) {
-        if (kUpceSets[i] == sets) {
-            digits.push_back(static_cast<char16_t>(u'0' + i % 10));
-            break;
-        }
+    // A UPC-E symbol has six digits; their sets name the number system (the
+    // table's half) and the check digit. Seven or eight values between the
+    // guards are bars beside the symbol read into it.
+    const auto entry = std::find(kUpceSets.begin(), kUpceSets.end(), sets);
+    if (values.size() != 6 || entry == kUpceSets.end()) {
+        LinearCheck::SetText(candidate, digits);
+        return false;
     }
-    LinearCheck::SetText(candidate, digits);
-    return digits.size() == 7 || digits.size() == 8;
+    const auto i = static_cast<size_t>(entry - kUpceSets.begin());
+    LinearCheck::SetText(candidate, static_cast<char16_t>(u'0' + i / 10) + digits +
+                                        static_cast<char16_t>(u'0' + i % 10));
+    return true;
 }
 
 std::u16string UpceReader::ExpandToUpca(std::u16string_view s) {

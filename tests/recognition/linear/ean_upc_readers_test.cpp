@@ -113,7 +113,7 @@ TEST(UpceReader, NumberSystemsAndExpansion) {
     EXPECT_EQ(Texts(ReadZint(kUpce, "1234565", &UpceReader::Read)), "1234565/6");
     LinearReaderSettings unchecked;
     unchecked.CheckMode = 2;
-    EXPECT_EQ(Texts(ReadZint(kUpce, "0123456", &UpceReader::Read, unchecked)), "1234565");
+    EXPECT_EQ(Texts(ReadZint(kUpce, "0123456", &UpceReader::Read, unchecked)), "01234565");
     const struct { const char16_t* in; const char16_t* out; } cases[] = {
         {u"0123450", u"01200000345"}, {u"0123451", u"01210000345"}, {u"0123452", u"01220000345"},
         {u"0123453", u"01230000045"}, {u"0120453", u""},            {u"0123454", u"01234000005"},
@@ -126,6 +126,31 @@ TEST(UpceReader, NumberSystemsAndExpansion) {
         auto candidate = DecodedResult::FromText(std::u16string(u"120453") + check, Flag(R::UPCE));
         EXPECT_FALSE(UpceReader::ValidateCheck(*candidate));
     }
+}
+
+// A UPC-E row of digits in the given number sets between the start and the
+// end guard, quiet zones of 10 modules.
+Runs UpceRuns(const std::string& digits, const std::string& sets) {
+    Runs runs;
+    Append(runs, {10, 1, 1, 1}, 2);
+    for (size_t i = 0; i < digits.size(); ++i)
+        Append(runs, sets[i] == 'A' ? SetA(digits[i] - '0') : SetB(digits[i] - '0'), 2);
+    Append(runs, {1, 1, 1, 1, 1, 1, 10}, 2);
+    return runs;
+}
+
+TEST(UpceReader, SixDigitsInTheNumberSystemOfTheirSets) {
+    // 123456 of number system 0 has the check digit 5 (sets BAABBA), of
+    // number system 1 the check digit 2 (sets AABBAB).
+    EXPECT_EQ(Texts(ReadRow(RowPicture(UpceRuns("123456", "BAABBA")), &UpceReader::Read)), "0123456/5");
+    EXPECT_EQ(Texts(ReadRow(RowPicture(UpceRuns("123456", "AABBAB")), &UpceReader::Read)), "1123456/2");
+    // Sets of number system 1 with the check digit of number system 0: no
+    // symbol, though 0123456 holds check digit 5.
+    EXPECT_EQ(Texts(ReadRow(RowPicture(UpceRuns("123456", "ABBAAB")), &UpceReader::Read)), "");
+    // Seven digits between the guards are no UPC-E, though the seventh is
+    // the check digit of the first six.
+    EXPECT_EQ(Texts(ReadRow(RowPicture(UpceRuns("1234565", "AAAAAAA")), &UpceReader::Read)), "");
+    EXPECT_EQ(Texts(ReadRow(RowPicture(UpceRuns("01234565", "AAAAAAAA")), &UpceReader::Read)), "");
 }
 
 TEST(SupplementReader, AddOns) {

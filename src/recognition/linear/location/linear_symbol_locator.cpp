@@ -284,6 +284,15 @@ std::shared_ptr<LocatedScanLine> LinearSymbolLocator::MakeRegionLine(std::span<c
     line->BottomRight = map.MapPoint(c[3]);
     line->Reversed = reversed;
     line->Index = family_ + 1;
+    // The values run across the crop from its first column's side to its
+    // last one's (the other way when reversed), after the padding.
+    if (!values.empty()) {
+        const double n = static_cast<double>(values.size()), b = std::max(zone.Before, 0);
+        const Point from = reversed ? end : start, to = reversed ? start : end;
+        line->ValueStep = {static_cast<float>((to.X - from.X) / n), static_cast<float>((to.Y - from.Y) / n)};
+        line->ValueOrigin = {static_cast<float>(from.X - b * line->ValueStep.X),
+                             static_cast<float>(from.Y - b * line->ValueStep.Y)};
+    }
     return line;
 }
 

@@ -1,6 +1,7 @@
 // The band-sampling paths of the locator: oriented blocks inside a
 // candidate region, the whole-crop sweep and the row sweep of weak regions.
 #include <algorithm>
+#include <cmath>
 
 #include "recognition/core/image_ops.hpp"
 #include "recognition/linear/location/line_sampling_tools.hpp"
@@ -44,6 +45,19 @@ std::shared_ptr<LocatedScanLine> LinearSymbolLocator::MakeBandLine(std::span<con
     line->BottomRight = {WrappingAdd(x0, w), WrappingAdd(y0, h)};
     line->Reversed = reversed;
     line->Index = family_ + 1;
+    // The values were trimmed to the band's dark extent, one or two a pixel
+    // (stretched); they end at the band's far end (a variant without the
+    // first bar starts later), or start there when reversed.
+    const int32_t length = (horizontal ? w : h) - 1;
+    if (!values.empty() && length > 0) {
+        const double perPixel = std::max(1.0, std::round(static_cast<double>(values.size()) / length));
+        const double step = (reversed ? -1 : 1) / perPixel, n = static_cast<double>(values.size());
+        const double far = (horizontal ? x0 : y0) + static_cast<double>(length);
+        const double first = (reversed ? far : far - n * step) - std::max(zone.Before, 0) * step;
+        line->ValueStep = horizontal ? PointF{static_cast<float>(step), 0} : PointF{0, static_cast<float>(step)};
+        line->ValueOrigin = horizontal ? PointF{static_cast<float>(first), static_cast<float>(start.Y)}
+                                       : PointF{static_cast<float>(start.X), static_cast<float>(first)};
+    }
     return line;
 }
 

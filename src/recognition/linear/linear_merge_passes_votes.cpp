@@ -1,0 +1,223 @@
+// The merge pass that weighs an EAN/UPC reading against what the other
+// rows at its place read of its halves (the row log of the set), their
+// checks passed or not.
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <optional>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "recognition/linear/ean_upc_readers.hpp"
+#include "recognition/linear/linear_merge_passes.hpp"
+#include "recognition/linear/result_collector.hpp"
+#include "symbology/bar_code_read_type.hpp"
+
+namespace zelkar::recognition {
+
+namespace {
+
+using R = BarCodeReadType;
+constexpr uint64_t F(R t) { return static_cast<uint64_t>(ToBits(t)); }
+
+// A fit this much above a reading's is clearly better (100 is exact).
+constexpr float kBetterFit = 5;
+
+// What the rows at a reading's place read of its halves.
+struct HalfVotes {
+    int32_t Support = 0;    // rows that read the reading's half
+    int32_t Differ = 0;     // rows that read its other half, as well, never with this one
+    int32_t BestOther = 0;  // rows that read one other value of the half, never this one
+    bool Better = false;    // another value read as often, fitting clearly better
+};
+
+// The pattern values of a reading, and the definitions whose row decodes
+// weigh them: the EAN-13 layout (EAN-13, UPC-A and the book and music
+// numbers; UPC-A's own decodes, whose left half knows one number set only,
+// where no EAN-13 one was made) or EAN-8.
+struct Layout {
+    std::u16string Values;
+    std::vector<uint64_t> Evidence;
+    uint64_t Fallback = 0;
+};
+
+std::optional<Layout> LayoutOf(DecodedResult& r) {
+    const std::u16string text = r.GetText();
+    if (!r.CheckText || r.CheckText->size() != 1) return std::nullopt;
+    const std::vector<uint64_t> ean13 = {F(R::EAN13), F(R::ISBN), F(R::ISMN), F(R::ISSN)};
+    if (r.ReadType == F(R::EAN13) || r.ReadType == F(R::ISBN) || r.ReadType == F(R::ISMN) || r.ReadType == F(R::UPCA)) {
+        const std::u16string digits = (r.ReadType == F(R::UPCA) ? u"0" : u"") + text + *r.CheckText;
+        const auto values = Ean13Reader::Values(digits);
+        if (!values) return std::nullopt;
+        return Layout{*values, ean13, F(R::UPCA)};
+    }
+    if (r.ReadType == F(R::EAN8) && text.size() == 7) {
+        std::u16string values;
+        const std::u16string digits = text + *r.CheckText;
+        for (size_t i = 0; i < 8; ++i) {
+            if (digits[i] < u'0' || digits[i] > u'9') return std::nullopt;
+            values.push_back(static_cast<char16_t>((i < 4 ? 0 : 10) + (digits[i] - u'0')));
+        }
+        return Layout{values, {F(R::EAN8)}, 0};
+    }
+    return std::nullopt;
+}
+
+Point Rounded(PointF p) { return {static_cast<int32_t>(std::lround(p.X)), static_cast<int32_t>(std::lround(p.Y))}; }
+
+}  // namespace
+
+std::vector<bool> LinearMergePasses::RowsAtPlace(const RowLog& log, const std::vector<const RowLog::Reading*>& readings,
+                                                 bool inItsBoxes) {
+    std::vector<bool> atPlace(log.Rows().size(), false);
+    if (readings.empty()) return atPlace;
+    // The families the reading was read in, the middles of its spans and the
+    // boxes of its rows.
+    std::set<int32_t> groups;
+    std::vector<Point> middles;
+    std::vector<std::vector<Point>> boxes;
+    for (const RowLog::Reading* r : readings) {
+        const RowLog::Row& row = log.Rows()[r->Row];
+        groups.insert(row.Group);
+        middles.push_back(Rounded(row.Middle(r->First, r->Last)));
+        boxes.emplace_back(row.Box.begin(), row.Box.end());
+    }
+    // Rows are weighed that read the bars the reading's way: a row read
+    // backwards decodes other values (the right half of an EAN-13 backwards
+    // is a left half of other digits).
+    auto direction = [](const RowLog::Row& row) -> std::pair<double, double> {
+        if (row.Edges.size() < 2) return {0, 0};
+        return {row.Edges.back().X - row.Edges.front().X, row.Edges.back().Y - row.Edges.front().Y};
+    };
+    const auto [ux, uy] = direction(log.Rows()[readings.front()->Row]);
+    for (size_t i = 0; i < log.Rows().size(); ++i) {
+        const RowLog::Row& row = log.Rows()[i];
+        const auto [vx, vy] = direction(row);
+        if (ux * vx + uy * vy <= 0) continue;
+        if (groups.count(row.Group)) {
+            atPlace[i] = true;
+            continue;
+        }
+        const std::vector<Point> box(row.Box.begin(), row.Box.end());
+        const Point middle = Rounded(row.Middle(1, static_cast<int32_t>(row.Runs.size()) - 2));
+        atPlace[i] = std::any_of(middles.begin(), middles.end(),
+                                 [&](Point p) { return PolygonOps::PointInPolygon(p, box); }) ||
+                     (inItsBoxes && std::any_of(boxes.begin(), boxes.end(), [&](const std::vector<Point>& b) {
+                          return PolygonOps::PointInPolygon(middle, b);
+                      }));
+    }
+    return atPlace;
+}
+
+bool LinearMergePasses::Contradicted(DecodedResult& result, const RowLog& log,
+                                     const std::vector<const RowLog::Reading*>& readings) {
+    if (readings.empty()) return false;
+    if (result.ReadType == F(R::UPCE)) {
+        const std::vector<bool> atPlace = RowsAtPlace(log, readings, true);
+        // Six digits between the guards: rows at the place that read more
+        // or fewer there see no UPC-E symbol.
+        std::map<size_t, bool> six;
+        for (const RowLog::Decode& d : log.Decodes())
+            if (d.Definition == F(R::UPCE) && atPlace[d.Row]) six[d.Row] = six[d.Row] || d.Values.size() == 6;
+        const auto sixRows = std::count_if(six.begin(), six.end(), [](const auto& r) { return r.second; });
+        const auto otherRows = static_cast<std::ptrdiff_t>(six.size()) - sixRows;
+        return otherRows >= kContradicting && otherRows > sixRows;
+    }
+    const auto layout = LayoutOf(result);
+    if (!layout) return false;
+    const std::vector<bool> atPlace = RowsAtPlace(log, readings, false);
+    const size_t half = layout->Values.size() / 2;
+    // Each row's decodes of the layout: (left half, right half) with the best
+    // fit each was read at, and whether its number sets form a symbol (an
+    // EAN-13 left half of a leading digit).
+    struct Read {
+        float Fit = 0;
+        bool Valid = false;
+    };
+    std::map<size_t, std::map<std::pair<std::u16string, std::u16string>, Read>> pairs;
+    auto collect = [&](const std::vector<uint64_t>& definitions) {
+        for (const RowLog::Decode& d : log.Decodes()) {
+            if (d.Values.size() != layout->Values.size()) continue;
+            if (std::find(definitions.begin(), definitions.end(), d.Definition) == definitions.end()) continue;
+            if (!atPlace[d.Row]) continue;
+            Read& read = pairs[d.Row][{d.Values.substr(0, half), d.Values.substr(half)}];
+            read.Fit = std::max(read.Fit, d.Fit);
+            read.Valid = d.Values.size() != 12 || Ean13Reader::LeadingDigit(Ean13Reader::Parity(d.Values)).has_value();
+        }
+    };
+    collect(layout->Evidence);
+    if (pairs.empty() && layout->Fallback) collect({layout->Fallback});
+    const std::u16string left = layout->Values.substr(0, half), right = layout->Values.substr(half);
+    // A UPC-A guess agrees among the candidates of its own definition, whose
+    // left half knows one number set: the EAN-13 readings of its rows (their
+    // sets forming a symbol) must read it alone.
+    if (result.ReadType == layout->Fallback) {
+        const bool stands = std::any_of(readings.begin(), readings.end(), [&](const RowLog::Reading* r) {
+            if (!r->Guessed) return true;
+            const auto it = pairs.find(r->Row);
+            if (it == pairs.end()) return true;
+            return std::all_of(it->second.begin(), it->second.end(), [&](const auto& read) {
+                return !read.second.Valid || read.first.first + read.first.second == layout->Values;
+            });
+        });
+        if (!stands) return true;
+    }
+    for (const bool leftHalf : {true, false}) {
+        const std::u16string& mine = leftHalf ? left : right;
+        const std::u16string& other = leftHalf ? right : left;
+        HalfVotes votes;
+        struct Other {
+            int32_t Rows = 0;
+            float Fit = 0;
+        };
+        std::map<std::u16string, Other> others;
+        for (const auto& [row, reads] : pairs) {
+            bool readsMine = false;
+            float otherFit = -1;  // the best fit of a decode of the other half
+            std::map<std::u16string, float> values;
+            for (const auto& [halves, read] : reads) {
+                const std::u16string& h = leftHalf ? halves.first : halves.second;
+                const std::u16string& o = leftHalf ? halves.second : halves.first;
+                readsMine = readsMine || h == mine;
+                if (!read.Valid) continue;
+                if (o == other) otherFit = std::max(otherFit, read.Fit);
+                if (h != mine) values[h] = std::max(values[h], read.Fit);
+            }
+            if (readsMine) {
+                ++votes.Support;
+                continue;
+            }
+            // A row that read the other half as the reading did, as well as
+            // the reading fits, and this half otherwise (its check failing).
+            if (otherFit >= result.Quality) ++votes.Differ;
+            for (const auto& [v, fit] : values) {
+                Other& o = others[v];
+                ++o.Rows;
+                o.Fit = std::max(o.Fit, fit);
+            }
+        }
+        // The most-read other value; one read as often that fits clearly
+        // better.
+        for (const auto& [v, o] : others) {
+            votes.BestOther = std::max(votes.BestOther, o.Rows);
+            if (o.Rows >= votes.Support && o.Fit >= result.Quality + kBetterFit) votes.Better = true;
+        }
+        if (votes.Differ >= kContradicting && votes.Differ > 2 * votes.Support) return true;
+        if (votes.BestOther >= kContradicting && votes.BestOther >= kOutvoting * votes.Support) return true;
+        if (votes.Better) return true;
+    }
+    return false;
+}
+
+void LinearMergePasses::DropContradictedReadings(ResultLog& list, const RowLog& log) {
+    const auto readings = log.ReadingsByEntry();
+    std::vector<bool> drop(list.size(), false);
+    for (size_t i = 0; i < list.size(); ++i) {
+        const auto it = readings.find(list[i].get());
+        if (it != readings.end()) drop[i] = Contradicted(*list[i], log, it->second);
+    }
+    RemoveMarked(list, drop);
+}
+
+}  // namespace zelkar::recognition

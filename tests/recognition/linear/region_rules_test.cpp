@@ -1,0 +1,133 @@
+// Readings weighed against the rest of their region: the row log that keeps
+// every decode of a located row (check passed or not) with the row's place
+// in the picture, a reading that covers only part of a symbol's bars, and
+// EAN/UPC readings whose halves the other rows at their place read otherwise.
+// Each picture once gave the wrong text named; now it gives its true content
+// or nothing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "linear_reading_support.hpp"
+#include "recognition/api/barcode_scanner.hpp"
+#include "recognition/api/image_scanner.hpp"
+#include "recognition/linear/ean_upc_readers.hpp"
+#include "recognition/linear/result_collector.hpp"
+#include "recognition/linear/scan_line.hpp"
+#include "run_builders.hpp"
+#include "symbology/bar_code_read_type.hpp"
+#include "util/text.hpp"
+#include "zelkar_barcode.h"
+
+namespace zelkar::recognition::testing {
+namespace {
+
+const std::string kData = std::string(ZELKAR_TEST_SOURCE_DIR) + "/data/linear/";
+
+// Type and text of every result, as "TYPE:text".
+std::vector<std::string> Readings(const std::string& file, int64_t readTypes) {
+    auto scanner = ImageScanner::ForTypes(Utf8ToUtf16(kData + file), readTypes);
+    std::vector<std::string> out;
+    if (!scanner->Session().MoveNext()) return out;
+    for (const auto& info : scanner->GetResults())
+        out.push_back(ReadTypeName(info->BarCodeReadType) + ":" + Utf16ToUtf8(info->DataString));
+    return out;
+}
+
+TEST(RegionRules, WrongTextsOfPartsAndContradictedHalves) {
+    const struct {
+        const char* file;
+        int64_t types;
+        const char* wrong;     // the reading it gave
+        const char* expected;  // a reading it must give, or "" (nothing is also right)
+    } cases[] = {
+        // The left half of an EAN-13 with its centre guard is a UPC-E, the
+        // right half's bars lying in its quiet zone on the region's rows.
+        {"wrong-ean13-at-30-degrees.png", ZELKAR_READ_ALL_SUPPORTED, "UPCE:0337453", "EAN13:233745337047"},
+        // The first two digits of a 5-digit add-on are a 2-digit one.
+        {"wrong-ean13-add-on-perspective.png", ZELKAR_READ_EAN13 | ZELKAR_READ_SUPPLEMENT, "Supplement:70",
+         "Supplement:70219"},
+        // The end of a Code 128 read on a region that left its first
+        // characters out: the picture holds them beside the reading.
+        {"wrong-code128-texture.png", ZELKAR_READ_CODE128, "Code128:/X%", ""},
+        // UPC-A readings whose left half the region's rows read otherwise
+        // (a mirrored EAN-13 whose set B digits the UPC-A candidates forced
+        // into set A; a blurred one read on a row at its top).
+        {"wrong-ean13-mirrored.png", ZELKAR_READ_ALL_SUPPORTED, "UPCA:71123595086", ""},
+        {"wrong-ean13-blurred.png", ZELKAR_READ_ALL_SUPPORTED, "UPCA:79654212872", ""},
+        // A UPC-A guess beside an EAN-13 read on eleven rows: the EAN-13
+        // readings of the guess's row read other left halves.
+        {"ean13-upca-guess-turned-1.png", ZELKAR_READ_ALL_SUPPORTED, "UPCA:56264016944", "EAN13:356007016944"},
+        // Seven digits between UPC-E guards (the quiet zone one module wide).
+        {"wrong-upce-narrow-quiet-zone.png", ZELKAR_READ_UPCE, "UPCE:1946471", ""},
+        // A UPC-E guess on the column profile of three stacked DataBar rows
+        // (rssexpandedstacked-1/57 turned by -5 degrees), where the band rows
+        // read nine to twelve values between UPC-E guards.
+        {"databar-stacked-turned-5.png", ZELKAR_READ_ALL_SUPPORTED, "UPCE:1933926", ""},
+    };
+    for (const auto& c : cases) {
+        const auto got = Readings(c.file, c.types);
+        EXPECT_EQ(std::count(got.begin(), got.end(), c.wrong), 0) << c.file;
+        if (*c.expected) {
+            EXPECT_EQ(std::count(got.begin(), got.end(), c.expected), 1) << c.file;
+        }
+    }
+}
+
+TEST(RegionRules, LocatedRowsMapTheirRunsIntoThePicture) {
+    GrayScene scene(200, 50);
+    LocatedScanLine line(10, 20, 110, 20, scene.context);
+    // Five padding values, then 100 values from x = 10 on, one a pixel.
+    std::vector<uint8_t> row(5, 255);
+    for (int i = 0; i < 100; ++i) row.push_back(i >= 20 && i < 30 ? 0 : 255);
+    line.BuildRuns(row);
+    line.ValueOrigin = {5, 20};
+    line.ValueStep = {1, 0};
+    const auto edges = line.RunEdges();
+    ASSERT_EQ(edges.size(), 4u);  // light, dark, light and the end
+    EXPECT_FLOAT_EQ(edges[1].X, 30);
+    EXPECT_FLOAT_EQ(edges[2].X, 40);
+    EXPECT_FLOAT_EQ(edges[3].X, 110);
+    // Reversed values run from the far end back.
+    LocatedScanLine back(10, 20, 110, 20, scene.context);
+    std::vector<uint8_t> reversed(row.begin(), row.begin() + 5);
+    reversed.insert(reversed.end(), row.rbegin(), row.rend() - 5);
+    back.BuildRuns(reversed);
+    back.ValueOrigin = {115, 20};
+    back.ValueStep = {-1, 0};
+    const auto backEdges = back.RunEdges();
+    ASSERT_EQ(backEdges.size(), 4u);
+    EXPECT_FLOAT_EQ(backEdges[1].X, 40);
+    EXPECT_FLOAT_EQ(backEdges[2].X, 30);
+    // Without a frame: no edges.
+    LocatedScanLine unknown(10, 20, 110, 20, scene.context);
+    unknown.BuildRuns(row);
+    EXPECT_TRUE(unknown.RunEdges().empty());
+}
+
+TEST(RegionRules, RowLogKeepsDecodesThatFailTheirCheck) {
+    // An EAN-13 row whose check digit is wrong: the reader reports nothing,
+    // the row log keeps the decode and the row.
+    const GrayImage image = RowPicture(Ean13Runs("5901234123458"), 8);
+    GrayScene scene{GrayImage(image)};
+    auto results = std::make_shared<ResultsByType>();
+    auto collector = std::make_shared<ResultCollector>(results);
+    LocatedScanLine line(0, 4, image.Width - 1, 4, scene.context, collector);
+    line.Index = 7;
+    std::vector<uint8_t> row(image.Pixels.begin() + 4 * image.Width, image.Pixels.begin() + 5 * image.Width);
+    line.BuildRuns(row);
+    line.ValueStep = {1, 0};
+    Ean13Reader::Read(line, {});
+    EXPECT_TRUE(line.Results().empty());
+    const RowLog& log = results->Rows();
+    ASSERT_EQ(log.Rows().size(), 1u);
+    EXPECT_EQ(log.Rows()[0].Group, 7);
+    ASSERT_EQ(log.Decodes().size(), 1u);
+    EXPECT_EQ(log.Decodes()[0].Values, *Ean13Reader::Values(u"5901234123458"));
+    EXPECT_FALSE(log.Decodes()[0].Guessed);
+}
+
+}  // namespace
+}  // namespace zelkar::recognition::testing
