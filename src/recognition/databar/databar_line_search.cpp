@@ -1,0 +1,158 @@
+#include "recognition/databar/databar_line_search.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "recognition/linear/scan_line.hpp"
+#include "util/numeric.hpp"
+
+namespace zelkar::recognition::databar {
+
+namespace {
+
+struct Segment {
+    double X0, Y0, X1, Y1;
+    bool StartsAtEdge = false, EndsAtEdge = false;
+};
+
+// Clips the segment to [0, w - 1] x [0, h - 1] (Liang-Barsky); an end that
+// had to move lies on the picture's edge. False when nothing is left.
+bool Clip(Segment& s, int32_t w, int32_t h) {
+    const double dx = s.X1 - s.X0, dy = s.Y1 - s.Y0;
+    double t0 = 0, t1 = 1;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {s.X0, w - 1 - s.X0, s.Y0, h - 1 - s.Y0};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0) return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0) t0 = std::max(t0, t);
+        else t1 = std::min(t1, t);
+    }
+    if (t0 > t1) return false;
+    s.StartsAtEdge = t0 > 0;
+    s.EndsAtEdge = t1 < 1;
+    const Segment o = s;
+    s.X0 = o.X0 + t0 * dx;
+    s.Y0 = o.Y0 + t0 * dy;
+    s.X1 = o.X0 + t1 * dx;
+    s.Y1 = o.Y0 + t1 * dy;
+    return true;
+}
+
+Point Rounded(double x, double y, int32_t w, int32_t h) {
+    return {std::clamp(static_cast<int32_t>(std::floor(x + 0.5)), 0, w - 1),
+            std::clamp(static_cast<int32_t>(std::floor(y + 0.5)), 0, h - 1)};
+}
+
+// Light beyond the picture's edge: five times the widest of the runs next to it.
+int32_t OutsideLight(const std::vector<int32_t>& runs, bool front) {
+    int32_t widest = 1;
+    const size_t n = std::min<size_t>(runs.size(), 5);
+    for (size_t k = 1; k < n; ++k) widest = std::max(widest, front ? runs[k] : runs[runs.size() - 1 - k]);
+    return WrappingMul(5, widest);
+}
+
+}  // namespace
+
+std::optional<SampledRow> DataBarLineSearch::SampleAcross(const LocatedScanLine& line) {
+    const GrayImage& image = line.Image();
+    if (image.Width <= 0 || image.Height <= 0) return std::nullopt;
+    Point p = line.GetStart(), q = line.GetEnd();
+    if (line.Reversed) std::swap(p, q);
+    const double dx = static_cast<double>(q.X) - p.X, dy = static_cast<double>(q.Y) - p.Y;
+    const double length = std::hypot(dx, dy);
+    if (!(length >= 1)) return std::nullopt;
+    // Far enough to leave the picture on both sides.
+    const double e = 2.0 * (static_cast<double>(image.Width) + image.Height), ux = dx / length, uy = dy / length;
+    Segment s{p.X - e * ux, p.Y - e * uy, q.X + e * ux, q.Y + e * uy};
+    if (!Clip(s, image.Width, image.Height)) return std::nullopt;
+
+    const int32_t threshold = image.OtsuThresholdAlongLine(p, q);
+    LineWalker walker;
+    walker.Start(Rounded(s.X0, s.Y0, image.Width, image.Height), Rounded(s.X1, s.Y1, image.Width, image.Height));
+    std::vector<Point> samples;
+    samples.reserve(static_cast<size_t>(walker.Count()));
+    std::vector<int32_t> runs;
+    bool dark = false;
+    while (walker.MoveNext()) {
+        const Point at = walker.Current();
+        samples.push_back(at);
+        const bool d = image.GetPixel(at.X, at.Y) < threshold;
+        if (runs.empty() || d != dark) runs.push_back(1);
+        else ++runs.back();
+        if (runs.size() == 1 && d) runs.insert(runs.begin(), 0);  // light first
+        dark = d;
+    }
+    SampledRow row = RowOfRuns(std::move(runs), s.StartsAtEdge, s.EndsAtEdge);
+    row.Samples = std::move(samples);
+    return row;
+}
+
+SampledRow DataBarLineSearch::RowOfRuns(std::vector<int32_t> runs, bool startsAtEdge, bool endsAtEdge) {
+    SampledRow row;
+    if (runs.empty()) runs.push_back(0);
+    if (runs.size() % 2 == 0) runs.push_back(0);  // light last
+    if (startsAtEdge) {
+        row.Lead = OutsideLight(runs, true);
+        runs.front() = WrappingAdd(runs.front(), static_cast<int32_t>(row.Lead));
+    }
+    if (endsAtEdge) runs.back() = WrappingAdd(runs.back(), OutsideLight(runs, false));
+    row.Runs = std::move(runs);
+    return row;
+}
+
+std::optional<RowMatch> DataBarLineSearch::FindRow(const SampledRow& row, const DataBarDecoder& decoder,
+                                                   const LinearReaderSettings& settings) {
+    const std::vector<int32_t>& runs = row.Runs;
+    if (runs.size() < 47) return std::nullopt;
+    const int64_t quiet = int64_t{5} * *std::min_element(runs.begin(), runs.end());
+    const std::span<const int32_t> all(runs);
+    for (size_t i = 0; i + 46 < runs.size(); i += 2) {
+        if (runs[i] < quiet || !decoder.OpensRow(all.subspan(i))) continue;
+        for (const int32_t count : decoder.RunCounts()) {
+            const size_t j = i + static_cast<size_t>(count) - 1;
+            if (j >= runs.size()) break;
+            if (runs[j] < quiet) continue;
+            if (auto result = DataBarScanDriver::ScanRuns(all.subspan(i, static_cast<size_t>(count)), decoder, settings))
+                return RowMatch{std::move(result), i, static_cast<size_t>(count)};
+        }
+    }
+    return std::nullopt;
+}
+
+std::pair<Point, Point> DataBarLineSearch::SymbolEnds(const SampledRow& row, const RowMatch& match) {
+    int64_t first = -row.Lead;
+    for (size_t k = 0; k <= match.FirstRun && k < row.Runs.size(); ++k) first += row.Runs[k];
+    int64_t last = first - 1;
+    for (size_t k = match.FirstRun + 1; k + 1 < match.FirstRun + match.RunCount && k < row.Runs.size(); ++k)
+        last += row.Runs[k];
+    if (row.Samples.empty()) return {};
+    const auto end = static_cast<int64_t>(row.Samples.size()) - 1;
+    return {row.Samples[static_cast<size_t>(std::clamp<int64_t>(first, 0, end))],
+            row.Samples[static_cast<size_t>(std::clamp<int64_t>(last, 0, end))]};
+}
+
+std::array<Point, 4> DataBarLineSearch::CornersOf(const LocatedScanLine& line, Point first, Point last) {
+    const std::array<Point, 4> region = {line.TopLeft, line.TopRight, line.BottomRight, line.BottomLeft};
+    const Point p = line.GetStart(), q = line.GetEnd();
+    const double dx = static_cast<double>(q.X) - p.X, dy = static_cast<double>(q.Y) - p.Y;
+    const double length = std::hypot(dx, dy);
+    if (!(length >= 1)) return region;
+    const double ux = dx / length, uy = dy / length;
+    auto along = [&](Point c) { return (static_cast<double>(c.X) - p.X) * ux + (static_cast<double>(c.Y) - p.Y) * uy; };
+    const double a = std::min(along(first), along(last)), b = std::max(along(first), along(last));
+    double mid = 0;
+    for (const Point& c : region) mid += along(c) / 4;
+    std::array<Point, 4> out;
+    for (size_t k = 0; k < 4; ++k) {
+        const double s = along(region[k]), target = s < mid ? a : b;
+        out[k] = {SaturatingCast<int32_t>(std::floor(region[k].X + (target - s) * ux + 0.5)),
+                  SaturatingCast<int32_t>(std::floor(region[k].Y + (target - s) * uy + 0.5))};
+    }
+    return out;
+}
+
+}  // namespace zelkar::recognition::databar

@@ -1,0 +1,131 @@
+#include "recognition/databar/databar_scan_driver.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <typeinfo>
+
+#include "recognition/databar/databar_line_search.hpp"
+#include "recognition/linear/scan_line.hpp"
+#include "util/text.hpp"
+
+namespace zelkar::recognition::databar {
+
+namespace {
+
+bool OnEdge(Point p, const GrayImage& image) {
+    return p.X <= 0 || p.Y <= 0 || p.X >= image.Width - 1 || p.Y >= image.Height - 1;
+}
+
+// A plain line (the grid lines of a picture the locator found nothing in):
+// its runs are searched for rows in both directions, the result's elements
+// counted on them; a row read backwards turns its corners and angle.
+std::vector<DataBarReading> ScanPlainLine(ScanLine& line, const DataBarDecoder& decoder,
+                                          const LinearReaderSettings& settings) {
+    const int32_t threshold = line.GetThreshold();
+    const std::vector<int32_t>& runs = line.GetRunLengths(threshold);
+    if (runs.size() < 45) return {};
+    const LineSamples& samples = line.GetSamples();
+    const bool startsDark = samples.Length() > 0 && samples.At(0) < threshold;
+    std::vector<int32_t> lightFirst;
+    lightFirst.reserve(runs.size() + 2);
+    if (startsDark) lightFirst.push_back(0);
+    lightFirst.insert(lightFirst.end(), runs.begin(), runs.end());
+    const bool startEdge = OnEdge(line.GetStart(), line.Image()), endEdge = OnEdge(line.GetEnd(), line.Image());
+    for (const bool backwards : {false, true}) {
+        std::vector<int32_t> ordered = lightFirst;
+        if (backwards) {
+            if (ordered.size() % 2 == 0) ordered.push_back(0);
+            std::reverse(ordered.begin(), ordered.end());
+        }
+        const SampledRow row = DataBarLineSearch::RowOfRuns(std::move(ordered), backwards ? endEdge : startEdge,
+                                                            backwards ? startEdge : endEdge);
+        auto match = DataBarLineSearch::FindRow(row, decoder, settings);
+        if (!match) continue;
+        // Element indices on the line's own runs.
+        DecodedResult& r = *match->Result;
+        const auto shift = startsDark ? 1 : 0, top = static_cast<int32_t>(row.Runs.size()) - 1;
+        const auto first = static_cast<int32_t>(match->FirstRun) + r.FirstElement;
+        const auto last = static_cast<int32_t>(match->FirstRun) + r.LastElement;
+        r.FirstElement = (backwards ? top - last : first) - shift;
+        r.LastElement = (backwards ? top - first : last) - shift;
+        return {{std::move(match->Result), std::nullopt, backwards}};
+    }
+    return {};
+}
+
+}  // namespace
+
+std::vector<DataBarReading> DataBarScanDriver::Scan(ScanLine& line, const DataBarDecoder& decoder,
+                                                    const LinearReaderSettings& settings) {
+    if (settings.CollectCandidates) return {};
+    if (typeid(line) != typeid(LocatedScanLine)) return ScanPlainLine(line, decoder, settings);
+    auto& located = static_cast<LocatedScanLine&>(line);
+    const std::vector<int32_t>& runs = line.GetRunLengths(line.GetThreshold());
+    std::vector<DataBarReading> readings;
+    if (auto result = ScanRuns(runs, decoder, settings)) {
+        readings.push_back({std::move(result), std::nullopt});
+        return readings;
+    }
+    const auto row = DataBarLineSearch::SampleAcross(located);
+    if (!row) return readings;
+    if (auto match = DataBarLineSearch::FindRow(*row, decoder, settings)) {
+        const auto [first, last] = DataBarLineSearch::SymbolEnds(*row, *match);
+        readings.push_back({std::move(match->Result), DataBarLineSearch::CornersOf(located, first, last)});
+    }
+    return readings;
+}
+
+void DataBarScanDriver::Add(ScanLine& line, const DataBarReading& reading) {
+    if (typeid(line) != typeid(LocatedScanLine)) {
+        line.AddResult(reading.Result);
+        if (reading.Backwards) {
+            auto& corners = reading.Result->GetPoints();
+            if (corners.size() == 4) corners = {corners[1], corners[0], corners[3], corners[2]};
+            reading.Result->SetAngle(std::fmod(reading.Result->Angle + 180.0f, 360.0f));
+        }
+        return;
+    }
+    reading.Result->GroupNumber = line.Index;
+    reading.Result->Located = true;
+    if (!reading.Corners) {
+        line.AddResult(reading.Result);
+        return;
+    }
+    // The same line with the corners of the row found.
+    const auto& located = static_cast<const LocatedScanLine&>(line);
+    LocatedScanLine row(located.GetStart().X, located.GetStart().Y, located.GetEnd().X, located.GetEnd().Y,
+                        line.Context(), line.Observer(), line.SampleSink());
+    row.Reversed = located.Reversed;
+    row.Index = located.Index;
+    row.TopLeft = (*reading.Corners)[0];
+    row.TopRight = (*reading.Corners)[1];
+    row.BottomRight = (*reading.Corners)[2];
+    row.BottomLeft = (*reading.Corners)[3];
+    row.AddResult(reading.Result);
+    if (line.Observer()) line.Results().push_back(reading.Result);
+}
+
+std::shared_ptr<DecodedResult> DataBarScanDriver::ScanRuns(std::span<const int32_t> runs, const DataBarDecoder& decoder,
+                                                           const LinearReaderSettings& settings) {
+    if (!decoder.TakesRunCount(runs.size())) return nullptr;
+    const int32_t narrowest = *std::min_element(runs.begin(), runs.end());
+    if (!DataBarWidths::HasQuietZones(runs.front(), runs.back(), narrowest)) return nullptr;
+    std::optional<DataBarRow> row;
+    try {
+        row = decoder.DecodeRow(runs);
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception&) {
+        // Runs that do not fit the symbol's layout: no text.
+        return nullptr;
+    }
+    if (!row || IsBlankText(row->Text)) return nullptr;
+    if (settings.ValidatesMandatory() && !decoder.VerifyCheck(*row)) return nullptr;
+    const auto count = static_cast<int32_t>(runs.size());
+    auto result = std::make_shared<DecodedResult>(row->Text, 2, count - 3, 0, 0, decoder.ReadType());
+    result->Quality = 100.0f;
+    return result;
+}
+
+}  // namespace zelkar::recognition::databar
