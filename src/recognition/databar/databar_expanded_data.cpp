@@ -2,6 +2,7 @@
 // compressed fields of the GTIN methods and the general-purpose field in its
 // numeric, alphanumeric and ISO/IEC 646 modes, to a GS1 element string.
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "recognition/core/gs1_element_formatter.hpp"
@@ -63,7 +64,8 @@ void AppendGtin(BitCursor& b, std::u16string& t, int32_t indicator) {
         if (group > 999) Invalid("a GTIN group is above 999");
         AppendNumber(digits, group, 3);
     }
-    const auto check = LinearCheck::CheckTextFor(static_cast<uint64_t>(ToBits(BarCodeReadType::DatabarExpanded)), digits);
+    const auto check =
+        LinearCheck::CheckTextFor(static_cast<uint64_t>(ToBits(BarCodeReadType::DatabarExpanded)), digits);
     if (!check) Invalid("the GTIN has no check digit");
     t += u"01";
     t += digits;
@@ -106,23 +108,26 @@ struct Field {
     }
 };
 
-bool AlphanumericStep(BitCursor& b, std::u16string& t, Field& f) {
-    Mode& mode = f.mode;
+// What the alphanumeric and ISO/IEC 646 modes share: the latch to numeric
+// (000), the latch to the other mode (00100), FNC1 (01111) and the digits
+// (5 to 14 in five bits). None when none of these begins the bits; false at
+// the field's end.
+std::optional<bool> SharedStep(BitCursor& b, std::u16string& t, Field& f, Mode other) {
     if (b.Left() < 3) return false;
     if (b.StartsWith(u"000")) {
         b.Skip(3);
-        mode = Mode::Numeric;
+        f.mode = Mode::Numeric;
         return true;
     }
     if (b.Left() < 5) return false;
+    if (b.StartsWith(u"00100")) {
+        b.Skip(5);
+        f.mode = other;
+        return true;
+    }
     if (b.StartsWith(u"01111")) {
         b.Skip(5);
         f.Fnc1(t);
-        return true;
-    }
-    if (b.StartsWith(u"00100")) {
-        b.Skip(5);
-        mode = Mode::Iso646;
         return true;
     }
     const int32_t v = b.Peek(5);
@@ -131,39 +136,24 @@ bool AlphanumericStep(BitCursor& b, std::u16string& t, Field& f) {
         t.push_back(static_cast<char16_t>(u'0' + v - 5));
         return true;
     }
+    return std::nullopt;
+}
+
+bool AlphanumericStep(BitCursor& b, std::u16string& t, Field& f) {
+    if (const auto shared = SharedStep(b, t, f, Mode::Iso646)) return *shared;
     if (b.Left() < 6) return false;
     const int32_t u = b.Read(6);
-    if (u >= 32 && u <= 57) t.push_back(static_cast<char16_t>(u'A' + u - 32));
-    else if (u >= 58 && u <= 62) t.push_back(u"*,-./"[u - 58]);
-    else Invalid("an alphanumeric value is not assigned");
+    if (u >= 32 && u <= 57)
+        t.push_back(static_cast<char16_t>(u'A' + u - 32));
+    else if (u >= 58 && u <= 62)
+        t.push_back(u"*,-./"[u - 58]);
+    else
+        Invalid("an alphanumeric value is not assigned");
     return true;
 }
 
 bool Iso646Step(BitCursor& b, std::u16string& t, Field& f) {
-    Mode& mode = f.mode;
-    if (b.Left() < 3) return false;
-    if (b.StartsWith(u"000")) {
-        b.Skip(3);
-        mode = Mode::Numeric;
-        return true;
-    }
-    if (b.Left() < 5) return false;
-    if (b.StartsWith(u"00100")) {
-        b.Skip(5);
-        mode = Mode::Alphanumeric;
-        return true;
-    }
-    if (b.StartsWith(u"01111")) {
-        b.Skip(5);
-        f.Fnc1(t);
-        return true;
-    }
-    const int32_t v = b.Peek(5);
-    if (v >= 5 && v <= 14) {
-        b.Skip(5);
-        t.push_back(static_cast<char16_t>(u'0' + v - 5));
-        return true;
-    }
+    if (const auto shared = SharedStep(b, t, f, Mode::Alphanumeric)) return *shared;
     if (b.Left() < 7) return false;
     const int32_t u = b.Peek(7);
     if (u >= 64 && u <= 89) {
@@ -257,8 +247,10 @@ std::u16string DataBarExpandedDecoder::DecodeElements(std::u16string_view bits, 
         const bool pounds = b.Read(4) == 5;
         AppendGtin(b, t, 9);
         const int32_t w = b.Read(15);
-        if (!pounds) t += u"3103";
-        else t += w >= 10000 ? u"3203" : u"3202";
+        if (!pounds)
+            t += u"3103";
+        else
+            t += w >= 10000 ? u"3203" : u"3202";
         AppendNumber(t, pounds && w >= 10000 ? w - 10000 : w, 6);
         if (b.Left() != 0) Invalid("the symbol is longer than its method's fields");
     } else if (b.StartsWith(u"01100") || b.StartsWith(u"01101")) {

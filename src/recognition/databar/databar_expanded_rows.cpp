@@ -25,8 +25,10 @@ std::optional<Widths> SubRange(std::span<const int32_t> runs, size_t first, size
 // Appends a part; a part cut by the row's end takes the last member of a
 // list of odd count with it.
 void AddOrTrimOdd(std::vector<Widths>& list, std::optional<Widths> part) {
-    if (part) list.push_back(std::move(*part));
-    else if (list.size() % 2 == 1) list.pop_back();
+    if (part)
+        list.push_back(std::move(*part));
+    else if (list.size() % 2 == 1)
+        list.pop_back();
 }
 
 // Weight of element k (0..7) of the character on the side (0 left, 1
@@ -42,7 +44,9 @@ const DataBarExpandedDecoder& DataBarExpandedDecoder::Instance() {
     return decoder;
 }
 
-uint64_t DataBarExpandedDecoder::ReadType() const { return static_cast<uint64_t>(ToBits(BarCodeReadType::DatabarExpanded)); }
+uint64_t DataBarExpandedDecoder::ReadType() const {
+    return static_cast<uint64_t>(ToBits(BarCodeReadType::DatabarExpanded));
+}
 
 std::span<const int32_t> DataBarExpandedDecoder::RunCounts() const {
     // Runs: the light on both sides, two guard bars, the elements, and the
@@ -50,8 +54,8 @@ std::span<const int32_t> DataBarExpandedDecoder::RunCounts() const {
     static const std::vector<int32_t> counts = [] {
         std::vector<int32_t> c;
         for (int32_t n = 4; n <= 22; ++n) {
-            const int32_t elements = static_cast<int32_t>(kCharacterElements) * n +
-                                     static_cast<int32_t>(kFinderElements) * ((n + 1) / 2);
+            const int32_t elements =
+                static_cast<int32_t>(kCharacterElements) * n + static_cast<int32_t>(kFinderElements) * ((n + 1) / 2);
             c.push_back(elements + (elements % 2 == 0 ? 5 : 4));
         }
         return c;

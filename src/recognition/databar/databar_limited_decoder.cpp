@@ -23,7 +23,9 @@ const DataBarLimitedDecoder& DataBarLimitedDecoder::Instance() {
     return decoder;
 }
 
-uint64_t DataBarLimitedDecoder::ReadType() const { return static_cast<uint64_t>(ToBits(BarCodeReadType::DatabarLimited)); }
+uint64_t DataBarLimitedDecoder::ReadType() const {
+    return static_cast<uint64_t>(ToBits(BarCodeReadType::DatabarLimited));
+}
 
 std::span<const int32_t> DataBarLimitedDecoder::RunCounts() const {
     static constexpr int32_t kCounts[] = {47};

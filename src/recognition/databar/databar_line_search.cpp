@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "recognition/core/scan_threshold.hpp"
 #include "recognition/linear/scan_line.hpp"
 #include "util/numeric.hpp"
 
@@ -28,8 +29,10 @@ bool Clip(Segment& s, int32_t w, int32_t h) {
             continue;
         }
         const double t = q[i] / p[i];
-        if (p[i] < 0) t0 = std::max(t0, t);
-        else t1 = std::min(t1, t);
+        if (p[i] < 0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
     }
     if (t0 > t1) return false;
     s.StartsAtEdge = t0 > 0;
@@ -57,7 +60,7 @@ int32_t OutsideLight(const std::vector<int32_t>& runs, bool front) {
 
 }  // namespace
 
-std::optional<SampledRow> DataBarLineSearch::SampleAcross(const LocatedScanLine& line) {
+std::optional<SampledLine> DataBarLineSearch::SampleAcross(const LocatedScanLine& line) {
     const GrayImage& image = line.Image();
     if (image.Width <= 0 || image.Height <= 0) return std::nullopt;
     Point p = line.GetStart(), q = line.GetEnd();
@@ -70,25 +73,40 @@ std::optional<SampledRow> DataBarLineSearch::SampleAcross(const LocatedScanLine&
     Segment s{p.X - e * ux, p.Y - e * uy, q.X + e * ux, q.Y + e * uy};
     if (!Clip(s, image.Width, image.Height)) return std::nullopt;
 
-    const int32_t threshold = image.OtsuThresholdAlongLine(p, q);
+    SampledLine sampled;
+    sampled.StartsAtEdge = s.StartsAtEdge;
+    sampled.EndsAtEdge = s.EndsAtEdge;
     LineWalker walker;
     walker.Start(Rounded(s.X0, s.Y0, image.Width, image.Height), Rounded(s.X1, s.Y1, image.Width, image.Height));
-    std::vector<Point> samples;
-    samples.reserve(static_cast<size_t>(walker.Count()));
+    sampled.Samples.reserve(static_cast<size_t>(walker.Count()));
+    sampled.Values.reserve(static_cast<size_t>(walker.Count()));
+    while (walker.MoveNext()) {
+        sampled.Samples.push_back(walker.Current());
+        sampled.Values.push_back(image.GetPixel(walker.Current().X, walker.Current().Y));
+    }
+    // Otsu's level of the located part alone (a row or column of the whole
+    // picture would weigh the symbol's surroundings in), then of the line.
+    std::vector<uint8_t> located;
+    image.LineValues(p, q, located);
+    sampled.Thresholds = {OtsuThresholdOfValues(located)};
+    const int32_t whole = OtsuThresholdOfValues(sampled.Values);
+    if (whole != sampled.Thresholds[0]) sampled.Thresholds.push_back(whole);
+    return sampled;
+}
+
+SampledRow DataBarLineSearch::RowAt(const SampledLine& line, int32_t threshold) {
     std::vector<int32_t> runs;
     bool dark = false;
-    while (walker.MoveNext()) {
-        const Point at = walker.Current();
-        samples.push_back(at);
-        const bool d = image.GetPixel(at.X, at.Y) < threshold;
-        if (runs.empty() || d != dark) runs.push_back(1);
-        else ++runs.back();
+    for (const uint8_t v : line.Values) {
+        const bool d = v < threshold;
+        if (runs.empty() || d != dark)
+            runs.push_back(1);
+        else
+            ++runs.back();
         if (runs.size() == 1 && d) runs.insert(runs.begin(), 0);  // light first
         dark = d;
     }
-    SampledRow row = RowOfRuns(std::move(runs), s.StartsAtEdge, s.EndsAtEdge);
-    row.Samples = std::move(samples);
-    return row;
+    return RowOfRuns(std::move(runs), line.StartsAtEdge, line.EndsAtEdge);
 }
 
 SampledRow DataBarLineSearch::RowOfRuns(std::vector<int32_t> runs, bool startsAtEdge, bool endsAtEdge) {
@@ -116,23 +134,25 @@ std::optional<RowMatch> DataBarLineSearch::FindRow(const SampledRow& row, const 
             const size_t j = i + static_cast<size_t>(count) - 1;
             if (j >= runs.size()) break;
             if (runs[j] < quiet) continue;
-            if (auto result = DataBarScanDriver::ScanRuns(all.subspan(i, static_cast<size_t>(count)), decoder, settings))
+            if (auto result =
+                    DataBarScanDriver::ScanRuns(all.subspan(i, static_cast<size_t>(count)), decoder, settings))
                 return RowMatch{std::move(result), i, static_cast<size_t>(count)};
         }
     }
     return std::nullopt;
 }
 
-std::pair<Point, Point> DataBarLineSearch::SymbolEnds(const SampledRow& row, const RowMatch& match) {
+std::pair<Point, Point> DataBarLineSearch::SymbolEnds(const SampledLine& line, const SampledRow& row,
+                                                      const RowMatch& match) {
     int64_t first = -row.Lead;
     for (size_t k = 0; k <= match.FirstRun && k < row.Runs.size(); ++k) first += row.Runs[k];
     int64_t last = first - 1;
     for (size_t k = match.FirstRun + 1; k + 1 < match.FirstRun + match.RunCount && k < row.Runs.size(); ++k)
         last += row.Runs[k];
-    if (row.Samples.empty()) return {};
-    const auto end = static_cast<int64_t>(row.Samples.size()) - 1;
-    return {row.Samples[static_cast<size_t>(std::clamp<int64_t>(first, 0, end))],
-            row.Samples[static_cast<size_t>(std::clamp<int64_t>(last, 0, end))]};
+    if (line.Samples.empty()) return {};
+    const auto end = static_cast<int64_t>(line.Samples.size()) - 1;
+    return {line.Samples[static_cast<size_t>(std::clamp<int64_t>(first, 0, end))],
+            line.Samples[static_cast<size_t>(std::clamp<int64_t>(last, 0, end))]};
 }
 
 std::array<Point, 4> DataBarLineSearch::CornersOf(const LocatedScanLine& line, Point first, Point last) {

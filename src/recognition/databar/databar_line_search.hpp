@@ -21,11 +21,20 @@ class LocatedScanLine;
 
 namespace zelkar::recognition::databar {
 
-// Runs along a line, light first and last, with the picture position of
-// every sample; light beyond the picture's edge counts as a run of its own.
+// The gray values along a line across the picture with their positions,
+// and the Otsu levels to threshold them at: the located part's first, then
+// the whole line's when it differs (a gradient across the symbol).
+struct SampledLine {
+    std::vector<Point> Samples;
+    std::vector<uint8_t> Values;
+    std::vector<int32_t> Thresholds;
+    bool StartsAtEdge = false, EndsAtEdge = false;
+};
+
+// Runs along a line, light first and last; light beyond the picture's edge
+// counts as a run of its own.
 struct SampledRow {
     std::vector<int32_t> Runs;
-    std::vector<Point> Samples;
     int64_t Lead = 0;  // light before the first sample (outside the picture)
 };
 
@@ -38,10 +47,12 @@ struct RowMatch {
 };
 
 struct DataBarLineSearch {
-    // The line's axis in its reading direction across the whole picture,
-    // thresholded at the Otsu level of the located part; the light beyond
-    // the picture's edges counts. None for a line of one point.
-    static std::optional<SampledRow> SampleAcross(const LocatedScanLine& line);
+    // The line's axis in its reading direction across the whole picture.
+    // None for a line of one point.
+    static std::optional<SampledLine> SampleAcross(const LocatedScanLine& line);
+    // Its runs at a threshold (dark below it), the light beyond the
+    // picture's edges counted.
+    static SampledRow RowAt(const SampledLine& line, int32_t threshold);
     // Runs of a line that begin light or dark as a row, light first and last;
     // an end on the picture's edge gains the light beyond it.
     static SampledRow RowOfRuns(std::vector<int32_t> runs, bool startsAtEdge, bool endsAtEdge);
@@ -49,7 +60,7 @@ struct DataBarLineSearch {
     static std::optional<RowMatch> FindRow(const SampledRow& row, const DataBarDecoder& decoder,
                                            const LinearReaderSettings& settings);
     // The first and last sample of the match's symbol (its guard bars).
-    static std::pair<Point, Point> SymbolEnds(const SampledRow& row, const RowMatch& match);
+    static std::pair<Point, Point> SymbolEnds(const SampledLine& line, const SampledRow& row, const RowMatch& match);
     // The region's corners moved along the line's axis to the samples'
     // extent: top-left, top-right, bottom-right, bottom-left.
     static std::array<Point, 4> CornersOf(const LocatedScanLine& line, Point first, Point last);

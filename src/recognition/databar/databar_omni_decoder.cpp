@@ -40,7 +40,9 @@ const DataBarOmniDecoder& DataBarOmniDecoder::Instance() {
     return decoder;
 }
 
-uint64_t DataBarOmniDecoder::ReadType() const { return static_cast<uint64_t>(ToBits(BarCodeReadType::DatabarOmniDirectional)); }
+uint64_t DataBarOmniDecoder::ReadType() const {
+    return static_cast<uint64_t>(ToBits(BarCodeReadType::DatabarOmniDirectional));
+}
 
 std::span<const int32_t> DataBarOmniDecoder::RunCounts() const {
     static constexpr int32_t kCounts[] = {47};

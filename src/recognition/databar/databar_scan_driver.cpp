@@ -67,11 +67,15 @@ std::vector<DataBarReading> DataBarScanDriver::Scan(ScanLine& line, const DataBa
         readings.push_back({std::move(result), std::nullopt});
         return readings;
     }
-    const auto row = DataBarLineSearch::SampleAcross(located);
-    if (!row) return readings;
-    if (auto match = DataBarLineSearch::FindRow(*row, decoder, settings)) {
-        const auto [first, last] = DataBarLineSearch::SymbolEnds(*row, *match);
-        readings.push_back({std::move(match->Result), DataBarLineSearch::CornersOf(located, first, last)});
+    const auto sampled = DataBarLineSearch::SampleAcross(located);
+    if (!sampled) return readings;
+    for (const int32_t threshold : sampled->Thresholds) {
+        const SampledRow row = DataBarLineSearch::RowAt(*sampled, threshold);
+        if (auto match = DataBarLineSearch::FindRow(row, decoder, settings)) {
+            const auto [first, last] = DataBarLineSearch::SymbolEnds(*sampled, row, *match);
+            readings.push_back({std::move(match->Result), DataBarLineSearch::CornersOf(located, first, last)});
+            break;
+        }
     }
     return readings;
 }

@@ -56,41 +56,39 @@ std::optional<Widths> DataBarWidths::CharacterWidths(std::span<const int32_t> pi
     return widths;
 }
 
-Widths DataBarWidths::FromEdgesEvenNarrow(std::span<const int32_t> e, int32_t modules, int32_t pairs) {
+namespace {
+
+// Widths from the edge sums, the first element guessed (1 when the even
+// elements hold the narrow one, 8 when the odd ones do), then every element
+// moved so that the narrowest of the narrow side is one module wide.
+Widths FromEdges(std::span<const int32_t> e, int32_t modules, int32_t pairs, bool evenNarrow) {
     const auto count = static_cast<size_t>(2 * pairs);
     Widths p(count, 0);
     if (count < 2 || e.size() + 2 < count) return p;
-    p[0] = 1;
-    int32_t m = 10, sum = 1;
+    p[0] = evenNarrow ? 1 : 8;
+    int32_t m = evenNarrow ? 10 : 8, sum = p[0];
     for (size_t i = 1; i + 2 < count; i += 2) {
         p[i] = e[i - 1] - p[i - 1];
         p[i + 1] = e[i] - p[i];
-        m = std::min(m, p[i]);
+        m = std::min(m, evenNarrow ? p[i] : p[i + 1]);
         sum += p[i] + p[i + 1];
     }
     p[count - 1] = modules - sum;
-    m = std::min(m, p[count - 1]);
+    if (evenNarrow) m = std::min(m, p[count - 1]);
+    const int32_t shift = evenNarrow ? m - 1 : 1 - m;
     if (m > 1)
-        for (size_t i = 0; i < count; ++i) p[i] += i % 2 == 0 ? m - 1 : 1 - m;
+        for (size_t i = 0; i < count; ++i) p[i] += i % 2 == 0 ? shift : -shift;
     return p;
 }
 
+}  // namespace
+
+Widths DataBarWidths::FromEdgesEvenNarrow(std::span<const int32_t> e, int32_t modules, int32_t pairs) {
+    return FromEdges(e, modules, pairs, true);
+}
+
 Widths DataBarWidths::FromEdgesOddNarrow(std::span<const int32_t> e, int32_t modules, int32_t pairs) {
-    const auto count = static_cast<size_t>(2 * pairs);
-    Widths p(count, 0);
-    if (count < 2 || e.size() + 2 < count) return p;
-    p[0] = 8;
-    int32_t m = 8, sum = 8;
-    for (size_t i = 1; i + 2 < count; i += 2) {
-        p[i] = e[i - 1] - p[i - 1];
-        p[i + 1] = e[i] - p[i];
-        m = std::min(m, p[i + 1]);
-        sum += p[i] + p[i + 1];
-    }
-    p[count - 1] = modules - sum;
-    if (m > 1)
-        for (size_t i = 0; i < count; ++i) p[i] += i % 2 == 0 ? 1 - m : m - 1;
-    return p;
+    return FromEdges(e, modules, pairs, false);
 }
 
 int32_t DataBarWidths::CharacterValue(std::span<const int32_t> widths, std::span<const symbology::DataBarGroup> groups,
@@ -106,8 +104,8 @@ int32_t DataBarWidths::CharacterValue(std::span<const int32_t> widths, std::span
         const int32_t vOdd = CombinationValue(odd, half, g.WidestOdd, form.OddNoNarrow);
         const int32_t vEven = CombinationValue(even, half, g.WidestEven, form.EvenNoNarrow);
         if (vOdd < 0 || vOdd >= g.OddCount || vEven < 0 || vEven >= g.EvenCount) return -1;
-        const int64_t value = form.EvenFirst ? int64_t{vEven} * g.OddCount + vOdd + g.Base
-                                             : int64_t{vOdd} * g.EvenCount + vEven + g.Base;
+        const int64_t value =
+            form.EvenFirst ? int64_t{vEven} * g.OddCount + vOdd + g.Base : int64_t{vOdd} * g.EvenCount + vEven + g.Base;
         return g.Holds(static_cast<int32_t>(value)) ? static_cast<int32_t>(value) : -1;
     }
     return -1;

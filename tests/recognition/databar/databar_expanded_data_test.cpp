@@ -40,7 +40,14 @@ std::u16string Finished(std::u16string bits, size_t lengthField) {
 }
 
 // Method 00: the general-purpose bits after the header and length field.
-std::u16string GeneralPurpose(const std::u16string& field) { return Finished(u"0" u"00" u"00" + field, 3); }
+std::u16string GeneralPurpose(const std::u16string& field) {
+    return Finished(
+        u"0"
+        u"00"
+        u"00" +
+            field,
+        3);
+}
 
 // Methods 0100/0101 and 0111x carry the GTIN 9 8898765 43210 (6).
 const std::u16string kGtin40 = Binary(889, 10) + Binary(876, 10) + Binary(543, 10) + Binary(210, 10);
@@ -88,23 +95,35 @@ TEST(DataBarExpandedData, EncoderStreamsReadBack) {
 
 TEST(DataBarExpandedData, CompressedFields) {
     auto weight = [](int32_t w) {
-        return DataBarExpandedDecoder::DecodeData(u"0" u"0101" + kGtin40 + Binary(w, 15));
+        return DataBarExpandedDecoder::DecodeData(
+            u"0"
+            u"0101" +
+            kGtin40 + Binary(w, 15));
     };
     EXPECT_EQ(weight(9999), u"(01)98898765432106(3202)009999");
     EXPECT_EQ(weight(10000), u"(01)98898765432106(3203)000000");
     EXPECT_EQ(weight(10001), u"(01)98898765432106(3203)000001");
     auto dated = [](int32_t date) {
-        return DataBarExpandedDecoder::DecodeData(u"0" u"0111100" + kGtin40 + Binary(201750, 20) + Binary(date, 16));
+        return DataBarExpandedDecoder::DecodeData(
+            u"0"
+            u"0111100" +
+            kGtin40 + Binary(201750, 20) + Binary(date, 16));
     };
     EXPECT_EQ(dated(38400), u"(01)98898765432106(3102)001750");
     EXPECT_EQ(dated(12345), u"(01)98898765432106(3102)001750(15)320225");
     EXPECT_THROW(dated(38401), ScanException);
     // A GTIN group above 999, a weight above 999999, a fixed method with bits left over.
-    EXPECT_THROW(DataBarExpandedDecoder::DecodeData(u"0" u"0100" + Binary(1000, 10) + kGtin40.substr(10) + Binary(5, 15)),
+    EXPECT_THROW(DataBarExpandedDecoder::DecodeData(u"0"
+                                                    u"0100" +
+                                                    Binary(1000, 10) + kGtin40.substr(10) + Binary(5, 15)),
                  ScanException);
-    EXPECT_THROW(DataBarExpandedDecoder::DecodeData(u"0" u"0111000" + kGtin40 + Binary(1000000, 20) + Binary(0, 16)),
+    EXPECT_THROW(DataBarExpandedDecoder::DecodeData(u"0"
+                                                    u"0111000" +
+                                                    kGtin40 + Binary(1000000, 20) + Binary(0, 16)),
                  ScanException);
-    EXPECT_THROW(DataBarExpandedDecoder::DecodeData(u"0" u"0100" + kGtin40 + Binary(5, 15) + u"000000000000"),
+    EXPECT_THROW(DataBarExpandedDecoder::DecodeData(u"0"
+                                                    u"0100" +
+                                                    kGtin40 + Binary(5, 15) + u"000000000000"),
                  ScanException);
 }
 
@@ -114,9 +133,21 @@ TEST(DataBarExpandedData, GeneralPurposeField) {
     EXPECT_EQ(DataBarExpandedDecoder::DecodeData(GeneralPurpose(ten12 + Binary(127, 7) + Binary(19, 7))),
               u"(10)12(91)0");
     // Four bits left in numeric mode: a final digit (value + 1); 1 to 3 bits: padding.
-    EXPECT_EQ(DataBarExpandedDecoder::DecodeElements(u"0" u"00" u"00" + ten12 + Binary(4, 4)), u"10123");
-    EXPECT_EQ(DataBarExpandedDecoder::DecodeElements(u"0" u"00" u"00" + ten12 + u"000"), u"1012");
-    EXPECT_THROW(DataBarExpandedDecoder::DecodeElements(u"0" u"00" u"00" + ten12 + Binary(11, 4)), ScanException);
+    EXPECT_EQ(DataBarExpandedDecoder::DecodeElements(u"0"
+                                                     u"00"
+                                                     u"00" +
+                                                     ten12 + Binary(4, 4)),
+              u"10123");
+    EXPECT_EQ(DataBarExpandedDecoder::DecodeElements(u"0"
+                                                     u"00"
+                                                     u"00" +
+                                                     ten12 + u"000"),
+              u"1012");
+    EXPECT_THROW(DataBarExpandedDecoder::DecodeElements(u"0"
+                                                        u"00"
+                                                        u"00" +
+                                                        ten12 + Binary(11, 4)),
+                 ScanException);
     // Alphanumeric: A, '-', then value 63 is no character.
     const std::u16string alpha = ten12 + u"0000" + Binary(32, 6) + Binary(60, 6);
     EXPECT_EQ(DataBarExpandedDecoder::DecodeData(GeneralPurpose(alpha)), u"(10)12A-");
@@ -135,14 +166,21 @@ TEST(DataBarExpandedData, GeneralPurposeField) {
 
 TEST(DataBarExpandedData, MethodsAndLengthField) {
     // Method 1 goes on with the general-purpose field at once, no second header.
-    const std::u16string method1 = u"0" u"1" u"00" + Binary(9, 4) + kGtin40 + Binary(19, 7) + Binary(21, 7);
+    const std::u16string method1 =
+        u"0"
+        u"1"
+        u"00" +
+        Binary(9, 4) + kGtin40 + Binary(19, 7) + Binary(21, 7);
     EXPECT_EQ(DataBarExpandedDecoder::DecodeData(Finished(method1, 2)), u"(01)98898765432106(10)12");
     // A length field that does not fit the symbol's characters refuses it.
     std::u16string bits = EncoderBits(u"(01)98898765432106(10)12");
     bits[2] = bits[2] == u'1' ? u'0' : u'1';
     EXPECT_THROW(DataBarExpandedDecoder::DecodeData(bits), ScanException);
     // Shorter than the method's fields.
-    EXPECT_THROW(DataBarExpandedDecoder::DecodeData(u"0" u"0100" + kGtin40), ScanException);
+    EXPECT_THROW(DataBarExpandedDecoder::DecodeData(u"0"
+                                                    u"0100" +
+                                                    kGtin40),
+                 ScanException);
     EXPECT_THROW(DataBarExpandedDecoder::DecodeData(u"0011"), ScanException);
     EXPECT_THROW(DataBarExpandedDecoder::DecodeData(u""), ScanException);
 }

@@ -27,11 +27,11 @@ constexpr uint64_t kOmni = ZELKAR_READ_DATABAR_OMNIDIRECTIONAL, kTruncated = ZEL
                    kLimited = ZELKAR_READ_DATABAR_LIMITED, kExpanded = ZELKAR_READ_DATABAR_EXPANDED;
 
 struct Symbol {
-    int zint;            // zint's symbology: 29 Omnidirectional, 30 Limited, 31 Expanded
-    std::string data;    // zint's input; Expanded in GS1 mode with [ai]
-    uint64_t mask;       // the read type asked for
-    std::string check;   // the check text (Omnidirectional and Limited)
-    int height = 33;     // modules (Truncated: 13)
+    int zint;           // zint's symbology: 29 Omnidirectional, 30 Limited, 31 Expanded
+    std::string data;   // zint's input; Expanded in GS1 mode with [ai]
+    uint64_t mask;      // the read type asked for
+    std::string check;  // the check text (Omnidirectional and Limited)
+    int height = 33;    // modules (Truncated: 13)
 
     // The reading's text: the GTIN forms with "(01)", element strings in brackets.
     std::u16string Text() const {
@@ -40,8 +40,9 @@ struct Symbol {
         return Utf8ToUtf16(t);
     }
     std::string Modules() const {
-        const auto rows = zelkar::testing::DumpRows(zelkar::testing::CommandOutput(
-            "zint -b " + std::to_string(zint) + (zint == 31 ? " --gs1" : "") + " --dump -d '" + data + "' 2>/dev/null"));
+        const auto rows = zelkar::testing::DumpRows(
+            zelkar::testing::CommandOutput("zint -b " + std::to_string(zint) + (zint == 31 ? " --gs1" : "") +
+                                           " --dump -d '" + data + "' 2>/dev/null"));
         return rows.empty() ? std::string() : rows[0];
     }
 };
@@ -93,7 +94,9 @@ GrayImage Rotated(const GrayImage& in, double degrees) {
             const int32_t x0 = static_cast<int32_t>(std::floor(sx)), y0 = static_cast<int32_t>(std::floor(sy));
             const double fx = sx - x0, fy = sy - y0;
             auto at = [&](int32_t px, int32_t py) {
-                return px < 0 || py < 0 || px >= in.Width || py >= in.Height ? 255.0 : in.Pixels[static_cast<size_t>(px + py * in.Width)];
+                return px < 0 || py < 0 || px >= in.Width || py >= in.Height
+                           ? 255.0
+                           : in.Pixels[static_cast<size_t>(px + py * in.Width)];
             };
             const double v = (at(x0, y0) * (1 - fx) + at(x0 + 1, y0) * fx) * (1 - fy) +
                              (at(x0, y0 + 1) * (1 - fx) + at(x0 + 1, y0 + 1) * fx) * fy;
@@ -142,7 +145,8 @@ TEST(DataBarReading, EachFormAtEveryScaleAndTurn) {
                     << s.data << " at " << px << " turned " << 90 * quarters;
             if (px == 1) continue;
             for (const double degrees : {-5.0, 3.0})
-                EXPECT_EQ(Readings(Rotated(picture, degrees), s.mask), expected) << s.data << " at " << px << " turned " << degrees;
+                EXPECT_EQ(Readings(Rotated(picture, degrees), s.mask), expected)
+                    << s.data << " at " << px << " turned " << degrees;
         }
         for (int quarters = 0; quarters < 4; ++quarters)
             EXPECT_EQ(Readings(Turned(Picture(s, 2, 0), quarters), s.mask), expected)
@@ -161,15 +165,18 @@ TEST(DataBarReading, SameContentAsZxingAndZbar) {
         const GrayImage picture = FromModules(modules, 3, 60, 12);
         const zelkar::testing::GrayPicture oracle{picture.Width, picture.Height, picture.Pixels};
         const std::string ours = Utf16ToUtf8(s.Text());
-        const std::string zxing = zelkar::testing::ZxingTextInChild(oracle, s.zint == 29 ? "DataBar" : "DataBarExpanded");
+        const std::string zxing =
+            zelkar::testing::ZxingTextInChild(oracle, s.zint == 29 ? "DataBar" : "DataBarExpanded");
         if (zxing != "<aborted>" && s.data != "[01]98898765432106") {
             EXPECT_EQ(zxing, s.zint == 29 ? s.data + s.check : ours) << s.data;
         }
-        if (s.zint == 31 && s.data.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") != std::string::npos &&
+        if (s.zint == 31 &&
+            s.data.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") != std::string::npos &&
             s.data.find('[', 1) != std::string::npos)
             continue;
         const std::string zbar = zelkar::testing::ZbarText(oracle, "databar");
-        const zelkar::testing::SampleReading reading{static_cast<int64_t>(s.zint == 29 ? kOmni : kExpanded), ours, s.check};
+        const zelkar::testing::SampleReading reading{static_cast<int64_t>(s.zint == 29 ? kOmni : kExpanded), ours,
+                                                     s.check};
         EXPECT_EQ(zbar, zelkar::testing::SamplePresented(reading)) << s.data;
     }
 }

@@ -37,8 +37,9 @@ std::vector<SampleReading> Scan(const fs::path& path, uint64_t mask) {
 TEST(DataBarSamples, NoResultOnFalsePositives) {
     if (!fs::exists(kSamples)) GTEST_SKIP() << "no samples folder";
     for (const auto& picture : SamplePictures(kSamples / "falsepositives-1"))
-        for (const uint64_t type : {uint64_t{ZELKAR_READ_DATABAR_OMNIDIRECTIONAL}, uint64_t{ZELKAR_READ_DATABAR_TRUNCATED},
-                                    uint64_t{ZELKAR_READ_DATABAR_LIMITED}, uint64_t{ZELKAR_READ_DATABAR_EXPANDED}})
+        for (const uint64_t type :
+             {uint64_t{ZELKAR_READ_DATABAR_OMNIDIRECTIONAL}, uint64_t{ZELKAR_READ_DATABAR_TRUNCATED},
+              uint64_t{ZELKAR_READ_DATABAR_LIMITED}, uint64_t{ZELKAR_READ_DATABAR_EXPANDED}})
             for (const auto& r : Scan(picture, type))
                 ADD_FAILURE() << picture << " scanned for " << type << ": " << r.Text << " (type " << r.Type << ")";
 }

@@ -14,9 +14,9 @@
 namespace zelkar::recognition::databar {
 namespace {
 
+using generation::Rss14Encoder;
 using generation::RssExpandedEncoder;
 using generation::RssLimitedEncoder;
-using generation::Rss14Encoder;
 
 // Module widths as pixels: scale pixels a module, the elements at even
 // positions widened and those at odd positions narrowed by spread pixels.
@@ -64,7 +64,8 @@ TEST(DataBarWidthArithmetic, EveryCharacterValueReadsBack) {
         for (int32_t v = 0; v <= 4191; ++v) {
             const auto widths = RssExpandedEncoder::CharacterWidths(v);
             ASSERT_TRUE(widths.has_value()) << v;
-            ASSERT_EQ(DataBarExpandedDecoder::CharacterValue(Pixels(*widths, scale, spread)), v) << v << " at " << scale;
+            ASSERT_EQ(DataBarExpandedDecoder::CharacterValue(Pixels(*widths, scale, spread)), v)
+                << v << " at " << scale;
         }
         // Limited: every group's ends and a stride through the 2,013,571 values.
         std::vector<int32_t> values;
