@@ -2,6 +2,7 @@
 // character, the finders and the data characters, the data characters as
 // bits and the check character against the weighted sum.
 #include <algorithm>
+#include <array>
 
 #include "recognition/databar/databar_decoders.hpp"
 #include "symbology/bar_code_read_type.hpp"
@@ -34,7 +35,13 @@ void AddOrTrimOdd(std::vector<Widths>& list, std::optional<Widths> part) {
 // Weight of element k (0..7) of the character on the side (0 left, 1
 // right) of finder f (1..12): 3^(8 (2f + side - 3) + k) mod 211.
 int32_t Weight(int32_t finder, int32_t side, size_t k) {
-    return symbology::DataBarWeight(8 * (2 * finder + side - 3) + static_cast<int32_t>(k), kCheckModulus);
+    static constexpr auto kWeights = [] {
+        std::array<int32_t, 23 * 8> w{};
+        for (size_t i = 0; i < w.size(); ++i) w[i] = symbology::DataBarWeight(static_cast<int32_t>(i), kCheckModulus);
+        return w;
+    }();
+    const auto row = static_cast<size_t>(2 * finder + side - 3);
+    return kWeights.at(row * kCharacterElements + k);
 }
 
 }  // namespace

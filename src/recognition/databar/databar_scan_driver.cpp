@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <optional>
 #include <typeinfo>
 
 #include "recognition/databar/databar_line_search.hpp"
+#include "recognition/linear/result_collector.hpp"
 #include "recognition/linear/scan_line.hpp"
 #include "util/text.hpp"
 
@@ -54,6 +56,52 @@ std::vector<DataBarReading> ScanPlainLine(ScanLine& line, const DataBarDecoder& 
     return {};
 }
 
+// Readings of one symbol on lines of different regions (the locator splits
+// DataBar symbols at the finders' wide spaces; the second look reads the
+// whole symbol from each part) lie along the same bars: a reading of the same
+// text whose line runs within 5 degrees of this one, shares more than half of
+// the shorter extent along it and lies less than a sixth of it across (16
+// modules of an Omnidirectional symbol 33 high), is the same symbol, and its
+// group is taken so that the two fold into one entry.
+std::optional<int32_t> GroupOfSameSymbol(const ScanLine& line, DecodedResult& result) {
+    if (!line.Observer()) return std::nullopt;
+    const ResultLog* list = line.Observer()->Results()->Find(result.ReadType);
+    if (!list) return std::nullopt;
+    const auto& p = result.Points();
+    const double dx = static_cast<double>(p[1].X) - p[0].X, dy = static_cast<double>(p[1].Y) - p[0].Y;
+    const double length = std::hypot(dx, dy);
+    if (!(length > 0)) return std::nullopt;
+    const double ux = dx / length, uy = dy / length;
+    // Extent along the line and mean offset across it.
+    auto measure = [&](const std::vector<Point>& q, double& lo, double& hi, double& across) {
+        lo = hi = q[0].X * ux + q[0].Y * uy;
+        across = 0;
+        for (const Point& c : q) {
+            const double t = c.X * ux + c.Y * uy;
+            lo = std::min(lo, t);
+            hi = std::max(hi, t);
+            across += (c.Y * ux - c.X * uy) / static_cast<double>(q.size());
+        }
+    };
+    double lo = 0, hi = 0, across = 0;
+    measure(p, lo, hi, across);
+    const std::u16string text = result.GetText();
+    for (const auto& entry : *list) {
+        const auto& q = entry->Points();
+        if (q.size() != 4 || entry->GetText() != text || entry->GroupNumber <= 0) continue;
+        const double ex = static_cast<double>(q[1].X) - q[0].X, ey = static_cast<double>(q[1].Y) - q[0].Y;
+        const double el = std::hypot(ex, ey);
+        if (!(el > 0) || std::fabs(ux * ey - uy * ex) / el > std::sin(5 * std::acos(-1.0) / 180)) continue;
+        double elo = 0, ehi = 0, eacross = 0;
+        measure(q, elo, ehi, eacross);
+        const double shorter = std::min(hi - lo, ehi - elo);
+        if (shorter > 0 && (std::min(hi, ehi) - std::max(lo, elo)) * 2 > shorter &&
+            std::fabs(across - eacross) * 6 < shorter)
+            return entry->GroupNumber;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::vector<DataBarReading> DataBarScanDriver::Scan(ScanLine& line, const DataBarDecoder& decoder,
@@ -90,14 +138,18 @@ void DataBarScanDriver::Add(ScanLine& line, const DataBarReading& reading) {
         }
         return;
     }
-    reading.Result->GroupNumber = line.Index;
-    reading.Result->Located = true;
+    const auto& located = static_cast<const LocatedScanLine&>(line);
+    const std::array<Point, 4> corners = reading.Corners.value_or(
+        std::array<Point, 4>{located.TopLeft, located.TopRight, located.BottomRight, located.BottomLeft});
+    DecodedResult& result = *reading.Result;
+    result.GetPoints().assign(corners.begin(), corners.end());
+    result.Located = true;
+    result.GroupNumber = GroupOfSameSymbol(line, result).value_or(line.Index);
     if (!reading.Corners) {
         line.AddResult(reading.Result);
         return;
     }
     // The same line with the corners of the row found.
-    const auto& located = static_cast<const LocatedScanLine&>(line);
     LocatedScanLine row(located.GetStart().X, located.GetStart().Y, located.GetEnd().X, located.GetEnd().Y,
                         line.Context(), line.Observer(), line.SampleSink());
     row.Reversed = located.Reversed;

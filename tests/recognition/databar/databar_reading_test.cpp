@@ -32,6 +32,7 @@ struct Symbol {
     uint64_t mask;      // the read type asked for
     std::string check;  // the check text (Omnidirectional and Limited)
     int height = 33;    // modules (Truncated: 13)
+    bool zbar = true;   // zbar reads it (it reads no symbol of 21 characters)
 
     // The reading's text: the GTIN forms with "(01)", element strings in brackets.
     std::u16string Text() const {
@@ -77,6 +78,8 @@ const std::vector<Symbol>& Symbols() {
         {31, "[10]123[21]4567[30]12", kExpanded, ""},
         {31, "[21]abc%def!", kExpanded, ""},
         {31, "[10]AB/de,1-34.5678[400]P-12[21]X", kExpanded, ""},
+        // 21 symbol characters, 11 finders.
+        {31, "[90]123456789012345678901234567890[91]123456789012345678901234567890", kExpanded, "", 34, false},
     };
     return symbols;
 }
@@ -170,9 +173,10 @@ TEST(DataBarReading, SameContentAsZxingAndZbar) {
         if (zxing != "<aborted>" && s.data != "[01]98898765432106") {
             EXPECT_EQ(zxing, s.zint == 29 ? s.data + s.check : ours) << s.data;
         }
-        if (s.zint == 31 &&
-            s.data.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") != std::string::npos &&
-            s.data.find('[', 1) != std::string::npos)
+        if (!s.zbar ||
+            (s.zint == 31 &&
+             s.data.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") != std::string::npos &&
+             s.data.find('[', 1) != std::string::npos))
             continue;
         const std::string zbar = zelkar::testing::ZbarText(oracle, "databar");
         const zelkar::testing::SampleReading reading{static_cast<int64_t>(s.zint == 29 ? kOmni : kExpanded), ours,

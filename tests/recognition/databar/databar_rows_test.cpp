@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "generation/linear_gs1_postal/databar_encoders.hpp"
+#include "generation/linear_gs1_postal/databar_expanded_encoder.hpp"
 #include "recognition/databar/databar_decoders.hpp"
 #include "support/command_output.hpp"
 #include "symbology/bar_code_read_type.hpp"
@@ -104,6 +105,43 @@ TEST(DataBarRows, LimitedCheckTableMatchesZint) {
         EXPECT_EQ(TextOf(Scan(runs, DataBarLimitedDecoder::Instance())), Utf8ToUtf16(digits));
     }
     EXPECT_EQ(found, 89);
+}
+
+// An Expanded row of three data characters with a valid check character:
+// light, guard, check, A1, D1 (reversed), D2, A2, D3, guard, light.
+std::vector<int32_t> ExpandedRow(int32_t d1, int32_t d2, int32_t d3) {
+    using generation::RssExpandedEncoder;
+    std::vector<Widths> data = {*RssExpandedEncoder::CharacterWidths(d1), *RssExpandedEncoder::CharacterWidths(d2),
+                                *RssExpandedEncoder::CharacterWidths(d3)};
+    const auto check = *RssExpandedEncoder::CharacterWidths(DataBarExpandedDecoder::Checksum(data, 4));
+    std::vector<int32_t> runs = {20, 1};
+    auto append = [&](const auto& widths, bool reversed) {
+        if (reversed)
+            runs.insert(runs.end(), widths.rbegin(), widths.rend());
+        else
+            runs.insert(runs.end(), widths.begin(), widths.end());
+    };
+    append(check, false);
+    append(symbology::kDataBarExpandedFinders[0], false);
+    append(data[0], true);
+    append(data[1], false);
+    append(symbology::kDataBarExpandedFinders[1], false);
+    append(data[2], true);
+    runs.insert(runs.end(), {1, 1, 20});
+    return runs;
+}
+
+TEST(DataBarRows, ExpandedDataCharactersCarryTwelveBits) {
+    const auto& decoder = DataBarExpandedDecoder::Instance();
+    const auto row = decoder.DecodeRow(ExpandedRow(4095, 0, 1));
+    ASSERT_TRUE(row.has_value());
+    EXPECT_EQ(row->Text,
+              u"111111111111"
+              u"000000000000"
+              u"000000000001");
+    EXPECT_TRUE(decoder.VerifyCheck(*row));
+    // Values 4096 to 4191 fit the character set but not the 12 bits.
+    EXPECT_EQ(decoder.DecodeRow(ExpandedRow(4100, 0, 1)), std::nullopt);
 }
 
 TEST(DataBarRows, ChecksAndCheckMode) {

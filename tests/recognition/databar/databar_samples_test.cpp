@@ -34,6 +34,34 @@ std::vector<SampleReading> Scan(const fs::path& path, uint64_t mask) {
     return out;
 }
 
+// Photos kept in tests/data/databar: a symbol that touches the picture's
+// edges (its guards outside the located region), one whose encoder kept the
+// alphanumeric mode after FNC1, a blurred one lit unevenly (the second look's
+// threshold of the whole line), and a turned one that the locator cuts into
+// several bands (one result, not one per band).
+TEST(DataBarSamples, KnownCases) {
+    const std::string data = std::string(ZELKAR_TEST_SOURCE_DIR) + "/data/databar/";
+    const struct {
+        const char* picture;
+        uint64_t type;
+        std::string text, check;
+    } cases[] = {
+        {"expanded-tight.png", ZELKAR_READ_DATABAR_EXPANDED, "(10)567(11)010101", ""},
+        {"expanded-fnc1-keeps-mode.png", ZELKAR_READ_DATABAR_EXPANDED,
+         "(01)98898765432106(15)991231(3103)001750(10)12A(422)123(21)123456", ""},
+        {"omni-blurred-gradient.png", ZELKAR_READ_DATABAR_OMNIDIRECTIONAL, "(01)0200123456789", "3"},
+        {"expanded-bands-turned.png", ZELKAR_READ_DATABAR_EXPANDED, "(10)123", ""},
+    };
+    for (const auto& c : cases)
+        for (const uint64_t mask : {c.type, uint64_t{ZELKAR_READ_ALL_SUPPORTED}}) {
+            const auto readings = Scan(data + c.picture, mask);
+            ASSERT_EQ(readings.size(), 1u) << c.picture << " with mask " << mask;
+            EXPECT_EQ(readings[0].Type, static_cast<int64_t>(c.type)) << c.picture;
+            EXPECT_EQ(readings[0].Text, c.text) << c.picture;
+            EXPECT_EQ(readings[0].Check, c.check) << c.picture;
+        }
+}
+
 TEST(DataBarSamples, NoResultOnFalsePositives) {
     if (!fs::exists(kSamples)) GTEST_SKIP() << "no samples folder";
     for (const auto& picture : SamplePictures(kSamples / "falsepositives-1"))
