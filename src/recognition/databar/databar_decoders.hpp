@@ -24,6 +24,7 @@ public:
 
     uint64_t ReadType() const override;
     bool TakesRunCount(size_t runs) const override { return runs == 47; }
+    int32_t MaxModules() const override { return 96; }
     std::span<const int32_t> RunCounts() const override;
     bool OpensRow(std::span<const int32_t> runs) const override;
     std::optional<DataBarRow> DecodeRow(std::span<const int32_t> runs) const override;
@@ -49,6 +50,7 @@ public:
 
     uint64_t ReadType() const override;
     bool TakesRunCount(size_t runs) const override { return runs == 47; }
+    int32_t MaxModules() const override { return 79; }
     std::span<const int32_t> RunCounts() const override;
     bool OpensRow(std::span<const int32_t> runs) const override;
     std::optional<DataBarRow> DecodeRow(std::span<const int32_t> runs) const override;
@@ -71,6 +73,8 @@ public:
 
     uint64_t ReadType() const override;
     bool TakesRunCount(size_t runs) const override { return runs >= 47; }
+    // 22 characters and 11 finders between the guards.
+    int32_t MaxModules() const override { return 543; }
     // 4 to 22 symbol characters: 47, 59, 67, 81, ... 235 runs (an odd
     // element count merges the last space with the guard's).
     std::span<const int32_t> RunCounts() const override;

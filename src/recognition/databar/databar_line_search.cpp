@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <limits>
 
 #include "recognition/core/scan_threshold.hpp"
 #include "recognition/linear/scan_line.hpp"
@@ -60,7 +62,7 @@ int32_t OutsideLight(const std::vector<int32_t>& runs, bool front) {
 
 }  // namespace
 
-std::optional<SampledLine> DataBarLineSearch::SampleAcross(const LocatedScanLine& line) {
+std::optional<SampledLine> DataBarLineSearch::SampleAcross(const LocatedScanLine& line, int32_t maxModules) {
     const GrayImage& image = line.Image();
     if (image.Width <= 0 || image.Height <= 0) return std::nullopt;
     Point p = line.GetStart(), q = line.GetEnd();
@@ -68,8 +70,14 @@ std::optional<SampledLine> DataBarLineSearch::SampleAcross(const LocatedScanLine
     const double dx = static_cast<double>(q.X) - p.X, dy = static_cast<double>(q.Y) - p.Y;
     const double length = std::hypot(dx, dy);
     if (!(length >= 1)) return std::nullopt;
-    // Far enough to leave the picture on both sides.
-    const double e = 2.0 * (static_cast<double>(image.Width) + image.Height), ux = dx / length, uy = dy / length;
+    // The located runs' narrowest inner run: a module is at most twice as wide.
+    int32_t narrowest = std::numeric_limits<int32_t>::max();
+    if (const auto& runs = line.CachedRuns(); runs && runs->size() >= 3) {
+        for (size_t i = 1; i + 1 < runs->size(); ++i) narrowest = std::min(narrowest, (*runs)[i]);
+    } else {
+        narrowest = static_cast<int32_t>(std::min(length, 1e6));
+    }
+    const double e = 2.0 * std::max(1, narrowest) * maxModules, ux = dx / length, uy = dy / length;
     Segment s{p.X - e * ux, p.Y - e * uy, q.X + e * ux, q.Y + e * uy};
     if (!Clip(s, image.Width, image.Height)) return std::nullopt;
 
@@ -77,7 +85,13 @@ std::optional<SampledLine> DataBarLineSearch::SampleAcross(const LocatedScanLine
     sampled.StartsAtEdge = s.StartsAtEdge;
     sampled.EndsAtEdge = s.EndsAtEdge;
     LineWalker walker;
-    walker.Start(Rounded(s.X0, s.Y0, image.Width, image.Height), Rounded(s.X1, s.Y1, image.Width, image.Height));
+    const Point a = Rounded(s.X0, s.Y0, image.Width, image.Height), b = Rounded(s.X1, s.Y1, image.Width, image.Height);
+    walker.Start(a, b);
+    // A walk takes one sample per step along its major axis.
+    const bool alongX = std::abs(int64_t{b.X} - a.X) >= std::abs(int64_t{b.Y} - a.Y);
+    auto index = [&](Point at) { return alongX ? std::abs(int64_t{at.X} - a.X) : std::abs(int64_t{at.Y} - a.Y); };
+    sampled.LocatedFirst = std::min(index(p), index(q));
+    sampled.LocatedLast = std::max(index(p), index(q));
     sampled.Samples.reserve(static_cast<size_t>(walker.Count()));
     sampled.Values.reserve(static_cast<size_t>(walker.Count()));
     while (walker.MoveNext()) {
@@ -106,7 +120,10 @@ SampledRow DataBarLineSearch::RowAt(const SampledLine& line, int32_t threshold) 
         if (runs.size() == 1 && d) runs.insert(runs.begin(), 0);  // light first
         dark = d;
     }
-    return RowOfRuns(std::move(runs), line.StartsAtEdge, line.EndsAtEdge);
+    SampledRow row = RowOfRuns(std::move(runs), line.StartsAtEdge, line.EndsAtEdge);
+    row.CoverFirst = line.LocatedFirst + row.Lead;
+    row.CoverLast = line.LocatedLast + row.Lead;
+    return row;
 }
 
 SampledRow DataBarLineSearch::RowOfRuns(std::vector<int32_t> runs, bool startsAtEdge, bool endsAtEdge) {
@@ -128,12 +145,19 @@ std::optional<RowMatch> DataBarLineSearch::FindRow(const SampledRow& row, const 
     if (runs.size() < 47) return std::nullopt;
     const int64_t quiet = int64_t{5} * *std::min_element(runs.begin(), runs.end());
     const std::span<const int32_t> all(runs);
-    for (size_t i = 0; i + 46 < runs.size(); i += 2) {
+    const bool covers = row.CoverFirst <= row.CoverLast;
+    int64_t start = 0;  // the first sample of run i + 1
+    for (size_t i = 0; i + 46 < runs.size(); start += runs[i + 1], i += 2) {
+        start += runs[i];
+        if (covers && start > row.CoverLast) break;
         if (runs[i] < quiet || !decoder.OpensRow(all.subspan(i))) continue;
+        int64_t end = start;  // the first sample of run j
+        size_t k = i + 1;
         for (const int32_t count : decoder.RunCounts()) {
             const size_t j = i + static_cast<size_t>(count) - 1;
             if (j >= runs.size()) break;
-            if (runs[j] < quiet) continue;
+            for (; k < j; ++k) end += runs[k];
+            if (runs[j] < quiet || (covers && end <= row.CoverFirst)) continue;
             if (auto result =
                     DataBarScanDriver::ScanRuns(all.subspan(i, static_cast<size_t>(count)), decoder, settings))
                 return RowMatch{std::move(result), i, static_cast<size_t>(count)};

@@ -29,13 +29,17 @@ struct SampledLine {
     std::vector<uint8_t> Values;
     std::vector<int32_t> Thresholds;
     bool StartsAtEdge = false, EndsAtEdge = false;
+    int64_t LocatedFirst = 0, LocatedLast = -1;  // the samples of the located part
 };
 
 // Runs along a line, light first and last; light beyond the picture's edge
-// counts as a run of its own.
+// counts as a run of its own. A row of a sampled line keeps the located
+// part's samples (counted with the light before the first sample): a row
+// found in it must reach into them.
 struct SampledRow {
     std::vector<int32_t> Runs;
     int64_t Lead = 0;  // light before the first sample (outside the picture)
+    int64_t CoverFirst = 0, CoverLast = -1;
 };
 
 // A row found in a sampled line: the result and the runs it spans (from
@@ -47,16 +51,19 @@ struct RowMatch {
 };
 
 struct DataBarLineSearch {
-    // The line's axis in its reading direction across the whole picture.
+    // The line's axis in its reading direction, on both sides as far as a
+    // symbol of maxModules modules can reach beyond the located part (its
+    // modules at most twice the narrowest inner run) within the picture.
     // None for a line of one point.
-    static std::optional<SampledLine> SampleAcross(const LocatedScanLine& line);
+    static std::optional<SampledLine> SampleAcross(const LocatedScanLine& line, int32_t maxModules);
     // Its runs at a threshold (dark below it), the light beyond the
     // picture's edges counted.
     static SampledRow RowAt(const SampledLine& line, int32_t threshold);
     // Runs of a line that begin light or dark as a row, light first and last;
     // an end on the picture's edge gains the light beyond it.
     static SampledRow RowOfRuns(std::vector<int32_t> runs, bool startsAtEdge, bool endsAtEdge);
-    // The first row of the decoder's lengths that the runs hold.
+    // The first row of the decoder's lengths that the runs hold (reaching
+    // into the located part when the row has one).
     static std::optional<RowMatch> FindRow(const SampledRow& row, const DataBarDecoder& decoder,
                                            const LinearReaderSettings& settings);
     // The first and last sample of the match's symbol (its guard bars).

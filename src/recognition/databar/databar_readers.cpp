@@ -5,6 +5,8 @@
 
 #include "recognition/databar/databar_decoders.hpp"
 #include "recognition/linear/scan_line.hpp"
+#include "recognition/pipeline/read_stage.hpp"
+#include "symbology/bar_code_read_type.hpp"
 
 namespace zelkar::recognition::databar {
 
@@ -37,6 +39,12 @@ int32_t ReadGtinRows(ScanLine& line, const LinearReaderSettings& settings, const
 
 int32_t ReadOmni(ScanLine& line, const LinearReaderSettings& settings) {
     return ReadGtinRows(line, settings, DataBarOmniDecoder::Instance());
+}
+
+int32_t ReadTruncated(ScanLine& line, const LinearReaderSettings& settings) {
+    // A scan that asks for both reads each line once, under Omnidirectional.
+    if (line.Context().ReadTypes & static_cast<uint64_t>(ToBits(BarCodeReadType::DatabarOmniDirectional))) return 0;
+    return ReadOmni(line, settings);
 }
 
 int32_t ReadLimited(ScanLine& line, const LinearReaderSettings& settings) {

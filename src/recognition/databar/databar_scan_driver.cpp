@@ -115,7 +115,7 @@ std::vector<DataBarReading> DataBarScanDriver::Scan(ScanLine& line, const DataBa
         readings.push_back({std::move(result), std::nullopt});
         return readings;
     }
-    const auto sampled = DataBarLineSearch::SampleAcross(located);
+    const auto sampled = DataBarLineSearch::SampleAcross(located, decoder.MaxModules());
     if (!sampled) return readings;
     for (const int32_t threshold : sampled->Thresholds) {
         const SampledRow row = DataBarLineSearch::RowAt(*sampled, threshold);

@@ -41,6 +41,8 @@ public:
     virtual uint64_t ReadType() const = 0;
     // Whether a row of that many runs can hold the symbol.
     virtual bool TakesRunCount(size_t runs) const = 0;
+    // The widest symbol in modules (guards included).
+    virtual int32_t MaxModules() const = 0;
     // The run counts of well-formed rows, ascending.
     virtual std::span<const int32_t> RunCounts() const = 0;
     // Whether runs that begin with the light before a symbol open a row:

@@ -53,7 +53,7 @@ const std::array<LinearReaderRegistry::Row, 41> kRows = {{
     {F(R::ITF6), "Itf6Reader", nullptr},
     {F(R::Pharmacode), "PharmacodeReader", nullptr},
     {F(R::DatabarOmniDirectional), "DataBarOmniReader", &databar::ReadOmni},
-    {F(R::DatabarTruncated), "DataBarOmniReader", &databar::ReadOmni},
+    {F(R::DatabarTruncated), "DataBarOmniReader", &databar::ReadTruncated},
     {F(R::DatabarLimited), "DataBarLimitedReader", &databar::ReadLimited},
     {F(R::DatabarExpanded), "DataBarExpandedReader", &databar::ReadExpanded},
     {F(R::SwissPostParcel), "SwissPostParcelReader", &SwissPostParcelReader::Read},
