@@ -10,8 +10,9 @@
 //            "linear,cases"): "linear" (the EAN/UPC and Code 128 folders, the
 //            Code 39, Codabar and ITF folders and falsepositives-1), "2d" (the
 //            QR, Micro QR, Data Matrix, PDF417, MicroPDF417 and Aztec
-//            folders), "cases" (the wrong-text cases, true contents from
-//            their README), "all", or folder names.
+//            folders), "databar" (the DataBar folders and
+//            falsepositives-1), "cases" (the wrong-text cases, true contents
+//            from their README), "all", or folder names.
 // --angles   degrees clockwise: numbers and ranges A..B in steps of 1
 //            (default "-10..10,45,90,180,270"; 0 is the picture as it is).
 // --scans    "every" (every read type), "own" (the folder's types), or both.
@@ -82,7 +83,9 @@ const std::vector<FolderKind>& Folders() {
         {"codabar-1", {ZELKAR_READ_CODABAR}},
         {"itf-1", {ZELKAR_READ_INTERLEAVED_2OF5 | ZELKAR_READ_ITF14}},
         {"falsepositives-1",
-         {ZELKAR_READ_EAN13, ZELKAR_READ_EAN8, ZELKAR_READ_UPCA, ZELKAR_READ_UPCE, ZELKAR_READ_CODE128}},
+         {ZELKAR_READ_EAN13, ZELKAR_READ_EAN8, ZELKAR_READ_UPCA, ZELKAR_READ_UPCE, ZELKAR_READ_CODE128,
+          ZELKAR_READ_DATABAR_OMNIDIRECTIONAL, ZELKAR_READ_DATABAR_TRUNCATED, ZELKAR_READ_DATABAR_LIMITED,
+          ZELKAR_READ_DATABAR_EXPANDED}},
         {"qrcode-1", {ZELKAR_READ_QR}},
         {"microqrcode-1", {ZELKAR_READ_MICRO_QR}},
         {"datamatrix-1", {ZELKAR_READ_DATA_MATRIX}},
@@ -103,6 +106,7 @@ const std::map<std::string, std::vector<std::string>>& Presets() {
          {"ean13-1", "ean8-1", "upca-1", "upce-1", "ean13-extension-1", "upca-extension-1", "code128-1", "code39-1",
           "codabar-1", "itf-1", "falsepositives-1"}},
         {"2d", {"qrcode-1", "microqrcode-1", "datamatrix-1", "pdf417-1", "micropdf417-1", "aztec-1"}},
+        {"databar", {"rss14-1", "rssexpanded-1", "rssexpandedstacked-1", "falsepositives-1"}},
     };
     return presets;
 }

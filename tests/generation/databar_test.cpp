@@ -4,10 +4,6 @@
 // since zxing-cpp 1.4 can abort on DataBar pictures).
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -16,7 +12,6 @@
 #include "generation/linear_gs1_postal/databar_encoders.hpp"
 #include "generation/linear_gs1_postal/databar_expanded_encoder.hpp"
 #include "linear_oracles.hpp"
-#include "support/command_output.hpp"
 #include "symbology/check_digit.hpp"
 
 namespace zelkar::generation {
@@ -50,52 +45,14 @@ std::string ZintExpanded(const std::string& elementString) {
                    [](zint_symbol& s) { s.input_mode = GS1_MODE | GS1PARENS_MODE; });
 }
 
-// zbarimg's raw text of one row drawn 40 modules high.
+// zbarimg's raw text of one row drawn 60 pixels high.
 std::string ZbarText(const std::string& row, const std::string& name) {
-    const auto picture = testing::RasterizeRows({row}, 3, 60, 12);
-    // The process id keeps parallel runs of the suite apart.
-    const std::string base = ::testing::TempDir() + "/zelkar_databar_" + std::to_string(getpid()) + "_" + name;
-    testing::WritePgm(picture, base + ".pgm");
-    const std::string convert = "convert " + base + ".pgm " + base + ".png 2>/dev/null";
-    if (std::system(convert.c_str()) != 0) return "<convert failed>";
-    const std::string cmd = "zbarimg --raw -q " + base + ".png 2>/dev/null";
-    std::string out = zelkar::testing::CommandOutput(cmd);
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
-    return out;
+    return testing::ZbarText(testing::RasterizeRows({row}, 3, 60, 12), "databar_" + name);
 }
 
 // zxing-cpp's text in a child process; "<aborted>" when the reader died.
 std::string ZxingChildText(const std::string& row, const std::string& format) {
-    const auto picture = testing::RasterizeRows({row}, 3, 60, 12);
-    int fds[2];
-    if (pipe(fds) != 0) return "<pipe failed>";
-    fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        ZXing::DecodeHints hints;
-        hints.setFormats(ZXing::BarcodeFormatsFromString(format));
-        hints.setTryHarder(false);
-        hints.setTryRotate(false);
-        hints.setMaxNumberOfSymbols(1);
-        const auto result = ZXing::ReadBarcode(
-            {picture.pixels.data(), picture.width, picture.height, ZXing::ImageFormat::Lum}, hints);
-        const std::string text = result.isValid() ? result.text() : "<none>";
-        const ssize_t written = write(fds[1], text.data(), text.size());
-        (void)written;
-        close(fds[1]);
-        _exit(0);
-    }
-    close(fds[1]);
-    std::string out;
-    char buffer[512];
-    ssize_t n = 0;
-    while ((n = read(fds[0], buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<size_t>(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "<aborted>";
-    return out;
+    return testing::ZxingTextInChild(testing::RasterizeRows({row}, 3, 60, 12), format);
 }
 
 // ---- Width routine -------------------------------------------------------------

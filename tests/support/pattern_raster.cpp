@@ -3,8 +3,15 @@
 #define ZX_USE_UTF8 1
 #include <ZXing/ReadBarcode.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <stdexcept>
+
+#include "support/command_output.hpp"
 
 namespace zelkar::testing {
 
@@ -71,6 +78,51 @@ void WritePgm(const GrayPicture& picture, const std::string& path) {
     std::ofstream f(path, std::ios::binary);
     f << "P5\n" << picture.width << " " << picture.height << "\n255\n";
     f.write(reinterpret_cast<const char*>(picture.pixels.data()), static_cast<std::streamsize>(picture.pixels.size()));
+}
+
+std::string ZxingTextInChild(const GrayPicture& picture, const std::string& formats) {
+    int fds[2];
+    if (pipe(fds) != 0) return "<pipe failed>";
+    fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        ZXing::DecodeHints hints;
+        hints.setFormats(ZXing::BarcodeFormatsFromString(formats));
+        hints.setTryHarder(false);
+        hints.setTryRotate(false);
+        hints.setMaxNumberOfSymbols(1);
+        const auto result = ZXing::ReadBarcode(
+            {picture.pixels.data(), picture.width, picture.height, ZXing::ImageFormat::Lum}, hints);
+        const std::string text = result.isValid() ? result.text() : "<none>";
+        const ssize_t written = write(fds[1], text.data(), text.size());
+        (void)written;
+        close(fds[1]);
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string out;
+    char buffer[512];
+    ssize_t n = 0;
+    while ((n = read(fds[0], buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "<aborted>";
+    return out;
+}
+
+std::string ZbarText(const GrayPicture& picture, const std::string& name) {
+    // The process id keeps parallel runs of the suite apart.
+    const std::string base = "/tmp/zelkar_zbar_" + std::to_string(getpid()) + "_" + name;
+    WritePgm(picture, base + ".pgm");
+    const std::string convert = "convert " + base + ".pgm " + base + ".png 2>/dev/null";
+    const bool converted = std::system(convert.c_str()) == 0;
+    std::string out = converted ? CommandOutput("zbarimg --raw -q " + base + ".png 2>/dev/null") : "<convert failed>";
+    std::remove((base + ".pgm").c_str());
+    std::remove((base + ".png").c_str());
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+    return out;
 }
 
 }  // namespace zelkar::testing

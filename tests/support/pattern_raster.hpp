@@ -37,4 +37,13 @@ std::vector<DecodedSymbol> DecodeWithZxing(const GrayPicture& picture, const std
 // Writes a binary PGM, e.g. for zbarimg or dmtxread (convert it with `convert x.pgm x.png` if needed).
 void WritePgm(const GrayPicture& picture, const std::string& path);
 
+// zxing-cpp's text of the first symbol of the formats in a child process
+// (zxing-cpp 1.4 aborts on some DataBar pictures): "<none>" when it reads
+// nothing, "<aborted>" when the reader died.
+std::string ZxingTextInChild(const GrayPicture& picture, const std::string& formats);
+
+// zbarimg's raw text of the picture (its lines joined by '\n', the last one
+// without), through a PNG in the temporary folder named after the process.
+std::string ZbarText(const GrayPicture& picture, const std::string& name);
+
 }  // namespace zelkar::testing

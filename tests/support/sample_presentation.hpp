@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "symbology/gs1_ai_table.hpp"
 #include "util/text.hpp"
 #include "zelkar_barcode.h"
 
@@ -34,7 +35,43 @@ inline const std::string kFnc1Marker = "\xEE\x83\xB1";
 // The text a plain Code 128 reading puts for a leading FNC1.
 inline const std::string kFnc1Literal = "[FNC1]";
 
+// The AI of a bracketed element string at i ("(ai)"), or none.
+inline const Gs1Ai* BracketedAi(const std::string& t, size_t i, size_t& close) {
+    if (i >= t.size() || t[i] != '(') return nullptr;
+    close = t.find(')', i);
+    if (close == std::string::npos) return nullptr;
+    return Gs1AiTable::FindDefinition(Utf8ToUtf16(t.substr(i + 1, close - i - 1)));
+}
+
 }  // namespace sample_detail
+
+// A GS1 element string with each AI in brackets as the samples write it: the
+// AIs and their data, GS after each element that ends with FNC1 (variable
+// length, or outside the predefined lengths) when another element follows.
+inline std::string Gs1SampleForm(const std::string& t) {
+    using namespace sample_detail;
+    std::string out;
+    size_t i = 0, close = 0;
+    while (const Gs1Ai* ai = BracketedAi(t, i, close)) {
+        const size_t data = close + 1;
+        size_t next = t.size();
+        if (ai->IsFixedLength()) {
+            next = std::min(t.size(), data + static_cast<size_t>(ai->MaxLength));
+        } else {
+            // The data runs to the next bracket that opens a known AI.
+            size_t c = 0;
+            for (size_t k = t.find('(', data); k != std::string::npos; k = t.find('(', k + 1))
+                if (BracketedAi(t, k, c)) {
+                    next = k;
+                    break;
+                }
+        }
+        out += t.substr(i + 1, close - i - 1) + t.substr(data, next - data);
+        if (next < t.size() && ai->EndsWithSeparator()) out += '\x1D';
+        i = next;
+    }
+    return out + t.substr(i);
+}
 
 // The pictures of a sample folder (PNG, JPEG, GIF, BMP), sorted by name.
 inline std::vector<std::filesystem::path> SamplePictures(const std::filesystem::path& folder) {
@@ -95,10 +132,11 @@ struct SampleReading {
     std::string Text, Check;
 };
 
-// A reading as the samples write it (an add-on apart): EAN/UPC check digits
-// appended, UPC-A and UPC-E as GTIN-13, no leading FNC1 literal, GS1 element
-// strings without brackets, the FNC1 marker as nothing at the start and as
-// GS elsewhere.
+// A reading as the samples write it (an add-on apart): EAN/UPC and DataBar
+// check digits appended, UPC-A and UPC-E as GTIN-13, no leading FNC1
+// literal, GS1 element strings without brackets (DataBar: GS after elements
+// that end with FNC1), the FNC1 marker as nothing at the start and as GS
+// elsewhere.
 inline std::string SamplePresented(const SampleReading& r) {
     using namespace sample_detail;
     switch (r.Type) {
@@ -106,6 +144,9 @@ inline std::string SamplePresented(const SampleReading& r) {
             return r.Text + r.Check;
         case ZELKAR_READ_UPCA: return "0" + r.Text + r.Check;
         case ZELKAR_READ_UPCE: return UpceGtin(r.Text + r.Check);
+        case ZELKAR_READ_DATABAR_OMNIDIRECTIONAL: case ZELKAR_READ_DATABAR_LIMITED:
+            return Gs1SampleForm(r.Text) + r.Check;
+        case ZELKAR_READ_DATABAR_EXPANDED: return Gs1SampleForm(r.Text);
         default: break;
     }
     std::string t = r.Text;

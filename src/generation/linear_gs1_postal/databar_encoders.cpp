@@ -11,41 +11,7 @@ namespace zelkar::generation {
 
 // ---- Shared ---------------------------------------------------------------
 
-int32_t DataBarGroup::OddValue(int32_t v) const {
-    const int32_t d = v - Base;
-    if (Outside) {
-        if (EvenCount == 0) throw ArgumentException("DataBar group without combinations.");
-        return d / EvenCount;
-    }
-    if (OddCount == 0) throw ArgumentException("DataBar group without combinations.");
-    return d % OddCount;
-}
-
-int32_t DataBarGroup::EvenValue(int32_t v) const {
-    const int32_t d = v - Base;
-    if (Outside) {
-        if (EvenCount == 0) throw ArgumentException("DataBar group without combinations.");
-        return d % EvenCount;
-    }
-    if (OddCount == 0) throw ArgumentException("DataBar group without combinations.");
-    return d / OddCount;
-}
-
-int32_t DataBarWidthGenerator::Combinations(int32_t n, int32_t r) {
-    const int32_t minDenom = std::min(r, n - r);
-    const int32_t maxDenom = std::max(r, n - r);
-    int32_t val = 1;
-    int32_t j = 1;
-    for (int32_t i = n; i > maxDenom; --i) {
-        val *= i;
-        if (j <= minDenom) {
-            val /= j;
-            ++j;
-        }
-    }
-    for (; j <= minDenom; ++j) val /= j;
-    return val;
-}
+int32_t DataBarWidthGenerator::Combinations(int32_t n, int32_t r) { return symbology::DataBarCombinations(n, r); }
 
 WidthList DataBarWidthGenerator::ElementWidths(int32_t value, int32_t n, int32_t elements, int32_t maxWidth,
                                                bool noNarrow) {
@@ -93,6 +59,28 @@ void AppendWidths(std::u16string& pattern, const std::vector<WidthList>& lists) 
 
 namespace {
 
+// The odd and even pattern values of a character value: outside groups put
+// the odd value first (d / T_even), inside groups the even one (d / T_odd).
+int32_t OddValue(const DataBarGroup& g, int32_t v) {
+    const int32_t d = v - g.Base;
+    if (g.Outside) {
+        if (g.EvenCount == 0) throw ArgumentException("DataBar group without combinations.");
+        return d / g.EvenCount;
+    }
+    if (g.OddCount == 0) throw ArgumentException("DataBar group without combinations.");
+    return d % g.OddCount;
+}
+
+int32_t EvenValue(const DataBarGroup& g, int32_t v) {
+    const int32_t d = v - g.Base;
+    if (g.Outside) {
+        if (g.EvenCount == 0) throw ArgumentException("DataBar group without combinations.");
+        return d % g.EvenCount;
+    }
+    if (g.OddCount == 0) throw ArgumentException("DataBar group without combinations.");
+    return d / g.OddCount;
+}
+
 // Odd and even widths interleaved: odd 1, even 1, odd 2, even 2, ...
 WidthList Interleave(const WidthList& odd, const WidthList& even) {
     WidthList out;
@@ -102,12 +90,6 @@ WidthList Interleave(const WidthList& odd, const WidthList& even) {
         if (i < even.size()) out.push_back(even[i]);
     }
     return out;
-}
-
-int32_t PowMod(int32_t base, int32_t exponent, int32_t modulus) {
-    int32_t v = 1;
-    for (int32_t i = 0; i < exponent; ++i) v = v * base % modulus;
-    return v;
 }
 
 std::u16string CheckTextOf(SymbologyType flag, int32_t mode, const std::u16string& digits) {
@@ -120,27 +102,14 @@ std::u16string CheckTextOf(SymbologyType flag, int32_t mode, const std::u16strin
 
 // ---- Omnidirectional --------------------------------------------------------
 
-const std::vector<DataBarGroup>& Rss14Encoder::GroupTable() {
-    static const std::vector<DataBarGroup> table = {
-        {true, 1, 0, 160, 0, 12, 4, 8, 1, 161, 1},
-        {true, 2, 161, 960, 161, 10, 6, 6, 3, 80, 10},
-        {true, 3, 961, 2014, 961, 8, 8, 4, 5, 31, 34},
-        {true, 4, 2015, 2714, 2015, 6, 10, 3, 6, 10, 70},
-        {true, 5, 2715, 2840, 2715, 4, 12, 1, 8, 1, 126},
-        {false, 1, 0, 335, 0, 5, 10, 2, 7, 4, 84},
-        {false, 2, 336, 1035, 336, 7, 8, 4, 5, 20, 35},
-        {false, 3, 1036, 1515, 1036, 9, 6, 6, 3, 48, 10},
-        {false, 4, 1516, 1596, 1516, 11, 4, 8, 1, 81, 1},
-    };
-    return table;
-}
+std::span<const DataBarGroup> Rss14Encoder::GroupTable() { return symbology::kDataBarOmniGroups; }
 
 std::optional<WidthList> Rss14Encoder::CharacterWidths(int32_t value, bool outside) {
     for (const auto& g : GroupTable()) {
         if (g.Outside != outside || !g.Holds(value)) continue;
-        const WidthList odd = DataBarWidthGenerator::ElementWidths(g.OddValue(value), g.OddModules, 4, g.WidestOdd,
+        const WidthList odd = DataBarWidthGenerator::ElementWidths(OddValue(g, value), g.OddModules, 4, g.WidestOdd,
                                                                    outside);
-        const WidthList even = DataBarWidthGenerator::ElementWidths(g.EvenValue(value), g.EvenModules, 4,
+        const WidthList even = DataBarWidthGenerator::ElementWidths(EvenValue(g, value), g.EvenModules, 4,
                                                                     g.WidestEven, !outside);
         return Interleave(odd, even);
     }
@@ -150,7 +119,7 @@ std::optional<WidthList> Rss14Encoder::CharacterWidths(int32_t value, bool outsi
 int32_t Rss14Encoder::Weight(int32_t k, int32_t j) {
     static const std::array<int32_t, 32> weights = [] {
         std::array<int32_t, 32> w{};
-        for (int32_t i = 0; i < 32; ++i) w[static_cast<size_t>(i)] = PowMod(3, i, 79);
+        for (int32_t i = 0; i < 32; ++i) w[static_cast<size_t>(i)] = symbology::DataBarWeight(i, 79);
         return w;
     }();
     if (k < 1 || k > 4 || j < 1 || j > 8) return -1;
@@ -158,19 +127,8 @@ int32_t Rss14Encoder::Weight(int32_t k, int32_t j) {
 }
 
 std::optional<WidthList> Rss14Encoder::FinderPattern(int32_t value) {
-    static const std::array<std::array<int32_t, 5>, 9> finders = {{
-        {3, 8, 2, 1, 1},
-        {3, 5, 5, 1, 1},
-        {3, 3, 7, 1, 1},
-        {3, 1, 9, 1, 1},
-        {2, 7, 4, 1, 1},
-        {2, 5, 6, 1, 1},
-        {2, 3, 8, 1, 1},
-        {1, 5, 7, 1, 1},
-        {1, 3, 9, 1, 1},
-    }};
     if (value < 0 || value > 8) return std::nullopt;
-    const auto& f = finders[static_cast<size_t>(value)];
+    const auto& f = symbology::kDataBarOmniFinders[static_cast<size_t>(value)];
     return WidthList(f.begin(), f.end());
 }
 
@@ -256,18 +214,7 @@ void Rss14TruncatedEncoder::ComputeBarHeight() {
 
 // ---- Limited -------------------------------------------------------------------
 
-const std::vector<DataBarGroup>& RssLimitedEncoder::GroupTable() {
-    static const std::vector<DataBarGroup> table = {
-        {false, 1, 0, 183063, 0, 17, 9, 6, 3, 6538, 28},
-        {false, 2, 183064, 820063, 183064, 13, 13, 5, 4, 875, 728},
-        {false, 3, 820064, 1000775, 820064, 9, 17, 3, 6, 28, 6454},
-        {false, 4, 1000776, 1491020, 1000776, 15, 11, 5, 4, 2415, 203},
-        {false, 5, 1491021, 1979844, 1491021, 11, 15, 4, 5, 203, 2408},
-        {false, 6, 1979845, 1996938, 1979845, 19, 7, 8, 1, 17094, 1},
-        {false, 7, 1996939, 2013570, 1996939, 7, 19, 1, 8, 1, 16632},
-    };
-    return table;
-}
+std::span<const DataBarGroup> RssLimitedEncoder::GroupTable() { return symbology::kDataBarLimitedGroups; }
 
 std::optional<WidthList> RssLimitedEncoder::CharacterWidths(int32_t value) {
     for (const auto& g : GroupTable()) {
@@ -284,7 +231,7 @@ std::optional<WidthList> RssLimitedEncoder::CharacterWidths(int32_t value) {
 int32_t RssLimitedEncoder::Weight(int32_t k, int32_t j) {
     static const std::array<int32_t, 28> weights = [] {
         std::array<int32_t, 28> w{};
-        for (int32_t i = 0; i < 28; ++i) w[static_cast<size_t>(i)] = PowMod(3, i, 89);
+        for (int32_t i = 0; i < 28; ++i) w[static_cast<size_t>(i)] = symbology::DataBarWeight(i, 89);
         return w;
     }();
     if (k < 1 || k > 2 || j < 1 || j > 14) return -1;
@@ -292,27 +239,9 @@ int32_t RssLimitedEncoder::Weight(int32_t k, int32_t j) {
 }
 
 std::optional<WidthList> RssLimitedEncoder::CheckCharacterPattern(int32_t index) {
-    static constexpr std::array<std::string_view, 89> patterns = {
-        "11111111113311", "11111111123211", "11111111133111", "11111112113211", "11111112123111", "11111113113111",
-        "11111211113211", "11111211123111", "11111212113111", "11111311113111", "11121111113211", "11121111123111",
-        "11121112113111", "11121211113111", "11131111113111", "12111111113211", "12111111123111", "12111112113111",
-        "12111211113111", "12121111113111", "13111111113111", "11111111212311", "11111111222211", "11111111232111",
-        "11111112212211", "11111112222111", "11111113212111", "11111211212211", "11111211222111", "11111212212111",
-        "11111311212111", "11121111212211", "11121111222111", "11121112212111", "11121211212111", "11131111212111",
-        "12111111212211", "12111111222111", "12111112212111", "12111211212111", "12121111212111", "13111111212111",
-        "11111111311311", "11111111321211", "11111112311211", "11121111311211", "12111111311211", "11111121112311",
-        "11111121122211", "11111121132111", "11111122112211", "11121121112211", "11121121122111", "11121122112111",
-        "11121221112111", "11131121112111", "12111121112211", "12111121122111", "12121121112111", "11112111112311",
-        "11112111122211", "11112111132111", "11112112112211", "11112112122111", "11112211112211", "12112111112211",
-        "12112111122111", "12112112112111", "12112211112111", "12122111112111", "13112111112111", "11211111112311",
-        "11211111122211", "11211111132111", "11211112112211", "11211112122111", "11211113112111", "11211211112211",
-        "11211211122111", "11221111112211", "21111111122211", "21111111132111", "21111112112211", "21111112122111",
-        "21111113112111", "21111211122111", "21111212112111", "21121111122111", "21111111221211",
-    };
     if (index < 0 || index > 88) return std::nullopt;
-    WidthList out;
-    for (char c : patterns[static_cast<size_t>(index)]) out.push_back(c - '0');
-    return out;
+    const auto& p = symbology::kDataBarLimitedChecks[static_cast<size_t>(index)];
+    return WidthList(p.begin(), p.end());
 }
 
 int32_t RssLimitedEncoder::CheckIndex(const WidthList& left, const WidthList& right) {

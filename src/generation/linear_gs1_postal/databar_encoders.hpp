@@ -6,35 +6,20 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "generation/core/barcode_renderer.hpp"
+#include "symbology/databar_tables.hpp"
 
 namespace zelkar::generation {
 
 using WidthList = std::vector<int32_t>;
 
-// One row of a DataBar character-set table.
-struct DataBarGroup {
-    bool Outside = false;  // Omnidirectional only: outside (16-module) characters
-    int32_t Group = 0;
-    int32_t MinValue = 0;
-    int32_t MaxValue = 0;
-    int32_t Base = 0;
-    int32_t OddModules = 0;
-    int32_t EvenModules = 0;
-    int32_t WidestOdd = 0;
-    int32_t WidestEven = 0;
-    int32_t OddCount = 0;   // T_odd
-    int32_t EvenCount = 0;  // T_even
-
-    bool Holds(int32_t v) const { return v >= MinValue && v <= MaxValue; }
-    // Outside groups put the odd value first (d / T_even); inside groups the even one (d / T_odd).
-    int32_t OddValue(int32_t v) const;
-    int32_t EvenValue(int32_t v) const;
-};
+// One row of a DataBar character-set table (the tables are shared with the readers).
+using DataBarGroup = symbology::DataBarGroup;
 
 struct DataBarWidthGenerator {
     // C(n, r) in 32-bit arithmetic, dividing as it multiplies.
@@ -59,7 +44,7 @@ public:
     // DisplayText "(01)" + digits + check digit (check modes 1 and 2).
     std::u16string Encode(const std::u16string& text) override;
 
-    static const std::vector<DataBarGroup>& GroupTable();
+    static std::span<const DataBarGroup> GroupTable();
     static std::optional<WidthList> CharacterWidths(int32_t value, bool outside);
     // Weight of character k (1..4), element j (1..8); -1 outside.
     static int32_t Weight(int32_t k, int32_t j);
@@ -96,7 +81,7 @@ public:
 
     std::u16string Encode(const std::u16string& text) override;
 
-    static const std::vector<DataBarGroup>& GroupTable();
+    static std::span<const DataBarGroup> GroupTable();
     static std::optional<WidthList> CharacterWidths(int32_t value);
     // Weight of character k (1..2), element j (1..14); -1 outside.
     static int32_t Weight(int32_t k, int32_t j);

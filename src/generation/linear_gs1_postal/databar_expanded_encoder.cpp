@@ -339,16 +339,7 @@ std::u16string RssExpandedEncoder::BuildBitStream(const std::u16string& text) {
 
 // ---- Symbol construction ----------------------------------------------------------
 
-const std::vector<DataBarGroup>& RssExpandedEncoder::GroupTable() {
-    static const std::vector<DataBarGroup> table = {
-        {false, 1, 0, 347, 0, 12, 5, 7, 2, 87, 4},
-        {false, 2, 348, 1387, 348, 10, 7, 5, 4, 52, 20},
-        {false, 3, 1388, 2947, 1388, 8, 9, 4, 5, 30, 52},
-        {false, 4, 2948, 3987, 2948, 6, 11, 3, 6, 10, 104},
-        {false, 5, 3988, 4191, 3988, 4, 13, 1, 8, 1, 204},
-    };
-    return table;
-}
+std::span<const DataBarGroup> RssExpandedEncoder::GroupTable() { return symbology::kDataBarExpandedGroups; }
 
 std::optional<WidthList> RssExpandedEncoder::CharacterWidths(int32_t value) {
     for (const auto& g : GroupTable()) {
@@ -369,61 +360,23 @@ std::optional<WidthList> RssExpandedEncoder::CharacterWidths(int32_t value) {
 }
 
 std::optional<WidthList> RssExpandedEncoder::FinderPattern(int32_t finder) {
-    static constexpr std::array<std::array<int32_t, 5>, 12> finders = {{
-        {1, 8, 4, 1, 1},
-        {1, 1, 4, 8, 1},
-        {3, 6, 4, 1, 1},
-        {1, 1, 4, 6, 3},
-        {3, 4, 6, 1, 1},
-        {1, 1, 6, 4, 3},
-        {3, 2, 8, 1, 1},
-        {1, 1, 8, 2, 3},
-        {2, 6, 5, 1, 1},
-        {1, 1, 5, 6, 2},
-        {2, 2, 9, 1, 1},
-        {1, 1, 9, 2, 2},
-    }};
     if (finder < 1 || finder > 12) return std::nullopt;
-    const auto& f = finders[static_cast<size_t>(finder - 1)];
+    const auto& f = symbology::kDataBarExpandedFinders[static_cast<size_t>(finder - 1)];
     return WidthList(f.begin(), f.end());
 }
 
-const std::vector<int32_t>& RssExpandedEncoder::FinderSequence(int32_t n) {
-    // A1=1 A2=2 B1=3 B2=4 C1=5 C2=6 D1=7 D2=8 E1=9 E2=10 F1=11 F2=12
-    struct Row {
-        int32_t minN, maxN;
-        std::vector<int32_t> finders;
-    };
-    static const std::vector<Row> rows = {
-        {4, 4, {1, 2}},
-        {5, 6, {1, 4, 3}},
-        {7, 8, {1, 6, 3, 8}},
-        {9, 10, {1, 10, 3, 8, 5}},
-        {11, 12, {1, 10, 3, 8, 7, 12}},
-        {13, 14, {1, 10, 3, 8, 9, 12, 11}},
-        {15, 16, {1, 2, 3, 4, 5, 6, 7, 8}},
-        {17, 18, {1, 2, 3, 4, 5, 6, 7, 10, 9}},
-        {19, 20, {1, 2, 3, 4, 5, 6, 7, 10, 11, 12}},
-        {21, 22, {1, 2, 3, 4, 5, 8, 7, 10, 9, 12, 11}},
-    };
-    static const std::vector<int32_t> none;
-    for (const auto& r : rows) {
-        if (n >= r.minN && n <= r.maxN) return r.finders;
-    }
-    return none;
+std::span<const int8_t> RssExpandedEncoder::FinderSequence(int32_t n) {
+    const symbology::DataBarFinderSequence* s = symbology::DataBarExpandedSequence(n);
+    return s ? s->View() : std::span<const int8_t>();
 }
 
 int32_t RssExpandedEncoder::Weight(int32_t k, int32_t j, int32_t n) {
     static const std::array<int32_t, 24 * 8> weights = [] {
         std::array<int32_t, 24 * 8> w{};
-        int32_t v = 1;
-        for (size_t i = 8; i < w.size(); ++i) {
-            w[i] = v;
-            v = v * 3 % 211;
-        }
+        for (size_t i = 8; i < w.size(); ++i) w[i] = symbology::DataBarWeight(static_cast<int32_t>(i - 8), 211);
         return w;
     }();
-    const auto& sequence = FinderSequence(n);
+    const auto sequence = FinderSequence(n);
     if (k < 0 || j < 0 || j > 7 || static_cast<size_t>(k / 2) >= sequence.size()) return -1;
     const int32_t finder = sequence[static_cast<size_t>(k / 2)];
     const int32_t entry = 2 * (finder - 1) + (k % 2);
@@ -471,7 +424,7 @@ std::u16string RssExpandedEncoder::Encode(const std::u16string& text) {
         data.push_back(*CharacterWidths(v));
     }
     const auto n = static_cast<int32_t>(data.size()) + 1;
-    const auto& sequence = FinderSequence(n);
+    const auto sequence = FinderSequence(n);
     if (sequence.empty()) throw BarcodeException("The data does not fit a GS1 DataBar Expanded symbol.");
     const WidthList check = CheckCharacter(data);
     for (size_t k = 0; k < data.size(); k += 2) std::reverse(data[k].begin(), data[k].end());

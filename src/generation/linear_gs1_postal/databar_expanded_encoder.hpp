@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,12 +53,12 @@ public:
     static bool IsIsoOnlyChar(char16_t c);
 
     // ---- Symbol construction ------------------------------------------------
-    static const std::vector<DataBarGroup>& GroupTable();
+    static std::span<const DataBarGroup> GroupTable();
     static std::optional<WidthList> CharacterWidths(int32_t value);
     // Finder number 1..12 (A1, A2, B1, ... F2).
     static std::optional<WidthList> FinderPattern(int32_t finder);
     // The finder numbers for N symbol characters (4..22), empty outside.
-    static const std::vector<int32_t>& FinderSequence(int32_t n);
+    static std::span<const int8_t> FinderSequence(int32_t n);
     // Weight of element j (0..7) of the symbol character at position k (0 = check).
     static int32_t Weight(int32_t k, int32_t j, int32_t n);
     static WidthList CheckCharacter(const std::vector<WidthList>& data);

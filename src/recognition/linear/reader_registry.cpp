@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "symbology/bar_code_read_type.hpp"
+#include "recognition/databar/databar_readers.hpp"
 #include "recognition/linear/code128_reader.hpp"
 #include "recognition/linear/ean_upc_readers.hpp"
 #include "recognition/linear/patch_code_reader.hpp"
@@ -53,10 +54,10 @@ const std::array<LinearReaderRegistry::Row, 41> kRows = {{
     {F(R::OPC), "OpcReader", nullptr},
     {F(R::ITF6), "Itf6Reader", nullptr},
     {F(R::Pharmacode), "PharmacodeReader", &PharmacodeReader::Read},
-    {F(R::DatabarOmniDirectional), "DataBarOmniReader", nullptr},
-    {F(R::DatabarTruncated), "DataBarOmniReader", nullptr},
-    {F(R::DatabarLimited), "DataBarLimitedReader", nullptr},
-    {F(R::DatabarExpanded), "DataBarExpandedReader", nullptr},
+    {F(R::DatabarOmniDirectional), "DataBarOmniReader", &databar::ReadOmni},
+    {F(R::DatabarTruncated), "DataBarOmniReader", &databar::ReadTruncated},
+    {F(R::DatabarLimited), "DataBarLimitedReader", &databar::ReadLimited},
+    {F(R::DatabarExpanded), "DataBarExpandedReader", &databar::ReadExpanded},
     {F(R::SwissPostParcel), "SwissPostParcelReader", &SwissPostParcelReader::Read},
     {F(R::AustralianPosteParcel), "AustralianPosteParcelReader", &AustralianPosteParcelReader::Read},
     {F(R::Code16K), "Code16KReader", nullptr},
