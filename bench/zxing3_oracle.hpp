@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "reading_bench_support.hpp"
 
@@ -17,5 +18,8 @@ std::string Zxing3Formats(ZXing::BarcodeFormats formats);
 // picture decoded by the library's codec (the decode is timed with it), for
 // the formats of Zxing3Formats. Returns the number of valid results.
 int ScanWithZxing3(const EncodedPicture& picture, const std::string& formats);
+// The same scan's valid texts; with `addOns`, EAN/UPC add-ons are read too
+// (zxing-cpp then writes a symbol with its add-on as its digits and the add-on's).
+std::vector<std::string> ReadWithZxing3(const EncodedPicture& picture, const std::string& formats, bool addOns);
 
 }  // namespace zelkar::bench

@@ -26,3 +26,23 @@ extern "C" __attribute__((visibility("default"))) int ZelkarZxing3Formats(const 
     out[n] = '\0';
     return static_cast<int>(text.size());
 }
+
+// ZelkarZxing3Read with each valid result's text handed to `emit`; with
+// `addOns` the EAN/UPC add-ons are read too (zxing-cpp ignores them by default).
+extern "C" __attribute__((visibility("default"))) int ZelkarZxing3ReadTexts(
+    const uint8_t* pixels, int width, int height, int stride, int gray, const char* formats, int addOns,
+    void (*emit)(const char* text, int length, void* user), void* user) {
+    const ZXing::ImageView view(pixels, width, height, gray ? ZXing::ImageFormat::Lum : ZXing::ImageFormat::BGRX,
+                                stride);
+    ZXing::ReaderOptions options;
+    if (formats != nullptr && *formats != '\0') options.setFormats(ZXing::BarcodeFormatsFromString(formats));
+    if (addOns) options.setEanAddOnSymbol(ZXing::EanAddOnSymbol::Read);
+    int valid = 0;
+    for (const auto& r : ZXing::ReadBarcodes(view, options)) {
+        if (!r.isValid()) continue;
+        ++valid;
+        const std::string text = r.text();
+        emit(text.data(), static_cast<int>(text.size()), user);
+    }
+    return valid;
+}
