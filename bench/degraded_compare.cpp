@@ -1,7 +1,7 @@
 // degraded_compare: the library beside zxing-cpp 3.1.1 on degraded zint
 // symbols (tests/support/degraded_pictures.*), cell by cell.
 //
-//   degraded_compare [--cells=LIST] [--write=DIR] [--list]
+//   degraded_compare [--cells=LIST] [--write=DIR] [--list] [--each] [--fresh=N]
 //
 // Each cell is one kind of picture (20 of them, fewer for the sigma rows,
 // the sheets and the 12 MP pages), made from fixed seeds. Both sides scan
@@ -17,8 +17,11 @@
 // --write  keep every picture as DIR/<cell>-NN.png
 // --list   the cells and what their pictures are, nothing scanned
 // --each   a line per picture: symbols read by ours and by zxing-cpp 3.1.1
+// --fresh  N > 0: other seeds and parameter spreads (set N) for every cell,
+//          to check that a cure holds across the kind and not on the fixed set
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -63,8 +66,13 @@ struct Cell {
     bool AddOns = false;
 };
 
+// The --fresh set: 0 for the fixed pictures.
+int freshSet = 0;
+
 // A fraction in [0, 1) from the cell's picture index: the same for every run.
-double Spread(int i, int salt) { return static_cast<double>((i * 7919 + salt * 104729) % 1000) / 1000.0; }
+double Spread(int i, int salt) {
+    return static_cast<double>(((i + 131 * freshSet) * 7919 + salt * 104729) % 1000) / 1000.0;
+}
 
 // What most cells share: 2.5-4 px a module, a slight blur and sensor grain,
 // the symbol off centre a little.
@@ -79,7 +87,7 @@ Degradation Camera(int i, double lo = 2.5, double hi = 4.0) {
 }
 
 Picture One(S family, uint64_t seed, const Degradation& d, int addOn = 0) {
-    return {Layout{{RandomSymbol(family, seed, addOn)}}, d};
+    return {Layout{{RandomSymbol(family, seed + 100003 * static_cast<uint64_t>(freshSet), addOn)}}, d};
 }
 
 // A family of the clean and the mottle cells (add-on: a 2- or 5-digit add-on by turns).
@@ -354,6 +362,8 @@ int main(int argc, char** argv) {
             list = true;
         } else if (a == "--each") {
             each = true;
+        } else if (a.rfind("--fresh=", 0) == 0) {
+            freshSet = std::atoi(a.c_str() + 8);
         } else {
             std::fprintf(stderr, "unknown argument %s (see the top of degraded_compare.cpp)\n", a.c_str());
             return 2;

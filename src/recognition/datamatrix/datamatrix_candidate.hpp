@@ -24,6 +24,8 @@ struct DataMatrixCandidate {
     int32_t Top = 2147483647;
     int32_t Bottom = -1;
     uint32_t Orientation = 0;
+    // Its corner passed only as a symbol in perspective shows it.
+    bool Perspective = false;
 
     int64_t BoxWidth() const { return std::llabs(int64_t{Right} - Left); }
     int64_t BoxHeight() const { return std::llabs(int64_t{Bottom} - Top); }

@@ -203,7 +203,8 @@ bool DataMatrixContourTracer::IsRightTriangle(Point c, Point d, Point g, float x
 }
 
 std::optional<DataMatrixContourTracer::Corner> DataMatrixContourTracer::TraceCorner(const DataMatrixCandidate& candidate,
-                                                                                  const GrayImage& image, uint32_t code) {
+                                                                                  const GrayImage& image, uint32_t code,
+                                                                                  bool perspective) {
     const Settings* settings = nullptr;
     for (const Settings& s : kSettings)
         if (s.Code == code) settings = &s;
@@ -217,11 +218,21 @@ std::optional<DataMatrixContourTracer::Corner> DataMatrixContourTracer::TraceCor
     const auto start = WalkInFromCorner(corner, settings->Walk, image);
     if (!start) return std::nullopt;
 
+    // In perspective a leg may be a third shorter than its box side and the
+    // corner up to 22 degrees off square; the legs' proportion is then no test.
+    const double reach = perspective ? 0.65 : 0.9;
     const Point c = Apply(settings->C, TraceFirstLeg(*start, settings->A, image), image);
     const Point d = Apply(settings->DEnd, TraceSideLeg(*start, settings->B, image), image);
-    if (Distance(c, d) < 0.9 * (int64_t{candidate.Bottom} - candidate.Top)) return std::nullopt;
+    if (Distance(c, d) < reach * (int64_t{candidate.Bottom} - candidate.Top)) return std::nullopt;
     const Point g = Apply(settings->G, TraceSideLeg(c, settings->LegC, image), image);
-    if (Distance(c, g) < 0.9 * (int64_t{candidate.Right} - candidate.Left)) return std::nullopt;
+    if (Distance(c, g) < reach * (int64_t{candidate.Right} - candidate.Left)) return std::nullopt;
+    if (perspective) {
+        const double degrees = Geometry2D::VertexAngle(c, d, g) * 57.29577951308232;
+        if (degrees < 68 || degrees > 112) return std::nullopt;
+        const size_t first = image.RunLengthsAlongLine(c, d, image.OtsuThresholdAlongLine(c, d)).size();
+        const size_t second = image.RunLengthsAlongLine(c, g, image.OtsuThresholdAlongLine(c, g)).size();
+        return Corner{static_cast<int32_t>(first + second), code};
+    }
     if (!IsRightTriangle(c, d, g, 0.95f)) return std::nullopt;
 
     const bool square = std::fabs(1.0 - w / h) < 0.05;
@@ -243,15 +254,22 @@ std::optional<DataMatrixContourTracer::Corner> DataMatrixContourTracer::TraceCor
 
 bool DataMatrixContourTracer::TraceCandidate(DataMatrixCandidate& candidate, const GrayImage& image) {
     if (candidate.Area() > 2000000.0f) return false;
-    std::optional<Corner> best;
-    for (const uint32_t code : {DataMatrixCandidate::kBottomLeft, DataMatrixCandidate::kTopLeft,
-                                DataMatrixCandidate::kTopRight, DataMatrixCandidate::kBottomRight}) {
-        const auto corner = TraceCorner(candidate, image, code);
-        if (corner && (!best || corner->Score < best->Score)) best = corner;
+    // A region that shows no square corner gets a second look for a symbol
+    // in perspective.
+    for (const bool perspective : {false, true}) {
+        std::optional<Corner> best;
+        for (const uint32_t code : {DataMatrixCandidate::kBottomLeft, DataMatrixCandidate::kTopLeft,
+                                    DataMatrixCandidate::kTopRight, DataMatrixCandidate::kBottomRight}) {
+            const auto corner = TraceCorner(candidate, image, code, perspective);
+            if (corner && (!best || corner->Score < best->Score)) best = corner;
+        }
+        if (best) {
+            candidate.Orientation = best->Code;
+            candidate.Perspective = perspective;
+            return true;
+        }
     }
-    if (!best) return false;
-    candidate.Orientation = best->Code;
-    return true;
+    return false;
 }
 
 void DataMatrixContourTracer::Trace(std::vector<DataMatrixCandidate>& candidates, const GrayImage& image) {
@@ -259,6 +277,14 @@ void DataMatrixContourTracer::Trace(std::vector<DataMatrixCandidate>& candidates
     kept.reserve(candidates.size());
     for (auto& candidate : candidates)
         if (TraceCandidate(candidate, image)) kept.push_back(candidate);
+    // A region kept only as a symbol in perspective inside the box of a
+    // square one is a part of that symbol.
+    std::erase_if(kept, [&kept](const DataMatrixCandidate& c) {
+        return c.Perspective && std::any_of(kept.begin(), kept.end(), [&](const DataMatrixCandidate& o) {
+                   return !o.Perspective && o.Left <= c.Left && c.Right <= o.Right && o.Top <= c.Top &&
+                          c.Bottom <= o.Bottom;
+               });
+    });
     candidates = std::move(kept);
 }
 

@@ -24,8 +24,10 @@ struct DataMatrixContourTracer {
     static void Trace(std::vector<DataMatrixCandidate>& candidates, const GrayImage& image);
     // Sets the orientation on success.
     static bool TraceCandidate(DataMatrixCandidate& candidate, const GrayImage& image);
-    // code: one of the four corner codes, tried with its own settings.
-    static std::optional<Corner> TraceCorner(const DataMatrixCandidate& candidate, const GrayImage& image, uint32_t code);
+    // code: one of the four corner codes, tried with its own settings;
+    // perspective: legs and corner as a tilted symbol shows them.
+    static std::optional<Corner> TraceCorner(const DataMatrixCandidate& candidate, const GrayImage& image, uint32_t code,
+                                             bool perspective = false);
 
     // The point where a walk from the corner by the step meets a pixel of
     // 128 or less within 49 moves.

@@ -4,12 +4,17 @@
 #include <cstdlib>
 
 #include "recognition/datamatrix/datamatrix_grid_sampler.hpp"
+#include "recognition/datamatrix/datamatrix_side_fit.hpp"
 
 namespace zelkar::recognition {
 
 Quadrilateral DataMatrixGridLocator::CornersOf(const DataMatrixCandidate& c, float& angle) {
-    const Point lt{c.Left, c.Top}, rt{c.Right, c.Top}, lb{c.Left, c.Bottom}, rb{c.Right, c.Bottom};
-    switch (c.Orientation) {
+    return FrameOf({c.Left, c.Top}, {c.Right, c.Top}, {c.Left, c.Bottom}, {c.Right, c.Bottom}, c.Orientation, angle);
+}
+
+Quadrilateral DataMatrixGridLocator::FrameOf(const Point& lt, const Point& rt, const Point& lb, const Point& rb,
+                                             uint32_t orientation, float& angle) {
+    switch (orientation) {
         case DataMatrixCandidate::kTopLeft: angle = 90; return {rt, rb, lt, lb};
         case DataMatrixCandidate::kTopRight: angle = 180; return {rb, lb, rt, lt};
         case DataMatrixCandidate::kBottomRight: angle = 270; return {lb, lt, rb, rt};
@@ -21,6 +26,20 @@ DataMatrixGridLocator::Located DataMatrixGridLocator::Locate(const GrayImage& im
                                                              int32_t attempt) {
     Located result;
     const Quadrilateral quad = CornersOf(candidate, result.Angle);
+    // The second attempt (the first for a region traced as in perspective)
+    // samples from the symbol's fitted sides when they leave its box; the
+    // others refine the box.
+    if (attempt == (candidate.Perspective ? 0 : 1)) {
+        const int32_t t = Threshold(image, quad);
+        if (const auto fitted = DataMatrixSideFit::FitCorners(image, candidate, t)) {
+            if (const auto size = DataMatrixSideFit::CountModules(image, *fitted, t)) {
+                result.Grid = DataMatrixGridSampler::SampleQuadrilateral(image, *fitted, size->first, size->second, t,
+                                                                         candidate.DominantShare);
+                result.Corners = fitted->ToPointArray();
+                return result;
+            }
+        }
+    }
     result.Grid = Sample(image, quad, attempt, result.Angle, candidate.DominantShare);
     result.Corners = quad.ToPointArray();
     return result;

@@ -32,6 +32,10 @@ struct DataMatrixGridLocator {
     static SizePair EstimateSize(const GrayImage& image, const DataMatrixCandidate& candidate, int32_t attempt);
     // The symbol-frame quadrilateral of the box and its angle.
     static Quadrilateral CornersOf(const DataMatrixCandidate& candidate, float& angle);
+    // The symbol frame of four image corners (left-top, right-top,
+    // left-bottom, right-bottom) by the orientation code.
+    static Quadrilateral FrameOf(const Point& lt, const Point& rt, const Point& lb, const Point& rb,
+                                 uint32_t orientation, float& angle);
     static std::optional<BitGrid> Sample(const GrayImage& image, const Quadrilateral& quad, int32_t attempt, float angle,
                                          float share);
 

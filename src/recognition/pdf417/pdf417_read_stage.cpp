@@ -1,8 +1,10 @@
 #include "recognition/pdf417/pdf417_read_stage.hpp"
 
+#include <algorithm>
 #include <vector>
 
 #include "recognition/core/image_ops.hpp"
+#include "recognition/core/light_flattening.hpp"
 #include "recognition/pdf417/pdf417_symbol_reader.hpp"
 #include "symbology/bar_code_read_type.hpp"
 
@@ -50,6 +52,11 @@ ResultLog Pdf417ReadStage::ReadSymbols(GrayImage& image, const std::atomic<bool>
             result->SetAngle(result->Angle + 90.0f * static_cast<float>(turns));
         }
         break;
+    }
+    // Light falling across the picture: the upright picture once more, its light made even.
+    if (results.empty() && !stopped() && LightFlattening::IsUnevenlyLit(image)) {
+        GrayImage even = LightFlattening::Flatten(image, std::max(61, std::min(image.Width, image.Height) / 8) | 1);
+        Pdf417SymbolReader::Read(even, results);
     }
     return results;
 }

@@ -64,6 +64,9 @@ public:
     std::optional<std::vector<int32_t>> ReadByRunLengthRows(GrayImage& image, int32_t& level);
     std::optional<std::vector<int32_t>> ReadByScanGrid(GrayImage& image, int32_t& level);
     std::optional<std::vector<int32_t>> ReadByModuleGrid(GrayImage& image, int32_t& level);
+    // The run-length rows between the corners of the symbol's fitted sides
+    // (a symbol in perspective); the corners stay when it reads nothing.
+    std::optional<std::vector<int32_t>> ReadByFittedSides(GrayImage& image, int32_t& level);
     // The corrected list, or none when the correction fails or is impossible.
     static std::optional<std::vector<int32_t>> TryCorrectErrors(const std::optional<std::vector<int32_t>>& list,
                                                                 int32_t level);
@@ -76,6 +79,11 @@ public:
     void FindStopCorner(const GrayImage& image, bool top);
 
     // ---- Run-length rows --------------------------------------------------------
+    // Scan lines from the left side to the right at equal fractions of each.
+    std::optional<std::vector<int32_t>> ReadRowsBetweenCorners(GrayImage& image, int32_t& level);
+    // The corners where the four sides, fitted as lines, cross; none when a
+    // side does not fit or the corners leave the candidate's neighbourhood.
+    std::optional<Quadrilateral> FittedCorners(const GrayImage& image) const;
     static bool PatternsClose(std::span<const int32_t> a, std::span<const int32_t> b);
     // Widths to modules with the running remainder; with detectAmbiguous a
     // fraction between 0.4 and 0.6 stops the pass and gives its index.
@@ -109,6 +117,7 @@ public:
     float ModuleWidth = 0;
     int32_t HitCount = 1;  // row hits absorbed
     bool Corrected = false;  // the list ReadCodewords returned passed its correction at EcLevel
+    bool CodewordModuleWidths = false;  // widths in modules of each codeword's own width (the fitted sides)
     // Shared by the candidates of one picture; none: straightened per call.
     Pdf417DeskewCache* Deskewed = nullptr;
 };

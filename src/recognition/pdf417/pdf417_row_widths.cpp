@@ -38,7 +38,13 @@ std::pair<std::vector<int32_t>, int32_t> Pdf417RowReader::NormaliseWidths(std::s
                                                                           bool detectAmbiguous) const {
     const size_t n = widths.size();
     std::vector<float> v(widths.begin(), widths.end());
-    const float mw = ModuleWidth;
+    float mw = ModuleWidth;
+    if (CodewordModuleWidths && n == 8) {
+        // In perspective the modules narrow along the row: each codeword's 17 modules set its own width.
+        float sum = 0;
+        for (float x : v) sum += x;
+        if (sum > 0) mw = sum / 17.0f;
+    }
     for (size_t j = 0; j < n; ++j) {
         const float f = v[j] / mw;
         const float g = std::trunc(f);

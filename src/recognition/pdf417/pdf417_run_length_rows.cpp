@@ -3,6 +3,7 @@
 // modules, the symbol shape from the row indicators and a vote per cell.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <unordered_set>
 
 #include "recognition/core/run_tracer.hpp"
@@ -92,10 +93,14 @@ void Pdf417RowReader::FindStopCorner(const GrayImage& image, bool top) {
 }
 
 std::optional<std::vector<int32_t>> Pdf417RowReader::ReadByRunLengthRows(GrayImage& image, int32_t& level) {
-    level = EcLevel;
     TraceCorners(image);
     FindStopCorner(image, true);
     FindStopCorner(image, false);
+    return ReadRowsBetweenCorners(image, level);
+}
+
+std::optional<std::vector<int32_t>> Pdf417RowReader::ReadRowsBetweenCorners(GrayImage& image, int32_t& level) {
+    level = EcLevel;
     const auto left = image.LinePoints(Corners.P1, Corners.P3);
     const auto right = image.LinePoints(Corners.P2, Corners.P4);
 
@@ -103,11 +108,17 @@ std::optional<std::vector<int32_t>> Pdf417RowReader::ReadByRunLengthRows(GrayIma
     std::vector<uint8_t> values;
     std::vector<int32_t> runs;
     // One left point a module apart: a symbol row (three modules high or
-    // more) still gets fifteen lines or more.
+    // more) still gets fifteen lines or more. Each goes to the point at the
+    // same fraction of the right side (and two either side of it): the sides
+    // of a tilted symbol differ in length, its rows stay at equal fractions.
     const size_t stride = std::max<size_t>(1, static_cast<size_t>(ModuleWidth));
+    const double scale = left.size() > 1 && !right.empty()
+                             ? static_cast<double>(right.size() - 1) / static_cast<double>(left.size() - 1)
+                             : 1.0;
     for (size_t i = 0; i < left.size(); i += stride) {
-        for (int64_t j = static_cast<int64_t>(i) - 2; j <= static_cast<int64_t>(i) + 2; ++j) {
-            if (j < 0 || j >= static_cast<int64_t>(left.size()) || j >= static_cast<int64_t>(right.size())) continue;
+        const auto k = static_cast<int64_t>(std::lround(static_cast<double>(i) * scale));
+        for (int64_t j = k - 2; j <= k + 2; ++j) {
+            if (j < 0 || j >= static_cast<int64_t>(right.size())) continue;
             const Point a = left[i], b = right[static_cast<size_t>(j)];
             image.LineValues(a, b, values);
             const int32_t t = Pdf417RowRuns::LineThreshold(image, a, b, values);

@@ -1,5 +1,6 @@
 #include "recognition/pdf417/pdf417_symbol_reader.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <exception>
@@ -43,8 +44,9 @@ int64_t SumRuns(std::span<const int32_t> runs, size_t from, size_t to) {
     return s;
 }
 
+// tight: a quiet zone of half a module (clutter beside the symbol) passes.
 int32_t StopSearch(std::span<const int32_t> runs, int32_t startIndex, const Pdf417PatternDictionary& dictionary,
-                   const Pdf417PatternDescriptor& descriptor) {
+                   const Pdf417PatternDescriptor& descriptor, bool tight = false) {
     const auto n = static_cast<int64_t>(runs.size());
     const int64_t elements = descriptor.ElementCount, modules = descriptor.ModuleCount;
     const bool inDictionary = dictionary.Find(711311121) == kPdf417StopValue;
@@ -63,7 +65,8 @@ int32_t StopSearch(std::span<const int32_t> runs, int32_t startIndex, const Pdf4
                               .Match(Pdf417MatchKind::Stop);
         if (v != kPdf417StopValue) continue;
         if (a + 8 >= n - 2) return static_cast<int32_t>(a + 8);
-        if (runs[static_cast<size_t>(a)] < runs[static_cast<size_t>(a + 9)]) return static_cast<int32_t>(a + 8);
+        const int64_t first = runs[static_cast<size_t>(a)], quiet = runs[static_cast<size_t>(a + 9)];
+        if (tight ? first < 14 * quiet : first < quiet) return static_cast<int32_t>(a + 8);
     }
     return -1;
 }
@@ -88,7 +91,7 @@ const std::array<Pdf417PatternDescriptor, 4>& Pdf417SymbolReader::PatternDescrip
     return descriptors;
 }
 
-float Pdf417SymbolReader::StartPatternModuleWidth(std::span<const int32_t> runs, int32_t index) {
+float Pdf417SymbolReader::StartPatternModuleWidth(std::span<const int32_t> runs, int32_t index, bool tight) {
     if (index < 0 || static_cast<size_t>(index) + 8 > runs.size()) return -1;
     // The first bar of a start pattern (8 of 17 modules) passes the
     // proportion test (1/2 to 10/17 of the runs) or rounds to 8 modules,
@@ -100,12 +103,12 @@ float Pdf417SymbolReader::StartPatternModuleWidth(std::span<const int32_t> runs,
                           .Match(Pdf417MatchKind::Start);
     if (v != kPdf417StartValue) return -1;
     const int32_t q = index >= 2 ? runs[static_cast<size_t>(index - 1)] : std::numeric_limits<int32_t>::max();
-    if (!(runs[static_cast<size_t>(index)] / 2 < q)) return -1;
+    if (tight ? !(first < 16 * int64_t{q}) : !(first / 2 < q)) return -1;
     return static_cast<float>(SumRuns(runs, static_cast<size_t>(index), static_cast<size_t>(index) + 8)) / 17.0f;
 }
 
-int32_t Pdf417SymbolReader::StopPatternEnd(std::span<const int32_t> runs, int32_t startIndex) {
-    return StopSearch(runs, startIndex, PatternDictionaries().stop, PatternDescriptors()[1]);
+int32_t Pdf417SymbolReader::StopPatternEnd(std::span<const int32_t> runs, int32_t startIndex, bool tight) {
+    return StopSearch(runs, startIndex, PatternDictionaries().stop, PatternDescriptors()[1], tight);
 }
 
 int32_t Pdf417SymbolReader::ShortStopPatternEnd(std::span<const int32_t> runs, int32_t startIndex) {
@@ -124,7 +127,7 @@ void Pdf417SymbolReader::FindAndDecode(GrayImage& image, ResultLog& results) {
     int32_t step = 2;
     bool hitMode = false;
     int32_t hitCount = 0;
-    std::vector<Pdf417RowHit> hits;
+    std::vector<Pdf417RowHit> hits, tightHits;
     std::vector<Pdf417CompactRow> compactRows;
     std::vector<int32_t> runs;
     for (int32_t y = 0; y < image.Height; y += step) {
@@ -134,12 +137,17 @@ void Pdf417SymbolReader::FindAndDecode(GrayImage& image, ResultLog& results) {
         const auto count = static_cast<int32_t>(runs.size());
         int32_t j = 0;
         while (j < count - 9) {
-            const float m = StartPatternModuleWidth(runs, j);
+            const float m = StartPatternModuleWidth(runs, j, true);
             if (!(m > 0)) {
                 ++j;
                 continue;
             }
-            if (!hitMode) {
+            // A start or stop pattern with clutter half a module beside it
+            // (short of the quiet zone of the start test) makes a hit of its
+            // own list, read when the others read nothing.
+            bool tight = j >= 2 && !(runs[static_cast<size_t>(j)] / 2 < runs[static_cast<size_t>(j - 1)]);
+            if (tight) {
+            } else if (!hitMode) {
                 step = 1;
                 hitMode = true;
             } else if (++hitCount > 6) {
@@ -147,9 +155,15 @@ void Pdf417SymbolReader::FindAndDecode(GrayImage& image, ResultLog& results) {
                 hitMode = false;
                 hitCount = 0;
             }
-            const int32_t e = StopPatternEnd(runs, j);
+            int32_t e = tight ? -1 : StopPatternEnd(runs, j);
             if (!(e > 0)) {
-                if (auto row = Pdf417CompactReader::ReadRow(runs, j, y, m)) compactRows.push_back(std::move(*row));
+                e = StopPatternEnd(runs, j, true);
+                if (e > 0) tight = true;
+            }
+            if (!(e > 0)) {
+                if (!tight) {
+                    if (auto row = Pdf417CompactReader::ReadRow(runs, j, y, m)) compactRows.push_back(std::move(*row));
+                }
                 ++j;
                 continue;
             }
@@ -161,28 +175,37 @@ void Pdf417SymbolReader::FindAndDecode(GrayImage& image, ResultLog& results) {
             hit.ModuleWidth = m;
             hit.Threshold = t;
             hit.WidthInModules = RunTracer::Distance(hit.Start, hit.End) / m;
-            hits.push_back(hit);
+            (tight ? tightHits : hits).push_back(hit);
             j = e + 2;
         }
     }
     const size_t found = results.size();
-    if (hits.size() >= 2) {
-        std::vector<Pdf417RowReader> candidates = GroupCandidates(hits, image);
-        Pdf417DeskewCache deskewed;
-        for (auto& candidate : candidates) {
-            // A start and a stop pattern on one or two rows only are texture, not a symbol.
-            if (candidate.HitCount < kMinRowHits) continue;
-            candidate.Deskewed = &deskewed;
-            try {
-                candidate.ExtendCorners(image);
-                if (auto result = DecodeCandidate(candidate, image)) results.push_back(std::move(result));
-            } catch (const std::exception&) {
-                // This candidate only.
-            }
-        }
+    DecodeHits(hits, image, results);
+    if (results.size() == found && tightHits.size() >= static_cast<size_t>(kMinRowHits)) {
+        hits.insert(hits.end(), tightHits.begin(), tightHits.end());
+        std::stable_sort(hits.begin(), hits.end(),
+                         [](const Pdf417RowHit& a, const Pdf417RowHit& b) { return a.Start.Y < b.Start.Y; });
+        DecodeHits(hits, image, results);
     }
     // Rows with a start pattern but no stop pattern: a compact symbol.
     if (results.size() == found && compactRows.size() >= 2) Pdf417CompactReader::Decode(std::move(compactRows), results);
+}
+
+void Pdf417SymbolReader::DecodeHits(const std::vector<Pdf417RowHit>& hits, GrayImage& image, ResultLog& results) {
+    if (hits.size() < 2) return;
+    std::vector<Pdf417RowReader> candidates = GroupCandidates(hits, image);
+    Pdf417DeskewCache deskewed;
+    for (auto& candidate : candidates) {
+        // A start and a stop pattern on one or two rows only are texture, not a symbol.
+        if (candidate.HitCount < kMinRowHits) continue;
+        candidate.Deskewed = &deskewed;
+        try {
+            candidate.ExtendCorners(image);
+            if (auto result = DecodeCandidate(candidate, image)) results.push_back(std::move(result));
+        } catch (const std::exception&) {
+            // This candidate only.
+        }
+    }
 }
 
 std::vector<Pdf417RowReader> Pdf417SymbolReader::GroupCandidates(const std::vector<Pdf417RowHit>& hits,
@@ -255,7 +278,18 @@ std::optional<std::vector<int32_t>> Pdf417SymbolReader::CorrectErrors(const std:
 }
 
 std::shared_ptr<DecodedResult> Pdf417SymbolReader::DecodeCandidate(Pdf417RowReader& candidate, GrayImage& image) {
-    const auto codewords = candidate.ReadCodewords(image);
+    if (auto result = DecodeCodewords(candidate, candidate.ReadCodewords(image))) return result;
+    // A symbol in perspective: the rows between its sides fitted as lines.
+    int32_t level = candidate.EcLevel;
+    auto codewords = candidate.ReadByFittedSides(image, level);
+    if (!codewords) return nullptr;
+    candidate.EcLevel = level;
+    candidate.Corrected = false;
+    return DecodeCodewords(candidate, codewords);
+}
+
+std::shared_ptr<DecodedResult> Pdf417SymbolReader::DecodeCodewords(const Pdf417RowReader& candidate,
+                                                                   const std::optional<std::vector<int32_t>>& codewords) {
     if (!codewords || codewords->empty()) return nullptr;
     // A symbol is reported only after its error correction succeeded.
     if (candidate.EcLevel < 0 || candidate.EcLevel > 8) return nullptr;

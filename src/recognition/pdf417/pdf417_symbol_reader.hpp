@@ -28,13 +28,16 @@ public:
     // candidate ends the scan and keeps what was found.
     static void Read(GrayImage& image, ResultLog& results);
     static void FindAndDecode(GrayImage& image, ResultLog& results);
+    // Groups the row hits into candidates and decodes each of at least three hits.
+    static void DecodeHits(const std::vector<Pdf417RowHit>& hits, GrayImage& image, ResultLog& results);
 
     // The module width when a start pattern with its quiet zone begins at
     // the index, else -1.
-    static float StartPatternModuleWidth(std::span<const int32_t> runs, int32_t index);
+    // tight: a quiet zone of half a module passes (clutter beside the symbol).
+    static float StartPatternModuleWidth(std::span<const int32_t> runs, int32_t index, bool tight = false);
     // The index of the last run of the first accepted stop pattern after the
     // start pattern at the index, else -1.
-    static int32_t StopPatternEnd(std::span<const int32_t> runs, int32_t startIndex);
+    static int32_t StopPatternEnd(std::span<const int32_t> runs, int32_t startIndex, bool tight = false);
     static int32_t ShortStopPatternEnd(std::span<const int32_t> runs, int32_t startIndex);
 
     static std::vector<Pdf417RowReader> GroupCandidates(const std::vector<Pdf417RowHit>& hits, GrayImage& image);
@@ -45,6 +48,9 @@ public:
     // At most one result; none for a list that is uncorrectable, holds a
     // value outside 0-928 or has a level outside 0-8.
     static std::shared_ptr<DecodedResult> DecodeCandidate(Pdf417RowReader& candidate, GrayImage& image);
+    // The result of a codeword list read from the candidate, or none.
+    static std::shared_ptr<DecodedResult> DecodeCodewords(const Pdf417RowReader& candidate,
+                                                          const std::optional<std::vector<int32_t>>& codewords);
     // The corrected codewords; the list unchanged for a level outside 0-8;
     // none when the list cannot be corrected.
     static std::optional<std::vector<int32_t>> CorrectErrors(const std::vector<int32_t>& codewords, int32_t level);

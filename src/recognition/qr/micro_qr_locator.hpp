@@ -52,6 +52,10 @@ struct MicroQrLocator {
     static double QuietZoneLightness(const MicroQrGeometry& geometry, PointF corner, PointF sideEnd, PointF otherEnd,
                                      PointF far, const GrayImage& image, int32_t threshold);
     static int32_t SymbolThreshold(const MicroQrGeometry& geometry, const GrayImage& image);
+    // The geometry with its corners where the symbol's four sides, fitted as
+    // lines, cross; none when the symbol is turned more than 25 degrees from
+    // the picture's axes or a side does not fit.
+    static std::optional<MicroQrGeometry> FittedCorners(const MicroQrGeometry& geometry, const GrayImage& image);
     // The geometry with its sides extended (or shortened) to the side length
     // of a version, from the same finder corner.
     static MicroQrGeometry ResizedTo(const MicroQrGeometry& geometry, int32_t version);

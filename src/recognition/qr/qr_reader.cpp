@@ -112,10 +112,10 @@ std::optional<QrDecodedSymbol> QrReader::DecodeMicroQr(const QrFinderPatternPtr&
     try {
         const auto located = MicroQrLocator::Locate(pattern, image);
         if (!located) return std::nullopt;
-        const auto format = MicroQrDecoder::ReadFormat(*located, image);
+        auto format = MicroQrDecoder::ReadFormat(*located, image);
         if (!format) return std::nullopt;
         // The format's version holds over the timing count: the sides follow it.
-        const std::optional<MicroQrGeometry> geometry = MicroQrLocator::ResizedTo(*located, format->Version);
+        std::optional<MicroQrGeometry> geometry = MicroQrLocator::ResizedTo(*located, format->Version);
         auto codewords = MicroQrDecoder::ExtractCodewords(MicroQrDecoder::SampleGridBySize(*geometry, *format, image),
                                                           format->Version, format->Level, 2);
         if (!codewords)
@@ -129,6 +129,26 @@ std::optional<QrDecodedSymbol> QrReader::DecodeMicroQr(const QrFinderPatternPtr&
                 if (!codewords)
                     codewords = MicroQrDecoder::ExtractCodewords(MicroQrDecoder::SampleGrid(*realigned, *format, image),
                                                                  format->Version, format->Level, 2);
+            }
+        }
+        if (!codewords) {
+            // In perspective: the corners where the fitted sides cross.
+            auto fitted = MicroQrLocator::FittedCorners(*geometry, image);
+            if (fitted) {
+                // The format read again between the fitted corners may name another size.
+                auto refitted = MicroQrDecoder::ReadFormat(*fitted, image);
+                for (const auto& f : {*format, refitted.value_or(*format)}) {
+                    codewords = MicroQrDecoder::ExtractCodewords(MicroQrDecoder::SampleGridBySize(*fitted, f, image),
+                                                                 f.Version, f.Level, 2);
+                    if (!codewords)
+                        codewords = MicroQrDecoder::ExtractCodewords(MicroQrDecoder::SampleGrid(*fitted, f, image),
+                                                                     f.Version, f.Level, 2);
+                    if (codewords) {
+                        format = f;
+                        break;
+                    }
+                }
+                if (codewords) geometry = std::move(fitted);
             }
         }
         if (!codewords) return std::nullopt;

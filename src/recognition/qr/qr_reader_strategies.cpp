@@ -11,6 +11,7 @@
 #include "recognition/qr/qr_decoder.hpp"
 #include "recognition/qr/qr_finder_grouper.hpp"
 #include "recognition/qr/qr_finder_pattern_finder.hpp"
+#include "recognition/qr/qr_fitted_corner.hpp"
 #include "recognition/qr/qr_format_reader.hpp"
 #include "recognition/qr/qr_reader.hpp"
 #include "recognition/qr/qr_tables.hpp"
@@ -61,6 +62,17 @@ std::optional<QrDecodedSymbol> QrReader::DecodeQr(const QrFinderTriple& triple, 
         if (!codewords)
             codewords = QrDecoder::ReadCodewords(QrDecoder::SampleSymbolWarped(t, f, image), f.Version, f.Level, kCorrect);
         if (codewords) break;
+    }
+    // A symbol in perspective: the fourth corner where its fitted bottom and right sides cross.
+    if (!codewords && !retry) {
+        if (const auto corner = QrFittedCorner::FourthCorner(t, image)) {
+            t.BottomRightCorner = *corner;
+            for (const QrFormatInfo& f : CandidateFormats(*read)) {
+                format = f;
+                codewords = QrDecoder::ReadCodewords(QrDecoder::SampleSymbolWarped(t, f, image), f.Version, f.Level, kCorrect);
+                if (codewords) break;
+            }
+        }
     }
     if (!codewords) return std::nullopt;
     auto symbol = DecodeQrSegments(*codewords, format.Version);
