@@ -32,6 +32,7 @@ int32_t Code16KReader::Read(ScanLine& line, const LinearReaderSettings& settings
     if (typeid(line) != typeid(LocatedScanLine)) return 0;
     const ResultLog candidates = LinearRowDecoder::DecodeRow(MultiWidthEngine::Instance(), line,
                                                              Code16KDefinition::Instance(), settings.CollectCandidates);
+    bool found = false;
     for (const auto& candidate : candidates) {
         // A row holds five symbol characters; a reading of more or fewer
         // ran over a misread element.
@@ -40,7 +41,10 @@ int32_t Code16KReader::Read(ScanLine& line, const LinearReaderSettings& settings
         if (row < 1) continue;
         candidate->RowNumber = row;
         line.AddResult(candidate);
+        found = true;
     }
+    // A symbol of this region: its other rows, once per line of the first pass.
+    if (found && !settings.CollectCandidates) SweepRows(static_cast<LocatedScanLine&>(line));
     return static_cast<int32_t>(candidates.size());
 }
 

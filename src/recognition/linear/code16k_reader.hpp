@@ -16,6 +16,7 @@
 namespace zelkar::recognition {
 
 class ScanLine;
+class LocatedScanLine;
 
 struct Code16KReader {
     static constexpr size_t kRowCharacters = 5;
@@ -28,6 +29,9 @@ struct Code16KReader {
     // The check text when the last two values are the check characters of
     // the others, or none.
     static std::optional<std::u16string> CheckStackedRows(const std::u16string& values);
+    // Reads the rows of the line's region along lines parallel to it; the
+    // number of rows added.
+    static int32_t SweepRows(LocatedScanLine& line);
 };
 
 }  // namespace zelkar::recognition

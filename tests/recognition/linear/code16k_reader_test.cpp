@@ -184,6 +184,8 @@ TEST(Code16KReader, ZintSymbols) {
         "Hello World 123",
         "1234567890123456abcDEF",
         "Mixed 0123456789 and UPPER 42",
+        "Code 16K: mixed 0123456789 digits, lower case and UPPER CASE\x01\x02 ACROSS THE ROWS",
+        std::string(70, '7') + "abcdefghij" + std::string(20, '9') + "XYZ",
     };
     std::string misses, soft;
     for (const std::string& text : texts) {
@@ -203,10 +205,9 @@ TEST(Code16KReader, ZintSymbols) {
         }
     }
     EXPECT_EQ(misses, "");
-    // Turned by a few degrees, the band lines of the locator cross two rows
-    // of a symbol over part of its width, and a symbol of six rows has rows
-    // no band line crosses: some such symbols give nothing.
-    std::printf("Code 16K of six rows or turned a few degrees, not read:%s\n", soft.c_str());
+    // Turned by a few degrees, and with six rows or more (up to 16), some
+    // symbols give nothing: a row read two ways or not at all.
+    std::printf("Code 16K of six rows or more or turned a few degrees, not read:%s\n", soft.c_str());
     // zint writes a control character among lower-case letters with a shift
     // (98) that it follows as a latch: such symbols give nothing rather than
     // one of two texts.
