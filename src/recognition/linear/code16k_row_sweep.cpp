@@ -47,28 +47,38 @@ int32_t Code16KReader::SweepRows(LocatedScanLine& line) {
 
     const MultiWidthEngine& engine = MultiWidthEngine::Instance();
     const Code16KDefinition& definition = Code16KDefinition::Instance();
-    std::vector<uint8_t> gray(static_cast<size_t>(length));
+    // Samples every half pixel, bilinear between pixel centres.
+    const auto pixel = [&](int64_t x, int64_t y) -> double {
+        if (x < 0 || y < 0 || x >= image.Width || y >= image.Height) return 255;
+        return image.Pixels[static_cast<size_t>(x + y * image.Width)];
+    };
+    const auto sample = [&](double x, double y) {
+        const double fx = std::floor(x - 0.5), fy = std::floor(y - 0.5);
+        const double ax = x - 0.5 - fx, ay = y - 0.5 - fy;
+        const auto ix = static_cast<int64_t>(fx), iy = static_cast<int64_t>(fy);
+        return (1 - ay) * ((1 - ax) * pixel(ix, iy) + ax * pixel(ix + 1, iy)) +
+               ay * ((1 - ax) * pixel(ix, iy + 1) + ax * pixel(ix + 1, iy + 1));
+    };
+    const int32_t count = 2 * length;
+    std::vector<double> gray(static_cast<size_t>(count));
     std::vector<int32_t> runs;
     int32_t added = 0;
     for (int32_t k = 0; k < kSweepLines; ++k) {
         const double s = acrossLo + (k + 0.5) * (acrossHi - acrossLo) / kSweepLines;
         const double x0 = cx + nx * s + dx * (alongLo - 1), y0 = cy + ny * s + dy * (alongLo - 1);
-        uint8_t lo = 255, hi = 0;
-        for (int32_t i = 0; i < length; ++i) {
-            const auto x = static_cast<int64_t>(std::floor(x0 + dx * i + 0.5));
-            const auto y = static_cast<int64_t>(std::floor(y0 + dy * i + 0.5));
-            const bool inside = x >= 0 && y >= 0 && x < image.Width && y < image.Height;
-            const uint8_t v = inside ? image.Pixels[static_cast<size_t>(x + y * image.Width)] : 255;
+        double lo = 255, hi = 0;
+        for (int32_t i = 0; i < count; ++i) {
+            const double v = sample(x0 + dx * i * 0.5, y0 + dy * i * 0.5);
             gray[static_cast<size_t>(i)] = v;
             lo = std::min(lo, v);
             hi = std::max(hi, v);
         }
         if (hi - lo < 32) continue;
-        const int32_t threshold = (lo + hi + 1) / 2;
+        const double threshold = (lo + hi) / 2;
         // Runs of the row, light first, between long light runs.
         runs.assign(1, kQuietRun);
         bool dark = false;
-        for (uint8_t v : gray) {
+        for (double v : gray) {
             const bool d = v < threshold;
             if (d == dark) {
                 ++runs.back();
