@@ -205,8 +205,9 @@ TEST(Code16KReader, ZintSymbols) {
         }
     }
     EXPECT_EQ(misses, "");
-    // Turned by a few degrees, and with six rows or more (up to 16), some
-    // symbols give nothing: a row read two ways or not at all.
+    // Turned by a few degrees at 2 px, and with a dozen rows or more (up to
+    // 16) upside down or at 2 px, some symbols give nothing: a row read two
+    // ways or not at all.
     std::printf("Code 16K of six rows or more or turned a few degrees, not read:%s\n", soft.c_str());
     // zint writes a control character among lower-case letters with a shift
     // (98) that it follows as a latch: such symbols give nothing rather than
