@@ -13,6 +13,9 @@
 #include "recognition/linear/candidate_extractor.hpp"
 #include "recognition/linear/code128_definition.hpp"
 #include "recognition/linear/code128_reader.hpp"
+#include "recognition/linear/code16k_definition.hpp"
+#include "recognition/linear/code16k_reader.hpp"
+#include "recognition/linear/code93_readers.hpp"
 #include "recognition/linear/decoding_engine.hpp"
 #include "recognition/linear/ean_upc_definitions.hpp"
 #include "recognition/linear/ean_upc_readers.hpp"
@@ -92,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             ResultLog merged;
             for (const auto& [type, list] : *results)
                 for (const auto& r : list) merged.push_back(r);
-            LinearMergePasses::RunAll(merged, nullptr, &results->Rows());
+            LinearMergePasses::RunAll(merged, &Code16KReader::DecodeStackedRows, &results->Rows());
             break;
         }
         case 1: {
@@ -113,6 +116,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             for (int32_t v : runs) values.push_back(static_cast<char16_t>(v % 110));
             DecodedResult r(values, 0, 0, static_cast<int16_t>(103 + (path >> 3) % 4), 106, 64);
             (void)Code128Reader::DecodeText(r);
+            // The same values as Code 93 symbol values and as Code 16K rows.
+            std::u16string c93;
+            for (int32_t v : runs) c93.push_back(static_cast<char16_t>(v < 200 ? v : 56 + v));
+            DecodedResult standard(c93, 0, 0, 42, 42, 16), extended(c93, 0, 0, 42, 42, 16);
+            if (Code93Reader::TextStep(standard)) (void)Code93Reader::ValidateCheck(standard);
+            (void)Code93ExtendedReader::DecodeText(extended, LinearReaderSettings{});
+            ResultLog rows;
+            for (size_t i = 0; i + 5 <= values.size(); i += 5) {
+                rows.push_back(std::make_shared<DecodedResult>(values.substr(i, 5), 0, 0, 220, 240, 0));
+                rows.back()->RowNumber = static_cast<int32_t>(i / 5 + (path >> 7));
+            }
+            (void)Code16KReader::DecodeStackedRows(rows);
             break;
         }
         default: {

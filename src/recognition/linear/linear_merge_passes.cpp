@@ -58,12 +58,16 @@ void LinearMergePasses::RunAll(ResultLog& list, const StackedRowDecoder& stacked
 void LinearMergePasses::MergeStackedRows(ResultLog& list, const StackedRowDecoder& stacked) {
     const uint64_t code16k = F(R::Code16K);
     std::map<int32_t, ResultLog> groups;
-    for (const auto& r : list) groups[r->GroupNumber].push_back(r);
+    // Only Code 16K rows form a symbol: a reading of another type in the
+    // region neither completes nor breaks it.
+    for (const auto& r : list)
+        if (r->ReadType == code16k) groups[r->GroupNumber].push_back(r);
     std::set<const DecodedResult*> drop;
     ResultLog merged;
     for (auto& [number, rows] : groups) {
         std::set<int32_t> numbers;
         for (const auto& r : rows) numbers.insert(r->RowNumber);
+
         const int32_t lo = *numbers.begin(), hi = *numbers.rbegin();
         const bool complete = lo == 1 && static_cast<int64_t>(hi) - lo + 1 == static_cast<int64_t>(numbers.size());
         if (!complete) {
@@ -78,7 +82,11 @@ void LinearMergePasses::MergeStackedRows(ResultLog& list, const StackedRowDecode
         first.Vote.reset();
         first.Text = decoded->first;
         first.CheckText = decoded->second;
-        merged.push_back(rows.front());
+        // Two regions found over one symbol give one result.
+        const bool again = std::any_of(merged.begin(), merged.end(), [&](const auto& m) {
+            return m->Text == first.Text && (SamePlace(*m, first) || NearEachOther(*m, first));
+        });
+        if (!again) merged.push_back(rows.front());
     }
     RemoveIf(list, [&](const DecodedResult& r) { return r.ReadType == code16k || drop.count(&r) > 0; });
     for (auto& r : merged) list.push_back(std::move(r));

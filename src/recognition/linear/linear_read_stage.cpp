@@ -3,6 +3,7 @@
 #include <typeinfo>
 
 #include "symbology/bar_code_read_type.hpp"
+#include "recognition/linear/code16k_reader.hpp"
 #include "recognition/linear/grid_line_source.hpp"
 #include "recognition/linear/linear_merge_passes.hpp"
 #include "recognition/linear/location/linear_symbol_locator.hpp"
@@ -88,7 +89,7 @@ ResultLog LinearReadStage::ScanAndMerge(ScanContext& context) {
 
     for (const auto& [type, list] : *set.Results())
         for (const auto& result : list) log.push_back(result);
-    LinearMergePasses::RunAll(log, nullptr, &set.Results()->Rows());
+    LinearMergePasses::RunAll(log, &Code16KReader::DecodeStackedRows, &set.Results()->Rows());
     return log;
 }
 

@@ -6,6 +6,8 @@
 #include "symbology/bar_code_read_type.hpp"
 #include "recognition/databar/databar_readers.hpp"
 #include "recognition/linear/code128_reader.hpp"
+#include "recognition/linear/code16k_reader.hpp"
+#include "recognition/linear/code93_readers.hpp"
 #include "recognition/linear/ean_upc_readers.hpp"
 #include "recognition/linear/patch_code_reader.hpp"
 #include "recognition/linear/pharmacode_reader.hpp"
@@ -27,8 +29,8 @@ const std::array<LinearReaderRegistry::Row, 41> kRows = {{
     {F(R::GS1Code128), "Gs1Code128Reader", &Gs1Code128Reader::Read},
     {F(R::Code39Extended), "Code39ExtendedReader", nullptr},
     {F(R::Code39Standard), "Code39Reader", nullptr},
-    {F(R::Code93Extended), "Code93ExtendedReader", nullptr},
-    {F(R::Code93Standard), "Code93Reader", nullptr},
+    {F(R::Code93Extended), "Code93ExtendedReader", &Code93ExtendedReader::Read},
+    {F(R::Code93Standard), "Code93Reader", &Code93Reader::Read},
     {F(R::ISSN), "IssnReader", &IssnReader::Read},
     {F(R::ISMN), "IsmnReader", &IsmnReader::Read},
     {F(R::EAN13), "Ean13Reader", &Ean13Reader::Read},
@@ -60,7 +62,7 @@ const std::array<LinearReaderRegistry::Row, 41> kRows = {{
     {F(R::DatabarExpanded), "DataBarExpandedReader", &databar::ReadExpanded},
     {F(R::SwissPostParcel), "SwissPostParcelReader", &SwissPostParcelReader::Read},
     {F(R::AustralianPosteParcel), "AustralianPosteParcelReader", &AustralianPosteParcelReader::Read},
-    {F(R::Code16K), "Code16KReader", nullptr},
+    {F(R::Code16K), "Code16KReader", &Code16KReader::Read},
 }};
 
 // One adapter per flag, built once.

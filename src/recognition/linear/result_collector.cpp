@@ -92,6 +92,8 @@ DecodedResult& ResultCollector::MergeInto(ResultLog& list, const std::shared_ptr
         DecodedResult& entry = *entryPtr;
         if (entry.Text != added.Text || entry.ReadType != added.ReadType) continue;
         if (entry.GroupNumber > 0 && added.GroupNumber > 0 && entry.GroupNumber != added.GroupNumber) continue;
+        // Equal values in two rows of a stacked symbol are two rows.
+        if (entry.RowNumber != added.RowNumber) continue;
         if (!entry.Vote) {
             entry.Vote = std::make_unique<TextVote>();
             entry.Vote->Add(entry.Text);

@@ -1,0 +1,69 @@
+#include "recognition/linear/code16k_reader.hpp"
+
+#include <typeinfo>
+
+#include "symbology/bar_code_read_type.hpp"
+#include "recognition/linear/code16k_definition.hpp"
+#include "recognition/linear/decoding_engine.hpp"
+#include "recognition/linear/row_decoder.hpp"
+#include "recognition/linear/scan_line.hpp"
+
+namespace zelkar::recognition {
+
+namespace {
+
+std::u16string Decimal(int32_t v) {
+    std::u16string s;
+    for (char c : std::to_string(v)) s.push_back(static_cast<char16_t>(c));
+    return s;
+}
+
+}  // namespace
+
+int32_t Code16KReader::RowNumberOf(int32_t startValue, int32_t stopValue) {
+    const int32_t k = startValue - 219, j = stopValue - 239;
+    if (k < 1 || k > 8 || j < 1 || j > 8) return -1;
+    if (j == k) return k;
+    if (j == (k + 3) % 8 + 1) return k + 8;
+    return -1;
+}
+
+int32_t Code16KReader::Read(ScanLine& line, const LinearReaderSettings& settings) {
+    if (typeid(line) != typeid(LocatedScanLine)) return 0;
+    const ResultLog candidates = LinearRowDecoder::DecodeRow(MultiWidthEngine::Instance(), line,
+                                                             Code16KDefinition::Instance(), settings.CollectCandidates);
+    bool found = false;
+    for (const auto& candidate : candidates) {
+        // A row holds five symbol characters; a reading of more or fewer
+        // ran over a misread element.
+        if (candidate->GetText().size() != kRowCharacters) continue;
+        const int32_t row = RowNumberOf(candidate->StartValue, candidate->StopValue);
+        if (row < 1) continue;
+        candidate->RowNumber = row;
+        line.AddResult(candidate);
+        found = true;
+    }
+    // A symbol of this region: its other rows, once per line of the first pass.
+    if (found && !settings.CollectCandidates) SweepRows(static_cast<LocatedScanLine&>(line));
+    return static_cast<int32_t>(candidates.size());
+}
+
+std::optional<std::u16string> Code16KReader::CheckStackedRows(const std::u16string& values) {
+    if (values.size() < 3) return std::nullopt;
+    const size_t n = values.size();
+    const std::u16string expected = Decimal(values[n - 2]) + u";" + Decimal(values[n - 1]);
+    const auto check = LinearCheck::CheckTextFor(static_cast<uint64_t>(ToBits(BarCodeReadType::Code16K)),
+                                                 values.substr(0, n - 2));
+    if (!check || *check != expected) return std::nullopt;
+    return check;
+}
+
+std::optional<std::pair<std::u16string, std::u16string>> Code16KReader::DecodeStackedRows(const ResultLog& group) {
+    const auto decoded = Code16KDefinition::DecodeRows(group);
+    if (!decoded || decoded->first.empty() || decoded->second.empty()) return std::nullopt;
+    auto check = CheckStackedRows(decoded->second);
+    if (!check) return std::nullopt;
+    return std::make_pair(decoded->first, std::move(*check));
+}
+
+}  // namespace zelkar::recognition

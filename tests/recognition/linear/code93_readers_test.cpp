@@ -1,0 +1,269 @@
+// Code 93: the definition against the generation side's patterns, the text
+// steps of the Standard and Extended readers (shift tokens, the full-ASCII
+// pairs, check characters taken off as text), and symbols drawn by zint and
+// by the library's own encoders read back.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "code93_code16k_pictures.hpp"
+#include "generation/linear/code93_encoders.hpp"
+#include "linear_reading_support.hpp"
+#include "recognition/linear/code93_definition.hpp"
+#include "recognition/linear/code93_readers.hpp"
+#include "symbology/bar_code_read_type.hpp"
+#include "symbology/check_digit.hpp"
+#include "util/text.hpp"
+
+namespace zelkar::recognition::testing {
+namespace {
+
+using R = BarCodeReadType;
+constexpr uint64_t Flag(R t) { return static_cast<uint64_t>(ToBits(t)); }
+
+// The symbol values of a text whose shift characters are written as tokens.
+std::u16string Values(std::u16string_view tokens) {
+    std::u16string values;
+    for (size_t i = 0; i < tokens.size();) {
+        const int32_t t = Code93Characters::TokenValue(tokens.substr(i));
+        if (tokens[i] == u'(' && t >= 0) {
+            values.push_back(static_cast<char16_t>(256 + t - 43));
+            i += 3;
+        } else {
+            values.push_back(tokens[i++]);
+        }
+    }
+    return values;
+}
+
+// The values of data in token form followed by its check characters C and K.
+std::u16string WithCheck(std::u16string_view data) {
+    const auto check = LinearCheck::CheckTextFor(Flag(R::Code93Extended), std::u16string(data));
+    EXPECT_TRUE(check);
+    return Values(std::u16string(data) + check.value_or(u""));
+}
+
+DecodedResult Candidate(const std::u16string& values) {
+    return DecodedResult(values, 0, 0, Code93Definition::kStartStop, Code93Definition::kStartStop,
+                         Flag(R::Code93Standard));
+}
+
+// What the Standard reader's text and check steps make of the values:
+// "<refused>" when either refuses.
+std::u16string Standard(const std::u16string& values, int32_t checkMode = 0, std::u16string* check = nullptr) {
+    DecodedResult r = Candidate(values);
+    if (!Code93Reader::TextStep(r)) return u"<refused>";
+    if (checkMode != 2 && !Code93Reader::ValidateCheck(r)) return u"<refused>";
+    if (check) *check = r.CheckText.value_or(u"<none>");
+    return r.Text;
+}
+
+std::u16string Extended(const std::u16string& values, int32_t checkMode = 0, std::u16string* check = nullptr) {
+    DecodedResult r = Candidate(values);
+    LinearReaderSettings settings;
+    settings.CheckMode = checkMode;
+    if (!Code93ExtendedReader::DecodeText(r, settings)) return u"<refused>";
+    if (check) *check = r.CheckText.value_or(u"<none>");
+    return r.Text;
+}
+
+// Some data of the characters whose check character K (or both C and K)
+// is a shift character.
+std::u16string DataWithShiftChecks(bool both) {
+    const std::u16string chars = u"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    for (char16_t a : chars)
+        for (char16_t b : chars)
+            for (char16_t c : chars) {
+                const std::u16string data{a, b, c};
+                const std::u16string v = WithCheck(data);
+                const bool k = Code93Definition::IsShift(v.back()), cs = Code93Definition::IsShift(v[v.size() - 2]);
+                if (both ? (k && cs) : (k && !cs)) return data;
+            }
+    return {};
+}
+
+TEST(Code93Definition, PatternsAreThoseOfTheEncoder) {
+    const Code93Definition& d = Code93Definition::Instance();
+    const auto& patterns = generation::Code93Encoder::Patterns();
+    for (size_t v = 0; v < 47; ++v) {
+        std::vector<int32_t> widths;
+        const std::u16string_view m = patterns[v];
+        for (size_t i = 0; i < m.size();) {
+            size_t j = i;
+            while (j < m.size() && m[j] == m[i]) ++j;
+            widths.push_back(static_cast<int32_t>(j - i));
+            i = j;
+        }
+        int16_t value = 0;
+        ASSERT_TRUE(d.MatchCharacter(widths, PatternKind::Character, value)) << v;
+        const int32_t expected = v < 43 ? Code93Characters::Alphabet[v] : static_cast<int32_t>(256 + v - 43);
+        EXPECT_EQ(value, expected) << v;
+    }
+    int16_t value = 0;
+    EXPECT_TRUE(d.MatchCharacter(std::vector<int32_t>{1, 1, 1, 1, 4, 1}, PatternKind::Start, value));
+    EXPECT_EQ(value, 42);
+    // The stop with its termination bar.
+    EXPECT_TRUE(d.MatchCharacter(std::vector<int32_t>{1, 1, 1, 1, 4, 1, 1}, PatternKind::Stop, value));
+    EXPECT_EQ(value, 42);
+    EXPECT_EQ(d.GetPatternLength(42), 6);
+    EXPECT_EQ(d.GetReadType(), Flag(R::Code93Standard));
+}
+
+// The tokens are those the generation side writes into check texts; a
+// check character that is a shift is compared as its token.
+TEST(Code93Standard, ShiftTokensAndCheckTexts) {
+    for (int32_t v = 256; v <= 259; ++v)
+        EXPECT_EQ(Code93Definition::ShiftToken(v), Code93Characters::ShiftTokens[static_cast<size_t>(v - 256)]);
+    std::u16string check;
+    EXPECT_EQ(Standard(WithCheck(u"TEST"), 0, &check), u"TEST");
+    EXPECT_EQ(check, *LinearCheck::CheckTextFor(Flag(R::Code93Standard), u"TEST"));
+    EXPECT_EQ(Standard(WithCheck(u"TEST"), 2), u"TEST" + check);
+
+    const std::u16string k = DataWithShiftChecks(false), ck = DataWithShiftChecks(true);
+    ASSERT_FALSE(k.empty());
+    ASSERT_FALSE(ck.empty());
+    EXPECT_EQ(Standard(WithCheck(k), 0, &check), k);
+    EXPECT_EQ(check.size(), 4u);
+    EXPECT_EQ(check, *LinearCheck::CheckTextFor(Flag(R::Code93Extended), k));
+    EXPECT_EQ(Standard(WithCheck(ck)), u"<refused>");
+    // A shift pair in the data is the Extended reader's.
+    EXPECT_EQ(Standard(WithCheck(u"(+)AB")), u"<refused>");
+    EXPECT_EQ(Standard(WithCheck(u"TEST"), 0).size(), 4u);
+    // A wrong check character.
+    std::u16string wrong = WithCheck(u"TEST");
+    wrong.back() = wrong.back() == u'A' ? u'B' : u'A';
+    EXPECT_EQ(Standard(wrong), u"<refused>");
+}
+
+TEST(Code93Standard, LooksExtended) {
+    EXPECT_FALSE(Code93Reader::LooksExtended(u"TESTAB"));
+    EXPECT_FALSE(Code93Reader::LooksExtended(u"TESTA(%)"));
+    EXPECT_FALSE(Code93Reader::LooksExtended(u"TEST(%)A"));
+    EXPECT_TRUE(Code93Reader::LooksExtended(u"TEST($)(%)"));
+    EXPECT_TRUE(Code93Reader::LooksExtended(u"(+)ATESTAB"));
+    EXPECT_TRUE(Code93Reader::LooksExtended(u"TE(/)STAB"));
+}
+
+TEST(Code93Extended, FullAsciiPairs) {
+    const auto table = Code93ExtendedReader::ShiftPairTable();
+    EXPECT_EQ(table.size(), 92u);
+    // Every ASCII character the encoder writes as a pair reads back.
+    const auto& encoder = generation::Code93ExtendedEncoder::CheckInputTable();
+    for (size_t c = 0; c < 128; ++c) {
+        if (encoder[c].size() == 1) continue;
+        EXPECT_EQ(Code93ExtendedReader::FindShiftPair(table, encoder[c]), static_cast<int32_t>(c)) << c;
+    }
+    // The pairs of DEL.
+    for (const char16_t* key : {u"(%)T", u"(%)X", u"(%)Y", u"(%)Z"}) {
+        EXPECT_EQ(Code93ExtendedReader::FindShiftPair(table, key), 127);
+        EXPECT_EQ(Extended(WithCheck(std::u16string(key) + u"A")), u"\x7F" u"A");
+    }
+    EXPECT_EQ(Code93ExtendedReader::FindShiftPair(table, u"(/)M"), 256);
+    EXPECT_EQ(Code93ExtendedReader::FindShiftPair(table, u"(/)D"), u'$');
+}
+
+TEST(Code93Extended, TextsAndChecks) {
+    std::u16string check;
+    EXPECT_EQ(Extended(WithCheck(u"(+)A(+)B1"), 0, &check), u"ab1");
+    EXPECT_EQ(check, *LinearCheck::CheckTextFor(Flag(R::Code93Extended), u"(+)A(+)B1"));
+    // Plain data reads as it is; the check characters stay out with check mode 2 too.
+    EXPECT_EQ(Extended(WithCheck(u"TEST")), u"TEST");
+    check.clear();
+    EXPECT_EQ(Extended(WithCheck(u"(+)A(+)B1"), 2, &check), u"ab1");
+    EXPECT_EQ(check, u"<none>");
+    // A shift without a pair for its character vanishes.
+    EXPECT_EQ(Extended(WithCheck(u"A(/)MB")), u"AB");
+    // Two shifts in a row, in the data or as C and K.
+    EXPECT_EQ(Extended(WithCheck(u"A(/)(+)B")), u"<refused>");
+    EXPECT_EQ(Extended(WithCheck(DataWithShiftChecks(true))), u"<refused>");
+    EXPECT_EQ(Extended(WithCheck(DataWithShiftChecks(false))), DataWithShiftChecks(false));
+    std::u16string wrong = WithCheck(u"(+)A(+)B1");
+    wrong[wrong.size() - 2] = wrong[wrong.size() - 2] == u'A' ? u'B' : u'A';
+    EXPECT_EQ(Extended(wrong), u"<refused>");
+    EXPECT_EQ(Extended(u"A"), u"<refused>");
+}
+
+// zint draws every ASCII character: a row at 2 px a module through each
+// reader, then whole pictures at 1.5-4 px, turned, through the read stage.
+TEST(Code93Readers, ZintSymbols) {
+    constexpr int kCode93 = 25;
+    struct Case { std::string data; std::u16string standard; };
+    const Case cases[] = {
+        {"TEST", u"TEST"},
+        {"CODE 93-./$+%", u"CODE 93-./$+%"},
+        {"Hello, World!", u""},
+        {"a+b=c {x|y} ~", u""},
+        {"\x01\x1F\x7F@`z", u""},
+    };
+    const uint64_t both = Flag(R::Code93Standard) | Flag(R::Code93Extended);
+    std::string misses, small;
+    for (const Case& c : cases) {
+        const std::u16string text = Utf8ToUtf16(c.data);
+        if (c.data.find('\x01') == std::string::npos) {
+            const GrayImage image = FromModules(ZintModules(kCode93, c.data), 2, 20);
+            const auto standard = ReadRow(image, &Code93Reader::Read);
+            EXPECT_EQ(standard.empty() ? u"" : standard[0]->GetText(), c.standard) << c.data;
+            const auto extended = ReadRow(image, &Code93ExtendedReader::Read);
+            ASSERT_EQ(extended.size(), 1u) << c.data;
+            EXPECT_EQ(extended[0]->GetText(), text);
+        }
+        // With both types asked for, a symbol of plain data gives one of
+        // the two results; every result has the right text.
+        for (const double px : {1.5, 2.0, 3.0, 4.0})
+            for (const double turn : {0.0, 90.0, 180.0, 270.0, 4.0, -7.0}) {
+                const std::string at = c.data + " at " + std::to_string(px) + " px, " + std::to_string(turn);
+                const auto r = Scan(ZintPicture(kCode93, c.data, px, turn), both);
+                for (const auto& one : r) {
+                    EXPECT_EQ(one.check.size() >= 2, true) << at;
+                    EXPECT_EQ(one.text, one.type == Flag(R::Code93Standard) ? c.standard : text) << at;
+                }
+                if (r.size() != 1) (px < 2 ? small : misses) += "\n  " + at + ": " + std::to_string(r.size());
+            }
+    }
+    EXPECT_EQ(misses, "");
+    std::printf("zint Code 93 at 1.5 px, not read:%s\n", small.c_str());
+}
+
+// Bars of other symbologies never read as Code 93 or Code 16K: Code 128,
+// EAN-13, Code 39, Interleaved 2 of 5 and Codabar, upright and turned.
+TEST(Code93Readers, NoReadingAcrossOtherSymbols) {
+    const struct { int zint; const char* data; } others[] = {
+        {20, "CODE93 IN 128"}, {13, "590123412345"}, {8, "CODE 93 TEST"}, {3, "12345678901234"},
+        {18, "A1234567890B"}, {20, "12345678"},
+    };
+    const uint64_t ours = Flag(R::Code93Standard) | Flag(R::Code93Extended) | Flag(R::Code16K);
+    for (const auto& o : others)
+        for (const double turn : {0.0, 90.0, 5.0})
+            for (const auto& r : Scan(ZintPicture(o.zint, o.data, 2.5, turn), ours))
+                ADD_FAILURE() << o.zint << " " << o.data << " at " << turn << ": " << Utf16ToUtf8(r.text);
+}
+
+// The library's own Code 93 and Code 93 Extended with a caption and the text.
+TEST(Code93Readers, OwnSymbols) {
+    const struct { SymbologyType type; std::u16string data; uint64_t read; } cases[] = {
+        {SymbologyType::Code93Standard, u"ZELKAR 93", Flag(R::Code93Standard)},
+        {SymbologyType::Code93Standard, u"12345-$/+%", Flag(R::Code93Standard)},
+        {SymbologyType::Code93Extended, u"Zelkar reads 93!", Flag(R::Code93Extended)},
+    };
+    std::string misses, outer;
+    for (const auto& c : cases)
+        for (const float px : {1.5f, 2.0f, 3.0f, 4.0f})
+            for (const float rotation : {0.0f, 90.0f, 180.0f, 270.0f}) {
+                const auto r = Scan(OwnPicture(c.type, c.data, px, rotation), c.read);
+                for (const auto& one : r) {
+                    EXPECT_EQ(one.text, c.data);
+                    EXPECT_EQ(one.check.size() >= 2, true);
+                }
+                if (r.size() != 1)
+                    (px < 2 || px > 3 ? outer : misses) += "\n  " + Utf16ToUtf8(c.data) + " at " +
+                                                           std::to_string(px) + " px, " + std::to_string(rotation) +
+                                                           ": " + std::to_string(r.size());
+            }
+    EXPECT_EQ(misses, "");
+    std::printf("own Code 93 at 1.5 and 4 px, not read:%s\n", outer.c_str());
+}
+
+}  // namespace
+}  // namespace zelkar::recognition::testing
