@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "recognition/core/binarizer.hpp"
 #include "recognition/core/image_ops.hpp"
@@ -18,6 +19,8 @@ constexpr float kPi = 3.14159265358979f;
 // The share of a tile's pixels above the edge threshold from which the tile
 // has enough edges.
 constexpr double kDenseEdgeShare = 0.5;
+// The share of dense tiles from which the picture shows a textured surface.
+constexpr double kTexturedShare = 0.85;
 
 int32_t Clamp(int32_t v, int32_t hi) { return std::clamp(v, 0, std::max(hi - 1, 0)); }
 
@@ -193,19 +196,25 @@ void TileDirectionStatistics::MaskLowEdgeDensity(int32_t r) {
     const GrayImage smooth = ImageOps::BoxMean(SmoothAlongBestAxis(gray, r), r);
     edgeMask_ = Binarizer::BinarizeLocalMean(smooth, 3);
     // The local mean compares a tile with its surroundings only: on a textured
-    // surface (cardboard, wood) every tile is dense in edges, and the symbol
-    // with its flat quiet zones falls below the mean. A tile most of whose
-    // pixels are edges has enough edges whatever its surroundings.
+    // surface (cardboard, wood) nearly every tile is dense in edges, and the
+    // symbol with its flat quiet zones falls below the mean. There a tile most
+    // of whose pixels are edges has enough edges whatever its surroundings.
     const size_t gw = static_cast<size_t>(edges_.Width);
+    std::vector<uint8_t> dense(edgeMask_.Pixels.size(), 0);
+    size_t denseCount = 0;
     for (int32_t y = 0; y < edges_.Height; ++y)
         for (int32_t x = 0; x < edges_.Width; ++x) {
-            uint8_t& m = edgeMask_.Pixels[static_cast<size_t>(x) + static_cast<size_t>(y) * gw];
             const int64_t across = std::min<int64_t>(tile_, int64_t{width_} - int64_t{x} * tile_);
             const int64_t down = std::min<int64_t>(tile_, int64_t{height_} - int64_t{y} * tile_);
-            if (m == 0 && across > 0 && down > 0 &&
-                static_cast<double>(edges_.At(x, y)) >= kDenseEdgeShare * 255.0 * static_cast<double>(across * down))
-                m = 255;
+            if (across > 0 && down > 0 &&
+                static_cast<double>(edges_.At(x, y)) >= kDenseEdgeShare * 255.0 * static_cast<double>(across * down)) {
+                dense[static_cast<size_t>(x) + static_cast<size_t>(y) * gw] = 1;
+                ++denseCount;
+            }
         }
+    if (static_cast<double>(denseCount) >= kTexturedShare * static_cast<double>(dense.size()))
+        for (size_t i = 0; i < dense.size(); ++i)
+            if (dense[i]) edgeMask_.Pixels[i] = 255;
     for (int32_t y = 0; y < edges_.Height; ++y)
         for (int32_t x = 0; x < edges_.Width; ++x)
             if (edgeMask_.Pixels[static_cast<size_t>(x) + static_cast<size_t>(y) * static_cast<size_t>(edges_.Width)] == 0)
