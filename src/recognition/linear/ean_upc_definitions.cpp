@@ -62,6 +62,11 @@ bool EanUpcDefinition::GetPattern(int16_t value, int32_t kind, std::vector<int32
     return MultiWidthDefinition::GetPattern(value, kind, widths);
 }
 
+int32_t EanUpcDefinition::ModulesOfKind(int32_t kind) const {
+    if (const ElementPatternList* list = GuardedList(kind)) return list->ModuleTotal();
+    return MultiWidthDefinition::ModulesOfKind(kind);
+}
+
 int32_t EanUpcDefinition::GetPatternLength(int16_t value) const {
     std::vector<int32_t> widths;
     if (guard_.FindByValue(value, widths)) return static_cast<int32_t>(widths.size());

@@ -46,6 +46,7 @@ public:
     bool MatchCharacter(std::span<const int32_t> widths, int32_t kind, int16_t& value) const override;
     bool GetPattern(int16_t value, int32_t kind, std::vector<int32_t>& widths) const override;
     int32_t GetPatternLength(int16_t value) const override;
+    int32_t ModulesOfKind(int32_t kind) const override;
 
     const ElementPatternList& GetGuardPatterns() const { return guard_; }
     const ElementPatternList& GetLeftPatterns() const { return left_; }

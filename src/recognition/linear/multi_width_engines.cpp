@@ -55,6 +55,33 @@ bool ToModules(std::span<const int32_t> runs, int64_t index, const PatternShape&
     return true;
 }
 
+// Below this module width (pixels) one module is one or two pixels by turns
+// (1.5 px a module, within a quarter pixel), and the narrowest elements of a
+// pattern misjudge it; from 2 px on a module's elements are whole pixels.
+constexpr float kSmallModule = 1.75f;
+
+// The widths at index rounded to modules of the pattern's whole width over
+// its module count, when that module is small; false otherwise or when a
+// width exceeds maxRatio modules.
+bool ToModulesByTotal(std::span<const int32_t> runs, int64_t index, const PatternShape& shape, int32_t total,
+                      float maxRatio, std::vector<int32_t>& modules) {
+    modules.clear();
+    if (total <= 0 || index < 0 || static_cast<int64_t>(runs.size()) < index + shape.elements) return false;
+    const auto w = runs.subspan(static_cast<size_t>(index), static_cast<size_t>(shape.elements));
+    int64_t sum = 0;
+    for (int32_t width : w) sum += width;
+    const float m = static_cast<float>(sum) / static_cast<float>(total);
+    if (!(m > 0) || m >= kSmallModule) return false;
+    for (int32_t width : w) {
+        if (static_cast<float>(width) > m * maxRatio) {
+            modules.clear();
+            return false;
+        }
+        modules.push_back(LinearDecodingEngine::RoundToModules(static_cast<float>(width), m));
+    }
+    return true;
+}
+
 bool Finish(const LinearSymbologyDefinition& definition, int32_t kind, std::vector<int32_t>& modules, int16_t& value) {
     if (definition.MatchCharacter(modules, kind, value)) return true;
     modules.clear();
@@ -87,8 +114,14 @@ bool EanUpcEngine::MatchPatternAt(std::span<const int32_t> runs, int64_t index,
         default: shape = ShapeOf(definition, kind); break;
     }
     value = 0;
-    if (!ToModules(runs, index, shape, definition.GetMaxWideRatio(), false, modules)) return false;
-    return Finish(definition, kind, modules, value);
+    if (ToModules(runs, index, shape, definition.GetMaxWideRatio(), false, modules) &&
+        Finish(definition, kind, modules, value))
+        return true;
+    // The centre guard is tried at every character of the left half: five
+    // small elements inside a character would end the half there.
+    return kind != PatternKind::CentreGuard &&
+           ToModulesByTotal(runs, index, shape, definition.ModulesOfKind(kind), definition.GetMaxWideRatio(), modules) &&
+           Finish(definition, kind, modules, value);
 }
 
 std::shared_ptr<DecodedResult> EanUpcEngine::DecodeSymbol(Call& call, int64_t& n, int16_t startValue,
@@ -141,8 +174,11 @@ bool MultiWidthEngine::MatchPatternAt(std::span<const int32_t> runs, int64_t ind
                                       std::vector<int32_t>& modules, int16_t& value) const {
     const PatternShape shape = ShapeOf(definition, kind);
     value = 0;
-    if (!ToModules(runs, index, shape, definition.GetMaxWideRatio(), true, modules)) return false;
-    return Finish(definition, kind, modules, value);
+    if (ToModules(runs, index, shape, definition.GetMaxWideRatio(), true, modules) &&
+        Finish(definition, kind, modules, value))
+        return true;
+    return ToModulesByTotal(runs, index, shape, definition.ModulesOfKind(kind), definition.GetMaxWideRatio(), modules) &&
+           Finish(definition, kind, modules, value);
 }
 
 bool MultiWidthEngine::RecoverStop(Call& call, int64_t& c, int16_t startValue, const std::u16string& values,

@@ -1,6 +1,7 @@
 #include "recognition/linear/symbology_definition.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "util/errors.hpp"
@@ -44,13 +45,24 @@ std::optional<uint64_t> ElementPatternList::Key(std::span<const int32_t> widths)
 void ElementPatternList::Add(std::span<const int32_t> widths, int16_t value) {
     if (const auto key = Key(widths)) index_.emplace(*key, patterns_.size());
     else unpacked_ = true;
+    int64_t total = 0;
+    for (int32_t w : widths) total += w;
+    if (patterns_.empty()) firstTotal_ = total;
+    mixedTotals_ = mixedTotals_ || total != firstTotal_;
     patterns_.emplace_back(widths, value);
+}
+
+int32_t ElementPatternList::ModuleTotal() const {
+    if (patterns_.empty() || mixedTotals_ || firstTotal_ <= 0 || firstTotal_ > INT32_MAX) return 0;
+    return static_cast<int32_t>(firstTotal_);
 }
 
 void ElementPatternList::Clear() {
     patterns_.clear();
     index_.clear();
     unpacked_ = false;
+    firstTotal_ = 0;
+    mixedTotals_ = false;
 }
 
 bool ElementPatternList::Match(std::span<const int32_t> widths, int16_t& value) const {
@@ -113,6 +125,11 @@ bool LinearSymbologyDefinition::GetPattern(int16_t value, int32_t kind, std::vec
         return false;
     }
     return list->FindByValue(value, widths);
+}
+
+int32_t LinearSymbologyDefinition::ModulesOfKind(int32_t kind) const {
+    const ElementPatternList* list = ListOfKind(kind);
+    return list ? list->ModuleTotal() : 0;
 }
 
 int32_t LinearSymbologyDefinition::GetPatternLength(int16_t value) const {

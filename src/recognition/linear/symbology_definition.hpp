@@ -41,6 +41,9 @@ public:
     bool Match(std::span<const int32_t> widths, int16_t& value) const;
     // The widths of the first pattern of that value; else cleared, false.
     bool FindByValue(int16_t value, std::vector<int32_t>& widths) const;
+    // The module count every pattern of the list spans; 0 when they differ
+    // or the list is empty.
+    int32_t ModuleTotal() const;
 
 private:
     // The widths packed four bits each (at most 15 widths of 0-15), or none.
@@ -51,6 +54,8 @@ private:
     // not pack are searched one by one.
     std::unordered_map<uint64_t, size_t> index_;
     bool unpacked_ = false;
+    int64_t firstTotal_ = 0;
+    bool mixedTotals_ = false;
 };
 
 // Pattern kinds of the lookups.
@@ -94,6 +99,9 @@ public:
     // Element count of the value's start, stop or character pattern; -1 when
     // it has none; an invalid-operation failure when they differ in length.
     virtual int32_t GetPatternLength(int16_t value) const;
+    // The module count every pattern of the kind spans, 0 when they differ
+    // (or the kind has none).
+    virtual int32_t ModulesOfKind(int32_t kind) const;
 
     const ElementPatternList& GetStartPatterns() const { return start_; }
     const ElementPatternList& GetStopPatterns() const { return stop_; }

@@ -69,6 +69,39 @@ TEST(DecodingEngines, ModuleRounding) {
     EXPECT_FLOAT_EQ(LinearDecodingEngine::EstimateModule(guard, 0, 0), 1.8f);
 }
 
+TEST(DecodingEngines, SmallModulesByPatternWidth) {
+    // At 1.5 pixels a module one module is 1 or 2 pixels by turns: the
+    // narrowest element misjudges the module, the pattern's width over its
+    // module count does not.
+    const struct {
+        const LinearSymbologyDefinition& def;
+        const LinearDecodingEngine& engine;
+        int32_t kind;
+        std::vector<int32_t> runs, modules;  // modules empty: no match
+    } cases[] = {
+        {UpceDefinition::Instance(), MultiWidthEngine::Instance(), PatternKind::Character, {4, 2, 3, 1}, {3, 1, 2, 1}},
+        {UpceDefinition::Instance(), MultiWidthEngine::Instance(), PatternKind::Start, {2, 1, 2}, {1, 1, 1}},
+        {UpceDefinition::Instance(), MultiWidthEngine::Instance(), PatternKind::Stop, {1, 2, 1, 2, 1, 2}, {1, 1, 1, 1, 1, 1}},
+        {EanUpcDefinition::Ean13(), EanUpcEngine::Instance(), PatternKind::LeftHalf, {4, 2, 3, 1}, {3, 1, 2, 1}},
+        {EanUpcDefinition::Ean13(), EanUpcEngine::Instance(), PatternKind::RightHalf, {3, 3, 3, 1}, {2, 2, 2, 1}},
+        // The centre guard is tried inside the left half's characters: by the
+        // narrowest element alone.
+        {EanUpcDefinition::Ean13(), EanUpcEngine::Instance(), PatternKind::CentreGuard, {2, 1, 2, 1, 2}, {}},
+        {EanUpcDefinition::Ean13(), EanUpcEngine::Instance(), PatternKind::CentreGuard, {1, 1, 1, 1, 1}, {1, 1, 1, 1, 1}},
+        // Code 128 value 0 (2 1 2 2 2 2) at 1.5 px.
+        {Code128Definition::Instance(), MultiWidthEngine::Instance(), PatternKind::Character, {3, 1, 3, 3, 3, 3}, {2, 1, 2, 2, 2, 2}},
+        // 2 pixels a module and more: the narrowest element decides alone.
+        {UpceDefinition::Instance(), MultiWidthEngine::Instance(), PatternKind::Character, {8, 2, 6, 2}, {}},
+    };
+    for (const auto& c : cases) {
+        std::vector<int32_t> modules;
+        int16_t value = -1;
+        const bool matched = c.engine.MatchPatternAt(c.runs, 0, c.def, c.kind, modules, value);
+        EXPECT_EQ(matched, !c.modules.empty()) << c.kind << " " << c.runs[0];
+        EXPECT_EQ(modules, c.modules) << c.kind << " " << c.runs[0];
+    }
+}
+
 TEST(DecodingEngines, MultiWidthToleratesSlightlyWideElements) {
     // Code 128 value 62 is 4 3 1 1 1 1: the 4 may stretch to 4.8 module
     // widths (r + 0.5 = 4.8), not beyond.

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "recognition/linear/code128_definition.hpp"
+#include "recognition/linear/ean_upc_definitions.hpp"
 #include "recognition/linear/symbology_definition.hpp"
 #include "util/errors.hpp"
 
@@ -99,6 +101,24 @@ TEST(ElementPatternList, SearchesInInsertionOrder) {
     source[0] = 5;
     EXPECT_EQ(list.At(4).Widths, (W{4, 4}));
     EXPECT_THROW(list.At(5), ArgumentOutOfRangeException);
+}
+
+TEST(ElementPatternList, ModuleTotalOfItsPatterns) {
+    ElementPatternList list;
+    EXPECT_EQ(list.ModuleTotal(), 0);
+    list.Add({3, 2, 1, 1}, 0);
+    list.Add({2, 2, 2, 1}, 1);
+    EXPECT_EQ(list.ModuleTotal(), 7);
+    list.Add({1, 1, 1}, 2);  // a pattern of another width: no common total
+    EXPECT_EQ(list.ModuleTotal(), 0);
+    list.Clear();
+    list.Add({1, 1, 1}, 2);
+    EXPECT_EQ(list.ModuleTotal(), 3);
+    // The definitions' lists: EAN/UPC halves 7, centre guard 5, UPC-E stop 6, Code 128 characters 11.
+    EXPECT_EQ(EanUpcDefinition::Ean13().ModulesOfKind(PatternKind::LeftHalf), 7);
+    EXPECT_EQ(EanUpcDefinition::Ean13().ModulesOfKind(PatternKind::CentreGuard), 5);
+    EXPECT_EQ(UpceDefinition::Instance().ModulesOfKind(PatternKind::Stop), 6);
+    EXPECT_EQ(Code128Definition::Instance().ModulesOfKind(PatternKind::Character), 11);
 }
 
 TEST(LinearSymbologyDefinition, MatchesByKindAndCount) {

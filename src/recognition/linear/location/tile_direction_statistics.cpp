@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "recognition/core/binarizer.hpp"
 #include "recognition/core/image_ops.hpp"
@@ -15,6 +16,11 @@ namespace zelkar::recognition {
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
+// The share of a tile's pixels above the edge threshold from which the tile
+// has enough edges.
+constexpr double kDenseEdgeShare = 0.5;
+// The share of dense tiles from which the picture shows a textured surface.
+constexpr double kTexturedShare = 0.85;
 
 int32_t Clamp(int32_t v, int32_t hi) { return std::clamp(v, 0, std::max(hi - 1, 0)); }
 
@@ -59,6 +65,9 @@ void TileDirectionStatistics::Accumulate(const GrayImage& picture, int32_t tile,
     // subsample), pixels beyond it reading 255.
     const int32_t width = ImageOps::CeilDiv(picture.Width, step), height = ImageOps::CeilDiv(picture.Height, step);
     const int32_t gw = ImageOps::CeilDiv(width, tile), gh = ImageOps::CeilDiv(height, tile);
+    tile_ = tile;
+    width_ = width;
+    height_ = height;
     for (auto& grid : directions_) grid = FloatGrid(gw, gh);
     edges_ = FloatGrid(gw, gh);
     if (width <= 0 || height <= 0) return;
@@ -186,6 +195,26 @@ void TileDirectionStatistics::MaskLowEdgeDensity(int32_t r) {
     const GrayImage gray = MinMaxFilter::StretchFloatToGray(edges_, 1024, 0.03f);
     const GrayImage smooth = ImageOps::BoxMean(SmoothAlongBestAxis(gray, r), r);
     edgeMask_ = Binarizer::BinarizeLocalMean(smooth, 3);
+    // The local mean compares a tile with its surroundings only: on a textured
+    // surface (cardboard, wood) nearly every tile is dense in edges, and the
+    // symbol with its flat quiet zones falls below the mean. There a tile most
+    // of whose pixels are edges has enough edges whatever its surroundings.
+    const size_t gw = static_cast<size_t>(edges_.Width);
+    std::vector<uint8_t> dense(edgeMask_.Pixels.size(), 0);
+    size_t denseCount = 0;
+    for (int32_t y = 0; y < edges_.Height; ++y)
+        for (int32_t x = 0; x < edges_.Width; ++x) {
+            const int64_t across = std::min<int64_t>(tile_, int64_t{width_} - int64_t{x} * tile_);
+            const int64_t down = std::min<int64_t>(tile_, int64_t{height_} - int64_t{y} * tile_);
+            if (across > 0 && down > 0 &&
+                static_cast<double>(edges_.At(x, y)) >= kDenseEdgeShare * 255.0 * static_cast<double>(across * down)) {
+                dense[static_cast<size_t>(x) + static_cast<size_t>(y) * gw] = 1;
+                ++denseCount;
+            }
+        }
+    if (static_cast<double>(denseCount) >= kTexturedShare * static_cast<double>(dense.size()))
+        for (size_t i = 0; i < dense.size(); ++i)
+            if (dense[i]) edgeMask_.Pixels[i] = 255;
     for (int32_t y = 0; y < edges_.Height; ++y)
         for (int32_t x = 0; x < edges_.Width; ++x)
             if (edgeMask_.Pixels[static_cast<size_t>(x) + static_cast<size_t>(y) * static_cast<size_t>(edges_.Width)] == 0)

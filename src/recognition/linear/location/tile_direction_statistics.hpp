@@ -55,6 +55,7 @@ private:
     std::array<FloatGrid, 4> directions_{FloatGrid(0, 0), FloatGrid(0, 0), FloatGrid(0, 0), FloatGrid(0, 0)};
     FloatGrid edges_{0, 0};
     GrayImage edgeMask_;
+    int32_t tile_ = 1, width_ = 0, height_ = 0;  // tile side and the measured (subsampled) picture
 };
 
 }  // namespace zelkar::recognition
