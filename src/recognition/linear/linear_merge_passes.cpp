@@ -148,7 +148,10 @@ void LinearMergePasses::DropHalfLengthTwins(ResultLog& list) {
         }
     }
     RemoveMarked(list, marked);
-    RemoveIf(list, [](DecodedResult& r) { return r.ReadType == F(R::ITF14) && r.GetText().size() != 14; });
+    // Fourteen digits with the check digit, which a validated reading keeps apart.
+    RemoveIf(list, [](DecodedResult& r) {
+        return r.ReadType == F(R::ITF14) && r.GetText().size() + (r.CheckText ? r.CheckText->size() : 0) != 14;
+    });
 }
 
 ResultLog LinearMergePasses::SelectByVotes(const ResultLog& list, uint64_t readType) {
