@@ -47,6 +47,7 @@ void LinearMergePasses::RunAll(ResultLog& list, const StackedRowDecoder& stacked
     MergeStackedRows(list, stacked);
     RectifyAndFilterCode128(list);
     DropHalfLengthTwins(list);
+    DropInnerTwoOfFiveReadings(list);
     SelectPerGroup(list);
     ResolvePatchPair(list);
     DropOverlappingFlat(list);

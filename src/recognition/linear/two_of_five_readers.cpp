@@ -16,6 +16,11 @@ namespace {
 using R = BarCodeReadType;
 constexpr uint64_t Flag(R t) { return static_cast<uint64_t>(ToBits(t)); }
 
+// Digits a reading holds at least, check digit included: a pair or three
+// digits between a start and a stop turn up in the texture of other symbols
+// and in parts of tilted ones.
+constexpr size_t kLeastDigits = 4;
+
 // The frame's loop: every candidate with a text whose reading passes the
 // narrow/wide test and whose step accepts it is added. Guessed readings of
 // the second pass count only when they agree and one fits the row well:
@@ -28,7 +33,9 @@ int32_t ReadWith(ScanLine& line, const LinearReaderSettings& settings, const Lin
     for (const auto& candidate : candidates) {
         if (candidate->GetText().empty()) continue;
         if (!TwoWidthReadingCheck::Passes(line, *candidate, definition)) continue;
-        if (step(*candidate)) line.AddResult(candidate);
+        if (!step(*candidate)) continue;
+        if (candidate->GetText().size() + candidate->CheckText.value_or(u"").size() < kLeastDigits) continue;
+        line.AddResult(candidate);
     }
     return static_cast<int32_t>(candidates.size());
 }

@@ -45,15 +45,6 @@ bool StartsDark(ScanLine& line) {
     return samples.Length() == 0 || samples.At(0) < line.GetThreshold();
 }
 
-// The located line's first run stands for the light it was given in front
-// of a row that began dark: five times the widest of the next four runs.
-bool PaddedLead(std::span<const int32_t> runs) {
-    if (runs.size() < 2) return false;
-    int32_t widest = 0;
-    for (size_t i = 1; i < std::min<size_t>(runs.size(), 5); ++i) widest = std::max(widest, runs[i]);
-    return static_cast<int64_t>(runs[0]) == 5 * static_cast<int64_t>(widest);
-}
-
 // What the reading's widths say about its quiet zones: the mean narrow
 // width of the ten elements nearest each end, and its widest space.
 struct Scale {
@@ -220,46 +211,96 @@ bool TwoWidthReadingCheck::Passes(ScanLine& line, const DecodedResult& reading,
 
     const Scale s = ScaleOf(widths, *classes);
     const float quiet = definition.GetQuietZone();
-    Margin before, after;
-    double scale = 1;
+    double values = 0;
+    for (int32_t w : widths) values += w;
+    const GrayImage* picture = line.Context().Gray.get();
+    // Where the reading lies in the picture: the start of its first element
+    // and the end of its last.
+    PointF a, b;
+    bool framed = false;
     auto* located = IsLocated(line) ? static_cast<LocatedScanLine*>(&line) : nullptr;
-    const std::vector<PointF> edges = located ? located->RunEdges() : std::vector<PointF>{};
-    if (located && edges.size() == runs.size() + 1 && line.Context().Gray) {
-        // The located row's light ends are the locator's padding: the
-        // picture itself must show the quiet zones.
-        const GrayImage& picture = *line.Context().Gray;
-        const PointF a = edges[static_cast<size_t>(first)], b = edges[static_cast<size_t>(last + 1)];
-        const double dx = static_cast<double>(b.X) - a.X, dy = static_cast<double>(b.Y) - a.Y;
-        const double length = std::hypot(dx, dy);
-        double values = 0;
-        for (int32_t w : widths) values += w;
-        if (!(length > 0) || !(values > 0)) return false;
-        scale = length / values;
-        const double ux = dx / length, uy = dy / length;
-        // The level halfway between the reading's dark and light samples.
-        std::vector<int> own;
-        for (double t = 0; t <= length; t += 0.5) {
-            const long x = std::lround(a.X + ux * t), y = std::lround(a.Y + uy * t);
-            if (x >= 0 && y >= 0 && x < picture.Width && y < picture.Height)
-                own.push_back(picture.Pixels[static_cast<size_t>(x) + static_cast<size_t>(y) * static_cast<size_t>(picture.Width)]);
-        }
-        if (own.size() < 8) return false;
-        std::sort(own.begin(), own.end());
-        const int level = (own[own.size() / 10] + own[own.size() * 9 / 10]) / 2;
-        const double reach = quiet * std::max(s.NarrowFirst, s.NarrowLast) * scale + 2;
-        const double skip = 0.5 * std::max(s.NarrowFirst, s.NarrowLast) * scale + 1.5;
-        before = PictureMargin(picture, a, -ux, -uy, skip, reach, level);
-        after = PictureMargin(picture, b, ux, uy, skip, reach, level);
-        for (Margin* m : {&before, &after}) {
-            m->Light /= scale;
-            m->DarkBeyond /= scale;
+    if (located) {
+        const std::vector<PointF> edges = located->RunEdges();
+        if (edges.size() == runs.size() + 1) {
+            a = edges[static_cast<size_t>(first)];
+            b = edges[static_cast<size_t>(last + 1)];
+            framed = true;
         }
     } else {
-        if (located && first == 1 && PaddedLead(runs)) return false;
-        RunMargins(runs, first, last, before, after);
-        if (located) before.Edge = after.Edge = false;
+        double total = 0, before = 0;
+        for (size_t i = 0; i < runs.size(); ++i) {
+            if (static_cast<int64_t>(i) == first) before = total;
+            total += runs[i];
+        }
+        const Point p = line.GetStart(), q = line.GetEnd();
+        auto at = [&](double k) {
+            const double f = total > 1 ? std::clamp((k - 0.5) / (total - 1), 0.0, 1.0) : 0.0;
+            return PointF{static_cast<float>(p.X + (q.X - p.X) * f), static_cast<float>(p.Y + (q.Y - p.Y) * f)};
+        };
+        a = at(before);
+        b = at(before + values);
+        framed = true;
     }
-    return IsQuiet(before, s.NarrowFirst, s.WidestSpace, quiet) && IsQuiet(after, s.NarrowLast, s.WidestSpace, quiet);
+    const double dx = static_cast<double>(b.X) - a.X, dy = static_cast<double>(b.Y) - a.Y;
+    const double length = std::hypot(dx, dy);
+    if (!framed || !picture || !(length > 0) || !(values > 0)) {
+        if (located) return false;
+        Margin before, after;
+        RunMargins(runs, first, last, before, after);
+        return IsQuiet(before, s.NarrowFirst, s.WidestSpace, quiet) && IsQuiet(after, s.NarrowLast, s.WidestSpace, quiet);
+    }
+    const double scale = length / values, ux = dx / length, uy = dy / length;
+    // The level halfway between the reading's dark and light samples.
+    std::vector<int> own;
+    for (double t = 0; t <= length; t += 0.5) {
+        const long x = std::lround(a.X + ux * t), y = std::lround(a.Y + uy * t);
+        if (x >= 0 && y >= 0 && x < picture->Width && y < picture->Height)
+            own.push_back(picture->Pixels[static_cast<size_t>(x) + static_cast<size_t>(y) * static_cast<size_t>(picture->Width)]);
+    }
+    if (own.size() < 8) return false;
+    std::sort(own.begin(), own.end());
+    const int level = (own[own.size() / 10] + own[own.size() * 9 / 10]) / 2;
+    const double narrowPx = std::max(s.NarrowFirst, s.NarrowLast) * scale;
+    const double reach = quiet * narrowPx + 2, skip = 0.5 * narrowPx + 1.5;
+    auto inValues = [&](Margin m) {
+        m.Light /= scale;
+        m.DarkBeyond /= scale;
+        return m;
+    };
+    auto dark = [&](PointF p) {
+        const long x = std::lround(p.X), y = std::lround(p.Y);
+        return x >= 0 && y >= 0 && x < picture->Width && y < picture->Height &&
+               picture->Pixels[static_cast<size_t>(x) + static_cast<size_t>(y) * static_cast<size_t>(picture->Width)] < level;
+    };
+    // One end (p, outwards along o) is quiet on the line and on the lines a
+    // few narrow widths to either side that cross the reading's end bar: a
+    // line leaving the bars of a tilted symbol before its end sees light
+    // where the rows beside it see the symbol going on.
+    auto quietEnd = [&](PointF p, double ox, double oy, const Margin& onLine, double narrow) {
+        if (!IsQuiet(onLine, narrow, s.WidestSpace, quiet)) return false;
+        const double step = std::max(1.0, narrowPx);
+        for (int k : {-3, -2, -1, 1, 2, 3}) {
+            const PointF q{static_cast<float>(p.X - uy * step * k), static_cast<float>(p.Y + ux * step * k)};
+            const PointF inside{static_cast<float>(q.X - ox * 0.5 * narrowPx), static_cast<float>(q.Y - oy * 0.5 * narrowPx)};
+            if (!dark(inside)) continue;
+            // No light beyond the end bar: the line runs along a bearer or
+            // beyond the bars' ends, not across a symbol going on.
+            const Margin m = inValues(PictureMargin(*picture, q, ox, oy, skip, reach, level));
+            if (m.Light < 0.5 * narrow) continue;
+            if (!IsQuiet(m, narrow, s.WidestSpace, quiet)) return false;
+        }
+        return true;
+    };
+    Margin before, after;
+    if (located) {
+        // The located row's light ends are the locator's padding: the
+        // picture itself must show the quiet zones.
+        before = inValues(PictureMargin(*picture, a, -ux, -uy, skip, reach, level));
+        after = inValues(PictureMargin(*picture, b, ux, uy, skip, reach, level));
+    } else {
+        RunMargins(runs, first, last, before, after);
+    }
+    return quietEnd(a, -ux, -uy, before, s.NarrowFirst) && quietEnd(b, ux, uy, after, s.NarrowLast);
 }
 
 }  // namespace zelkar::recognition

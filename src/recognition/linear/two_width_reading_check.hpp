@@ -47,7 +47,11 @@ struct TwoWidthReadingCheck {
     // bearer bar, a dark run of two narrow widths at least. Bars of a
     // longer symbol beside a reading inside it leave none of these.
     static bool IsQuiet(const Margin& margin, double narrow, double widestSpace, float quiet);
-    // The whole test on a reading of the line. Readings of idealised
+    // The whole test on a reading of the line. The quiet zones are looked
+    // for on the line's runs (on the picture for located lines, whose light
+    // ends are the locator's padding) and on the picture's lines a few narrow
+    // widths to either side that cross the reading's end bars, where a
+    // tilted symbol that the line leaves early goes on. Readings of idealised
     // candidate widths (first element below 0; located lines only) are
     // judged by their fit instead of their widths, but need their quiet
     // zones too.

@@ -108,15 +108,29 @@ TEST(TwoOfFiveDefinitions, ItfFormsMatchTheSamePatternsUnderTheirOwnFlags) {
     EXPECT_EQ(itf.GetReadType(), Flag(R::Interleaved2of5));
 }
 
+// The engine's candidates of a row of the widths.
+size_t Candidates(const Widths& widths, const LinearSymbologyDefinition& definition) {
+    const GrayImage image = WidthsPicture(widths, 2);
+    GrayScene scene{GrayImage(image)};
+    ScanLine line(0, image.Height / 2, image.Width - 1, image.Height / 2, scene.context);
+    return LinearRowDecoder::DecodeRow(TwoWidthEngine::Instance(), line, definition, false).size();
+}
+
 // One character between start and stop: 17 elements, 19 runs with the quiet
-// zones. Interleaved 2 of 5 takes it; IATA 2 of 5 asks for 21 runs and reads
-// two digits but not one.
+// zones. Interleaved 2 of 5 decodes it; IATA 2 of 5 asks for 21 runs and
+// decodes two digits but not one. The readers report neither: a reading
+// holds four digits at least.
 TEST(TwoOfFiveDefinitions, MinimumElementCounts) {
-    EXPECT_EQ(ReadBuilt(ItfWidths("42"), &Interleaved2of5Reader::Read),
-              (std::vector<Reading>{One("42", std::nullopt, R::Interleaved2of5)}));
-    EXPECT_TRUE(ReadBuilt(Iata25Widths("4"), &Iata2of5Reader::Read, 2).empty());
-    EXPECT_EQ(ReadBuilt(Iata25Widths("40"), &Iata2of5Reader::Read, 2),
-              (std::vector<Reading>{One("40", std::nullopt, R::IATA2of5)}));
+    EXPECT_EQ(Candidates(ItfWidths("42"), Interleaved2of5Definition::Instance()), 1u);
+    EXPECT_EQ(Candidates(Iata25Widths("4"), Iata2of5Definition::Instance()), 0u);
+    EXPECT_EQ(Candidates(Iata25Widths("40"), Iata2of5Definition::Instance()), 1u);
+    EXPECT_TRUE(ReadBuilt(ItfWidths("42"), &Interleaved2of5Reader::Read).empty());
+    EXPECT_TRUE(ReadBuilt(Iata25Widths("406"), &Iata2of5Reader::Read, 2).empty());
+    EXPECT_TRUE(ReadBuilt(Matrix25Widths("624"), &Matrix2of5Reader::Read).empty());
+    EXPECT_EQ(ReadBuilt(ItfWidths("4206"), &Interleaved2of5Reader::Read),
+              (std::vector<Reading>{One("4206", std::nullopt, R::Interleaved2of5)}));
+    EXPECT_EQ(ReadBuilt(Iata25Widths("4062"), &Iata2of5Reader::Read, 2),
+              (std::vector<Reading>{One("4062", std::nullopt, R::IATA2of5)}));
 }
 
 TEST(TwoOfFiveReaders, NonInterleavedFormsOfZint) {

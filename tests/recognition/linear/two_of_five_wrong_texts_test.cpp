@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "linear_reading_support.hpp"
+#include "recognition/linear/linear_merge_passes.hpp"
 #include "recognition/linear/result_collector.hpp"
 #include "recognition/linear/scan_line.hpp"
 #include "recognition/linear/two_of_five_readers.hpp"
@@ -162,6 +163,29 @@ TEST(TwoWidthReadingCheck, QuietZones) {
         {{6, 10, false}, false, "no wider than a space before the bearer"},
     };
     for (const auto& c : cases) EXPECT_EQ(TwoWidthReadingCheck::IsQuiet(c.margin, 2, 6, 6.0f), c.quiet) << c.what;
+}
+
+}  // namespace
+}  // namespace zelkar::recognition::testing
+
+namespace zelkar::recognition::testing {
+namespace {
+
+// A reading of the first eight digits of a ten-digit ITF along its bars
+// goes; the same digits elsewhere in the picture, or inside a reading of
+// another family, stay.
+TEST(TwoOfFiveWrongTexts, PartOfALongerReadingAtItsPlaceGoes) {
+    auto reading = [](std::u16string text, R type, int32_t x, int32_t y, int32_t w) {
+        return DecodedResult::FromTextAndPoints(std::move(text), Flag(type), {{x, y}, {x + w, y}, {x + w, y + 40}, {x, y + 40}});
+    };
+    ResultLog list = {reading(u"00536119", R::Interleaved2of5, 10, 10, 160),
+                      reading(u"0053611912", R::Interleaved2of5, 10, 12, 200),
+                      reading(u"00536119", R::Interleaved2of5, 10, 400, 160),
+                      reading(u"536119", R::Code128, 10, 10, 120)};
+    LinearMergePasses::DropInnerTwoOfFiveReadings(list);
+    std::vector<std::string> texts;
+    for (const auto& r : list) texts.push_back(Utf16ToUtf8(r->GetText()) + "@" + std::to_string(r->Points()[0].Y));
+    EXPECT_EQ(texts, (std::vector<std::string>{"0053611912@12", "00536119@400", "536119@10"}));
 }
 
 }  // namespace
