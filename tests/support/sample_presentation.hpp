@@ -142,6 +142,9 @@ inline std::string SamplePresented(const SampleReading& r) {
     switch (r.Type) {
         case ZELKAR_READ_EAN13: case ZELKAR_READ_EAN8: case ZELKAR_READ_ISBN: case ZELKAR_READ_ISMN:
             return r.Text + r.Check;
+        case ZELKAR_READ_ITF14: case ZELKAR_READ_IATA_2OF5: case ZELKAR_READ_OPC:
+        case ZELKAR_READ_DEUTSCHE_POST_IDENTCODE: case ZELKAR_READ_DEUTSCHE_POST_LEITCODE:
+            return r.Text + r.Check;  // 2 of 5 forms with a mandatory check digit
         case ZELKAR_READ_UPCA: return "0" + r.Text + r.Check;
         case ZELKAR_READ_UPCE: return UpceGtin(r.Text + r.Check);
         case ZELKAR_READ_DATABAR_OMNIDIRECTIONAL: case ZELKAR_READ_DATABAR_LIMITED:

@@ -141,6 +141,12 @@ public:
 
     // Interleaved 2 of 5 and its forms: a character holds two digits.
     static bool IsInterleaved(uint64_t readType);
+    // The 2 of 5 definitions, whose wide-to-narrow bounds allow for the
+    // rounding of their few pixels a module.
+    static bool IsTwoOfFive(uint64_t readType);
+    // Whether wide / narrow lies within the bounds; with slack, within them
+    // when either mean may be half a pixel off.
+    static bool RatioWithin(float wide, float narrow, float rmin, float rmax, bool slack);
 
 private:
     TwoWidthEngine() = default;

@@ -47,6 +47,7 @@ void LinearMergePasses::RunAll(ResultLog& list, const StackedRowDecoder& stacked
     MergeStackedRows(list, stacked);
     RectifyAndFilterCode128(list);
     DropHalfLengthTwins(list);
+    DropInnerTwoOfFiveReadings(list);
     SelectPerGroup(list);
     ResolvePatchPair(list);
     DropOverlappingFlat(list);
@@ -156,7 +157,10 @@ void LinearMergePasses::DropHalfLengthTwins(ResultLog& list) {
         }
     }
     RemoveMarked(list, marked);
-    RemoveIf(list, [](DecodedResult& r) { return r.ReadType == F(R::ITF14) && r.GetText().size() != 14; });
+    // Fourteen digits with the check digit, which a validated reading keeps apart.
+    RemoveIf(list, [](DecodedResult& r) {
+        return r.ReadType == F(R::ITF14) && r.GetText().size() + (r.CheckText ? r.CheckText->size() : 0) != 14;
+    });
 }
 
 ResultLog LinearMergePasses::SelectByVotes(const ResultLog& list, uint64_t readType) {

@@ -57,6 +57,10 @@ struct LinearMergePasses {
     static void MergeStackedRows(ResultLog& list, const StackedRowDecoder& stacked);
     static void RectifyAndFilterCode128(ResultLog& list);
     static void DropHalfLengthTwins(ResultLog& list);
+    // 2 of 5 readings whose digits (check digit included) lie inside a longer
+    // 2 of 5 reading along the same bars or near it: a part of that symbol,
+    // read where a line left its bars early.
+    static void DropInnerTwoOfFiveReadings(ResultLog& list);
     static void SelectPerGroup(ResultLog& list);
     static ResultLog SelectByVotes(const ResultLog& list, uint64_t readType);
     static void ResolvePatchPair(ResultLog& list);

@@ -158,6 +158,23 @@ bool Code128Family(uint64_t t) {
     return false;
 }
 
+// The 2 of 5 family at a wide element of 2.5 modules (their symbols have 2
+// to 3): start, characters and stop in modules; 0 for another type or count.
+int32_t TwoOfFiveModules(uint64_t t, int32_t elements) {
+    auto per = [&](int32_t fixed, int32_t step, int32_t startStop, int32_t character) {
+        if (elements < fixed + step || (elements - fixed) % step != 0) return 0;
+        return static_cast<int32_t>(std::lround((startStop + (elements - fixed) / step * character) / 2.0));
+    };
+    // Modules doubled to keep the halves whole.
+    for (R r : {R::Interleaved2of5, R::ItalianPost25, R::ITF14, R::ITF6, R::DeutschePostIdentcode,
+                R::DeutschePostLeitcode, R::OPC})
+        if (t == F(r)) return per(7, 10, 17, 32);  // 4 + 4.5 | 2 x (3 + 5)
+    if (t == F(R::Standard2of5)) return per(11, 10, 34, 26);  // 9 + 8 | 3 + 5 + 5
+    if (t == F(R::IATA2of5)) return per(7, 10, 17, 26);       // 4 + 4.5 | 3 + 5 + 5
+    if (t == F(R::Matrix2of5)) return per(11, 6, 28, 18);     // 7.5 + 6.5 | 3 + 5 + gap
+    return 0;
+}
+
 }  // namespace
 
 int32_t LinearMergePasses::ModulesOf(uint64_t readType, int32_t elements) {
@@ -166,7 +183,7 @@ int32_t LinearMergePasses::ModulesOf(uint64_t readType, int32_t elements) {
     if (readType == F(R::UPCE)) return elements == 33 ? 51 : 0;
     if (readType == F(R::Supplement)) return elements == 13 ? 20 : (elements == 31 ? 47 : 0);
     if (Code128Family(readType) && elements >= 19 && (elements - 7) % 6 == 0) return (elements - 7) / 6 * 11 + 13;
-    return 0;
+    return TwoOfFiveModules(readType, elements);
 }
 
 bool LinearMergePasses::HoldsBarsBeside(const RowLog& log, const RowLog::Reading& reading, uint64_t readType,

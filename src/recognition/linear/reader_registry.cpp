@@ -11,6 +11,7 @@
 #include "recognition/linear/ean_upc_readers.hpp"
 #include "recognition/linear/patch_code_reader.hpp"
 #include "recognition/linear/pharmacode_reader.hpp"
+#include "recognition/linear/two_of_five_readers.hpp"
 #include "util/errors.hpp"
 
 namespace zelkar::recognition {
@@ -38,23 +39,23 @@ const std::array<LinearReaderRegistry::Row, 41> kRows = {{
     {F(R::SCC14), "Gs1Code128Reader", &Gs1Code128Reader::Read},
     {F(R::SSCC18), "Gs1Code128Reader", &Gs1Code128Reader::Read},
     {F(R::EAN8), "Ean8Reader", &Ean8Reader::Read},
-    {F(R::Interleaved2of5), "Interleaved2of5Reader", nullptr},
-    {F(R::ITF14), "Itf14Reader", nullptr},
+    {F(R::Interleaved2of5), "Interleaved2of5Reader", &Interleaved2of5Reader::Read},
+    {F(R::ITF14), "Itf14Reader", &Itf14Reader::Read},
     {F(R::MSI), "MsiReader", nullptr},
     {F(R::PatchCode), "PatchCodeReader", &PatchCodeReader::Read},
-    {F(R::Standard2of5), "Standard2of5Reader", nullptr},
+    {F(R::Standard2of5), "Standard2of5Reader", &Standard2of5Reader::Read},
     {F(R::UPCA), "UpcaReader", &UpcaReader::Read},
     {F(R::UPCE), "UpceReader", &UpceReader::Read},
     {F(R::Supplement), "SupplementReader", &SupplementReader::Read},
-    {F(R::Matrix2of5), "Matrix2of5Reader", nullptr},
-    {F(R::DeutschePostIdentcode), "IdentcodeReader", nullptr},
+    {F(R::Matrix2of5), "Matrix2of5Reader", &Matrix2of5Reader::Read},
+    {F(R::DeutschePostIdentcode), "IdentcodeReader", &IdentcodeReader::Read},
     {F(R::PZN), "PznReader", nullptr},
-    {F(R::ItalianPost25), "ItalianPost25Reader", nullptr},
-    {F(R::IATA2of5), "Iata2of5Reader", nullptr},
+    {F(R::ItalianPost25), "ItalianPost25Reader", &ItalianPost25Reader::Read},
+    {F(R::IATA2of5), "Iata2of5Reader", &Iata2of5Reader::Read},
     {F(R::VIN), "VinReader", nullptr},
-    {F(R::DeutschePostLeitcode), "LeitcodeReader", nullptr},
-    {F(R::OPC), "OpcReader", nullptr},
-    {F(R::ITF6), "Itf6Reader", nullptr},
+    {F(R::DeutschePostLeitcode), "LeitcodeReader", &LeitcodeReader::Read},
+    {F(R::OPC), "OpcReader", &OpcReader::Read},
+    {F(R::ITF6), "Itf6Reader", &Itf6Reader::Read},
     {F(R::Pharmacode), "PharmacodeReader", &PharmacodeReader::Read},
     {F(R::DatabarOmniDirectional), "DataBarOmniReader", &databar::ReadOmni},
     {F(R::DatabarTruncated), "DataBarOmniReader", &databar::ReadTruncated},

@@ -15,9 +15,13 @@ namespace {
 
 constexpr uint64_t Flag(BarCodeReadType t) { return static_cast<uint64_t>(ToBits(t)); }
 
+// Light before a bearer bar, in narrow widths: more than the widest space
+// of an ITF symbol (3.2 at most).
+constexpr float kBearerGap = 3.5f;
+
 // One attempt at threshold m; false leaves the match to the next attempt,
 // a hard failure sets failed.
-bool Classify(std::span<const int32_t> w, float m, int32_t keyMin, int32_t keyMax, float rmin, float rmax,
+bool Classify(std::span<const int32_t> w, float m, int32_t keyMin, int32_t keyMax, float rmin, float rmax, bool slack,
               std::vector<int32_t>& modules, bool& failed) {
     const auto n = static_cast<int32_t>(w.size());
     modules.clear();
@@ -50,9 +54,9 @@ bool Classify(std::span<const int32_t> w, float m, int32_t keyMin, int32_t keyMa
     // Without wide or without narrow elements the ratio is undefined and does
     // not refuse the pattern.
     if (keyMax < n && keyMin > 0 && k > 0 && k < n) {
-        const float ratio = (static_cast<float>(wideSum) / static_cast<float>(k)) /
-                            (static_cast<float>(sum - wideSum) / static_cast<float>(n - k));
-        if (ratio < rmin || ratio > rmax) return failed = true, false;
+        const float wideMean = static_cast<float>(wideSum) / static_cast<float>(k);
+        const float narrowMean = static_cast<float>(sum - wideSum) / static_cast<float>(n - k);
+        if (!TwoWidthEngine::RatioWithin(wideMean, narrowMean, rmin, rmax, slack)) return failed = true, false;
     }
     int32_t widest = 0;
     for (size_t i = 0; i < w.size(); ++i)
@@ -70,6 +74,21 @@ bool Classify(std::span<const int32_t> w, float m, int32_t keyMin, int32_t keyMa
     return true;
 }
 
+// Whether the elements of each colour (every other one) lie within the
+// ratio of each other.
+bool AllNarrowApart(std::span<const int32_t> w, float ratio) {
+    for (size_t colour = 0; colour < 2; ++colour) {
+        int32_t lo = INT_MAX, hi = 0;
+        for (size_t i = colour; i < w.size(); i += 2) {
+            lo = std::min(lo, w[i]);
+            hi = std::max(hi, w[i]);
+        }
+        if (hi == 0) continue;
+        if (lo <= 0 || static_cast<float>(hi) >= ratio * static_cast<float>(lo)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 const TwoWidthEngine& TwoWidthEngine::Instance() {
@@ -80,6 +99,18 @@ const TwoWidthEngine& TwoWidthEngine::Instance() {
 bool TwoWidthEngine::IsInterleaved(uint64_t readType) {
     return readType == Flag(BarCodeReadType::Interleaved2of5) || readType == Flag(BarCodeReadType::ItalianPost25) ||
            readType == Flag(BarCodeReadType::ITF14) || readType == Flag(BarCodeReadType::ITF6);
+}
+
+bool TwoWidthEngine::IsTwoOfFive(uint64_t readType) {
+    return IsInterleaved(readType) || readType == Flag(BarCodeReadType::Standard2of5) ||
+           readType == Flag(BarCodeReadType::Matrix2of5) || readType == Flag(BarCodeReadType::IATA2of5);
+}
+
+bool TwoWidthEngine::RatioWithin(float wide, float narrow, float rmin, float rmax, bool slack) {
+    if (!slack) return wide / narrow >= rmin && wide / narrow <= rmax;
+    // Either mean may be off by half a pixel of rounding.
+    const bool aboveMin = narrow <= 0.5f || (wide + 0.5f) / (narrow - 0.5f) >= rmin;
+    return aboveMin && (wide - 0.5f) / (narrow + 0.5f) <= rmax;
 }
 
 bool TwoWidthEngine::MatchPatternAt(std::span<const int32_t> runs, int64_t index,
@@ -116,11 +147,18 @@ bool TwoWidthEngine::MatchPatternAt(std::span<const int32_t> runs, int64_t index
     const float thresholds[2] = {static_cast<float>(sum / n), static_cast<float>(std::sqrt(squares / n))};
     for (float m : thresholds) {
         bool failed = false;
-        if (Classify(w, m, keyMin, keyMax, definition.GetMinWideRatio(), definition.GetMaxWideRatio(), modules,
-                     failed) &&
+        if (Classify(w, m, keyMin, keyMax, definition.GetMinWideRatio(), definition.GetMaxWideRatio(),
+                     IsTwoOfFive(definition.GetReadType()), modules, failed) &&
             definition.MatchCharacter(modules, kind, value))
             return true;
         if (failed) break;
+    }
+    // A pattern of narrow elements only (the 2 of 5 starts) under print gain
+    // or loss: its bars and its spaces each even, whatever the one is to the
+    // other.
+    if (keyMin == 0 && keyMax == 0 && AllNarrowApart(w, definition.GetMinWideRatio())) {
+        modules.assign(w.size(), 1);
+        if (definition.MatchCharacter(modules, kind, value)) return true;
     }
     modules.clear();
     value = 0;
@@ -171,7 +209,14 @@ bool TwoWidthEngine::QuietZoneOk(std::span<const int32_t> runs, int64_t first, i
             ++count_below;
         }
     if (count_below == 0) return false;
-    return static_cast<float>(runs[static_cast<size_t>(q)]) >= definition.GetQuietZone() * (below / count_below);
+    const float narrow = below / static_cast<float>(count_below);
+    const auto light = static_cast<float>(runs[static_cast<size_t>(q)]);
+    if (light >= definition.GetQuietZone() * narrow) return true;
+    // ITF's bearer bars may stand nearer than its quiet zone: light wider
+    // than any space of the symbol, then a bar twice as wide as a narrow one.
+    const int64_t beyond = kind == PatternKind::Start ? q - 1 : q + 1;
+    return IsInterleaved(definition.GetReadType()) && beyond >= 0 && beyond < count &&
+           light >= kBearerGap * narrow && static_cast<float>(runs[static_cast<size_t>(beyond)]) >= 2 * narrow;
 }
 
 }  // namespace zelkar::recognition
