@@ -83,7 +83,7 @@ bool NarrowWideReading::IsClean(std::span<const int32_t> runs, const DecodedResu
     const float ratio = allWide.Mean() / n;
     if (ratio < definition.GetMinWideRatio() || ratio > definition.GetMaxWideRatio()) return false;
 
-    const float quiet = std::max(definition.GetQuietZone() * n, 1.5f * static_cast<float>(allWide.most));
+    const float quiet = std::max(definition.GetQuietZone() * n, kQuietWideWidths * allWide.Mean());
     if (gaps.count && static_cast<float>(gaps.most) >= quiet) return false;
     // A run that reaches the end of the line is no measure of the zone.
     if (first > 1 && static_cast<float>(runs[first - 1]) < quiet) return false;

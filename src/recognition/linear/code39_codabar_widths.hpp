@@ -19,12 +19,14 @@ class ScanLine;
 
 namespace NarrowWideReading {
 
+constexpr float kQuietWideWidths = 2.5f;
+
 // The reading of the runs (its text still the engine's pattern values):
 // per colour every narrow element below every wide one, the mean wide to
 // mean narrow ratio within the definition's bounds, each gap narrower than
 // a quiet zone, and each quiet zone (unless it is the line's first or last run) at least
-// the definition's quiet zone in narrow widths and half as wide again as
-// the widest wide element. A reading of idealised candidate widths (no
+// the definition's quiet zone in narrow widths and kQuietWideWidths mean
+// wide elements (a Code 39 quiet zone of 3 narrow widths is one wide space). A reading of idealised candidate widths (no
 // elements of the row) passes.
 bool IsClean(std::span<const int32_t> runs, const DecodedResult& reading, const LinearSymbologyDefinition& definition);
 // The same over the line's runs.

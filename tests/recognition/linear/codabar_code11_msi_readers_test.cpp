@@ -68,7 +68,7 @@ TEST(CodabarReader, ChecksAskedForReadNothingAndEndNoScan) {
 std::vector<std::string> ReadVers(int type, int vers, const std::string& data, LinearReaderEntry reader,
                                   int32_t checkMode = 0) {
     const auto rows = zelkar::testing::DumpRows(zelkar::testing::CommandOutput(
-        "zint -b " + std::to_string(type) + " --vers=" + std::to_string(vers) + " --dump -d '" + data + "'"));
+        "zint -b " + std::to_string(type) + (vers ? " --vers=" + std::to_string(vers) : std::string()) + " --dump -d '" + data + "'"));
     LinearReaderSettings settings;
     settings.CheckMode = checkMode;
     std::vector<std::string> out;

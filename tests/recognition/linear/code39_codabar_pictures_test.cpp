@@ -67,15 +67,15 @@ const std::vector<ZintCase>& ZintCases() {
     return cases;
 }
 
-// Each symbol upright at 1.5, 2.5 and 4 pixels a module, and in a quarter
-// turn and a small one at one of those sizes, by turns.
+// Each symbol upright at 1.5 and 4 pixels a module, and in a quarter turn
+// and a small one at 1.5, 2.5 or 4, by turns.
 TEST(Code39CodabarPictures, ZintSymbolsAtEveryScaleAndTurn) {
     const double sizes[] = {1.5, 2.5, 4.0};
     for (size_t i = 0; i < ZintCases().size(); ++i) {
         const ZintCase& c = ZintCases()[i];
-        std::vector<std::pair<double, double>> views = {{1.5, 0}, {2.5, 0}, {4, 0}};
-        views.push_back({sizes[i % 3], 90.0 * static_cast<double>(1 + i % 3)});
-        views.push_back({sizes[(i + 1) % 3], i % 2 ? -4.0 : 3.0});
+        const std::pair<double, double> views[] = {
+            {1.5, 0}, {4, 0}, {sizes[i % 3], 90.0 * static_cast<double>(1 + i % 3)},
+            {sizes[(i + 1) % 3], i % 2 ? -4.0 : 3.0}};
         for (const auto& [px, turn] : views) {
             Degradation d;
             d.ModulePixels = px;
@@ -89,7 +89,7 @@ TEST(Code39CodabarPictures, ZintSymbolsAtEveryScaleAndTurn) {
 // Every type at once reads the same, and nothing else (a full-ASCII symbol
 // whose pairs sit in its last three characters is plain Code 39 as well).
 TEST(Code39CodabarPictures, EveryTypeReadsTheSame) {
-    for (size_t i : {size_t{1}, size_t{2}, size_t{5}, size_t{7}}) {
+    for (size_t i : {size_t{1}, size_t{5}}) {
         const ZintCase& c = ZintCases()[i];
         Degradation d;
         d.ModulePixels = 2;

@@ -3,9 +3,16 @@
 // policy, over zint's symbols.
 #include <gtest/gtest.h>
 
+#include <numeric>
+
 #include "linear_reading_support.hpp"
 #include "symbology/bar_code_read_type.hpp"
+#include "recognition/linear/code39_codabar_definitions.hpp"
 #include "recognition/linear/code39_readers.hpp"
+#include "recognition/linear/codabar_code11_msi_readers.hpp"
+#include "recognition/linear/decoding_engine.hpp"
+#include "recognition/linear/row_decoder.hpp"
+#include "run_builders.hpp"
 #include "util/text.hpp"
 
 namespace zelkar::recognition::testing {
@@ -105,6 +112,81 @@ TEST(Code39Readers, Vin) {
     EXPECT_EQ(Read(kCode39, "1M8GDM9A1KP042788", &VinReader::Read, 2), One("1M8GDM9A1KP042788", "-", R::VIN));
     EXPECT_TRUE(Read(kCode39, "1M8GDM9AXKP04278O", &VinReader::Read, 2).empty());
     EXPECT_TRUE(Read(kCode39, "1M8GDM9AXKP04278", &VinReader::Read, 2).empty());
+}
+
+
+// The engine's readings of the middle row with the definition, before any
+// reader step: what a reader would report if it took them as they come.
+std::vector<std::u16string> EngineTexts(const GrayImage& picture, const LinearSymbologyDefinition& definition) {
+    GrayScene scene{GrayImage(picture)};
+    ScanLine line(0, picture.Height / 2, picture.Width - 1, picture.Height / 2, scene.context);
+    std::vector<std::u16string> texts;
+    for (const auto& r : LinearRowDecoder::DecodeRow(TwoWidthEngine::Instance(), line, definition, false))
+        texts.push_back(r->GetText());
+    return texts;
+}
+
+// A Code 39 stretch between two wide spaces of other bars (here a Code 128
+// symbol on either side, three modules off, the width of a Code 39 wide
+// space and so of its quiet zone in narrow widths): each pattern passes,
+// but the "quiet zones" are no wider than the symbol's own wide spaces.
+TEST(Code39Readers, ShortReadingInsideLongerBarsIsRefused) {
+    // zint's rows end in the light padding of their last hex digit.
+    auto bars = [](std::string row) { return row.substr(0, row.find_last_of('1') + 1); };
+    const std::string outer = bars(ZintModules(20, "LONGER SYMBOL 12"));
+    const std::string inner = bars(ZintModules(kCode39, "AB"));
+    for (const int gap : {3, 4}) {
+        const std::string gapModules(static_cast<size_t>(gap), '0');
+        const GrayImage picture = FromModules(outer + gapModules + inner + gapModules + outer, 2, 20);
+        EXPECT_EQ(EngineTexts(picture, Code39Definition::Instance()), std::vector<std::u16string>{u"AB"}) << gap;
+        EXPECT_TRUE(ReadRow(picture, &Code39Reader::Read).empty()) << gap;
+        EXPECT_TRUE(ReadRow(picture, &Code39ExtendedReader::Read).empty()) << gap;
+    }
+    // With quiet zones of ten modules the same symbol reads.
+    const GrayImage apart = FromModules(outer + std::string(10, '0') + inner + std::string(10, '0') + outer, 2, 20);
+    ASSERT_EQ(ReadRow(apart, &Code39Reader::Read).size(), 1u);
+    EXPECT_EQ(ReadRow(apart, &Code39Reader::Read)[0]->GetText(), u"AB");
+}
+
+// One character at twice the size of the others (a blot, or the bars of
+// another symbol taken for Code 39): alone it classifies, but its narrow
+// elements are as wide as the others' wide ones.
+TEST(Code39Readers, CharacterOutOfScaleIsRefused) {
+    auto widths = [](std::string_view marks, int32_t narrow, int32_t wide) {
+        std::vector<int32_t> w;
+        for (char c : marks) w.push_back(c == 'w' ? wide : narrow);
+        return w;
+    };
+    std::vector<int32_t> runs = {60};
+    auto add = [&](const std::vector<int32_t>& w, int32_t gap) {
+        runs.insert(runs.end(), w.begin(), w.end());
+        if (gap) runs.push_back(gap);
+    };
+    add(widths("nwnnwnwnn", 2, 5), 2);  // *
+    add(widths("wnnnnwnnw", 2, 5), 2);  // A
+    add(widths("nnwnnwnnw", 5, 11), 2);  // B, twice as large
+    add(widths("nwnnwnwnn", 2, 5), 0);  // *
+    runs.push_back(60);
+    const GrayImage picture = VerticalBars(static_cast<int32_t>(std::accumulate(runs.begin(), runs.end(), 0) + 2 * 60),
+                                           20, 60, std::vector<int32_t>(runs.begin() + 1, runs.end() - 1));
+    EXPECT_EQ(EngineTexts(picture, Code39Definition::Instance()), std::vector<std::u16string>{u"AB"});
+    EXPECT_TRUE(ReadRow(picture, &Code39Reader::Read).empty());
+}
+
+// EAN-13 bars read as no narrow/wide symbology.
+TEST(Code39Readers, NothingAcrossEanBars) {
+    uint64_t seed = 12345;
+    for (int i = 0; i < 40; ++i) {
+        std::string digits;
+        for (int k = 0; k < 12; ++k) {
+            seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+            digits.push_back(static_cast<char>('0' + (seed >> 33) % 10));
+        }
+        const GrayImage picture = FromModules(ZintModules(13, digits), 2, 20);
+        for (LinearReaderEntry reader : {&Code39Reader::Read, &Code39ExtendedReader::Read, &CodabarReader::Read,
+                                         &Code11Reader::Read, &MsiReader::Read})
+            EXPECT_TRUE(ReadRow(picture, reader).empty()) << digits;
+    }
 }
 
 }  // namespace
