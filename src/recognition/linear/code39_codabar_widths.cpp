@@ -6,6 +6,7 @@
 
 #include "recognition/linear/decoding_engine.hpp"
 #include "recognition/linear/scan_line.hpp"
+#include "symbology/bar_code_read_type.hpp"
 
 namespace zelkar::recognition {
 
@@ -121,11 +122,15 @@ bool NarrowWideReading::Balance(std::span<const int32_t> runs, std::vector<int32
 ResultLog NarrowWideReading::Decode(ScanLine& line, const LinearSymbologyDefinition& definition,
                                    const LinearReaderSettings& settings,
                                    const LinearRowDecoder::ReadingCheck& check, int32_t& count) {
+    // MSI's digits are pairs of a narrow and a wide element that stripes
+    // and their idealised candidates match too.
+    const bool msi = definition.GetReadType() == static_cast<uint64_t>(ToBits(BarCodeReadType::MSI));
     ResultLog log = LinearRowDecoder::DecodeRow(TwoWidthEngine::Instance(), line, definition,
-                                                settings.CollectCandidates, check, 1, LinearRowDecoder::kGuessFit);
+                                                settings.CollectCandidates && !msi, check, 1,
+                                                LinearRowDecoder::kGuessFit);
     count = static_cast<int32_t>(log.size());
     std::erase_if(log, [&](const auto& r) { return !IsClean(line, *r, definition); });
-    if (!log.empty() || settings.CollectCandidates) return log;
+    if (!log.empty() || settings.CollectCandidates || msi) return log;
     // Narrow elements of one or two pixels: blur and ink spread widen the
     // bars at the spaces' cost until a narrow bar is as wide as a wide
     // space. The row once more with that difference taken out.
