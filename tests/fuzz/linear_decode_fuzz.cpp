@@ -12,6 +12,8 @@
 #include "recognition/pipeline/scan_session.hpp"
 #include "recognition/linear/candidate_extractor.hpp"
 #include "recognition/linear/code128_definition.hpp"
+#include "recognition/linear/code39_codabar_definitions.hpp"
+#include "recognition/linear/code39_readers.hpp"
 #include "recognition/linear/code128_reader.hpp"
 #include "recognition/linear/code16k_definition.hpp"
 #include "recognition/linear/code16k_reader.hpp"
@@ -32,7 +34,7 @@ using namespace zelkar::recognition;
 namespace {
 
 const LinearSymbologyDefinition& Definition(uint8_t pick) {
-    switch (pick % 8) {
+    switch (pick % 12) {
         case 0: return EanUpcDefinition::Ean13();
         case 1: return EanUpcDefinition::Ean8();
         case 2: return EanUpcDefinition::Upca();
@@ -40,6 +42,10 @@ const LinearSymbologyDefinition& Definition(uint8_t pick) {
         case 4: return Code128Definition::Instance();
         case 5: return Code128Definition::Gs1();
         case 6: return EanUpcDefinition::Issn();
+        case 8: return Code39Definition::Instance();
+        case 9: return CodabarDefinition::Instance();
+        case 10: return Code11Definition::Instance();
+        case 11: return MsiDefinition::Instance();
         default: return EanUpcDefinition::Isbn();
     }
 }
@@ -47,6 +53,7 @@ const LinearSymbologyDefinition& Definition(uint8_t pick) {
 // The engine a reader pairs with the definition.
 const LinearDecodingEngine& EngineFor(const LinearSymbologyDefinition& definition) {
     if (dynamic_cast<const EanUpcDefinition*>(&definition)) return EanUpcEngine::Instance();
+    if (dynamic_cast<const TwoWidthDefinition*>(&definition)) return TwoWidthEngine::Instance();
     return MultiWidthEngine::Instance();
 }
 
@@ -128,6 +135,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 rows.back()->RowNumber = static_cast<int32_t>(i / 5 + (path >> 7));
             }
             (void)Code16KReader::DecodeStackedRows(rows);
+            std::u16string code39;
+            for (int32_t v : runs) code39.push_back(static_cast<char16_t>(v % 96 + 32));
+            (void)Code39ExtendedReader::DecodeFullAscii(code39);
+            (void)Code39Reader::LooksExtended(code39);
             break;
         }
         default: {

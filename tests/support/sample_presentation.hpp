@@ -13,6 +13,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "symbology/gs1_ai_table.hpp"
@@ -171,6 +172,27 @@ inline bool SampleMatches(const SampleReading& r, const std::string& expected) {
     std::string shown = SamplePresented(r);
     shown.resize(std::min(shown.size(), shown.find('\0')));
     if (shown == expected) return true;
+    // Codabar: the samples keep the start and stop letters, the library
+    // keeps them apart.
+    if (r.Type == ZELKAR_READ_CODABAR && expected.size() >= 2 &&
+        std::string_view("ABCDTN*E").find(expected.front()) != std::string_view::npos &&
+        std::string_view("ABCDTN*E").find(expected.back()) != std::string_view::npos)
+        return shown == expected.substr(1, expected.size() - 2);
+    // Code 32 (Italian pharmacode): six base-32 Code 39 characters that the
+    // samples write as "A" and the nine-digit number.
+    if ((r.Type == ZELKAR_READ_CODE39_STANDARD || r.Type == ZELKAR_READ_CODE39_EXTENDED) && shown.size() == 6 &&
+        expected.size() == 10 && expected[0] == 'A') {
+        constexpr std::string_view kBase32 = "0123456789BCDFGHJKLMNPQRSTUVWXYZ";
+        uint64_t value = 0;
+        for (char c : shown) {
+            const size_t digit = kBase32.find(c);
+            if (digit == std::string_view::npos) return false;
+            value = value * 32 + digit;
+        }
+        std::string digits = std::to_string(value);
+        if (digits.size() > 9) return false;
+        return "A" + std::string(9 - digits.size(), '0') + digits == expected;
+    }
     if (r.Type != ZELKAR_READ_MICRO_QR) return false;
     std::string bytes;
     for (char16_t c : Utf8ToUtf16(shown)) {

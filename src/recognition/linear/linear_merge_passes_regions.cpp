@@ -175,6 +175,10 @@ int32_t TwoOfFiveModules(uint64_t t, int32_t elements) {
     return 0;
 }
 
+bool Code39Family(uint64_t t) {
+    return t == F(R::Code39Standard) || t == F(R::Code39Extended) || t == F(R::PZN) || t == F(R::VIN);
+}
+
 }  // namespace
 
 int32_t LinearMergePasses::ModulesOf(uint64_t readType, int32_t elements) {
@@ -183,6 +187,11 @@ int32_t LinearMergePasses::ModulesOf(uint64_t readType, int32_t elements) {
     if (readType == F(R::UPCE)) return elements == 33 ? 51 : 0;
     if (readType == F(R::Supplement)) return elements == 13 ? 20 : (elements == 31 ? 47 : 0);
     if (Code128Family(readType) && elements >= 19 && (elements - 7) % 6 == 0) return (elements - 7) / 6 * 11 + 13;
+    // Code 39 characters (with the gap after each) of 16 modules at a wide
+    // ratio of 3, Codabar ones of about 13: a module estimate, as the ratio
+    // varies.
+    if (Code39Family(readType) && elements >= 29 && (elements + 1) % 10 == 0) return (elements + 1) / 10 * 16 - 1;
+    if (readType == F(R::Codabar) && elements >= 23 && (elements + 1) % 8 == 0) return (elements + 1) / 8 * 13 - 1;
     return TwoOfFiveModules(readType, elements);
 }
 

@@ -5,8 +5,10 @@
 
 #include "symbology/bar_code_read_type.hpp"
 #include "recognition/databar/databar_readers.hpp"
+#include "recognition/linear/codabar_code11_msi_readers.hpp"
 #include "recognition/linear/code128_reader.hpp"
 #include "recognition/linear/code16k_reader.hpp"
+#include "recognition/linear/code39_readers.hpp"
 #include "recognition/linear/code93_readers.hpp"
 #include "recognition/linear/ean_upc_readers.hpp"
 #include "recognition/linear/patch_code_reader.hpp"
@@ -24,12 +26,12 @@ constexpr uint64_t F(R t) { return static_cast<uint64_t>(ToBits(t)); }
 // Registration order: the order in which the readers see every line.
 const std::array<LinearReaderRegistry::Row, 41> kRows = {{
     {F(R::ISBN), "IsbnReader", &IsbnReader::Read},
-    {F(R::Codabar), "CodabarReader", nullptr},
-    {F(R::Code11), "Code11Reader", nullptr},
+    {F(R::Codabar), "CodabarReader", &CodabarReader::Read},
+    {F(R::Code11), "Code11Reader", &Code11Reader::Read},
     {F(R::Code128), "Code128Reader", &Code128Reader::Read},
     {F(R::GS1Code128), "Gs1Code128Reader", &Gs1Code128Reader::Read},
-    {F(R::Code39Extended), "Code39ExtendedReader", nullptr},
-    {F(R::Code39Standard), "Code39Reader", nullptr},
+    {F(R::Code39Extended), "Code39ExtendedReader", &Code39ExtendedReader::Read},
+    {F(R::Code39Standard), "Code39Reader", &Code39Reader::Read},
     {F(R::Code93Extended), "Code93ExtendedReader", &Code93ExtendedReader::Read},
     {F(R::Code93Standard), "Code93Reader", &Code93Reader::Read},
     {F(R::ISSN), "IssnReader", &IssnReader::Read},
@@ -41,7 +43,7 @@ const std::array<LinearReaderRegistry::Row, 41> kRows = {{
     {F(R::EAN8), "Ean8Reader", &Ean8Reader::Read},
     {F(R::Interleaved2of5), "Interleaved2of5Reader", &Interleaved2of5Reader::Read},
     {F(R::ITF14), "Itf14Reader", &Itf14Reader::Read},
-    {F(R::MSI), "MsiReader", nullptr},
+    {F(R::MSI), "MsiReader", &MsiReader::Read},
     {F(R::PatchCode), "PatchCodeReader", &PatchCodeReader::Read},
     {F(R::Standard2of5), "Standard2of5Reader", &Standard2of5Reader::Read},
     {F(R::UPCA), "UpcaReader", &UpcaReader::Read},
@@ -49,10 +51,10 @@ const std::array<LinearReaderRegistry::Row, 41> kRows = {{
     {F(R::Supplement), "SupplementReader", &SupplementReader::Read},
     {F(R::Matrix2of5), "Matrix2of5Reader", &Matrix2of5Reader::Read},
     {F(R::DeutschePostIdentcode), "IdentcodeReader", &IdentcodeReader::Read},
-    {F(R::PZN), "PznReader", nullptr},
+    {F(R::PZN), "PznReader", &PznReader::Read},
     {F(R::ItalianPost25), "ItalianPost25Reader", &ItalianPost25Reader::Read},
     {F(R::IATA2of5), "Iata2of5Reader", &Iata2of5Reader::Read},
-    {F(R::VIN), "VinReader", nullptr},
+    {F(R::VIN), "VinReader", &VinReader::Read},
     {F(R::DeutschePostLeitcode), "LeitcodeReader", &LeitcodeReader::Read},
     {F(R::OPC), "OpcReader", &OpcReader::Read},
     {F(R::ITF6), "Itf6Reader", &Itf6Reader::Read},

@@ -62,7 +62,7 @@ TEST(ReaderRegistry, Order) {
     EXPECT_EQ(Registered(gs1).size(), 4u);
     EXPECT_TRUE(Registered(Flag(R::QR)).empty());
     // Every reader built so far, once per flag.
-    EXPECT_EQ(Registered(kAll).size(), 34u);
+    EXPECT_EQ(Registered(kAll).size(), 41u);
 }
 
 TEST(ReaderRegistry, OneReaderFailureEndsOnlyItsAttempt) {
