@@ -39,7 +39,7 @@
     X(SCC14,                   14,  SCC14,                  11,   11,   Linear,        0)                      \
     X(SSCC18,                  15,  SSCC18,                 12,   12,   Linear,        0)                      \
     X(ITF14,                   16,  ITF14,                  23,   21,   Linear,        0)                      \
-    X(ITF6,                    17,  ITF6,                   24,   22,   None,          0)                      \
+    X(ITF6,                    17,  ITF6,                   24,   22,   Linear,        0)                      \
     X(UPCA,                    18,  UPCA,                   13,   13,   Linear,        kAddOnBase | kTakesSupplement) \
     X(UPCE,                    19,  UPCE,                   14,   14,   Linear,        kAddOnBase | kTakesSupplement) \
     X(Postnet,                 20,  PostNet,                39,   38,   Postal,        0)                      \
@@ -55,8 +55,8 @@
     X(DatabarExpanded,         30,  RSSExpanded,            46,   45,   Linear,        0)                      \
     X(OneCode,                 31,  USPS,                   41,   40,   Postal,        0)                      \
     X(SwissPostParcel,         32,  SwissPostParcel,        50,   51,   Linear,        0)                      \
-    X(PZN,                     33,  PZN,                    30,   28,   None,          0)                      \
-    X(OPC,                     34,  OPC,                    29,   27,   None,          0)                      \
+    X(PZN,                     33,  PZN,                    30,   28,   Linear,        0)                      \
+    X(OPC,                     34,  OPC,                    29,   27,   Linear,        0)                      \
     X(DeutschePostIdentcode,   35,  DeutschePostIdentcode,  27,   25,   Linear,        0)                      \
     X(DeutschePostLeitcode,    36,  DeutschePostLeitcode,   28,   26,   Linear,        0)                      \
     X(RM4SCC,                  37,  RoyalMail4State,        42,   41,   Postal,        kDoubtful)              \
@@ -71,13 +71,13 @@
     X(ItalianPost25,           none, none,                  21,   19,   Linear,        0)                      \
     X(IATA2of5,                none, none,                  22,   20,   Linear,        kDoubtful)              \
     X(VIN,                     none, none,                  26,   24,   Linear,        0)                      \
-    X(Code16K,                 none, none,                  31,   52,   None,          0)                      \
+    X(Code16K,                 none, none,                  31,   52,   Linear,        0)                      \
     X(Pharmacode,              none, none,                  32,   29,   Linear,        0)                      \
     X(AustraliaPost,           none, none,                  38,   37,   Postal,        0)                      \
     X(GS1DataMatrix,           none, none,                  48,   31,   Gs1DataMatrix, kMatrix | kErrorCorrected)                \
     X(AustralianPosteParcel,   none, none,                  49,   50,   Linear,        0)                      \
     X(MicroPdf417,             none, none,                  none, 36,   MicroPdf417,   kMatrix | kErrorCorrected)                \
-    X(PatchCode,               none, none,                  none, 46,   None,          0)                      \
+    X(PatchCode,               none, none,                  none, 46,   Linear,        0)                      \
     X(Supplement,              none, none,                  none, 49,   Linear,        0)
 
 // ZELKAR_READ_STAGES(X) calls X(Stage, EveryTypePlace, Built) once per read

@@ -112,7 +112,8 @@ TEST(SymbologyList, Groups) {
     EXPECT_EQ(ReadTypeGroups::Of(ReadStage::Qr), Bits({{32, 32}, {53, 53}}));
     EXPECT_EQ(ReadTypeGroups::Of(ReadStage::Aztec), Bits({{33, 33}}));
     EXPECT_EQ(ReadTypeGroups::Of(ReadStage::MicroPdf417), Bits({{36, 36}}));
-    EXPECT_EQ(ReadTypeGroups::Of(ReadStage::None), Bits({{22, 22}, {27, 28}, {46, 46}, {52, 52}}));
+    // Every read type names its stage.
+    EXPECT_EQ(ReadTypeGroups::Of(ReadStage::None), 0u);
     EXPECT_EQ(symbology::GeneratorMask(symbology::kTwoDimensional), Bits({{33, 37}}));
     EXPECT_EQ(symbology::GeneratorMask(symbology::kPdf417), Bits({{36, 37}}));
     EXPECT_TRUE(GeneratorTypeGroups::TakesSupplement(SymbologyType::ISBN));
