@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "recognition/core/scan_threshold.hpp"
+#include "recognition/pdf417/micro_pdf417_line_gate.hpp"
 #include "recognition/pdf417/pdf417_tally.hpp"
 
 namespace zelkar::recognition {
@@ -22,9 +23,10 @@ struct ScanBox {
 };
 
 // Reads the lines at one angle through the box, spaced by `spacing` pixels,
-// in both directions, and appends the rows found.
-void ScanAngle(const GrayImage& image, double degrees, const ScanBox& box, double spacing,
-               std::vector<MicroPdf417LineRow>& rows) {
+// in both directions, and appends the rows found; lines that meet no edge
+// along their direction are passed by.
+void ScanAngle(const GrayImage& image, const MicroPdf417LineGate& gate, double degrees, const ScanBox& box,
+               double spacing, std::vector<MicroPdf417LineRow>& rows) {
     const double a = degrees * kPi / 180.0;
     const double dx = std::cos(a), dy = std::sin(a);
     const double cx = (box.left + box.right) / 2, cy = (box.top + box.bottom) / 2;
@@ -56,6 +58,7 @@ void ScanAngle(const GrayImage& image, double degrees, const ScanBox& box, doubl
         clip(y0, dy, top, bottom);
         const double tBegin = std::ceil(t0);
         if (!(t1 >= tBegin)) continue;
+        if (!gate.Crosses(x0, y0, dx, dy, tBegin, t1)) continue;
         // x and y are monotone in t, so the points inside the box are one
         // stretch of whole t; a point is found again from its t.
         values.resize(static_cast<size_t>(t1 - tBegin) + 1);
@@ -253,6 +256,7 @@ ResultLog MicroPdf417LineReader::Read(const GrayImage& image, const std::atomic<
     const ScanBox picture{0, 0, static_cast<double>(image.Width), static_cast<double>(image.Height)};
     const double spacing = std::max(2.0, std::min(image.Width, image.Height) / 80.0);
     std::vector<MicroPdf417LineRow> all;
+    const MicroPdf417LineGate gate(image);
     // Lines along the strongest edge directions (rows run across the bars)
     // and every 15 degrees over the whole picture, then fine angles about
     // the best angle of each group that read whole rows, inside its box.
@@ -262,7 +266,7 @@ ResultLog MicroPdf417LineReader::Read(const GrayImage& image, const std::atomic<
         for (const double d : {-3.0, -1.5, 0.0, 1.5, 3.0}) angles.push_back(peak + d);
     for (const double a : angles) {
         if (stopped()) return results;
-        ScanAngle(image, a, picture, spacing, all);
+        ScanAngle(image, gate, a, picture, spacing, all);
     }
     // Each group of rows is decoded; a group that fails but read whole rows
     // is read again at fine angles about its best angle, inside its box.
@@ -306,7 +310,7 @@ ResultLog MicroPdf417LineReader::Read(const GrayImage& image, const std::atomic<
                std::min<double>(image.Width, box.right + margin), std::min<double>(image.Height, box.bottom + margin)};
         std::vector<MicroPdf417LineRow> refined = group;
         for (const double fine : {-4.5, -3.0, -2.0, -1.0, 1.0, 2.0, 3.0, 4.5})
-            ScanAngle(image, (degrees % 180) + fine, box, 1.5, refined);
+            ScanAngle(image, gate, (degrees % 180) + fine, box, 1.5, refined);
         for (const auto& g : GroupRows(refined))
             if (auto result = DecodeGroup(RowsOf(refined, g)); result && !Repeats(results, *result))
                 results.push_back(std::move(result));
