@@ -14,6 +14,7 @@
 #include "graphics/image.hpp"
 #include "recognition/core/gray_image.hpp"
 #include "recognition/core/corner_points.hpp"
+#include "recognition/core/scan_threshold.hpp"
 #include "util/errors.hpp"
 
 namespace zelkar::recognition {
@@ -112,6 +113,10 @@ TEST(GrayImage, LinePoints) {
     EXPECT_EQ(image.LinePoints({2, 3}, {2, 0}), (std::vector<Point>{{2, 3}, {2, 2}, {2, 1}, {2, 0}}));
     // Ends outside are clamped first.
     EXPECT_EQ(image.LinePoints({-3, 5}, {1, 5}), (std::vector<Point>{{0, 5}, {1, 5}}));
+    // The buffer form replaces what the buffer held.
+    std::vector<Point> buffer(7, Point{9, 9});
+    image.LinePoints({-3, 5}, {1, 5}, buffer);
+    EXPECT_EQ(buffer, (std::vector<Point>{{0, 5}, {1, 5}}));
 
     // Every line: ends included, 8-connected steps, one point per major-axis
     // step, each within half a pixel of the ideal line.
@@ -192,6 +197,27 @@ TEST(GrayImage, LineThresholds) {
         std::array<int64_t, 256> h{};
         for (uint8_t v : image.SampleAlongLine(c1, c2)) ++h[v];
         ASSERT_EQ(image.OtsuThresholdAlongLine(p1, p2), ReferenceOtsuLevel(h) + 1);
+    }
+}
+
+// The threshold of a list of values splits between its darkest and
+// lightest value only: the same level as the whole histogram's.
+TEST(GrayImage, ValueListThresholds) {
+    const std::vector<std::vector<uint8_t>> lists = {
+        {}, {7}, {0, 0, 0}, {255, 255}, {0, 255}, {254, 255, 255}, {0, 1, 0, 1, 200}, {10, 250, 10, 250, 130},
+    };
+    std::mt19937 random(5);
+    std::vector<std::vector<uint8_t>> all = lists;
+    for (int trial = 0; trial < 300; ++trial) {
+        std::vector<uint8_t> values(1 + random() % 60);
+        const uint32_t low = random() % 256, span = 1 + random() % (256 - low);
+        for (auto& v : values) v = static_cast<uint8_t>(low + random() % span);
+        all.push_back(values);
+    }
+    for (const auto& values : all) {
+        std::array<int64_t, 256> h{};
+        for (uint8_t v : values) ++h[v];
+        ASSERT_EQ(OtsuThresholdOfValues(values), ReferenceOtsuLevel(h) + 1) << values.size() << " values";
     }
 }
 

@@ -103,11 +103,16 @@ void WalkLine(Point p1, Point p2, Visit visit) {
 }  // namespace
 
 std::vector<Point> GrayImage::LinePoints(Point p1, Point p2) const {
-    ClampPoints(p1, p2);
     std::vector<Point> points;
+    LinePoints(p1, p2, points);
+    return points;
+}
+
+void GrayImage::LinePoints(Point p1, Point p2, std::vector<Point>& points) const {
+    points.clear();
+    ClampPoints(p1, p2);
     points.reserve(static_cast<size_t>(std::max(std::abs(p2.X - p1.X), std::abs(p2.Y - p1.Y))) + 1);
     WalkLine(p1, p2, [&](Point p) { points.push_back(p); });
-    return points;
 }
 
 void GrayImage::LineValues(Point p1, Point p2, std::vector<uint8_t>& values) const {

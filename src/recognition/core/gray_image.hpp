@@ -52,6 +52,8 @@ struct GrayImage {
 
     // Bresenham points from p1 to p2 (both clamped first), ends included.
     std::vector<Point> LinePoints(Point p1, Point p2) const;
+    // The same points into a reused buffer.
+    void LinePoints(Point p1, Point p2, std::vector<Point>& points) const;
     // The pixels at those points, into a reused buffer.
     void LineValues(Point p1, Point p2, std::vector<uint8_t>& values) const;
     // Points as given: a vertical pair gives its whole column, a horizontal

@@ -46,8 +46,15 @@ int32_t OtsuThresholdOfHistogram(const std::array<int64_t, 256>& h, int64_t n, i
 
 int32_t OtsuThresholdOfValues(std::span<const uint8_t> pixels) {
     std::array<int64_t, 256> h{};
-    for (uint8_t p : pixels) ++h[p];
-    return OtsuThresholdOfHistogram(h, static_cast<int64_t>(pixels.size()));
+    uint8_t lowest = 255, highest = 0;
+    for (uint8_t p : pixels) {
+        ++h[p];
+        lowest = std::min(lowest, p);
+        highest = std::max(highest, p);
+    }
+    // The empty levels outside the occupied range change nothing.
+    if (pixels.empty()) return OtsuThresholdOfHistogram(h, 0);
+    return OtsuThresholdOfHistogram(h, static_cast<int64_t>(pixels.size()), lowest, highest);
 }
 
 }  // namespace zelkar::recognition

@@ -121,18 +121,23 @@ std::vector<DataMatrixDeskewer::Segment> DataMatrixDeskewer::SelectEdgeSegments(
     int32_t best = -2147483647 - 1;
     std::vector<Segment> result;
     std::vector<int32_t> runs;
+    std::vector<Point> points;
+    std::vector<uint8_t> values;
     // One histogram for every line, emptied bin by bin after each.
     std::array<int64_t, 256> histogram{};
+    const auto pixel = [&image](int32_t x, int32_t y) {
+        return image.Pixels[static_cast<size_t>(y) * static_cast<size_t>(image.Width) + static_cast<size_t>(x)];
+    };
     for (auto [a, b] : lines) {
         // The line's points once, for its threshold (the whole image column
         // or row for an upright or level line, as the gray image takes it)
-        // and for its runs.
+        // and for its runs. Clamped ends: every point lies inside the image.
         image.ClampPoints(a, b);
-        const std::vector<Point> points = image.LinePoints(a, b);
-        // Clamped ends: every point of the line lies inside the image.
-        const auto pixel = [&image](int32_t x, int32_t y) {
-            return image.Pixels[static_cast<size_t>(y) * static_cast<size_t>(image.Width) + static_cast<size_t>(x)];
-        };
+        image.LinePoints(a, b, points);
+        // No run is longer than its line.
+        if (static_cast<double>(points.size()) < 0.9 * boxHeight) continue;
+        values.resize(points.size());
+        for (size_t k = 0; k < points.size(); ++k) values[k] = pixel(points[k].X, points[k].Y);
         int64_t n = 0;
         int32_t lowest = 255, highest = 0;
         const auto count = [&](uint8_t v) {
@@ -145,15 +150,15 @@ std::vector<DataMatrixDeskewer::Segment> DataMatrixDeskewer::SelectEdgeSegments(
         } else if (a.Y == b.Y) {
             for (int32_t x = 0; x < image.Width; ++x, ++n) count(pixel(x, a.Y));
         } else {
-            for (const Point& p : points) count(pixel(p.X, p.Y));
-            n = static_cast<int64_t>(points.size());
+            for (const uint8_t v : values) count(v);
+            n = static_cast<int64_t>(values.size());
         }
         const int32_t t = OtsuThresholdOfHistogram(histogram, n, lowest, highest);
         if (n > 0) std::fill(histogram.begin() + lowest, histogram.begin() + highest + 1, 0);
         runs.clear();
         bool previousDark = false;
-        for (const Point& p : points) {
-            const bool dark = pixel(p.X, p.Y) < t;
+        for (const uint8_t v : values) {
+            const bool dark = v < t;
             if (!runs.empty() && dark == previousDark) {
                 ++runs.back();
             } else {

@@ -99,9 +99,9 @@ float RegionGrower::Grow(PackedPixel seed, const FloatGrid& angles, std::vector<
             for (int32_t yy = py - 1; yy <= py + 1; ++yy) {
                 if (xx < 0 || yy < 0 || xx >= angles.Width || yy >= angles.Height) continue;
                 const size_t k = Index(angles, xx, yy);
+                // Pixels without an angle are marked as used (see Detect).
                 if (used[k] != 0) continue;
                 const float a = angles.Cells[k];
-                if (!(a > LevelLineField::kNotDefined)) continue;
                 if (std::fabs(LsdAngles::SignedDifference(a, theta)) > tolerance) continue;
                 region.push_back({static_cast<int16_t>(xx), static_cast<int16_t>(yy)});
                 used[k] = 1;
@@ -231,11 +231,15 @@ std::vector<SegmentRectangle> LineSegmentDetector::Detect(const FloatGrid& image
     const double logNT = 2.5 * (std::log10(static_cast<double>(image.Width)) + std::log10(static_cast<double>(image.Height))) +
                          std::log10(11.0);
     const int32_t minimumRegion = static_cast<int32_t>(-logNT / std::log10(kProbability));
-    std::vector<uint8_t> used(static_cast<size_t>(image.Width) * static_cast<size_t>(image.Height), 0);
+    // Pixels without an angle join no region: marked as used (2) from the
+    // start, so growing tests one byte a neighbour; only pixels with an
+    // angle are ever released.
+    std::vector<uint8_t> used(field.Angles.Cells.size());
+    for (size_t k = 0; k < used.size(); ++k) used[k] = field.Angles.Cells[k] > LevelLineField::kNotDefined ? 0 : 2;
     std::vector<PackedPixel> region;
     for (const PackedPixel& pixel : field.Order) {
         const size_t k = Index(field.Angles, pixel.X, pixel.Y);
-        if (used[k] != 0 || !(field.Angles.Cells[k] > LevelLineField::kNotDefined)) continue;
+        if (used[k] != 0) continue;
         const float angle = RegionGrower::Grow(pixel, field.Angles, region, used, kTolerance);
         if (static_cast<int32_t>(region.size()) < minimumRegion) continue;
         SegmentRectangle rectangle =

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "recognition/core/scan_threshold.hpp"
+#include "recognition/pdf417/micro_pdf417_line_gate.hpp"
 #include "recognition/pdf417/pdf417_tally.hpp"
 
 namespace zelkar::recognition {
@@ -22,16 +23,17 @@ struct ScanBox {
 };
 
 // Reads the lines at one angle through the box, spaced by `spacing` pixels,
-// in both directions, and appends the rows found.
-void ScanAngle(const GrayImage& image, double degrees, const ScanBox& box, double spacing,
-               std::vector<MicroPdf417LineRow>& rows) {
+// in both directions, and appends the rows found; lines that meet no edge
+// along their direction are passed by.
+void ScanAngle(const GrayImage& image, const MicroPdf417LineGate& gate, double degrees, const ScanBox& box,
+               double spacing, std::vector<MicroPdf417LineRow>& rows) {
     const double a = degrees * kPi / 180.0;
     const double dx = std::cos(a), dy = std::sin(a);
     const double cx = (box.left + box.right) / 2, cy = (box.top + box.bottom) / 2;
     const double half = std::hypot(box.right - box.left, box.bottom - box.top) / 2 + 1;
     std::vector<uint8_t> values;
-    std::vector<PointF> points;
-    std::vector<int32_t> runs;
+    std::vector<int32_t> forward, runs;
+    std::vector<size_t> firstPixel;
     std::vector<PointF> starts;
     // The box inside the image, in which every sampled point lies.
     const double left = std::max(box.left, 0.0), top = std::max(box.top, 0.0);
@@ -39,8 +41,6 @@ void ScanAngle(const GrayImage& image, double degrees, const ScanBox& box, doubl
     const uint8_t* pixels = image.Pixels.data();
     const auto stride = static_cast<size_t>(image.Width);
     for (double o = -half; o <= half; o += spacing) {
-        values.clear();
-        points.clear();
         // The stretch of the line inside the box.
         const double x0 = cx - o * dy, y0 = cy + o * dx;
         double t0 = -half, t1 = half;
@@ -56,39 +56,61 @@ void ScanAngle(const GrayImage& image, double degrees, const ScanBox& box, doubl
         };
         clip(x0, dx, left, right);
         clip(y0, dy, top, bottom);
-        for (double t = std::ceil(t0); t <= t1; t += 1.0) {
+        const double tBegin = std::ceil(t0);
+        if (!(t1 >= tBegin)) continue;
+        if (!gate.Crosses(x0, y0, dx, dy, tBegin, t1)) continue;
+        // x and y are monotone in t, so the points inside the box are one
+        // stretch of whole t; a point is found again from its t.
+        values.resize(static_cast<size_t>(t1 - tBegin) + 1);
+        size_t count = 0;
+        double tFirst = 0;
+        for (double t = tBegin; t <= t1; t += 1.0) {
             const double x = x0 + t * dx, y = y0 + t * dy;
             if (x < left || y < top || x >= right || y >= bottom) continue;
-            const auto px = static_cast<size_t>(x), py = static_cast<size_t>(y);
-            values.push_back(pixels[px + py * stride]);
-            points.push_back({static_cast<float>(x), static_cast<float>(y)});
+            if (count == 0) tFirst = t;
+            values[count++] = pixels[static_cast<size_t>(x) + static_cast<size_t>(y) * stride];
         }
-        if (values.size() < 30) continue;
+        values.resize(count);
+        const auto pointAt = [&](size_t k) {
+            const double t = tFirst + static_cast<double>(k);
+            return PointF{static_cast<float>(x0 + t * dx), static_cast<float>(y0 + t * dy)};
+        };
+        if (count < 30) continue;
         const int32_t threshold = OtsuThresholdOfValues(values);
-        const size_t count = values.size();
-        // Both directions hold the same number of runs: a line with fewer
-        // than 20 is skipped before they are listed.
-        size_t changes = 0;
-        for (size_t k = 1; k < count; ++k) changes += (values[k] < threshold) != (values[k - 1] < threshold);
-        if (changes + 1 < 20) continue;
-        for (int32_t direction = 0; direction < 2; ++direction) {
-            runs.clear();
-            starts.clear();
-            bool previous = false;
-            for (size_t k = 0; k < count; ++k) {
-                const size_t at = direction == 0 ? k : count - 1 - k;
-                const bool dark = values[at] < threshold;
-                if (k == 0 || dark != previous) {
-                    runs.push_back(1);
-                    starts.push_back(points[at]);
-                } else {
-                    ++runs.back();
-                }
-                previous = dark;
+        // The runs of the line, once: the other direction holds the same
+        // runs reversed, each starting at the last pixel of its forward run.
+        forward.clear();
+        firstPixel.clear();
+        bool previous = false;
+        for (size_t k = 0; k < count; ++k) {
+            const bool isDark = values[k] < threshold;
+            if (k == 0 || isDark != previous) {
+                forward.push_back(1);
+                firstPixel.push_back(k);
+            } else {
+                ++forward.back();
             }
-            starts.push_back(points[direction == 0 ? count - 1 : 0]);
+            previous = isDark;
+        }
+        const size_t total = forward.size();
+        if (total < 20) continue;
+        const bool firstDark = values[0] < threshold, lastDark = values[count - 1] < threshold;
+        for (int32_t direction = 0; direction < 2; ++direction) {
+            runs.resize(total);
+            starts.resize(total + 1);
+            if (direction == 0) {
+                std::copy(forward.begin(), forward.end(), runs.begin());
+                for (size_t j = 0; j < total; ++j) starts[j] = pointAt(firstPixel[j]);
+                starts[total] = pointAt(count - 1);
+            } else {
+                for (size_t j = 0; j < total; ++j) {
+                    runs[j] = forward[total - 1 - j];
+                    starts[j] = pointAt((j == 0 ? count : firstPixel[total - j]) - 1);
+                }
+                starts[total] = pointAt(0);
+            }
             // Bars first.
-            const size_t skip = values[direction == 0 ? 0 : count - 1] < threshold ? 0 : 1;
+            const size_t skip = (direction == 0 ? firstDark : lastDark) ? 0 : 1;
             if (runs.size() < skip + 20) continue;
             for (auto& r : MicroPdf417LineReader::ParseRuns(std::span<const int32_t>(runs).subspan(skip),
                                                             std::span<const PointF>(starts).subspan(skip))) {
@@ -234,6 +256,7 @@ ResultLog MicroPdf417LineReader::Read(const GrayImage& image, const std::atomic<
     const ScanBox picture{0, 0, static_cast<double>(image.Width), static_cast<double>(image.Height)};
     const double spacing = std::max(2.0, std::min(image.Width, image.Height) / 80.0);
     std::vector<MicroPdf417LineRow> all;
+    const MicroPdf417LineGate gate(image);
     // Lines along the strongest edge directions (rows run across the bars)
     // and every 15 degrees over the whole picture, then fine angles about
     // the best angle of each group that read whole rows, inside its box.
@@ -243,7 +266,7 @@ ResultLog MicroPdf417LineReader::Read(const GrayImage& image, const std::atomic<
         for (const double d : {-3.0, -1.5, 0.0, 1.5, 3.0}) angles.push_back(peak + d);
     for (const double a : angles) {
         if (stopped()) return results;
-        ScanAngle(image, a, picture, spacing, all);
+        ScanAngle(image, gate, a, picture, spacing, all);
     }
     // Each group of rows is decoded; a group that fails but read whole rows
     // is read again at fine angles about its best angle, inside its box.
@@ -287,7 +310,7 @@ ResultLog MicroPdf417LineReader::Read(const GrayImage& image, const std::atomic<
                std::min<double>(image.Width, box.right + margin), std::min<double>(image.Height, box.bottom + margin)};
         std::vector<MicroPdf417LineRow> refined = group;
         for (const double fine : {-4.5, -3.0, -2.0, -1.0, 1.0, 2.0, 3.0, 4.5})
-            ScanAngle(image, (degrees % 180) + fine, box, 1.5, refined);
+            ScanAngle(image, gate, (degrees % 180) + fine, box, 1.5, refined);
         for (const auto& g : GroupRows(refined))
             if (auto result = DecodeGroup(RowsOf(refined, g)); result && !Repeats(results, *result))
                 results.push_back(std::move(result));

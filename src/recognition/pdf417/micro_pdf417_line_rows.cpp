@@ -81,8 +81,14 @@ std::vector<MicroPdf417LineRow> MicroPdf417LineReader::ParseRuns(std::span<const
     const size_t n = runs.size();
     // Matches by run index, made once: the layouts share them.
     using Match = std::optional<std::pair<int32_t, int32_t>>;
-    std::vector<int8_t> codewordDone(n, 0), addressDone(n, 0);
-    std::vector<Match> codewords(n), addresses(n);
+    // Kept by the thread: a picture's lines call this thousands of times.
+    thread_local std::vector<int8_t> codewordDone, addressDone;
+    thread_local std::vector<Match> codewords, addresses;
+    thread_local std::vector<int64_t> prefix;
+    codewordDone.assign(n, 0);
+    addressDone.assign(n, 0);
+    codewords.resize(n);
+    addresses.resize(n);
     const auto codewordAt = [&](size_t at) -> const Match& {
         if (!codewordDone[at]) {
             codewords[at] = MatchCodeword(runs, at);
@@ -97,7 +103,7 @@ std::vector<MicroPdf417LineRow> MicroPdf417LineReader::ParseRuns(std::span<const
         }
         return addresses[at];
     };
-    std::vector<int64_t> prefix(n + 1, 0);
+    prefix.assign(n + 1, 0);
     for (size_t k = 0; k < n; ++k) prefix[k + 1] = prefix[k] + runs[k];
     for (size_t i = 0; i + 14 <= n; i += 2) {
         // A row address pattern of 10 modules before a codeword of 17 first,
