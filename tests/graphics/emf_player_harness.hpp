@@ -28,8 +28,8 @@ inline EmfSpec PixelSpec() {
 
 class EmfHarness {
 public:
-    explicit EmfHarness(bool emulateRasterOps = false, const EmfSpec& spec = PixelSpec())
-        : document_(std::make_shared<MetafileDocument>(StreamOf(EmfBuilder(spec).Finish()))),
+    explicit EmfHarness(bool emulateRasterOps = false, const EmfSpec& header = PixelSpec())
+        : document_(std::make_shared<MetafileDocument>(StreamOf(EmfBuilder(header).Finish()))),
           player_(document_, emulateRasterOps, InstalledFonts()) {}
 
     // Plays one record made of the fields (or of raw bytes after its header).

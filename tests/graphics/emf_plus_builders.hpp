@@ -130,8 +130,8 @@ inline Bytes DrawString(uint8_t font, uint32_t format, uint32_t argb, RectangleF
 // An EMF+ file: the header comment, then comments and EMF records in order.
 class EmfPlusFileBuilder {
 public:
-    explicit EmfPlusFileBuilder(bool dual, const EmfSpec& spec = PixelSpec(), uint32_t dpi = 96)
-        : emf_(spec) {
+    explicit EmfPlusFileBuilder(bool dual, const EmfSpec& header = PixelSpec(), uint32_t dpi = 96)
+        : emf_(header) {
         Append(EmfPlusComment({EmfPlusHeaderRecord(dual, dpi)}));
     }
     EmfPlusFileBuilder& Comment(const std::vector<Bytes>& records) { return Append(EmfPlusComment(records)); }

@@ -87,12 +87,12 @@ TEST(EmfPlusFonts, SizeFollowsThePageScale) {
 
 TEST(EmfPlusFonts, StringFormats) {
     EmfPlusHarness h;
-    testing::FormatSpec spec;
-    spec.flags = 0x3000;
-    spec.alignment = 1;
-    spec.lineAlignment = 2;
-    spec.tracking = 1;
-    h.Define(1, 7, testing::StringFormatData(spec));
+    testing::FormatSpec format;
+    format.flags = 0x3000;
+    format.alignment = 1;
+    format.lineAlignment = 2;
+    format.tracking = 1;
+    h.Define(1, 7, testing::StringFormatData(format));
     const auto format = h.Objects().Get<EmfPlusStringFormat>(1);
     EXPECT_TRUE(format->Has(EmfPlusStringFormat::kNoWrap));
     EXPECT_EQ(format->alignment, 1);

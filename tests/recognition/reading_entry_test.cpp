@@ -82,7 +82,7 @@ TEST(ScanPipeline, StagesFollowTheReadTypes) {
         {Bit(32), {K::GrayConversion, K::QrRead, K::ResultPostProcess}},
         {Bit(9) | Bit(32), {K::GrayConversion, K::LinearRead, K::QrRead, K::ResultPostProcess}},
         {Bit(31), {K::GrayConversion, K::Gs1DataMatrixRead, K::ResultPostProcess}},
-        {Bit(22), full},
+        {Bit(22), {K::GrayConversion, K::LinearRead, K::ResultPostProcess}},
         {Bit(53), {K::GrayConversion, K::QrRead, K::ResultPostProcess}},
         {Bit(32) | Bit(53), {K::GrayConversion, K::QrRead, K::ResultPostProcess}},
         {Bit(38) | Bit(30) | Bit(36),
@@ -94,7 +94,8 @@ TEST(ScanPipeline, StagesFollowTheReadTypes) {
     EXPECT_EQ(kinds, (std::vector<K>{K::ColorCluster, K::GrayConversion, K::MedianFilter, K::QrRead,
                                      K::ResultPostProcess}));
     EXPECT_TRUE(ReadTypeGroups::HasLinear(Bit(0)));
-    EXPECT_FALSE(ReadTypeGroups::HasLinear(Bit(22) | Bit(27) | Bit(28) | Bit(46) | Bit(52) | Bit(53)));
+    EXPECT_TRUE(ReadTypeGroups::HasLinear(Bit(22) | Bit(27) | Bit(28) | Bit(46) | Bit(52)));
+    EXPECT_FALSE(ReadTypeGroups::HasLinear(Bit(53)));
     EXPECT_TRUE(ReadTypeGroups::HasMatrix(Bit(36)));
     EXPECT_FALSE(ReadTypeGroups::HasMatrix(Bit(37)));
 }

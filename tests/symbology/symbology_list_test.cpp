@@ -101,7 +101,7 @@ TEST(SymbologyList, PublicNumbers) {
 }
 
 TEST(SymbologyList, Groups) {
-    EXPECT_EQ(ReadTypeGroups::kLinear, Bits({{0, 21}, {23, 26}, {29, 29}, {42, 45}, {47, 51}}));
+    EXPECT_EQ(ReadTypeGroups::kLinear, Bits({{0, 29}, {42, 52}}));
     EXPECT_EQ(ReadTypeGroups::kPostal, Bits({{37, 41}}));
     EXPECT_EQ(ReadTypeGroups::kPdf417, Bits({{34, 35}}));
     EXPECT_EQ(ReadTypeGroups::kMatrix, Bits({{30, 36}}));

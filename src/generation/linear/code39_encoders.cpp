@@ -1,7 +1,7 @@
 #include "generation/linear/code39_encoders.hpp"
 
 #include "generation/core/encoder_text_helper.hpp"
-#include "generation/linear/full_ascii_table.hpp"
+#include "symbology/full_ascii_table.hpp"
 #include "symbology/check_digit.hpp"
 #include "util/errors.hpp"
 
@@ -122,7 +122,7 @@ const std::array<int32_t, 44>& Code39ExtendedEncoder::Patterns() {
     return table;
 }
 
-const std::array<std::u16string_view, 128>& Code39ExtendedEncoder::FullAsciiTable() { return kFullAsciiShifted; }
+const std::array<std::u16string_view, 128>& Code39ExtendedEncoder::FullAsciiTable() { return symbology::kFullAsciiShifted; }
 
 std::u16string Code39ExtendedEncoder::ToFullAscii(std::u16string_view text) {
     std::u16string out;

@@ -1,7 +1,7 @@
 #include "generation/linear/code93_encoders.hpp"
 
 #include "generation/core/encoder_text_helper.hpp"
-#include "generation/linear/full_ascii_table.hpp"
+#include "symbology/full_ascii_table.hpp"
 #include "symbology/check_digit.hpp"
 #include "util/errors.hpp"
 
@@ -75,7 +75,7 @@ template <class Shift>
 std::array<std::u16string, 128> BuildTable(Shift shift) {
     std::array<std::u16string, 128> table;
     for (size_t c = 0; c < 128; ++c) {
-        const std::u16string_view t = kFullAsciiShifted[c];
+        const std::u16string_view t = symbology::kFullAsciiShifted[c];
         if (Code93Encoder::AllowedChars.find(static_cast<char16_t>(c)) != std::u16string_view::npos) {
             table[c] = std::u16string(1, static_cast<char16_t>(c));
         } else {

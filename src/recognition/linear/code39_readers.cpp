@@ -3,6 +3,7 @@
 #include <array>
 
 #include "symbology/bar_code_read_type.hpp"
+#include "symbology/full_ascii_table.hpp"
 #include "recognition/linear/code39_codabar_definitions.hpp"
 #include "recognition/linear/code39_codabar_widths.hpp"
 #include "recognition/linear/scan_line.hpp"
@@ -13,18 +14,8 @@ namespace {
 
 constexpr uint64_t Flag(BarCodeReadType t) { return static_cast<uint64_t>(ToBits(t)); }
 
-// The full-ASCII table of ISO/IEC 16388: each ASCII character as one or two
-// Code 39 characters.
-constexpr std::array<std::u16string_view, 128> kFullAscii = {
-    u"%U", u"$A", u"$B", u"$C", u"$D", u"$E", u"$F", u"$G", u"$H", u"$I", u"$J", u"$K", u"$L", u"$M", u"$N", u"$O",
-    u"$P", u"$Q", u"$R", u"$S", u"$T", u"$U", u"$V", u"$W", u"$X", u"$Y", u"$Z", u"%A", u"%B", u"%C", u"%D", u"%E",
-    u" ",  u"/A", u"/B", u"/C", u"/D", u"/E", u"/F", u"/G", u"/H", u"/I", u"/J", u"/K", u"/L", u"-",  u".",  u"/O",
-    u"0",  u"1",  u"2",  u"3",  u"4",  u"5",  u"6",  u"7",  u"8",  u"9",  u"/Z", u"%F", u"%G", u"%H", u"%I", u"%J",
-    u"%V", u"A",  u"B",  u"C",  u"D",  u"E",  u"F",  u"G",  u"H",  u"I",  u"J",  u"K",  u"L",  u"M",  u"N",  u"O",
-    u"P",  u"Q",  u"R",  u"S",  u"T",  u"U",  u"V",  u"W",  u"X",  u"Y",  u"Z",  u"%K", u"%L", u"%M", u"%N", u"%O",
-    u"%W", u"+A", u"+B", u"+C", u"+D", u"+E", u"+F", u"+G", u"+H", u"+I", u"+J", u"+K", u"+L", u"+M", u"+N", u"+O",
-    u"+P", u"+Q", u"+R", u"+S", u"+T", u"+U", u"+V", u"+W", u"+X", u"+Y", u"+Z", u"%P", u"%Q", u"%R", u"%S", u"%T",
-};
+// Each ASCII character as one or two Code 39 characters.
+constexpr const auto& kFullAscii = symbology::kFullAsciiShifted;
 
 constexpr std::u16string_view kShifts = u"$%/+";
 
@@ -46,10 +37,15 @@ const std::array<std::array<int16_t, 26>, 4>& Pairs() {
     return table;
 }
 
-int32_t Candidates(ScanLine& line, const LinearReaderSettings& settings, const Code39Definition& definition,
-                   const LinearRowDecoder::ReadingCheck& check, ResultLog& log) {
+// Adds the line's readings of the definition that the acceptance step takes
+// (it sets their type and text); the step is the row decoder's check too
+// when the reading checks them.
+int32_t AddAccepted(ScanLine& line, const LinearReaderSettings& settings, const Code39Definition& definition,
+                    bool checked, const LinearRowDecoder::ReadingCheck& accept) {
     int32_t count = 0;
-    log = NarrowWideReading::Decode(line, definition, settings, check, count);
+    ResultLog log = NarrowWideReading::Decode(line, definition, settings, checked ? accept : LinearRowDecoder::ReadingCheck{}, count);
+    for (auto& candidate : log)
+        if (!candidate->GetText().empty() && accept(*candidate)) line.AddResult(candidate);
     return count;
 }
 
@@ -70,13 +66,7 @@ bool Code39Reader::ValidateCheck(DecodedResult& result) {
 int32_t Code39Reader::Read(ScanLine& line, const LinearReaderSettings& settings) {
     const bool checks = settings.CheckMode == 1;
     auto accept = [checks](DecodedResult& r) { return !LooksExtended(r.GetText()) && (!checks || ValidateCheck(r)); };
-    ResultLog log;
-    const int32_t count = Candidates(line, settings, Code39Definition::Instance(), checks ? LinearRowDecoder::ReadingCheck(accept) : nullptr, log);
-    for (auto& candidate : log) {
-        if (candidate->GetText().empty() || !accept(*candidate)) continue;
-        line.AddResult(candidate);
-    }
-    return count;
+    return AddAccepted(line, settings, Code39Definition::Instance(), checks, accept);
 }
 
 // ---- Code 39 full ASCII ----------------------------------------------------------
@@ -113,13 +103,7 @@ int32_t Code39ExtendedReader::Read(ScanLine& line, const LinearReaderSettings& s
         LinearCheck::SetText(r, DecodeFullAscii(r.GetText()));
         return !checks || ValidateCheck(r);
     };
-    ResultLog log;
-    const int32_t count = Candidates(line, settings, Code39Definition::Extended(), checks ? LinearRowDecoder::ReadingCheck(accept) : nullptr, log);
-    for (auto& candidate : log) {
-        if (candidate->GetText().empty() || !accept(*candidate)) continue;
-        line.AddResult(candidate);
-    }
-    return count;
+    return AddAccepted(line, settings, Code39Definition::Extended(), checks, accept);
 }
 
 // ---- PZN -----------------------------------------------------------------------
@@ -143,13 +127,7 @@ int32_t PznReader::Read(ScanLine& line, const LinearReaderSettings& settings) {
         if (prefixed) LinearCheck::SetText(r, std::u16string(kPrefix) + r.GetText());
         return true;
     };
-    ResultLog log;
-    const int32_t count = Candidates(line, settings, Code39Definition::Extended(), validates ? LinearRowDecoder::ReadingCheck(accept) : nullptr, log);
-    for (auto& candidate : log) {
-        if (candidate->GetText().empty() || !accept(*candidate)) continue;
-        line.AddResult(candidate);
-    }
-    return count;
+    return AddAccepted(line, settings, Code39Definition::Extended(), validates, accept);
 }
 
 // ---- VIN -----------------------------------------------------------------------
@@ -174,13 +152,7 @@ int32_t VinReader::Read(ScanLine& line, const LinearReaderSettings& settings) {
         LinearCheck::SetText(r, std::move(text));
         return !validates || ValidateCheck(r);
     };
-    ResultLog log;
-    const int32_t count = Candidates(line, settings, Code39Definition::Extended(), validates ? LinearRowDecoder::ReadingCheck(accept) : nullptr, log);
-    for (auto& candidate : log) {
-        if (candidate->GetText().empty() || !accept(*candidate)) continue;
-        line.AddResult(candidate);
-    }
-    return count;
+    return AddAccepted(line, settings, Code39Definition::Extended(), validates, accept);
 }
 
 }  // namespace zelkar::recognition

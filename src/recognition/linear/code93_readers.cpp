@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "symbology/bar_code_read_type.hpp"
+#include "symbology/full_ascii_table.hpp"
 #include "symbology/check_digit.hpp"
 #include "recognition/linear/code93_definition.hpp"
 #include "recognition/linear/decoding_engine.hpp"
@@ -21,19 +22,6 @@ constexpr uint64_t Flag(R t) { return static_cast<uint64_t>(ToBits(t)); }
 // pass: a row may stand beside as many other readings as a Code 128 row.
 constexpr size_t kCandidateTexts = LinearRowDecoder::kCode128CandidateTexts;
 
-// The full-ASCII table of the standard: for each ASCII code its shift
-// ('$', '%', '/', '+' for the four shift characters) and second character;
-// a blank shift marks a character that Code 93 holds as it is.
-constexpr std::array<const char*, 128> kFullAscii = {
-    "%U", "$A", "$B", "$C", "$D", "$E", "$F", "$G", "$H", "$I", "$J", "$K", "$L", "$M", "$N", "$O",
-    "$P", "$Q", "$R", "$S", "$T", "$U", "$V", "$W", "$X", "$Y", "$Z", "%A", "%B", "%C", "%D", "%E",
-    " ",  "/A", "/B", "/C", "/D", "/E", "/F", "/G", "/H", "/I", "/J", "/K", "/L", " ",  " ",  "/O",
-    " ",  " ",  " ",  " ",  " ",  " ",  " ",  " ",  " ",  " ",  "/Z", "%F", "%G", "%H", "%I", "%J",
-    "%V", " ",  " ",  " ",  " ",  " ",  " ",  " ",  " ",  " ",  " ",  " ",  " ",  " ",  " ",  " ",
-    " ",  " ",  " ",  " ",  " ",  " ",  " ",  " ",  " ",  " ",  " ",  "%K", "%L", "%M", "%N", "%O",
-    "%W", "+A", "+B", "+C", "+D", "+E", "+F", "+G", "+H", "+I", "+J", "+K", "+L", "+M", "+N", "+O",
-    "+P", "+Q", "+R", "+S", "+T", "+U", "+V", "+W", "+X", "+Y", "+Z", "%P", "%Q", "%R", "%S", "%T",
-};
 
 int32_t ShiftValueOf(char shift) {
     switch (shift) {
@@ -51,8 +39,11 @@ std::vector<Code93ExtendedReader::ShiftPair> BuildPairs() {
         key.push_back(static_cast<char16_t>(second));
         pairs.push_back({std::move(key), value});
     };
-    for (size_t c = 0; c < kFullAscii.size(); ++c)
-        if (kFullAscii[c][0] != ' ') add(kFullAscii[c][0], kFullAscii[c][1], static_cast<char16_t>(c));
+    // The characters that the table writes with a shift ('$', '%', '/', '+').
+    for (size_t c = 0; c < symbology::kFullAsciiShifted.size(); ++c) {
+        const std::u16string_view t = symbology::kFullAsciiShifted[c];
+        if (t.size() == 2) add(static_cast<char>(t[0]), static_cast<char>(t[1]), static_cast<char16_t>(c));
+    }
     // DEL also as (%)X, (%)Y and (%)Z.
     for (char second : {'X', 'Y', 'Z'}) add('%', second, 127);
     return pairs;

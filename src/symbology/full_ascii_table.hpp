@@ -1,12 +1,13 @@
 #pragma once
-// The full-ASCII table shared by Code 39 Extended and Code 93 Extended: each
+// The full-ASCII table of Code 39 Extended and Code 93 Extended, for their
+// encoders and readers: each
 // ASCII character as one or two characters, the shifts written '$', '%', '/'
 // and '+' (ISO/IEC 16388; Code 93 uses the same scheme).
 
 #include <array>
 #include <string_view>
 
-namespace zelkar::generation {
+namespace zelkar::symbology {
 
 inline constexpr std::array<std::u16string_view, 128> kFullAsciiShifted = {
         u"%U", u"$A", u"$B", u"$C", u"$D", u"$E", u"$F", u"$G", u"$H", u"$I", u"$J", u"$K", u"$L", u"$M", u"$N", u"$O",
@@ -19,4 +20,4 @@ inline constexpr std::array<std::u16string_view, 128> kFullAsciiShifted = {
         u"+P", u"+Q", u"+R", u"+S", u"+T", u"+U", u"+V", u"+W", u"+X", u"+Y", u"+Z", u"%P", u"%Q", u"%R", u"%S", u"%T",
 };
 
-}  // namespace zelkar::generation
+}  // namespace zelkar::symbology
