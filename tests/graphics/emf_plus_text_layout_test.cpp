@@ -87,12 +87,12 @@ TEST(EmfPlusFonts, SizeFollowsThePageScale) {
 
 TEST(EmfPlusFonts, StringFormats) {
     EmfPlusHarness h;
-    testing::FormatSpec format;
-    format.flags = 0x3000;
-    format.alignment = 1;
-    format.lineAlignment = 2;
-    format.tracking = 1;
-    h.Define(1, 7, testing::StringFormatData(format));
+    testing::FormatSpec requested;
+    requested.flags = 0x3000;
+    requested.alignment = 1;
+    requested.lineAlignment = 2;
+    requested.tracking = 1;
+    h.Define(1, 7, testing::StringFormatData(requested));
     const auto format = h.Objects().Get<EmfPlusStringFormat>(1);
     EXPECT_TRUE(format->Has(EmfPlusStringFormat::kNoWrap));
     EXPECT_EQ(format->alignment, 1);

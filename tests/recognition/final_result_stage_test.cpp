@@ -199,6 +199,17 @@ TEST(FinalResultStage, OverlappingResults) {
         EXPECT_EQ(scene.log, ResultLog{c.aStays ? a : b}) << c.heightA << " " << c.qualityA;
         EXPECT_EQ(a->Points(), Box(20, 20, 120, 60));
     }
+    {  // An MSI without its check, which the doubt pass drops, never
+       // displaces the symbol it overlaps (an Aztec read beside it).
+        StageScene scene;
+        auto msi = Make(u"123456", R::MSI, Box(20, 20, 120, 60));
+        msi->Vote = std::make_unique<TextVote>();
+        msi->Vote->Add(u"123456");
+        auto aztec = Make(u"KF5::Prison", R::Aztec, Box(10, 10, 130, 130));
+        scene.log = {msi, aztec};
+        scene.stage.MergeOverlapping(scene.context);
+        EXPECT_EQ(scene.log, ResultLog{aztec});
+    }
     {  // Apart: both stay; a result without corners is passed by.
         StageScene scene;
         scene.log = {Make(u"ABC", R::Code128, Box(0, 0, 10, 10)), Make(u"ABC", R::Code93Standard, Box(20, 0, 30, 10))};

@@ -178,7 +178,11 @@ void ResultPostProcessStage::MergeOverlapping(ScanContext& context) {
             return false;
         }
         std::shared_ptr<DecodedResult> staying = list[i], going = list[j];
-        if (ResultPair::PreferOther(a, b)) std::swap(staying, going);
+        // A reading that the doubt pass drops (an MSI without its check)
+        // never displaces another symbol.
+        const bool aUnlikely = LinearResultRules::IsUnlikely(a, a.GetText().size(), list.size());
+        const bool bUnlikely = LinearResultRules::IsUnlikely(b, b.GetText().size(), list.size());
+        if (aUnlikely != bUnlikely ? aUnlikely : ResultPair::PreferOther(a, b)) std::swap(staying, going);
         UniteCorners(*staying, *going);
         list[i] = staying;
         list[j] = nullptr;
