@@ -47,7 +47,7 @@ TEST(RegionRules, WrongTextsOfPartsAndContradictedHalves) {
         // right half's bars lying in its quiet zone on the region's rows.
         {"wrong-ean13-at-30-degrees.png", ZELKAR_READ_ALL_SUPPORTED, "UPCE:0337453", "EAN13:233745337047"},
         // The first two digits of a 5-digit add-on are a 2-digit one.
-        {"wrong-ean13-add-on-perspective.png", ZELKAR_READ_EAN13 | ZELKAR_READ_SUPPLEMENT, "Supplement:70",
+        {"wrong-ean13-add-on-tilted.png", ZELKAR_READ_EAN13 | ZELKAR_READ_SUPPLEMENT, "Supplement:70",
          "Supplement:70219"},
         // The end of a Code 128 read on a region that left its first
         // characters out: the picture holds them beside the reading.
