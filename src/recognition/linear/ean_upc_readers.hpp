@@ -73,6 +73,9 @@ struct UpceReader {
     static bool ValidateCheck(DecodedResult& candidate);
     // The eleven UPC-A data digits of number system and six digits, or "".
     static std::u16string ExpandToUpca(std::u16string_view s);
+    // The six pattern values (0-9 set A, 10-19 set B) of number system, six
+    // digits and check digit, or none for another text.
+    static std::optional<std::u16string> Values(std::u16string_view digits);
 };
 
 struct SupplementReader {

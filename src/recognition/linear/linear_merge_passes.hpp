@@ -43,7 +43,9 @@ struct LinearMergePasses {
     // than twice those that read it (and kContradicting or more); another
     // value of this half on kOutvoting times its rows (and kContradicting or
     // more), or on as many fitting clearly better. A UPC-E reading where
-    // more rows read another number of digits between its guards.
+    // more rows read another number of digits between its guards. A
+    // reading that few rows decode whole, whose rows' gray profile fits
+    // another value of a digit far better (EanUpcProfileCheck).
     static void DropContradictedReadings(ResultLog& list, const RowLog& rows);
     static bool Contradicted(DecodedResult& result, const RowLog& rows,
                              const std::vector<const RowLog::Reading*>& readings);

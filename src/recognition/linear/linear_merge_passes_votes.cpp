@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "recognition/linear/ean_upc_readers.hpp"
+#include "recognition/linear/ean_upc_profile_check.hpp"
 #include "recognition/linear/linear_merge_passes.hpp"
 #include "recognition/linear/result_collector.hpp"
 #include "symbology/bar_code_read_type.hpp"
@@ -66,6 +67,52 @@ std::optional<Layout> LayoutOf(DecodedResult& r) {
 
 Point Rounded(PointF p) { return {static_cast<int32_t>(std::lround(p.X)), static_cast<int32_t>(std::lround(p.Y))}; }
 
+// A reading whose full values this many rows or fewer decode is weighed
+// against the gray profile of its rows as well: a digit whose own pattern
+// misfits there kProfileMisfit times more than another value's, which
+// another row at the place decodes there, or kProfileSure times more,
+// contradicts it (a threshold's misreading of blurred bars that passed the
+// check digit by chance).
+constexpr size_t kProfileRows = 2;
+constexpr float kProfileMisfit = 2.5f;
+constexpr float kProfileSure = 8.0f;
+const std::vector<float> kProfileOffsets = {-1.5f, 0.0f, 1.5f};
+
+// decodes: the rows at the reading's place with the values each decoded
+// there (of the reading's layout).
+bool ProfileContradicts(const RowLog& log, const std::vector<const RowLog::Reading*>& readings,
+                        std::u16string_view values, const std::vector<std::pair<size_t, std::u16string>>& decodes) {
+    if (!log.Picture()) return false;
+    std::set<size_t> support, own;
+    for (const auto& [row, v] : decodes)
+        if (v == values) support.insert(row);
+    if (support.size() > kProfileRows) return false;
+    for (const RowLog::Reading* r : readings) own.insert(r->Row);
+    // Whether a row other than the reading's decodes the value at the place.
+    auto corroborated = [&](size_t place, char16_t value) {
+        return std::any_of(decodes.begin(), decodes.end(), [&](const auto& d) {
+            return !own.count(d.first) && d.second.size() == values.size() && d.second[place] == value;
+        });
+    };
+    int32_t weighed = 0, misfit = 0;
+    for (const RowLog::Reading* r : readings) {
+        const RowLog::Row& row = log.Rows()[r->Row];
+        if (r->First < 0 || static_cast<size_t>(r->Last) + 1 >= row.Edges.size()) continue;
+        const auto digits = EanUpcProfileCheck::Weigh(*log.Picture(), row.Edges[static_cast<size_t>(r->First)],
+                                                      row.Edges[static_cast<size_t>(r->Last) + 1], values,
+                                                      kProfileOffsets);
+        if (!digits || digits->size() != values.size()) continue;
+        ++weighed;
+        bool contradicted = false;
+        for (size_t i = 0; i < digits->size(); ++i) {
+            const auto& d = (*digits)[i];
+            if (d.Ratio >= kProfileSure || (d.Ratio >= kProfileMisfit && corroborated(i, d.Best))) contradicted = true;
+        }
+        if (contradicted) ++misfit;
+    }
+    return weighed > 0 && misfit == weighed;
+}
+
 }  // namespace
 
 std::vector<bool> LinearMergePasses::RowsAtPlace(const RowLog& log, const std::vector<const RowLog::Reading*>& readings,
@@ -118,11 +165,18 @@ bool LinearMergePasses::Contradicted(DecodedResult& result, const RowLog& log,
         // Six digits between the guards: rows at the place that read more
         // or fewer there see no UPC-E symbol.
         std::map<size_t, bool> six;
-        for (const RowLog::Decode& d : log.Decodes())
-            if (d.Definition == F(R::UPCE) && atPlace[d.Row]) six[d.Row] = six[d.Row] || d.Values.size() == 6;
+        std::vector<std::pair<size_t, std::u16string>> decodes;
+        for (const RowLog::Decode& d : log.Decodes()) {
+            if (d.Definition != F(R::UPCE) || !atPlace[d.Row]) continue;
+            six[d.Row] = six[d.Row] || d.Values.size() == 6;
+            if (d.Values.size() == 6) decodes.emplace_back(d.Row, d.Values);
+        }
         const auto sixRows = std::count_if(six.begin(), six.end(), [](const auto& r) { return r.second; });
         const auto otherRows = static_cast<std::ptrdiff_t>(six.size()) - sixRows;
-        return otherRows >= kContradicting && otherRows > sixRows;
+        if (otherRows >= kContradicting && otherRows > sixRows) return true;
+        const auto values =
+            result.CheckText ? UpceReader::Values(result.GetText() + *result.CheckText) : std::nullopt;
+        return values && ProfileContradicts(log, readings, *values, decodes);
     }
     const auto layout = LayoutOf(result);
     if (!layout) return false;
@@ -207,7 +261,10 @@ bool LinearMergePasses::Contradicted(DecodedResult& result, const RowLog& log,
         if (votes.BestOther >= kContradicting && votes.BestOther >= kOutvoting * votes.Support) return true;
         if (votes.Better) return true;
     }
-    return false;
+    std::vector<std::pair<size_t, std::u16string>> decodes;
+    for (const auto& [row, reads] : pairs)
+        for (const auto& [halves, read] : reads) decodes.emplace_back(row, halves.first + halves.second);
+    return ProfileContradicts(log, readings, layout->Values, decodes);
 }
 
 void LinearMergePasses::DropContradictedReadings(ResultLog& list, const RowLog& log) {

@@ -52,6 +52,16 @@ bool UpceReader::BuildText(DecodedResult& candidate) {
     return true;
 }
 
+std::optional<std::u16string> UpceReader::Values(std::u16string_view digits) {
+    if (digits.size() != 8 || !std::all_of(digits.begin(), digits.end(), IsDigit) || digits[0] > u'1')
+        return std::nullopt;
+    const std::u16string_view sets = kUpceSets[static_cast<size_t>((digits[0] - u'0') * 10 + (digits[7] - u'0'))];
+    std::u16string values;
+    for (size_t i = 0; i < 6; ++i)
+        values.push_back(static_cast<char16_t>((sets[i] == u'B' ? 10 : 0) + (digits[i + 1] - u'0')));
+    return values;
+}
+
 std::u16string UpceReader::ExpandToUpca(std::u16string_view s) {
     if (s.size() != 7 || (s[0] != u'0' && s[0] != u'1')) return {};
     for (char16_t c : s)

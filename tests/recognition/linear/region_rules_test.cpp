@@ -6,7 +6,10 @@
 // or nothing.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,6 +20,7 @@
 #include "recognition/linear/result_collector.hpp"
 #include "recognition/linear/scan_line.hpp"
 #include "run_builders.hpp"
+#include "support/command_output.hpp"
 #include "symbology/bar_code_read_type.hpp"
 #include "util/text.hpp"
 #include "zelkar_barcode.h"
@@ -73,6 +77,44 @@ TEST(RegionRules, WrongTextsOfPartsAndContradictedHalves) {
         if (*c.expected) {
             EXPECT_EQ(std::count(got.begin(), got.end(), c.expected), 1) << c.file;
         }
+    }
+}
+
+// The picture turned by ImageMagick (degrees clockwise, white outside),
+// kept in a temporary file.
+std::string Turned(const std::string& file, int degrees) {
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("zelkar_region_" + std::to_string(getpid()) + "_" + std::to_string(degrees) + "_" + file))
+                                 .string();
+    zelkar::testing::CommandOutput("convert '" + kData + file + "' -background white -rotate " +
+                                   std::to_string(degrees) + " '" + path + "'");
+    return path;
+}
+
+TEST(RegionRules, MisreadDigitsThatPassTheCheckByChance) {
+    // Rows across blurred or turned bars that misread two digits, the check
+    // digit passing: the gray profile along the row fits other digits there
+    // far better. The right readings of the same symbols stay.
+    const struct {
+        const char* file;
+        int degrees;
+        const char* wrong;
+        const char* expected;
+    } cases[] = {
+        {"ean13-isbn-add-on.png", -7, "EAN13:179020875284", ""},
+        {"ean13-isbn-add-on.png", 0, "", "EAN13:978020175284"},
+        {"wrong-ean13-blurred.png", -4, "UPCA:39614812872", ""},
+    };
+    for (const auto& c : cases) {
+        const std::string path = c.degrees ? Turned(c.file, c.degrees) : kData + c.file;
+        auto scanner = ImageScanner::ForTypes(Utf8ToUtf16(path), ZELKAR_READ_ALL_SUPPORTED);
+        std::vector<std::string> got;
+        if (scanner->Session().MoveNext())
+            for (const auto& info : scanner->GetResults())
+                got.push_back(ReadTypeName(info->BarCodeReadType) + ":" + Utf16ToUtf8(info->DataString));
+        if (c.degrees) std::filesystem::remove(path);
+        if (*c.wrong) EXPECT_EQ(std::count(got.begin(), got.end(), c.wrong), 0) << c.file << " " << c.degrees;
+        if (*c.expected) EXPECT_EQ(std::count(got.begin(), got.end(), c.expected), 1) << c.file << " " << c.degrees;
     }
 }
 
