@@ -23,6 +23,8 @@ constexpr int32_t kEndShift = 4;    // eighths of a module an end may lie off
 constexpr int32_t kDigitShift = 2;  // eighths of a module a digit may lie off
 // Misfit floor a sample, as a share of the contrast: noise that no pattern fits.
 constexpr double kNoiseShare = 0.03;
+// Gray levels between the fitted dark and light below which a line is not weighed.
+constexpr double kLeastContrast = 24;
 
 double Phi(double x) { return 0.5 * std::erfc(-x / std::sqrt(2.0)); }
 
@@ -231,7 +233,7 @@ std::optional<std::vector<EanUpcProfileCheck::Digit>> EanUpcProfileCheck::Weigh(
         double a = 0, b = 0;
         if (!std::isfinite(FitMisfit(profile, base.Dark, response, SampleOf(-2), SampleOf(modules + 2), 0, &a, &b)))
             continue;
-        if (-b < 24) continue;
+        if (-b < kLeastContrast) continue;
         ++lines;
         // Each digit's window: its modules and half a module either side.
         const double floor = kNoiseShare * b * kNoiseShare * b;
