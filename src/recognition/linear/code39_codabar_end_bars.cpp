@@ -50,37 +50,57 @@ struct Vec {
     double X = 0, Y = 0;
 };
 
-// The middle of the dark run along u through p, at most widest long; none
-// (false) when p is light or the run is wider.
-bool DarkMiddle(const Picture& pic, Vec p, Vec u, double widest, Vec& middle) {
+// The dark run along u through p, at most widest long: its middle and
+// width; false when p is light or the run is wider.
+bool DarkRun(const Picture& pic, Vec p, Vec u, double widest, Vec& middle, double& width) {
     if (!pic.Dark(p.X, p.Y)) return false;
     double lo = 0, hi = 0;
     while (lo > -widest && pic.Dark(p.X + u.X * (lo - kStep), p.Y + u.Y * (lo - kStep))) lo -= kStep;
     while (hi < widest && pic.Dark(p.X + u.X * (hi + kStep), p.Y + u.Y * (hi + kStep))) hi += kStep;
     if (hi - lo >= widest) return false;
     middle = {p.X + u.X * (lo + hi) / 2, p.Y + u.Y * (lo + hi) / 2};
+    width = hi - lo;
     return true;
 }
 
-// The bar's middle points, one a pixel along n from start, each way.
+bool DarkMiddle(const Picture& pic, Vec p, Vec u, double widest, Vec& middle) {
+    double width = 0;
+    return DarkRun(pic, p, u, widest, middle, width);
+}
+
+// The bar's middle points, one a pixel along n from start, each way. Where
+// blur joins the bar to a neighbour (a run wider than the bar by more than
+// a pixel and a half) the middle is not taken: the bar goes on at its lean.
 std::vector<Vec> FollowBar(const Picture& pic, Vec start, Vec u, Vec n, double narrow) {
     const double widest = kWidestBar * narrow;
+    Vec ignored;
+    double own = 0;
+    if (!DarkRun(pic, start, u, widest, ignored, own)) return {start};
+    const double joined = own + std::max(1.5, 0.5 * narrow);
     std::vector<Vec> up, down;
     for (int side : {1, -1}) {
         std::vector<Vec>& out = side > 0 ? up : down;
         Vec at = start;
+        double lean = 0;  // along u a pixel along n
         for (double t = 1; t <= kFollowMost; t += 1) {
-            const Vec next{at.X + n.X * side, at.Y + n.Y * side};
+            const Vec next{at.X + n.X * side + u.X * lean, at.Y + n.Y * side + u.Y * lean};
             Vec middle;
+            double width = 0;
             bool found = false;
             // The bar may lean against n: look half a pixel to either side.
             for (double s : {0.0, -kStep, kStep})
-                if (DarkMiddle(pic, {next.X + u.X * s, next.Y + u.Y * s}, u, widest, middle)) {
+                if (DarkRun(pic, {next.X + u.X * s, next.Y + u.Y * s}, u, widest, middle, width)) {
                     found = true;
                     break;
                 }
             if (!found) break;
-            at = middle;
+            if (width <= joined) {
+                const double shift = (middle.X - at.X) * u.X + (middle.Y - at.Y) * u.Y;
+                lean = std::clamp(0.8 * lean + 0.2 * shift, -0.5, 0.5);
+                at = middle;
+            } else {
+                at = next;
+            }
             out.push_back(at);
         }
     }
