@@ -107,6 +107,12 @@ std::vector<Set> SymbolPages() {
     } pages[] = {
         {"ean8", "ean8-1", "3.png", 2.0, 500, 800, ZELKAR_READ_EAN8, F::EAN8},
         {"code128", "code128-1", "6.png", 4.0, 500, 800, ZELKAR_READ_CODE128, F::Code128},
+        {"code39", "code39-1", "2.png", 4.0, 500, 800, ZELKAR_READ_CODE39_STANDARD | ZELKAR_READ_CODE39_EXTENDED,
+         F::Code39},
+        {"itf", "itf-1", "2.png", 4.0, 500, 800, ZELKAR_READ_INTERLEAVED_2OF5, F::ITF},
+        {"codabar", "codabar-1", "12.png", 4.0, 500, 800, ZELKAR_READ_CODABAR, F::Codabar},
+        {"code93", "code93-1", "2.png", 4.0, 500, 800, ZELKAR_READ_CODE93_STANDARD | ZELKAR_READ_CODE93_EXTENDED,
+         F::Code93},
         {"qr", "qrcode-1", "18.png", 8.0, -1, -1, ZELKAR_READ_QR, F::QRCode},
         {"datamatrix", "datamatrix-1", "zxing_URL_L_Kayway.png", 6.0, -1, -1, ZELKAR_READ_DATA_MATRIX, F::DataMatrix},
         {"pdf417", "pdf417-1", "02.png", 6.0, 800, 750, ZELKAR_READ_PDF417, F::PDF417},

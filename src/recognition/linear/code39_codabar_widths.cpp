@@ -129,7 +129,7 @@ ResultLog NarrowWideReading::Decode(ScanLine& line, const LinearSymbologyDefinit
                                                 settings.CollectCandidates && !msi, check, 1,
                                                 LinearRowDecoder::kGuessFit);
     count = static_cast<int32_t>(log.size());
-    std::erase_if(log, [&](const auto& r) { return !IsClean(line, *r, definition); });
+    std::erase_if(log, [&](const auto& r) { return !IsClean(line, *r, definition) || !EndBarsStandAlone(line, *r); });
     if (!log.empty() || settings.CollectCandidates || msi) return log;
     // Narrow elements of one or two pixels: blur and ink spread widen the
     // bars at the spaces' cost until a narrow bar is as wide as a wide
@@ -138,7 +138,8 @@ ResultLog NarrowWideReading::Decode(ScanLine& line, const LinearSymbologyDefinit
     if (!Balance(line.GetRunLengths(line.GetThreshold()), balanced)) return log;
     if (auto r = TwoWidthEngine::Instance().DecodeRow(line, definition, balanced, 0)) {
         ++count;
-        if (!r->GetText().empty() && IsClean(balanced, *r, definition)) log.push_back(std::move(r));
+        if (!r->GetText().empty() && IsClean(balanced, *r, definition) && EndBarsStandAlone(line, *r))
+            log.push_back(std::move(r));
     }
     return log;
 }

@@ -37,6 +37,13 @@ bool IsClean(ScanLine& line, const DecodedResult& reading, const LinearSymbology
 // are wider than kBalancedNarrowMost pixels.
 constexpr int32_t kBalancedNarrowMost = 3;
 bool Balance(std::span<const int32_t> runs, std::vector<int32_t>& balanced);
+// Whether the reading's end bars, followed along their length in the
+// picture, have light beside their middle (more than any space of the
+// reading): a located row that enters or leaves a tilted or short symbol
+// through its top or bottom edge crosses its last bar near the tip, beside
+// whose middle the symbol goes on. Other lines, and bars too short or too
+// faint to follow, pass.
+bool EndBarsStandAlone(ScanLine& line, const DecodedResult& reading);
 // The narrow/wide engine's readings of the line that are clean, in order;
 // the candidates of a located line (while the stage asks for them) count
 // only when one of them fits the row well; a row without a reading is

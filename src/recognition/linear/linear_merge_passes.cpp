@@ -43,11 +43,13 @@ void LinearMergePasses::RunAll(ResultLog& list, const StackedRowDecoder& stacked
     if (rows) {
         DropPartialReadings(list, *rows);
         DropContradictedReadings(list, *rows);
+        DropContradictedCodabarReadings(list, *rows);
     }
     MergeStackedRows(list, stacked);
     RectifyAndFilterCode128(list);
     DropHalfLengthTwins(list);
     DropInnerTwoOfFiveReadings(list);
+    DropInnerCode39Readings(list);
     SelectPerGroup(list);
     ResolvePatchPair(list);
     DropOverlappingFlat(list);

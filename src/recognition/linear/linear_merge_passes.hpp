@@ -63,6 +63,14 @@ struct LinearMergePasses {
     // 2 of 5 reading along the same bars or near it: a part of that symbol,
     // read where a line left its bars early.
     static void DropInnerTwoOfFiveReadings(ResultLog& list);
+    // Code 39 readings whose text lies inside a longer Code 39 reading along
+    // the same bars or near it (either of the two read types): a row that left
+    // a tilted symbol early.
+    static void DropInnerCode39Readings(ResultLog& list);
+    // Codabar readings (no check) that rows at their place (the row log's
+    // decodes and readings) read as otherwise as many characters on as many
+    // rows as read them, or more.
+    static void DropContradictedCodabarReadings(ResultLog& list, const RowLog& rows);
     static void SelectPerGroup(ResultLog& list);
     static ResultLog SelectByVotes(const ResultLog& list, uint64_t readType);
     static void ResolvePatchPair(ResultLog& list);

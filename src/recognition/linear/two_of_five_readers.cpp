@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "symbology/bar_code_read_type.hpp"
+#include "recognition/linear/code39_codabar_widths.hpp"
 #include "recognition/linear/decoding_engine.hpp"
 #include "recognition/linear/row_decoder.hpp"
 #include "recognition/linear/scan_line.hpp"
@@ -32,7 +33,9 @@ int32_t ReadWith(ScanLine& line, const LinearReaderSettings& settings, const Lin
                                                              LinearRowDecoder::kGuessFit);
     for (const auto& candidate : candidates) {
         if (candidate->GetText().empty()) continue;
-        if (!TwoWidthReadingCheck::Passes(line, *candidate, definition)) continue;
+        if (!TwoWidthReadingCheck::Passes(line, *candidate, definition) ||
+            !NarrowWideReading::EndBarsStandAlone(line, *candidate))
+            continue;
         if (!step(*candidate)) continue;
         if (candidate->GetText().size() + candidate->CheckText.value_or(u"").size() < kLeastDigits) continue;
         line.AddResult(candidate);

@@ -57,6 +57,10 @@ TEST(TwoOfFiveSamples, TurnedPicturesGiveNoShortReading) {
     const struct { const char* name; int degrees; } cases[] = {
         {"3.png", -2}, {"9.png", -9}, {"with-tail.png", -1}, {"with-tail.png", 1}, {"1-slanted.png", -10},
         {"#220.png", -2},
+        // A row leaving the tilted bars through their lower edge after eight
+        // of ten digits; rows crossing a short slanted symbol from its top
+        // to its bottom edge (an ITF and a Codabar reading of its middle).
+        {"9.png", -10}, {"1-slanted.png", 9},
     };
     for (const auto& c : cases) {
         const fs::path source = kItf / c.name;
@@ -64,8 +68,9 @@ TEST(TwoOfFiveSamples, TurnedPicturesGiveNoShortReading) {
         CommandOutput("convert '" + source.string() + "' -background white -rotate " + std::to_string(c.degrees) +
                       " '" + turned + "' 2>/dev/null");
         const std::string expected = SampleExpected(source).value_or("");
-        for (const auto& r : Scan(turned, kTwoOfFive))
-            EXPECT_EQ(SamplePresented(r), expected) << c.name << " turned " << c.degrees << " type " << r.Type;
+        for (const uint64_t mask : {kTwoOfFive, uint64_t{ZELKAR_READ_ALL_SUPPORTED}})
+            for (const auto& r : Scan(turned, mask))
+                EXPECT_EQ(SamplePresented(r), expected) << c.name << " turned " << c.degrees << " type " << r.Type;
         std::remove(turned.c_str());
     }
 }

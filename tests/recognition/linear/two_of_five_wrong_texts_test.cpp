@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "linear_reading_support.hpp"
+#include "recognition/linear/code39_codabar_widths.hpp"
 #include "recognition/linear/linear_merge_passes.hpp"
 #include "recognition/linear/result_collector.hpp"
 #include "recognition/linear/scan_line.hpp"
@@ -186,6 +187,69 @@ TEST(TwoOfFiveWrongTexts, PartOfALongerReadingAtItsPlaceGoes) {
     std::vector<std::string> texts;
     for (const auto& r : list) texts.push_back(Utf16ToUtf8(r->GetText()) + "@" + std::to_string(r->Points()[0].Y));
     EXPECT_EQ(texts, (std::vector<std::string>{"0053611912@12", "00536119@400", "536119@10"}));
+}
+
+}  // namespace
+}  // namespace zelkar::recognition::testing
+
+namespace zelkar::recognition::testing {
+namespace {
+
+// A located row across a short ITF, upright and turned by small angles,
+// read from its first bar to its last, or between a bar inside it (the
+// reading holding a wide space) and an end: the end bars
+// of the whole reading have light beside their middle; a bar inside has the
+// symbol's next bars beside it, wherever the row crosses it (a tilted
+// symbol's row leaves through the bars' tips). A picture of one-pixel
+// modules is not judged.
+TEST(TwoOfFiveWrongTexts, EndBarsFollowedAlongTheirLength) {
+    const Widths widths = ItfWidths("0053");
+    for (const double degrees : {0.0, -10.0, 10.0}) {
+        const GrayImage picture = RotatedBy(WidthsPicture(widths, 3, 12, 12, 60), degrees);
+        GrayScene scene{GrayImage(picture)};
+        auto collector = std::make_shared<ResultCollector>(std::make_shared<ResultsByType>());
+        const int32_t y = picture.Height / 2;
+        LocatedScanLine line(0, y, picture.Width - 1, y, scene.context, collector);
+        std::vector<uint8_t> values(200, 255);
+        for (int32_t x = 0; x < picture.Width; ++x)
+            values.push_back(picture.Pixels[static_cast<size_t>(x + y * picture.Width)] < 128 ? 0 : 255);
+        values.insert(values.end(), 200, 255);
+        line.BuildRuns(values);
+        line.ValueOrigin = {-200, static_cast<float>(y)};
+        line.ValueStep = {1, 0};
+        const auto bars = static_cast<int32_t>(line.GetRunLengths(line.GetThreshold()).size()) - 2;
+        ASSERT_EQ(bars, static_cast<int32_t>(widths.size())) << degrees;
+        const auto held = DecodedResult::FromText(u"", Flag(R::Interleaved2of5));
+        DecodedResult& reading = *held;
+        reading.FirstElement = 1;
+        reading.LastElement = bars;
+        EXPECT_TRUE(NarrowWideReading::EndBarsStandAlone(line, reading)) << degrees;
+        // Bars of the second pair and the stop's wide bar; from a bar of the
+        // first pair on.
+        for (int32_t last : {17, 21, 25}) {
+            reading.LastElement = last;
+            EXPECT_FALSE(NarrowWideReading::EndBarsStandAlone(line, reading)) << degrees << " up to " << last;
+        }
+        for (int32_t first : {7, 11}) {
+            reading.FirstElement = first;
+            reading.LastElement = bars;
+            EXPECT_FALSE(NarrowWideReading::EndBarsStandAlone(line, reading)) << degrees << " from " << first;
+        }
+    }
+    const GrayImage fine = WidthsPicture(widths, 1, 12, 12, 60);
+    GrayScene scene{GrayImage(fine)};
+    auto collector = std::make_shared<ResultCollector>(std::make_shared<ResultsByType>());
+    LocatedScanLine line(0, 30, fine.Width - 1, 30, scene.context, collector);
+    std::vector<uint8_t> values;
+    for (int32_t x = 0; x < fine.Width; ++x) values.push_back(fine.Pixels[static_cast<size_t>(x + 30 * fine.Width)] < 128 ? 0 : 255);
+    line.BuildRuns(values);
+    line.ValueOrigin = {0, 30};
+    line.ValueStep = {1, 0};
+    auto fineReading = DecodedResult::FromText(u"", Flag(R::Interleaved2of5));
+    DecodedResult& reading = *fineReading;
+    reading.FirstElement = 1;
+    reading.LastElement = 9;
+    EXPECT_TRUE(NarrowWideReading::EndBarsStandAlone(line, reading));
 }
 
 }  // namespace
