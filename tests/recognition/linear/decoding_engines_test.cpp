@@ -2,13 +2,19 @@
 // quiet zones, the symbol frame of each engine, qualities and candidates.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "linear_reading_support.hpp"
 #include "symbology/bar_code_read_type.hpp"
 #include "recognition/linear/decoding_engine.hpp"
 #include "recognition/linear/ean_upc_readers.hpp"
 #include "recognition/linear/scan_line.hpp"
+#include "recognition/linear/result_collector.hpp"
 #include "recognition/linear/row_decoder.hpp"
+#include "recognition/linear/two_of_five_definitions.hpp"
+#include "recognition/linear/two_of_five_readers.hpp"
 #include "run_builders.hpp"
+#include "two_of_five_symbols.hpp"
 
 namespace zelkar::recognition::testing {
 namespace {
@@ -253,6 +259,61 @@ TEST(RowDecoder, ShortRowsAndCandidates) {
     // Without the second pass only the row itself is decoded.
     EXPECT_EQ(LinearRowDecoder::DecodeRow(EanUpcEngine::Instance(), located, EanUpcDefinition::Ean13(), false).size(),
               1u);
+}
+
+
+TEST(RowDecoder, ReadersSharingADefinitionGetTheirOwnReadings) {
+    // Several readers decode a line with the same definition; each changes
+    // its readings (digits, read type), which the next must not see.
+    GrayScene scene(WidthsPicture(ItfWidths("12345670"), 2));
+    auto collector = std::make_shared<ResultCollector>(std::make_shared<ResultsByType>());
+    const int32_t y = scene.Image().Height / 2;
+    ScanLine line(0, y, scene.Image().Width - 1, y, scene.context, collector);
+    const LinearReaderSettings settings;
+    ItalianPost25Reader::Read(line, settings);
+    OpcReader::Read(line, settings);  // its check fails on these digits
+    Interleaved2of5Reader::Read(line, settings);
+    ItalianPost25Reader::Read(line, settings);
+    const ResultLog& results = line.Results();
+    ASSERT_EQ(results.size(), 3u);
+    const uint64_t types[] = {Flag(BarCodeReadType::ItalianPost25), Flag(BarCodeReadType::Interleaved2of5),
+                              Flag(BarCodeReadType::ItalianPost25)};
+    for (size_t i = 0; i < results.size(); ++i) {
+        EXPECT_EQ(results[i]->GetText(), u"12345670") << i;
+        EXPECT_EQ(results[i]->ReadType, types[i]) << i;
+        for (size_t j = 0; j < i; ++j) EXPECT_NE(results[i].get(), results[j].get());
+    }
+
+    // On a located row: a decode straight after another reads the same
+    // values, in results of its own, and goes to the row log again.
+    LocatedScanLine located(0, y, scene.Image().Width - 1, y, scene.context, collector);
+    std::vector<uint8_t> pixels;
+    for (int32_t x = 0; x < scene.Image().Width; ++x) pixels.push_back(scene.Image().GetPixel(x, y) < 128 ? 0 : 255);
+    located.BuildRuns(pixels);
+    auto logged = [&] {
+        const auto& decodes = collector->Results()->Rows().Decodes();
+        return std::count_if(decodes.begin(), decodes.end(), [](const auto& d) {
+            return d.Definition == Flag(BarCodeReadType::Interleaved2of5) && !d.Guessed;
+        });
+    };
+    const auto& def = Interleaved2of5Definition::Instance();
+    ResultLog first = LinearRowDecoder::DecodeRow(TwoWidthEngine::Instance(), located, def, false);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(logged(), 1);
+    const std::u16string pairs = first[0]->Text;
+    first[0]->Text = u"changed";
+    first[0]->ReadType = 0;
+    const ResultLog second = LinearRowDecoder::DecodeRow(TwoWidthEngine::Instance(), located, def, false);
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(logged(), 2);
+    EXPECT_EQ(second[0]->Text, pairs);
+    EXPECT_EQ(second[0]->ReadType, Flag(BarCodeReadType::Interleaved2of5));
+    EXPECT_TRUE(second[0]->Located);
+    EXPECT_EQ(Interleaved2of5Reader::PairsToDigits(pairs), u"12345670");
+    // The same line with other runs is decoded anew.
+    std::vector<uint8_t> blank(pixels.size(), 255);
+    located.BuildRuns(blank);
+    EXPECT_TRUE(LinearRowDecoder::DecodeRow(TwoWidthEngine::Instance(), located, def, false).empty());
 }
 
 }  // namespace
