@@ -217,6 +217,31 @@ void TwoWidthDefinition::ClassifyWidths(std::span<const int32_t> widths, std::sp
     for (size_t i = 0; i < n; ++i) out[i] = widths[i] == 1 ? 1 : (hasThree ? 2 : 3);
 }
 
+std::span<const int32_t> TwoWidthDefinition::StartReadings(int32_t n) const {
+    std::call_once(startReadingsOnce_, [&] {
+        if (n < 1 || n > kMaxReadingElements) return;
+        const auto masks = size_t{1} << n;
+        std::vector<int32_t> readings(2 * masks, kNoReading);
+        std::vector<int32_t> modules(static_cast<size_t>(n));
+        try {
+            for (int32_t u : {2, 3}) {
+                for (size_t mask = 0; mask < masks; ++mask) {
+                    for (size_t i = 0; i < modules.size(); ++i) modules[i] = (mask >> i & 1) != 0 ? u : 1;
+                    int16_t value = 0;
+                    if (MatchCharacter(modules, PatternKind::Start, value))
+                        readings[mask + (u == 3 ? masks : 0)] = value;
+                }
+            }
+        } catch (const std::exception&) {
+            return;  // no table: the caller matches each pattern itself
+        }
+        startReadings_ = std::move(readings);
+        startReadingsCount_ = n;
+    });
+    if (n != startReadingsCount_ || startReadings_.empty()) return {};
+    return startReadings_;
+}
+
 std::optional<std::u16string> TwoWidthDefinition::ToNarrowWideString(std::span<const int32_t> widths, int32_t narrow) {
     if (narrow <= 0) return std::nullopt;
     std::u16string text;

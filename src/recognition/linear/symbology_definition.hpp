@@ -4,7 +4,9 @@
 // character pattern tables, each pattern the element widths of one pattern
 // in modules with the character value it stands for.
 
+#include <climits>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -150,6 +152,15 @@ public:
     // when narrow is 0 or less.
     static std::optional<std::u16string> ToNarrowWideString(std::span<const int32_t> widths, int32_t narrow);
 
+    // The start value of every narrow/wide reading of n elements, as
+    // MatchCharacter finds it (kNoReading for none): entry mask + (u == 3 ? 2^n : 0)
+    // for the elements of the mask's bits u modules wide and the others 1.
+    // Made on first use (the pattern lists are complete by then); empty for
+    // n outside 1..kMaxReadingElements or another n than the first asked.
+    static constexpr int32_t kMaxReadingElements = 12;
+    static constexpr int32_t kNoReading = INT32_MIN;
+    std::span<const int32_t> StartReadings(int32_t n) const;
+
     const std::vector<std::u16string>& GetStartStrings() const { return startStrings_; }
     const std::vector<std::u16string>& GetStopStrings() const { return stopStrings_; }
     const std::vector<std::u16string>& GetCharacterStrings() const { return characterStrings_; }
@@ -163,6 +174,11 @@ protected:
     std::vector<std::u16string> startStrings_;
     std::vector<std::u16string> stopStrings_;
     std::vector<std::u16string> characterStrings_;
+
+private:
+    mutable std::once_flag startReadingsOnce_;
+    mutable std::vector<int32_t> startReadings_;
+    mutable int32_t startReadingsCount_ = 0;
 };
 
 }  // namespace zelkar::recognition

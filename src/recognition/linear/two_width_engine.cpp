@@ -201,6 +201,27 @@ bool TwoWidthEngine::MatchPatternAt(std::span<const int32_t> runs, int64_t index
     return true;
 }
 
+namespace {
+
+// The start value of a classified pattern through the definition's table of
+// narrow/wide readings; kNoReading when it matches none.
+int32_t LookUp(std::span<const int32_t> table, std::span<const int32_t> modules) {
+    uint32_t mask = 0;
+    int32_t u = 2;
+    for (size_t i = 0; i < modules.size(); ++i)
+        if (modules[i] != 1) {
+            mask |= uint32_t{1} << i;
+            u = modules[i];
+        }
+    return table[mask + (u == 3 ? uint32_t{1} << modules.size() : 0)];
+}
+
+// Widths up to this keep the sums of a pattern's widths and squares exact in
+// 64-bit integers and in doubles alike.
+constexpr int32_t kExactWidth = 1 << 20;
+
+}  // namespace
+
 int64_t TwoWidthEngine::FindStart(std::span<const int32_t> runs, int64_t from,
                                   const LinearSymbologyDefinition& definition) const {
     const Shape shape = ShapeOf(definition, PatternKind::Start);
@@ -212,11 +233,53 @@ int64_t TwoWidthEngine::FindStart(std::span<const int32_t> runs, int64_t from,
     if (static_cast<size_t>(s) > small.size()) large.resize(static_cast<size_t>(s));
     const std::span<int32_t> found =
         large.empty() ? std::span<int32_t>(small.data(), static_cast<size_t>(s)) : std::span<int32_t>(large);
-    int16_t value = 0;
-    for (int64_t i = std::max<int64_t>(from, 0); i + s < count; ++i)
-        if (MatchWidths(shape, runs.subspan(static_cast<size_t>(i), static_cast<size_t>(s)), definition,
-                        PatternKind::Start, found, value))
+    const int64_t begin = std::max<int64_t>(from, 0);
+    const auto* twoWidth = dynamic_cast<const TwoWidthDefinition*>(&definition);
+    const std::span<const int32_t> table = twoWidth ? twoWidth->StartReadings(shape.n) : std::span<const int32_t>();
+    auto plain = [&](int64_t first) -> int64_t {
+        int16_t value = 0;
+        for (int64_t i = first; i + s < count; ++i)
+            if (MatchWidths(shape, runs.subspan(static_cast<size_t>(i), static_cast<size_t>(s)), definition,
+                            PatternKind::Start, found, value))
+                return i;
+        return -1;
+    };
+    auto exact = [&](int64_t i) {
+        const int32_t x = runs[static_cast<size_t>(i)];
+        return x >= 0 && x <= kExactWidth;
+    };
+    if (table.empty()) return plain(begin);
+    // The same match with the window's sums carried along and the start
+    // values read from the table.
+    int64_t sum = 0, squares = 0;
+    for (int64_t i = begin; i < begin + s - 1 && i < count; ++i) {
+        if (!exact(i)) return plain(begin);
+        sum += runs[static_cast<size_t>(i)];
+        squares += int64_t{runs[static_cast<size_t>(i)]} * runs[static_cast<size_t>(i)];
+    }
+    for (int64_t i = begin; i + s < count; ++i) {
+        if (!exact(i + s - 1)) return plain(i);
+        const int64_t in = runs[static_cast<size_t>(i + s - 1)];
+        sum += in;
+        squares += in * in;
+        const auto w = runs.subspan(static_cast<size_t>(i), static_cast<size_t>(s));
+        const double mean = static_cast<double>(sum) / static_cast<double>(s);
+        bool failed = false;
+        if (Classify(w, static_cast<float>(mean), shape.keyMin, shape.keyMax, shape.rmin, shape.rmax, shape.slack,
+                     found, failed) &&
+            LookUp(table, found) != TwoWidthDefinition::kNoReading)
             return i;
+        if (!failed) {
+            const auto rms = static_cast<float>(std::sqrt(static_cast<double>(squares) / static_cast<double>(s)));
+            if (Classify(w, rms, shape.keyMin, shape.keyMax, shape.rmin, shape.rmax, shape.slack, found, failed) &&
+                LookUp(table, found) != TwoWidthDefinition::kNoReading)
+                return i;
+        }
+        if (shape.keyMin == 0 && shape.keyMax == 0 && table[0] != TwoWidthDefinition::kNoReading && AllNarrowApart(w, shape.rmin)) return i;
+        const int64_t out = runs[static_cast<size_t>(i)];
+        sum -= out;
+        squares -= out * out;
+    }
     return -1;
 }
 

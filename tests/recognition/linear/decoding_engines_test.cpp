@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 
 #include "linear_reading_support.hpp"
 #include "symbology/bar_code_read_type.hpp"
+#include "recognition/linear/code39_codabar_definitions.hpp"
 #include "recognition/linear/decoding_engine.hpp"
 #include "recognition/linear/ean_upc_readers.hpp"
 #include "recognition/linear/scan_line.hpp"
@@ -222,6 +224,52 @@ TEST(DecodingEngines, Code128RecoveryJump) {
     ASSERT_TRUE(r);
     EXPECT_TRUE(r->Clean);
     EXPECT_EQ(r->Text, (std::u16string{33, 34, static_cast<char16_t>((104 + 33 + 68) % 103)}));
+}
+
+TEST(DecodingEngines, StartSearchFindsTheFirstMatchingOffset) {
+    // The narrow/wide start search carries its sums along and reads the
+    // start values from a table: on rows of random widths, some of them
+    // wide, it stops where the pattern match itself first succeeds.
+    const TwoWidthEngine& engine = TwoWidthEngine::Instance();
+    const NineElementTable nine;
+    const std::vector<const LinearSymbologyDefinition*> definitions = {
+        &CodabarDefinition::Instance(),     &Code11Definition::Instance(),       &Code39Definition::Instance(),
+        &Code39Definition::Extended(),      &MsiDefinition::Instance(),          &Standard2of5Definition::Instance(),
+        &Iata2of5Definition::Instance(),    &Interleaved2of5Definition::Instance(), &Itf14Definition::Instance(),
+        &Itf6Definition::Instance(),        &Matrix2of5Definition::Instance(),   &nine};
+    std::mt19937 random(37);
+    std::vector<int> matched(definitions.size());
+    for (int row = 0; row < 60; ++row) {
+        // Narrow 2-4 pixels, wide 2 to 3.5 times that, now and then a width
+        // that fits no pattern, and rows with widths too large to sum exactly.
+        const int32_t narrow = 2 + row % 3;
+        Runs runs;
+        for (int i = 0; i < 300; ++i) {
+            const int kind = std::uniform_int_distribution<int>(0, 9)(random);
+            int32_t w = narrow + std::uniform_int_distribution<int>(-1, 1)(random);
+            if (kind >= 6) w = static_cast<int32_t>(narrow * (2.0 + 0.5 * (kind - 6))) + (kind % 2);
+            if (kind == 9 && row % 10 == 0) w = (1 << 21) + i;
+            runs.push_back(std::max(w, 1));
+        }
+        for (size_t d = 0; d < definitions.size(); ++d) {
+            const LinearSymbologyDefinition* def = definitions[d];
+            std::vector<int32_t> modules;
+            int16_t value = 0;
+            for (int64_t from : {int64_t{0}, int64_t{17}, int64_t{150}}) {
+                int64_t expected = -1;
+                for (int64_t i = from; i + def->GetStartElementCount() < static_cast<int64_t>(runs.size()); ++i)
+                    if (engine.MatchPatternAt(runs, i, *def, PatternKind::Start, modules, value)) {
+                        expected = i;
+                        break;
+                    }
+                EXPECT_EQ(engine.FindStart(runs, from, *def), expected)
+                    << "row " << row << " from " << from << " read type " << def->GetReadType();
+                matched[d] += expected >= 0 ? 1 : 0;
+            }
+        }
+    }
+    // Every definition's start turns up in the rows.
+    for (size_t d = 0; d < definitions.size(); ++d) EXPECT_GT(matched[d], 0) << definitions[d]->GetReadType();
 }
 
 TEST(RowDecoder, ShortRowsAndCandidates) {
