@@ -9,6 +9,7 @@
 #include "symbology/bar_code_read_type.hpp"
 #include "recognition/linear/code39_codabar_definitions.hpp"
 #include "recognition/linear/decoding_engine.hpp"
+#include "recognition/linear/ean_upc_definitions.hpp"
 #include "recognition/linear/ean_upc_readers.hpp"
 #include "recognition/linear/scan_line.hpp"
 #include "recognition/linear/result_collector.hpp"
@@ -362,6 +363,47 @@ TEST(RowDecoder, ReadersSharingADefinitionGetTheirOwnReadings) {
     std::vector<uint8_t> blank(pixels.size(), 255);
     located.BuildRuns(blank);
     EXPECT_TRUE(LinearRowDecoder::DecodeRow(TwoWidthEngine::Instance(), located, def, false).empty());
+}
+
+TEST(RowDecoder, BookNumbersShareTheEan13DecodesUnderTheirOwnType) {
+    GrayScene scene(GrayImage(200, 3, 255));
+    auto collector = std::make_shared<ResultCollector>(std::make_shared<ResultsByType>());
+    LocatedScanLine located(0, 1, 199, 1, scene.context, collector);
+    std::vector<uint8_t> pixels;
+    bool dark = false;
+    for (int32_t w : Ean13Runs("9780306406157")) {
+        pixels.insert(pixels.end(), static_cast<size_t>(w), dark ? 0 : 255);
+        dark = !dark;
+    }
+    located.BuildRuns(pixels);
+    const auto& engine = EanUpcEngine::Instance();
+    const ResultLog ean = LinearRowDecoder::DecodeRow(engine, located, EanUpcDefinition::Ean13(), true);
+    ASSERT_FALSE(ean.empty());
+    const std::pair<const EanUpcDefinition*, BarCodeReadType> forms[] = {
+        {&EanUpcDefinition::Isbn(), BarCodeReadType::ISBN},
+        {&EanUpcDefinition::Issn(), BarCodeReadType::ISSN},
+        {&EanUpcDefinition::Ismn(), BarCodeReadType::ISMN},
+        {&EanUpcDefinition::Ean13(), BarCodeReadType::EAN13}};
+    for (const auto& [definition, type] : forms) {
+        const ResultLog log = LinearRowDecoder::DecodeRow(engine, located, *definition, true);
+        ASSERT_EQ(log.size(), ean.size());
+        for (size_t i = 0; i < log.size(); ++i) {
+            EXPECT_EQ(log[i]->Text, ean[i]->Text);
+            EXPECT_EQ(log[i]->Quality, ean[i]->Quality);
+            EXPECT_EQ(log[i]->ReadType, Flag(type));
+        }
+    }
+    // Each asking definition's decodes are in the row log under its type
+    // (EAN-13 asked twice).
+    const auto& decodes = collector->Results()->Rows().Decodes();
+    auto logged = [&](BarCodeReadType type) {
+        return std::count_if(decodes.begin(), decodes.end(), [&](const auto& d) { return d.Definition == Flag(type); });
+    };
+    const auto once = logged(BarCodeReadType::EAN13) / 2;
+    EXPECT_GE(once, static_cast<std::ptrdiff_t>(ean.size()));
+    EXPECT_EQ(logged(BarCodeReadType::EAN13), 2 * once);
+    for (BarCodeReadType type : {BarCodeReadType::ISBN, BarCodeReadType::ISSN, BarCodeReadType::ISMN})
+        EXPECT_EQ(logged(type), once);
 }
 
 }  // namespace
