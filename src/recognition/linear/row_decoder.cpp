@@ -43,9 +43,10 @@ std::shared_ptr<DecodedResult> Copy(const DecodedResult& from) {
 }
 
 // Readers that share a definition (the Interleaved 2 of 5 forms, the Code 39
-// forms) decode a line alike: the decodes of the line the thread reads are
-// kept and handed out as copies, their row log entries made again. A line is
-// the same while its address, kind, index, placement and runs are.
+// forms) or a decode form decode a line alike: the decodes of the line the
+// thread reads are kept and handed out as copies, their row log entries made
+// again. A line is the same while its address, kind, index, placement and
+// runs are.
 struct LineDecodes {
     struct Entry {
         const LinearDecodingEngine* Engine = nullptr;

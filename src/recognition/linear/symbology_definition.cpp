@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 
@@ -235,11 +236,32 @@ std::span<const int32_t> TwoWidthDefinition::StartReadings(int32_t n) const {
         } catch (const std::exception&) {
             return;  // no table: the caller matches each pattern itself
         }
+        std::vector<uint8_t> reach(masks, 0);
+        std::vector<uint32_t> starts;
+        for (size_t mask = 0; mask < masks; ++mask)
+            if (readings[mask] != kNoReading || readings[mask + masks] != kNoReading)
+                starts.push_back(static_cast<uint32_t>(mask));
+        const int32_t keyMax = GetStartKeyMax();
+        for (size_t mask = 0; mask < masks; ++mask) {
+            const auto m = static_cast<uint32_t>(mask);
+            if (keyMax <= 0 || std::popcount(m) <= keyMax) {
+                reach[mask] = std::find(starts.begin(), starts.end(), m) != starts.end() ? 1 : 0;
+                continue;
+            }
+            for (uint32_t start : starts)
+                if ((start & ~m) == 0 && std::popcount(start) == keyMax) reach[mask] = 1;
+        }
         startReadings_ = std::move(readings);
+        startReach_ = std::move(reach);
         startReadingsCount_ = n;
     });
     if (n != startReadingsCount_ || startReadings_.empty()) return {};
     return startReadings_;
+}
+
+std::span<const uint8_t> TwoWidthDefinition::StartReach(int32_t n) const {
+    if (StartReadings(n).empty()) return {};
+    return startReach_;
 }
 
 std::optional<std::u16string> TwoWidthDefinition::ToNarrowWideString(std::span<const int32_t> widths, int32_t narrow) {

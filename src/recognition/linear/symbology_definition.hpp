@@ -160,6 +160,11 @@ public:
     static constexpr int32_t kMaxReadingElements = 12;
     static constexpr int32_t kNoReading = INT32_MIN;
     std::span<const int32_t> StartReadings(int32_t n) const;
+    // Per mask of wide elements before the narrow/wide match drops the
+    // narrowest wide ones beyond GetStartKeyMax: whether a start reading can
+    // come of it (the mask itself, or with more wide elements than that, a
+    // reading of that many of them). Made with StartReadings, as long.
+    std::span<const uint8_t> StartReach(int32_t n) const;
 
     const std::vector<std::u16string>& GetStartStrings() const { return startStrings_; }
     const std::vector<std::u16string>& GetStopStrings() const { return stopStrings_; }
@@ -178,6 +183,7 @@ protected:
 private:
     mutable std::once_flag startReadingsOnce_;
     mutable std::vector<int32_t> startReadings_;
+    mutable std::vector<uint8_t> startReach_;
     mutable int32_t startReadingsCount_ = 0;
 };
 

@@ -216,6 +216,18 @@ int32_t LookUp(std::span<const int32_t> table, std::span<const int32_t> modules)
     return table[mask + (u == 3 ? uint32_t{1} << modules.size() : 0)];
 }
 
+// The wide elements of a pattern at threshold m before any is dropped, as
+// Classify first marks them.
+uint32_t WideMask(std::span<const int32_t> w, float m, int32_t keyMin, int32_t keyMax) {
+    const auto n = static_cast<int32_t>(w.size());
+    if (keyMin == 0 && keyMax == 0) m = 1.1f * m;
+    else if (keyMax == n) m = 0.9f * m;
+    uint32_t mask = 0;
+    for (size_t i = 0; i < w.size(); ++i)
+        if (static_cast<float>(w[i]) > m) mask |= uint32_t{1} << i;
+    return mask;
+}
+
 // Widths up to this keep the sums of a pattern's widths and squares exact in
 // 64-bit integers and in doubles alike.
 constexpr int32_t kExactWidth = 1 << 20;
@@ -236,6 +248,7 @@ int64_t TwoWidthEngine::FindStart(std::span<const int32_t> runs, int64_t from,
     const int64_t begin = std::max<int64_t>(from, 0);
     const auto* twoWidth = dynamic_cast<const TwoWidthDefinition*>(&definition);
     const std::span<const int32_t> table = twoWidth ? twoWidth->StartReadings(shape.n) : std::span<const int32_t>();
+    const std::span<const uint8_t> reach = twoWidth ? twoWidth->StartReach(shape.n) : std::span<const uint8_t>();
     auto plain = [&](int64_t first) -> int64_t {
         int16_t value = 0;
         for (int64_t i = first; i + s < count; ++i)
@@ -248,7 +261,7 @@ int64_t TwoWidthEngine::FindStart(std::span<const int32_t> runs, int64_t from,
         const int32_t x = runs[static_cast<size_t>(i)];
         return x >= 0 && x <= kExactWidth;
     };
-    if (table.empty()) return plain(begin);
+    if (table.empty() || reach.empty()) return plain(begin);
     // The same match with the window's sums carried along and the start
     // values read from the table.
     int64_t sum = 0, squares = 0;
@@ -263,15 +276,19 @@ int64_t TwoWidthEngine::FindStart(std::span<const int32_t> runs, int64_t from,
         sum += in;
         squares += in * in;
         const auto w = runs.subspan(static_cast<size_t>(i), static_cast<size_t>(s));
-        const double mean = static_cast<double>(sum) / static_cast<double>(s);
+        const auto mean = static_cast<float>(static_cast<double>(sum) / static_cast<double>(s));
+        const auto rms = static_cast<float>(std::sqrt(static_cast<double>(squares) / static_cast<double>(s)));
+        // Neither threshold can give a start reading: the classification
+        // only drops wide elements.
+        const bool hopeless = reach[WideMask(w, mean, shape.keyMin, shape.keyMax)] == 0 &&
+                              reach[WideMask(w, rms, shape.keyMin, shape.keyMax)] == 0;
         bool failed = false;
-        if (Classify(w, static_cast<float>(mean), shape.keyMin, shape.keyMax, shape.rmin, shape.rmax, shape.slack,
-                     found, failed) &&
-            LookUp(table, found) != TwoWidthDefinition::kNoReading)
-            return i;
-        if (!failed) {
-            const auto rms = static_cast<float>(std::sqrt(static_cast<double>(squares) / static_cast<double>(s)));
-            if (Classify(w, rms, shape.keyMin, shape.keyMax, shape.rmin, shape.rmax, shape.slack, found, failed) &&
+        if (!hopeless) {
+            if (Classify(w, mean, shape.keyMin, shape.keyMax, shape.rmin, shape.rmax, shape.slack, found, failed) &&
+                LookUp(table, found) != TwoWidthDefinition::kNoReading)
+                return i;
+            if (!failed && Classify(w, rms, shape.keyMin, shape.keyMax, shape.rmin, shape.rmax, shape.slack, found,
+                                    failed) &&
                 LookUp(table, found) != TwoWidthDefinition::kNoReading)
                 return i;
         }
