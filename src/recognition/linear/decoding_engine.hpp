@@ -47,7 +47,8 @@ public:
     // Read types whose rows get candidates on located lines.
     virtual uint64_t CandidateMask() const = 0;
     // The first index at or after from where a start pattern matches, or -1.
-    int64_t FindStart(std::span<const int32_t> runs, int64_t from, const LinearSymbologyDefinition& definition) const;
+    virtual int64_t FindStart(std::span<const int32_t> runs, int64_t from,
+                              const LinearSymbologyDefinition& definition) const;
 
     // The module width of n widths: the mean of the narrowest ones that lie
     // within 20 percent of each other, up to keyMax of them.
@@ -134,6 +135,9 @@ public:
                   int64_t last, std::span<const int32_t> modules) const override;
     bool QuietZoneOk(std::span<const int32_t> runs, int64_t first, int64_t last, int64_t q,
                      const LinearSymbologyDefinition& definition, int32_t kind) const override;
+    // The definition read once for the whole search.
+    int64_t FindStart(std::span<const int32_t> runs, int64_t from,
+                      const LinearSymbologyDefinition& definition) const override;
     uint64_t CandidateMask() const override {
         using R = BarCodeReadType;
         return ReadFlagRange(R::Codabar, R::Code39Extended) | ReadFlagRange(R::Standard2of5, R::MSI);

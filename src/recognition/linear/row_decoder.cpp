@@ -7,26 +7,111 @@
 #include <typeinfo>
 
 #include "recognition/linear/candidate_extractor.hpp"
+#include "recognition/linear/ean_upc_definitions.hpp"
 #include "recognition/linear/result_collector.hpp"
 #include "recognition/linear/scan_line.hpp"
 
 namespace zelkar::recognition {
 
-ResultLog LinearRowDecoder::DecodeRow(const LinearDecodingEngine& engine, ScanLine& line,
-                                      const LinearSymbologyDefinition& definition, bool collectCandidates,
-                                      const ReadingCheck& check, size_t maxTexts, float leastFit) {
+namespace {
+
+// A decode that went to the row log.
+struct RowDecode {
+    std::u16string Values;
+    float Fit = 0;
+    bool Guessed = false;
+};
+
+// A fresh copy of an engine candidate (which carries no vote).
+std::shared_ptr<DecodedResult> Copy(const DecodedResult& from) {
+    auto to = std::make_shared<DecodedResult>(from.Text, from.FirstElement, from.LastElement, from.StartValue,
+                                              from.StopValue, from.ReadType);
+    to->CheckText = from.CheckText;
+    to->RawData = from.RawData;
+    to->Angle = from.Angle;
+    std::copy(std::begin(from.MacroPdf417), std::end(from.MacroPdf417), std::begin(to->MacroPdf417));
+    std::copy(std::begin(from.StructuredAppend), std::end(from.StructuredAppend), std::begin(to->StructuredAppend));
+    to->RowNumber = from.RowNumber;
+    to->GroupNumber = from.GroupNumber;
+    to->Quality = from.Quality;
+    to->Height = from.Height;
+    to->Clean = from.Clean;
+    to->Located = from.Located;
+    to->Origin = from.Origin;
+    to->GetPoints() = from.Points();
+    return to;
+}
+
+// Readers that share a definition (the Interleaved 2 of 5 forms, the Code 39
+// forms) or a decode form decode a line alike: the decodes of the line the
+// thread reads are kept and handed out as copies, their row log entries made
+// again. A line is the same while its address, kind, index, placement and
+// runs are.
+struct LineDecodes {
+    struct Entry {
+        const LinearDecodingEngine* Engine = nullptr;
+        const LinearSymbologyDefinition* Form = nullptr;
+        uint64_t ReadType = 0;  // of the definition it was decoded with
+        bool Collect = false;
+        size_t MaxTexts = 0;
+        float LeastFit = 0;
+        ResultLog Results;
+        std::vector<RowDecode> Decodes;
+    };
+    const ScanLine* Line = nullptr;
+    const std::type_info* Type = nullptr;
+    int32_t Index = 0;
+    float Height = 0;
+    Point Origin;
+    std::vector<int32_t> Runs;
+    std::vector<Entry> Entries;
+
+    bool Holds(const ScanLine& line, const std::vector<int32_t>& runs) const {
+        if (Line != &line || Type != &typeid(line) || Index != line.Index || Runs != runs) return false;
+        if (const auto* located = dynamic_cast<const LocatedScanLine*>(&line))
+            return located->Height == Height && located->Origin == Origin;
+        return true;
+    }
+    void Reset(const ScanLine& line, const std::vector<int32_t>& runs) {
+        Line = &line;
+        Type = &typeid(line);
+        Index = line.Index;
+        Height = 0;
+        Origin = Point();
+        if (const auto* located = dynamic_cast<const LocatedScanLine*>(&line)) {
+            Height = located->Height;
+            Origin = located->Origin;
+        }
+        Runs = runs;
+        Entries.clear();
+    }
+};
+
+thread_local LineDecodes tDecodes;
+
+// The definition whose decodes another's equal but for the read type they
+// carry: the ISBN, ISMN and ISSN definitions are EAN-13's under their own
+// read types.
+const LinearSymbologyDefinition* DecodeForm(const LinearSymbologyDefinition& definition) {
+    if (&definition == &EanUpcDefinition::Isbn() || &definition == &EanUpcDefinition::Ismn() ||
+        &definition == &EanUpcDefinition::Issn())
+        return &EanUpcDefinition::Ean13();
+    return &definition;
+}
+
+// The decode of the runs; every decode also goes to decodes when given.
+ResultLog DecodeRuns(const LinearDecodingEngine& engine, ScanLine& line, const LinearSymbologyDefinition& definition,
+                     const std::vector<int32_t>& runs, bool collectCandidates,
+                     const LinearRowDecoder::ReadingCheck& check, size_t maxTexts, float leastFit, RowLog* rows,
+                     size_t row, std::vector<RowDecode>* decodes) {
     ResultLog log;
-    const std::vector<int32_t> runs = line.GetRunLengths(line.GetThreshold());
-    // Every decode of a located row goes to the row log, whether or not it
-    // passes the reader's steps: the region rules of the merge weigh them.
-    RowLog* rows = line.Observer() ? &line.Observer()->Results()->Rows() : nullptr;
-    const size_t row = rows ? rows->RowOf(line) : RowLog::kNone;
     auto record = [&](const DecodedResult& result, bool guessed) {
         if (row != RowLog::kNone) rows->AddDecode(row, definition.GetReadType(), result.Text, result.Quality, guessed);
+        if (decodes) decodes->push_back({result.Text, result.Quality, guessed});
     };
     if (static_cast<int64_t>(runs.size()) < definition.GetMinElementCount()) return log;
     std::vector<CandidateSegment> candidates;
-    if (collectCandidates) candidates = CollectSegments(engine, line, definition, runs);
+    if (collectCandidates) candidates = LinearRowDecoder::CollectSegments(engine, line, definition, runs);
     auto keep = [&](std::shared_ptr<DecodedResult> result) {
         if (result && !result->GetText().empty()) log.push_back(std::move(result));
     };
@@ -71,13 +156,60 @@ ResultLog LinearRowDecoder::DecodeRow(const LinearDecodingEngine& engine, ScanLi
         if (!passed) return log;
         std::erase_if(guessed, [&](const auto& r) { return r->GetText() != *passed; });
         const bool fits = std::any_of(guessed.begin(), guessed.end(),
-                                      [](const auto& r) { return r->Quality >= kGuessFit; });
+                                      [](const auto& r) { return r->Quality >= LinearRowDecoder::kGuessFit; });
         if (!fits) return log;
     }
     if (leastFit > 0 &&
         std::none_of(guessed.begin(), guessed.end(), [&](const auto& r) { return r->Quality >= leastFit; }))
         return log;
     for (auto& result : guessed) log.push_back(std::move(result));
+    return log;
+}
+
+}  // namespace
+
+ResultLog LinearRowDecoder::DecodeRow(const LinearDecodingEngine& engine, ScanLine& line,
+                                      const LinearSymbologyDefinition& definition, bool collectCandidates,
+                                      const ReadingCheck& check, size_t maxTexts, float leastFit) {
+    const std::vector<int32_t>& runs = line.GetRunLengths(line.GetThreshold());
+    // Every decode of a located row goes to the row log, whether or not it
+    // passes the reader's steps: the region rules of the merge weigh them.
+    RowLog* rows = line.Observer() ? &line.Observer()->Results()->Rows() : nullptr;
+    const size_t row = rows ? rows->RowOf(line) : RowLog::kNone;
+    // A reading check is the caller's own: only decodes without one are kept.
+    if (check) {
+        const std::vector<int32_t> own = runs;
+        return DecodeRuns(engine, line, definition, own, collectCandidates, check, maxTexts, leastFit, rows, row,
+                          nullptr);
+    }
+    LineDecodes& kept = tDecodes;
+    if (!kept.Holds(line, runs)) kept.Reset(line, runs);
+    const LinearSymbologyDefinition* form = DecodeForm(definition);
+    const uint64_t readType = definition.GetReadType();
+    for (const LineDecodes::Entry& e : kept.Entries) {
+        if (e.Engine != &engine || e.Form != form || e.Collect != collectCandidates || e.MaxTexts != maxTexts ||
+            e.LeastFit != leastFit)
+            continue;
+        if (row != RowLog::kNone)
+            for (const auto& d : e.Decodes) rows->AddDecode(row, readType, d.Values, d.Fit, d.Guessed);
+        ResultLog log;
+        log.reserve(e.Results.size());
+        for (const auto& r : e.Results) {
+            log.push_back(Copy(*r));
+            if (log.back()->ReadType == e.ReadType) log.back()->ReadType = readType;
+        }
+        return log;
+    }
+    LineDecodes::Entry entry{&engine, form, readType, collectCandidates, maxTexts, leastFit, {}, {}};
+    // The runs are kept beside the entry: the line's own list may change.
+    ResultLog log = DecodeRuns(engine, line, definition, kept.Runs, collectCandidates, check, maxTexts, leastFit, rows,
+                               row, &entry.Decodes);
+    entry.Results.reserve(log.size());
+    for (const auto& r : log) {
+        if (r->Vote) return log;
+        entry.Results.push_back(Copy(*r));
+    }
+    kept.Entries.push_back(std::move(entry));
     return log;
 }
 

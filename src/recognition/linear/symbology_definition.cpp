@@ -1,6 +1,8 @@
 #include "recognition/linear/symbology_definition.hpp"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 
@@ -27,7 +29,7 @@ bool ElementPatternList::Contains(std::span<const int32_t> widths) const {
     if (widths.empty()) return false;
     if (!unpacked_) {
         const auto key = Key(widths);
-        return key && index_.count(*key) > 0;
+        return key && Find(*key) >= 0;
     }
     return std::any_of(patterns_.begin(), patterns_.end(), [&](const ElementPattern& p) { return SameWidths(p.Widths, widths); });
 }
@@ -42,9 +44,47 @@ std::optional<uint64_t> ElementPatternList::Key(std::span<const int32_t> widths)
     return key;
 }
 
+size_t ElementPatternList::Slot(uint64_t key) const {
+    const size_t mask = slots_.size() - 1;
+    size_t slot = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+    while (slots_[slot] != 0 && keys_[slot] != key) slot = (slot + 1) & mask;
+    return slot;
+}
+
+int64_t ElementPatternList::Find(uint64_t key) const {
+    if (slots_.empty()) return -1;
+    const size_t slot = Slot(key);
+    return slots_[slot] == 0 ? -1 : int64_t{slots_[slot]} - 1;
+}
+
+void ElementPatternList::Grow() {
+    std::vector<uint64_t> keys = std::move(keys_);
+    std::vector<uint32_t> slots = std::move(slots_);
+    const size_t size = std::max<size_t>(16, slots.size() * 2);
+    keys_.assign(size, 0);
+    slots_.assign(size, 0);
+    for (size_t i = 0; i < slots.size(); ++i) {
+        if (slots[i] == 0) continue;
+        const size_t slot = Slot(keys[i]);
+        keys_[slot] = keys[i];
+        slots_[slot] = slots[i];
+    }
+}
+
 void ElementPatternList::Add(std::span<const int32_t> widths, int16_t value) {
-    if (const auto key = Key(widths)) index_.emplace(*key, patterns_.size());
-    else unpacked_ = true;
+    if (const auto key = Key(widths)) {
+        if (2 * (packed_ + 1) > slots_.size()) Grow();
+        const size_t slot = Slot(*key);
+        // The first pattern of a width list stays the one it finds.
+        if (slots_[slot] == 0) {
+            if (patterns_.size() >= UINT32_MAX) throw InvalidOperationException("Too many patterns in one list.");
+            keys_[slot] = *key;
+            slots_[slot] = static_cast<uint32_t>(patterns_.size() + 1);
+            ++packed_;
+        }
+    } else {
+        unpacked_ = true;
+    }
     int64_t total = 0;
     for (int32_t w : widths) total += w;
     if (patterns_.empty()) firstTotal_ = total;
@@ -59,7 +99,9 @@ int32_t ElementPatternList::ModuleTotal() const {
 
 void ElementPatternList::Clear() {
     patterns_.clear();
-    index_.clear();
+    keys_.clear();
+    slots_.clear();
+    packed_ = 0;
     unpacked_ = false;
     firstTotal_ = 0;
     mixedTotals_ = false;
@@ -69,9 +111,9 @@ bool ElementPatternList::Match(std::span<const int32_t> widths, int16_t& value) 
     if (!unpacked_) {
         // Every pattern packs: a query that does not pack matches none.
         const auto key = Key(widths);
-        const auto it = key ? index_.find(*key) : index_.end();
-        value = it == index_.end() ? 0 : patterns_[it->second].Value;
-        return it != index_.end();
+        const int64_t at = key ? Find(*key) : -1;
+        value = at < 0 ? 0 : patterns_[static_cast<size_t>(at)].Value;
+        return at >= 0;
     }
     for (const ElementPattern& p : patterns_) {
         if (SameWidths(p.Widths, widths)) {
@@ -153,16 +195,73 @@ int32_t LinearSymbologyDefinition::GetPatternLength(int16_t value) const {
 
 bool TwoWidthDefinition::MatchCharacter(std::span<const int32_t> widths, int32_t kind, int16_t& value) const {
     if (LinearSymbologyDefinition::MatchCharacter(widths, kind, value)) return true;
+    // Patterns have a handful of elements: the other reading on the stack.
+    std::array<int32_t, 32> small{};
+    if (widths.size() <= small.size()) {
+        const std::span<int32_t> other(small.data(), widths.size());
+        ClassifyWidths(widths, other);
+        return LinearSymbologyDefinition::MatchCharacter(other, kind, value);
+    }
     const std::vector<int32_t> other = ClassifyWidths(widths);
     return LinearSymbologyDefinition::MatchCharacter(other, kind, value);
 }
 
 std::vector<int32_t> TwoWidthDefinition::ClassifyWidths(std::span<const int32_t> widths) {
-    const bool hasThree = std::find(widths.begin(), widths.end(), 3) != widths.end();
-    std::vector<int32_t> result;
-    result.reserve(widths.size());
-    for (int32_t w : widths) result.push_back(w == 1 ? 1 : (hasThree ? 2 : 3));
+    std::vector<int32_t> result(widths.size());
+    ClassifyWidths(widths, result);
     return result;
+}
+
+void TwoWidthDefinition::ClassifyWidths(std::span<const int32_t> widths, std::span<int32_t> out) {
+    const bool hasThree = std::find(widths.begin(), widths.end(), 3) != widths.end();
+    const size_t n = std::min(widths.size(), out.size());
+    for (size_t i = 0; i < n; ++i) out[i] = widths[i] == 1 ? 1 : (hasThree ? 2 : 3);
+}
+
+std::span<const int32_t> TwoWidthDefinition::StartReadings(int32_t n) const {
+    std::call_once(startReadingsOnce_, [&] {
+        if (n < 1 || n > kMaxReadingElements) return;
+        const auto masks = size_t{1} << n;
+        std::vector<int32_t> readings(2 * masks, kNoReading);
+        std::vector<int32_t> modules(static_cast<size_t>(n));
+        try {
+            for (int32_t u : {2, 3}) {
+                for (size_t mask = 0; mask < masks; ++mask) {
+                    for (size_t i = 0; i < modules.size(); ++i) modules[i] = (mask >> i & 1) != 0 ? u : 1;
+                    int16_t value = 0;
+                    if (MatchCharacter(modules, PatternKind::Start, value))
+                        readings[mask + (u == 3 ? masks : 0)] = value;
+                }
+            }
+        } catch (const std::exception&) {
+            return;  // no table: the caller matches each pattern itself
+        }
+        std::vector<uint8_t> reach(masks, 0);
+        std::vector<uint32_t> starts;
+        for (size_t mask = 0; mask < masks; ++mask)
+            if (readings[mask] != kNoReading || readings[mask + masks] != kNoReading)
+                starts.push_back(static_cast<uint32_t>(mask));
+        const int32_t keyMax = GetStartKeyMax();
+        for (size_t mask = 0; mask < masks; ++mask) {
+            const auto m = static_cast<uint32_t>(mask);
+            if (keyMax <= 0 || std::popcount(m) <= keyMax) {
+                reach[mask] = std::find(starts.begin(), starts.end(), m) != starts.end() ? 1 : 0;
+                continue;
+            }
+            for (uint32_t start : starts)
+                if ((start & ~m) == 0 && std::popcount(start) == keyMax) reach[mask] = 1;
+        }
+        startReadings_ = std::move(readings);
+        startReach_ = std::move(reach);
+        startReadingsCount_ = n;
+    });
+    if (n != startReadingsCount_ || startReadings_.empty()) return {};
+    return startReadings_;
+}
+
+std::span<const uint8_t> TwoWidthDefinition::StartReach(int32_t n) const {
+    if (StartReadings(n).empty()) return {};
+    return startReach_;
 }
 
 std::optional<std::u16string> TwoWidthDefinition::ToNarrowWideString(std::span<const int32_t> widths, int32_t narrow) {

@@ -4,11 +4,12 @@
 // character pattern tables, each pattern the element widths of one pattern
 // in modules with the character value it stands for.
 
+#include <climits>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace zelkar::recognition {
@@ -48,11 +49,20 @@ public:
 private:
     // The widths packed four bits each (at most 15 widths of 0-15), or none.
     static std::optional<uint64_t> Key(std::span<const int32_t> widths);
+    // The slot of the key in the open-addressed table: its entry, or the
+    // free slot where it belongs.
+    size_t Slot(uint64_t key) const;
+    // The index of the first pattern with the key, or -1.
+    int64_t Find(uint64_t key) const;
+    void Grow();
 
     std::vector<ElementPattern> patterns_;
-    // Index of the first pattern of each packed width list; patterns that do
-    // not pack are searched one by one.
-    std::unordered_map<uint64_t, size_t> index_;
+    // Index + 1 of the first pattern of each packed width list (0 for a free
+    // slot) beside its key, a power-of-two table kept at most half full;
+    // patterns that do not pack are searched one by one.
+    std::vector<uint64_t> keys_;
+    std::vector<uint32_t> slots_;
+    size_t packed_ = 0;
     bool unpacked_ = false;
     int64_t firstTotal_ = 0;
     bool mixedTotals_ = false;
@@ -136,9 +146,25 @@ public:
     // The other reading of the wide elements: 1 stays 1, every other width
     // becomes 2 when some width is 3, else 3.
     static std::vector<int32_t> ClassifyWidths(std::span<const int32_t> widths);
+    // The same into out (as many widths as both hold).
+    static void ClassifyWidths(std::span<const int32_t> widths, std::span<int32_t> out);
     // Narrow symbol where narrow * 1.5 >= width, else the wide symbol; none
     // when narrow is 0 or less.
     static std::optional<std::u16string> ToNarrowWideString(std::span<const int32_t> widths, int32_t narrow);
+
+    // The start value of every narrow/wide reading of n elements, as
+    // MatchCharacter finds it (kNoReading for none): entry mask + (u == 3 ? 2^n : 0)
+    // for the elements of the mask's bits u modules wide and the others 1.
+    // Made on first use (the pattern lists are complete by then); empty for
+    // n outside 1..kMaxReadingElements or another n than the first asked.
+    static constexpr int32_t kMaxReadingElements = 12;
+    static constexpr int32_t kNoReading = INT32_MIN;
+    std::span<const int32_t> StartReadings(int32_t n) const;
+    // Per mask of wide elements before the narrow/wide match drops the
+    // narrowest wide ones beyond GetStartKeyMax: whether a start reading can
+    // come of it (the mask itself, or with more wide elements than that, a
+    // reading of that many of them). Made with StartReadings, as long.
+    std::span<const uint8_t> StartReach(int32_t n) const;
 
     const std::vector<std::u16string>& GetStartStrings() const { return startStrings_; }
     const std::vector<std::u16string>& GetStopStrings() const { return stopStrings_; }
@@ -153,6 +179,12 @@ protected:
     std::vector<std::u16string> startStrings_;
     std::vector<std::u16string> stopStrings_;
     std::vector<std::u16string> characterStrings_;
+
+private:
+    mutable std::once_flag startReadingsOnce_;
+    mutable std::vector<int32_t> startReadings_;
+    mutable std::vector<uint8_t> startReach_;
+    mutable int32_t startReadingsCount_ = 0;
 };
 
 }  // namespace zelkar::recognition

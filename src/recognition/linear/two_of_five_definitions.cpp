@@ -107,7 +107,8 @@ bool Interleaved2of5Definition::MatchCharacter(std::span<const int32_t> widths, 
     // Each digit as measured, then in the other notation of its wide widths.
     auto digit = [this](std::span<const int32_t> five, int16_t& code) {
         if (LinearSymbologyDefinition::MatchCharacter(five, PatternKind::Character, code)) return true;
-        const std::vector<int32_t> other = ClassifyWidths(five);
+        std::array<int32_t, 5> other{};
+        ClassifyWidths(five, other);
         return LinearSymbologyDefinition::MatchCharacter(other, PatternKind::Character, code);
     };
     int16_t first = 0, second = 0;

@@ -2,6 +2,7 @@
 // the mean (then the root mean square) of a pattern's widths, wide elements
 // counted 2 or 3 modules.
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 
@@ -19,20 +20,23 @@ constexpr uint64_t Flag(BarCodeReadType t) { return static_cast<uint64_t>(ToBits
 // of an ITF symbol (3.2 at most).
 constexpr float kBearerGap = 3.5f;
 
-// One attempt at threshold m; false leaves the match to the next attempt,
-// a hard failure sets failed.
+// Patterns have a handful of elements: classes and modules on the stack.
+constexpr size_t kSmallPattern = 32;
+
+// One attempt at threshold m into modules (as many as widths); false leaves
+// the match to the next attempt, a hard failure sets failed.
 bool Classify(std::span<const int32_t> w, float m, int32_t keyMin, int32_t keyMax, float rmin, float rmax, bool slack,
-              std::vector<int32_t>& modules, bool& failed) {
+              std::span<int32_t> modules, bool& failed) {
     const auto n = static_cast<int32_t>(w.size());
-    modules.clear();
     if (keyMin == 0 && keyMax == 0) m = 1.1f * m;
     else if (keyMax == n) m = 0.9f * m;
-    std::vector<bool> wide(w.size());
+    // modules holds the wide flags (1) until the widths are assigned.
+    std::span<int32_t> wide = modules;
     int32_t k = 0;
     int64_t sum = 0, wideSum = 0;
     for (size_t i = 0; i < w.size(); ++i) {
         sum += w[i];
-        wide[i] = static_cast<float>(w[i]) > m;
+        wide[i] = static_cast<float>(w[i]) > m ? 1 : 0;
         if (wide[i]) {
             ++k;
             wideSum += w[i];
@@ -47,7 +51,7 @@ bool Classify(std::span<const int32_t> w, float m, int32_t keyMin, int32_t keyMa
         for (size_t i = 0; i < w.size(); ++i)
             if (!wide[i]) v = std::max(v, w[i]);
         if (rmin * static_cast<float>(v) < static_cast<float>(w[pick]) && v > 4) return failed = true, false;
-        wide[pick] = false;
+        wide[pick] = 0;
         --k;
         wideSum -= w[pick];
     }
@@ -65,10 +69,10 @@ bool Classify(std::span<const int32_t> w, float m, int32_t keyMin, int32_t keyMa
     const float narrowMean = k < n ? static_cast<float>(sum - wideSum) / static_cast<float>(n - k) : 0.0f;
     for (size_t i = 0; i < w.size(); ++i) {
         if (wide[i]) {
-            modules.push_back(u);
+            modules[i] = u;
         } else {
             if (static_cast<float>(w[i]) - narrowMean >= narrowMean) return failed = true, false;
-            modules.push_back(1);
+            modules[i] = 1;
         }
     }
     return true;
@@ -113,32 +117,46 @@ bool TwoWidthEngine::RatioWithin(float wide, float narrow, float rmin, float rma
     return aboveMin && (wide - 0.5f) / (narrow + 0.5f) <= rmax;
 }
 
-bool TwoWidthEngine::MatchPatternAt(std::span<const int32_t> runs, int64_t index,
-                                    const LinearSymbologyDefinition& definition, int32_t kind,
-                                    std::vector<int32_t>& modules, int16_t& value) const {
-    int32_t n, keyMin, keyMax;
+namespace {
+
+// What a match of one kind needs of the definition, read once per search.
+struct Shape {
+    int32_t n = 0, keyMin = 0, keyMax = 0;
+    float rmin = 0, rmax = 0;
+    bool slack = false;
+};
+
+Shape ShapeOf(const LinearSymbologyDefinition& definition, int32_t kind) {
+    Shape shape;
     switch (kind) {
         case PatternKind::Start:
-            n = definition.GetStartElementCount();
-            keyMin = definition.GetStartKeyMin();
-            keyMax = definition.GetStartKeyMax();
+            shape.n = definition.GetStartElementCount();
+            shape.keyMin = definition.GetStartKeyMin();
+            shape.keyMax = definition.GetStartKeyMax();
             break;
         case PatternKind::Character:
-            n = definition.GetCharacterElementCount() * (IsInterleaved(definition.GetReadType()) ? 2 : 1);
-            keyMin = definition.GetCharacterKeyMin();
-            keyMax = definition.GetCharacterKeyMax();
+            shape.n = definition.GetCharacterElementCount() *
+                      (TwoWidthEngine::IsInterleaved(definition.GetReadType()) ? 2 : 1);
+            shape.keyMin = definition.GetCharacterKeyMin();
+            shape.keyMax = definition.GetCharacterKeyMax();
             break;
         case PatternKind::Stop:
-            n = definition.GetStopElementCount();
-            keyMin = definition.GetStopKeyMin();
-            keyMax = definition.GetStopKeyMax();
+            shape.n = definition.GetStopElementCount();
+            shape.keyMin = definition.GetStopKeyMin();
+            shape.keyMax = definition.GetStopKeyMax();
             break;
         default: throw InvalidOperationException("The narrow/wide engine does not read patterns of this kind.");
     }
-    modules.clear();
-    value = 0;
-    if (n <= 0 || index < 0 || static_cast<int64_t>(runs.size()) < index + n) return false;
-    const auto w = runs.subspan(static_cast<size_t>(index), static_cast<size_t>(n));
+    shape.rmin = definition.GetMinWideRatio();
+    shape.rmax = definition.GetMaxWideRatio();
+    shape.slack = TwoWidthEngine::IsTwoOfFive(definition.GetReadType());
+    return shape;
+}
+
+// The match of the n widths w into found (n modules) and value.
+bool MatchWidths(const Shape& shape, std::span<const int32_t> w, const LinearSymbologyDefinition& definition,
+                 int32_t kind, std::span<int32_t> found, int16_t& value) {
+    const int32_t n = shape.n;
     double sum = 0, squares = 0;
     for (int32_t x : w) {
         sum += x;
@@ -147,22 +165,139 @@ bool TwoWidthEngine::MatchPatternAt(std::span<const int32_t> runs, int64_t index
     const float thresholds[2] = {static_cast<float>(sum / n), static_cast<float>(std::sqrt(squares / n))};
     for (float m : thresholds) {
         bool failed = false;
-        if (Classify(w, m, keyMin, keyMax, definition.GetMinWideRatio(), definition.GetMaxWideRatio(),
-                     IsTwoOfFive(definition.GetReadType()), modules, failed) &&
-            definition.MatchCharacter(modules, kind, value))
+        if (Classify(w, m, shape.keyMin, shape.keyMax, shape.rmin, shape.rmax, shape.slack, found, failed) &&
+            definition.MatchCharacter(found, kind, value))
             return true;
         if (failed) break;
     }
     // A pattern of narrow elements only (the 2 of 5 starts) under print gain
     // or loss: its bars and its spaces each even, whatever the one is to the
     // other.
-    if (keyMin == 0 && keyMax == 0 && AllNarrowApart(w, definition.GetMinWideRatio())) {
-        modules.assign(w.size(), 1);
-        if (definition.MatchCharacter(modules, kind, value)) return true;
+    if (shape.keyMin == 0 && shape.keyMax == 0 && AllNarrowApart(w, shape.rmin)) {
+        std::fill(found.begin(), found.end(), 1);
+        if (definition.MatchCharacter(found, kind, value)) return true;
     }
-    modules.clear();
     value = 0;
     return false;
+}
+
+}  // namespace
+
+bool TwoWidthEngine::MatchPatternAt(std::span<const int32_t> runs, int64_t index,
+                                    const LinearSymbologyDefinition& definition, int32_t kind,
+                                    std::vector<int32_t>& modules, int16_t& value) const {
+    const Shape shape = ShapeOf(definition, kind);
+    const int32_t n = shape.n;
+    modules.clear();
+    value = 0;
+    if (n <= 0 || index < 0 || static_cast<int64_t>(runs.size()) < index + n) return false;
+    const auto w = runs.subspan(static_cast<size_t>(index), static_cast<size_t>(n));
+    std::array<int32_t, kSmallPattern> small{};
+    std::vector<int32_t> large;
+    if (w.size() > small.size()) large.resize(w.size());
+    const std::span<int32_t> found = large.empty() ? std::span<int32_t>(small.data(), w.size()) : std::span<int32_t>(large);
+    if (!MatchWidths(shape, w, definition, kind, found, value)) return false;
+    modules.assign(found.begin(), found.end());
+    return true;
+}
+
+namespace {
+
+// The start value of a classified pattern through the definition's table of
+// narrow/wide readings; kNoReading when it matches none.
+int32_t LookUp(std::span<const int32_t> table, std::span<const int32_t> modules) {
+    uint32_t mask = 0;
+    int32_t u = 2;
+    for (size_t i = 0; i < modules.size(); ++i)
+        if (modules[i] != 1) {
+            mask |= uint32_t{1} << i;
+            u = modules[i];
+        }
+    return table[mask + (u == 3 ? uint32_t{1} << modules.size() : 0)];
+}
+
+// The wide elements of a pattern at threshold m before any is dropped, as
+// Classify first marks them.
+uint32_t WideMask(std::span<const int32_t> w, float m, int32_t keyMin, int32_t keyMax) {
+    const auto n = static_cast<int32_t>(w.size());
+    if (keyMin == 0 && keyMax == 0) m = 1.1f * m;
+    else if (keyMax == n) m = 0.9f * m;
+    uint32_t mask = 0;
+    for (size_t i = 0; i < w.size(); ++i)
+        if (static_cast<float>(w[i]) > m) mask |= uint32_t{1} << i;
+    return mask;
+}
+
+// Widths up to this keep the sums of a pattern's widths and squares exact in
+// 64-bit integers and in doubles alike.
+constexpr int32_t kExactWidth = 1 << 20;
+
+}  // namespace
+
+int64_t TwoWidthEngine::FindStart(std::span<const int32_t> runs, int64_t from,
+                                  const LinearSymbologyDefinition& definition) const {
+    const Shape shape = ShapeOf(definition, PatternKind::Start);
+    const int64_t s = shape.n;
+    const auto count = static_cast<int64_t>(runs.size());
+    if (s <= 0) return -1;
+    std::array<int32_t, kSmallPattern> small{};
+    std::vector<int32_t> large;
+    if (static_cast<size_t>(s) > small.size()) large.resize(static_cast<size_t>(s));
+    const std::span<int32_t> found =
+        large.empty() ? std::span<int32_t>(small.data(), static_cast<size_t>(s)) : std::span<int32_t>(large);
+    const int64_t begin = std::max<int64_t>(from, 0);
+    const auto* twoWidth = dynamic_cast<const TwoWidthDefinition*>(&definition);
+    const std::span<const int32_t> table = twoWidth ? twoWidth->StartReadings(shape.n) : std::span<const int32_t>();
+    const std::span<const uint8_t> reach = twoWidth ? twoWidth->StartReach(shape.n) : std::span<const uint8_t>();
+    auto plain = [&](int64_t first) -> int64_t {
+        int16_t value = 0;
+        for (int64_t i = first; i + s < count; ++i)
+            if (MatchWidths(shape, runs.subspan(static_cast<size_t>(i), static_cast<size_t>(s)), definition,
+                            PatternKind::Start, found, value))
+                return i;
+        return -1;
+    };
+    auto exact = [&](int64_t i) {
+        const int32_t x = runs[static_cast<size_t>(i)];
+        return x >= 0 && x <= kExactWidth;
+    };
+    if (table.empty() || reach.empty()) return plain(begin);
+    // The same match with the window's sums carried along and the start
+    // values read from the table.
+    int64_t sum = 0, squares = 0;
+    for (int64_t i = begin; i < begin + s - 1 && i < count; ++i) {
+        if (!exact(i)) return plain(begin);
+        sum += runs[static_cast<size_t>(i)];
+        squares += int64_t{runs[static_cast<size_t>(i)]} * runs[static_cast<size_t>(i)];
+    }
+    for (int64_t i = begin; i + s < count; ++i) {
+        if (!exact(i + s - 1)) return plain(i);
+        const int64_t in = runs[static_cast<size_t>(i + s - 1)];
+        sum += in;
+        squares += in * in;
+        const auto w = runs.subspan(static_cast<size_t>(i), static_cast<size_t>(s));
+        const auto mean = static_cast<float>(static_cast<double>(sum) / static_cast<double>(s));
+        const auto rms = static_cast<float>(std::sqrt(static_cast<double>(squares) / static_cast<double>(s)));
+        // Neither threshold can give a start reading: the classification
+        // only drops wide elements.
+        const bool hopeless = reach[WideMask(w, mean, shape.keyMin, shape.keyMax)] == 0 &&
+                              reach[WideMask(w, rms, shape.keyMin, shape.keyMax)] == 0;
+        bool failed = false;
+        if (!hopeless) {
+            if (Classify(w, mean, shape.keyMin, shape.keyMax, shape.rmin, shape.rmax, shape.slack, found, failed) &&
+                LookUp(table, found) != TwoWidthDefinition::kNoReading)
+                return i;
+            if (!failed && Classify(w, rms, shape.keyMin, shape.keyMax, shape.rmin, shape.rmax, shape.slack, found,
+                                    failed) &&
+                LookUp(table, found) != TwoWidthDefinition::kNoReading)
+                return i;
+        }
+        if (shape.keyMin == 0 && shape.keyMax == 0 && table[0] != TwoWidthDefinition::kNoReading && AllNarrowApart(w, shape.rmin)) return i;
+        const int64_t out = runs[static_cast<size_t>(i)];
+        sum -= out;
+        squares -= out * out;
+    }
+    return -1;
 }
 
 float TwoWidthEngine::Quality(const LinearSymbologyDefinition& definition, std::span<const int32_t> runs,

@@ -2,13 +2,22 @@
 // quiet zones, the symbol frame of each engine, qualities and candidates.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "linear_reading_support.hpp"
 #include "symbology/bar_code_read_type.hpp"
+#include "recognition/linear/code39_codabar_definitions.hpp"
 #include "recognition/linear/decoding_engine.hpp"
+#include "recognition/linear/ean_upc_definitions.hpp"
 #include "recognition/linear/ean_upc_readers.hpp"
 #include "recognition/linear/scan_line.hpp"
+#include "recognition/linear/result_collector.hpp"
 #include "recognition/linear/row_decoder.hpp"
+#include "recognition/linear/two_of_five_definitions.hpp"
+#include "recognition/linear/two_of_five_readers.hpp"
 #include "run_builders.hpp"
+#include "two_of_five_symbols.hpp"
 
 namespace zelkar::recognition::testing {
 namespace {
@@ -218,6 +227,52 @@ TEST(DecodingEngines, Code128RecoveryJump) {
     EXPECT_EQ(r->Text, (std::u16string{33, 34, static_cast<char16_t>((104 + 33 + 68) % 103)}));
 }
 
+TEST(DecodingEngines, StartSearchFindsTheFirstMatchingOffset) {
+    // The narrow/wide start search carries its sums along and reads the
+    // start values from a table: on rows of random widths, some of them
+    // wide, it stops where the pattern match itself first succeeds.
+    const TwoWidthEngine& engine = TwoWidthEngine::Instance();
+    const NineElementTable nine;
+    const std::vector<const LinearSymbologyDefinition*> definitions = {
+        &CodabarDefinition::Instance(),     &Code11Definition::Instance(),       &Code39Definition::Instance(),
+        &Code39Definition::Extended(),      &MsiDefinition::Instance(),          &Standard2of5Definition::Instance(),
+        &Iata2of5Definition::Instance(),    &Interleaved2of5Definition::Instance(), &Itf14Definition::Instance(),
+        &Itf6Definition::Instance(),        &Matrix2of5Definition::Instance(),   &nine};
+    std::mt19937 random(37);
+    std::vector<int> matched(definitions.size());
+    for (int row = 0; row < 60; ++row) {
+        // Narrow 2-4 pixels, wide 2 to 3.5 times that, now and then a width
+        // that fits no pattern, and rows with widths too large to sum exactly.
+        const int32_t narrow = 2 + row % 3;
+        Runs runs;
+        for (int i = 0; i < 300; ++i) {
+            const int kind = std::uniform_int_distribution<int>(0, 9)(random);
+            int32_t w = narrow + std::uniform_int_distribution<int>(-1, 1)(random);
+            if (kind >= 6) w = static_cast<int32_t>(narrow * (2.0 + 0.5 * (kind - 6))) + (kind % 2);
+            if (kind == 9 && row % 10 == 0) w = (1 << 21) + i;
+            runs.push_back(std::max(w, 1));
+        }
+        for (size_t d = 0; d < definitions.size(); ++d) {
+            const LinearSymbologyDefinition* def = definitions[d];
+            std::vector<int32_t> modules;
+            int16_t value = 0;
+            for (int64_t from : {int64_t{0}, int64_t{17}, int64_t{150}}) {
+                int64_t expected = -1;
+                for (int64_t i = from; i + def->GetStartElementCount() < static_cast<int64_t>(runs.size()); ++i)
+                    if (engine.MatchPatternAt(runs, i, *def, PatternKind::Start, modules, value)) {
+                        expected = i;
+                        break;
+                    }
+                EXPECT_EQ(engine.FindStart(runs, from, *def), expected)
+                    << "row " << row << " from " << from << " read type " << def->GetReadType();
+                matched[d] += expected >= 0 ? 1 : 0;
+            }
+        }
+    }
+    // Every definition's start turns up in the rows.
+    for (size_t d = 0; d < definitions.size(); ++d) EXPECT_GT(matched[d], 0) << definitions[d]->GetReadType();
+}
+
 TEST(RowDecoder, ShortRowsAndCandidates) {
     GrayScene scene(GrayImage(200, 3, 255));
     ScanLine plain(0, 1, 199, 1, scene.context);
@@ -253,6 +308,102 @@ TEST(RowDecoder, ShortRowsAndCandidates) {
     // Without the second pass only the row itself is decoded.
     EXPECT_EQ(LinearRowDecoder::DecodeRow(EanUpcEngine::Instance(), located, EanUpcDefinition::Ean13(), false).size(),
               1u);
+}
+
+
+TEST(RowDecoder, ReadersSharingADefinitionGetTheirOwnReadings) {
+    // Several readers decode a line with the same definition; each changes
+    // its readings (digits, read type), which the next must not see.
+    GrayScene scene(WidthsPicture(ItfWidths("12345670"), 2));
+    auto collector = std::make_shared<ResultCollector>(std::make_shared<ResultsByType>());
+    const int32_t y = scene.Image().Height / 2;
+    ScanLine line(0, y, scene.Image().Width - 1, y, scene.context, collector);
+    const LinearReaderSettings settings;
+    ItalianPost25Reader::Read(line, settings);
+    OpcReader::Read(line, settings);  // its check fails on these digits
+    Interleaved2of5Reader::Read(line, settings);
+    ItalianPost25Reader::Read(line, settings);
+    const ResultLog& results = line.Results();
+    ASSERT_EQ(results.size(), 3u);
+    const uint64_t types[] = {Flag(BarCodeReadType::ItalianPost25), Flag(BarCodeReadType::Interleaved2of5),
+                              Flag(BarCodeReadType::ItalianPost25)};
+    for (size_t i = 0; i < results.size(); ++i) {
+        EXPECT_EQ(results[i]->GetText(), u"12345670") << i;
+        EXPECT_EQ(results[i]->ReadType, types[i]) << i;
+        for (size_t j = 0; j < i; ++j) EXPECT_NE(results[i].get(), results[j].get());
+    }
+
+    // On a located row: a decode straight after another reads the same
+    // values, in results of its own, and goes to the row log again.
+    LocatedScanLine located(0, y, scene.Image().Width - 1, y, scene.context, collector);
+    std::vector<uint8_t> pixels;
+    for (int32_t x = 0; x < scene.Image().Width; ++x) pixels.push_back(scene.Image().GetPixel(x, y) < 128 ? 0 : 255);
+    located.BuildRuns(pixels);
+    auto logged = [&] {
+        const auto& decodes = collector->Results()->Rows().Decodes();
+        return std::count_if(decodes.begin(), decodes.end(), [](const auto& d) {
+            return d.Definition == Flag(BarCodeReadType::Interleaved2of5) && !d.Guessed;
+        });
+    };
+    const auto& def = Interleaved2of5Definition::Instance();
+    ResultLog first = LinearRowDecoder::DecodeRow(TwoWidthEngine::Instance(), located, def, false);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(logged(), 1);
+    const std::u16string pairs = first[0]->Text;
+    first[0]->Text = u"changed";
+    first[0]->ReadType = 0;
+    const ResultLog second = LinearRowDecoder::DecodeRow(TwoWidthEngine::Instance(), located, def, false);
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(logged(), 2);
+    EXPECT_EQ(second[0]->Text, pairs);
+    EXPECT_EQ(second[0]->ReadType, Flag(BarCodeReadType::Interleaved2of5));
+    EXPECT_TRUE(second[0]->Located);
+    EXPECT_EQ(Interleaved2of5Reader::PairsToDigits(pairs), u"12345670");
+    // The same line with other runs is decoded anew.
+    std::vector<uint8_t> blank(pixels.size(), 255);
+    located.BuildRuns(blank);
+    EXPECT_TRUE(LinearRowDecoder::DecodeRow(TwoWidthEngine::Instance(), located, def, false).empty());
+}
+
+TEST(RowDecoder, BookNumbersShareTheEan13DecodesUnderTheirOwnType) {
+    GrayScene scene(GrayImage(200, 3, 255));
+    auto collector = std::make_shared<ResultCollector>(std::make_shared<ResultsByType>());
+    LocatedScanLine located(0, 1, 199, 1, scene.context, collector);
+    std::vector<uint8_t> pixels;
+    bool dark = false;
+    for (int32_t w : Ean13Runs("9780306406157")) {
+        pixels.insert(pixels.end(), static_cast<size_t>(w), dark ? 0 : 255);
+        dark = !dark;
+    }
+    located.BuildRuns(pixels);
+    const auto& engine = EanUpcEngine::Instance();
+    const ResultLog ean = LinearRowDecoder::DecodeRow(engine, located, EanUpcDefinition::Ean13(), true);
+    ASSERT_FALSE(ean.empty());
+    const std::pair<const EanUpcDefinition*, BarCodeReadType> forms[] = {
+        {&EanUpcDefinition::Isbn(), BarCodeReadType::ISBN},
+        {&EanUpcDefinition::Issn(), BarCodeReadType::ISSN},
+        {&EanUpcDefinition::Ismn(), BarCodeReadType::ISMN},
+        {&EanUpcDefinition::Ean13(), BarCodeReadType::EAN13}};
+    for (const auto& [definition, type] : forms) {
+        const ResultLog log = LinearRowDecoder::DecodeRow(engine, located, *definition, true);
+        ASSERT_EQ(log.size(), ean.size());
+        for (size_t i = 0; i < log.size(); ++i) {
+            EXPECT_EQ(log[i]->Text, ean[i]->Text);
+            EXPECT_EQ(log[i]->Quality, ean[i]->Quality);
+            EXPECT_EQ(log[i]->ReadType, Flag(type));
+        }
+    }
+    // Each asking definition's decodes are in the row log under its type
+    // (EAN-13 asked twice).
+    const auto& decodes = collector->Results()->Rows().Decodes();
+    auto logged = [&](BarCodeReadType type) {
+        return std::count_if(decodes.begin(), decodes.end(), [&](const auto& d) { return d.Definition == Flag(type); });
+    };
+    const auto once = logged(BarCodeReadType::EAN13) / 2;
+    EXPECT_GE(once, static_cast<std::ptrdiff_t>(ean.size()));
+    EXPECT_EQ(logged(BarCodeReadType::EAN13), 2 * once);
+    for (BarCodeReadType type : {BarCodeReadType::ISBN, BarCodeReadType::ISSN, BarCodeReadType::ISMN})
+        EXPECT_EQ(logged(type), once);
 }
 
 }  // namespace

@@ -103,6 +103,42 @@ TEST(ElementPatternList, SearchesInInsertionOrder) {
     EXPECT_THROW(list.At(5), ArgumentOutOfRangeException);
 }
 
+TEST(ElementPatternList, ManyPatternsKeepTheFirstOfEachWidthList) {
+    // Every list of three widths 1 to 6 twice over, the second time with
+    // other values: each query finds its first pattern, however the list grew.
+    ElementPatternList list;
+    auto value = [](int a, int b, int c) { return static_cast<int16_t>(100 * a + 10 * b + c); };
+    for (int pass = 0; pass < 2; ++pass)
+        for (int a = 1; a <= 6; ++a)
+            for (int b = 1; b <= 6; ++b)
+                for (int c = 1; c <= 6; ++c) list.Add({a, b, c}, static_cast<int16_t>(value(a, b, c) + 1000 * pass));
+    ASSERT_EQ(list.Count(), 432u);
+    for (int a = 1; a <= 6; ++a)
+        for (int b = 1; b <= 6; ++b)
+            for (int c = 1; c <= 6; ++c) {
+                int16_t found = -1;
+                ASSERT_TRUE(list.Match(W{a, b, c}, found));
+                EXPECT_EQ(found, value(a, b, c));
+            }
+    int16_t found = -1;
+    EXPECT_FALSE(list.Match(W{7, 1, 1}, found));
+    EXPECT_FALSE(list.Match(W{1, 1, 1, 1}, found));
+    // Widths beyond what packs (16 and more, or more than 15 of them) are
+    // searched one by one, in order.
+    list.Add({16, 1, 1}, 5);
+    list.Add({1, 2, 3}, 6);
+    EXPECT_TRUE(list.Match(W{16, 1, 1}, found));
+    EXPECT_EQ(found, 5);
+    EXPECT_TRUE(list.Match(W{1, 2, 3}, found));
+    EXPECT_EQ(found, value(1, 2, 3));
+    list.Clear();
+    EXPECT_FALSE(list.Match(W{1, 2, 3}, found));
+    EXPECT_FALSE(list.Contains(W{1, 2, 3}));
+    list.Add({1, 2, 3}, 7);
+    EXPECT_TRUE(list.Match(W{1, 2, 3}, found));
+    EXPECT_EQ(found, 7);
+}
+
 TEST(ElementPatternList, ModuleTotalOfItsPatterns) {
     ElementPatternList list;
     EXPECT_EQ(list.ModuleTotal(), 0);
