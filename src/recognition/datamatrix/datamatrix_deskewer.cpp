@@ -28,6 +28,20 @@ Point First(const std::vector<Point>& points, Order order) {
     return *std::min_element(points.begin(), points.end(), [&](Point a, Point b) { return order(a, b) < 0; });
 }
 
+// True when the values within [n - need, need - 1], which every stretch of
+// `need` values covers, hold a value at most `lowest` and one at least `highest`.
+bool CrossesBothExtremes(const std::vector<uint8_t>& values, double need, int32_t lowest, int32_t highest) {
+    const auto n = static_cast<double>(values.size());
+    if (!(need > n / 2) || need > n) return false;
+    const auto from = static_cast<size_t>(n - need), to = static_cast<size_t>(need);
+    bool low = false, high = false;
+    for (size_t k = from; k < to; ++k) {
+        low = low || values[k] <= lowest;
+        high = high || values[k] >= highest;
+    }
+    return low && high;
+}
+
 // A dark corner estimate pushed outward along the dark area.
 Point PushOut(Point p, int32_t hStep, int32_t vStep, const GrayImage& image) {
     if (GrayPixelAccess::GetPixelAtPoint(image, p) > 128) return p;
@@ -118,6 +132,8 @@ std::vector<DataMatrixDeskewer::Segment> DataMatrixDeskewer::SelectEdgeSegments(
         image.Pixels.size() < static_cast<size_t>(image.Width) * static_cast<size_t>(image.Height))
         return {};
     const double boxHeight = std::abs(static_cast<double>(tl.Y) - br.Y);
+    // The shortest run that can be kept.
+    const double need = std::ceil(0.9 * boxHeight);
     int32_t best = -2147483647 - 1;
     std::vector<Segment> result;
     std::vector<int32_t> runs;
@@ -152,6 +168,14 @@ std::vector<DataMatrixDeskewer::Segment> DataMatrixDeskewer::SelectEdgeSegments(
         } else {
             for (const uint8_t v : values) count(v);
             n = static_cast<int64_t>(values.size());
+        }
+        // The split lies above the lowest level and at most at the highest:
+        // a pixel of each within the stretch that every long enough stretch
+        // of the line covers breaks every dark and every light run there, so
+        // no run reaches 0.9 of the box height (needs a stretch over half the line).
+        if (lowest < highest && CrossesBothExtremes(values, need, lowest, highest)) {
+            std::fill(histogram.begin() + lowest, histogram.begin() + highest + 1, 0);
+            continue;
         }
         const int32_t t = OtsuThresholdOfHistogram(histogram, n, lowest, highest);
         if (n > 0) std::fill(histogram.begin() + lowest, histogram.begin() + highest + 1, 0);

@@ -215,5 +215,33 @@ TEST(DataMatrixDeskewer, SkewedSymbolsComeBackUpright) {
     EXPECT_EQ(DataMatrixDeskewer::IntersectLines({0, 0}, {10, 0}, {0, 5}, {10, 5}), (Point{-1, -1}));
 }
 
+TEST(DataMatrixDeskewer, EdgeRunsBesideTheLinesExtremes) {
+    // One upright line of a 40-row box: a kept run spans at least 36 rows, so
+    // every such run covers rows 4 .. 35. An extreme level just outside them
+    // leaves the run; one inside them breaks every run.
+    struct Case {
+        int bright;       // the row of the one 255 pixel
+        int darkFrom, darkTo;
+        bool kept;
+        Point first, last;
+    };
+    const Case cases[] = {
+        {3, 4, 39, true, {5, 4}, {5, 39}},   // rows 0 .. 2 grey, dark after the bright row
+        {36, 0, 35, true, {5, 0}, {5, 36}},  // dark before it, grey after it
+        {4, 5, 39, false, {}, {}},           // 35 dark rows: one short
+        {20, 0, 39, false, {}, {}},          // the bright row splits the dark
+    };
+    for (const Case& c : cases) {
+        GrayImage image(10, 40, 100);
+        for (int y = c.darkFrom; y <= c.darkTo; ++y) image.Pixels[static_cast<size_t>(y * 10 + 5)] = 0;
+        image.Pixels[static_cast<size_t>(c.bright * 10 + 5)] = 255;
+        const auto found = DataMatrixDeskewer::SelectEdgeSegments(image, {0, 0}, {9, 39}, {{{5, 0}, {5, 39}}});
+        ASSERT_EQ(found.size(), c.kept ? 1u : 0u) << c.bright;
+        if (!c.kept) continue;
+        EXPECT_EQ(found[0].first, c.first) << c.bright;
+        EXPECT_EQ(found[0].second, c.last) << c.bright;
+    }
+}
+
 }  // namespace
 }  // namespace zelkar::recognition
