@@ -115,11 +115,14 @@ std::shared_ptr<DecodedResult> DataMatrixReader::DecodeDeskewed(const std::optio
 
 void DataMatrixReader::ReadCandidates(const GrayImage& image, const DataMatrixRegionFinder& finder, ResultLog& results,
                                       const Mappings& mappings, bool deskewed) const {
+    // Whole-line thresholds of the image, shared by its candidates.
+    std::optional<DeskewLineLevels> levels;
+    if (deskewed) levels.emplace(image);
     for (const DataMatrixCandidate& candidate : finder.Candidates()) {
         if (Expired()) return;
         // The deskewed image does not depend on the attempt: made once per candidate.
         std::optional<DeskewedCandidate> turned;
-        if (deskewed) turned = DataMatrixDeskewer::DeskewCandidate(image, candidate);
+        if (deskewed) turned = DataMatrixDeskewer::DeskewCandidate(image, candidate, &*levels);
         if (deskewed && !turned) continue;
         for (int32_t attempt = 0; attempt < kAttempts; ++attempt) {
             try {
