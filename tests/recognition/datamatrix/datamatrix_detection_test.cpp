@@ -254,10 +254,10 @@ TEST(DataMatrixDeskewer, WholeLineLevelsAreSharedByTheCandidates) {
     const GrayImage two = testing::RenderGrid(symbol, 8, 4, -2.0);
     GrayImage page(one.Width + two.Width + 40, std::max(one.Height, two.Height) + 20, 255);
     std::vector<DataMatrixCandidate> boxes(2);
-    const auto paste = [&](const GrayImage& piece, int left, int top, DataMatrixCandidate& box) {
-        for (int y = 0; y < piece.Height; ++y) {
-            for (int x = 0; x < piece.Width; ++x) {
-                const uint8_t v = piece.Pixels[static_cast<size_t>(y * piece.Width + x)];
+    const auto paste = [&](const GrayImage& tile, int left, int top, DataMatrixCandidate& box) {
+        for (int y = 0; y < tile.Height; ++y) {
+            for (int x = 0; x < tile.Width; ++x) {
+                const uint8_t v = tile.Pixels[static_cast<size_t>(y * tile.Width + x)];
                 page.Pixels[static_cast<size_t>((top + y) * page.Width + left + x)] = v;
                 if (v == 0) box.Include(left + x, top + y);
             }
