@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <exception>
+#include <optional>
 
 #include "recognition/core/image_ops.hpp"
 #include "recognition/core/run_tracer.hpp"
@@ -28,6 +29,20 @@ Point First(const std::vector<Point>& points, Order order) {
     return *std::min_element(points.begin(), points.end(), [&](Point a, Point b) { return order(a, b) < 0; });
 }
 
+// True when the values within [n - need, need - 1], which every stretch of
+// `need` values covers, hold a value at most `lowest` and one at least `highest`.
+bool CrossesBothExtremes(const std::vector<uint8_t>& values, double need, int32_t lowest, int32_t highest) {
+    const auto n = static_cast<double>(values.size());
+    if (!(need > n / 2) || need > n) return false;
+    const auto from = static_cast<size_t>(n - need), to = static_cast<size_t>(need);
+    bool low = false, high = false;
+    for (size_t k = from; k < to; ++k) {
+        low = low || values[k] <= lowest;
+        high = high || values[k] >= highest;
+    }
+    return low && high;
+}
+
 // A dark corner estimate pushed outward along the dark area.
 Point PushOut(Point p, int32_t hStep, int32_t vStep, const GrayImage& image) {
     if (GrayPixelAccess::GetPixelAtPoint(image, p) > 128) return p;
@@ -37,11 +52,53 @@ Point PushOut(Point p, int32_t hStep, int32_t vStep, const GrayImage& image) {
 
 }  // namespace
 
+DeskewLineLevels::DeskewLineLevels(const GrayImage& image)
+    : image_(image),
+      columns_(static_cast<size_t>(std::max(0, image.Width))),
+      rows_(static_cast<size_t>(std::max(0, image.Height))),
+      columnKnown_(columns_.size(), 0),
+      rowKnown_(rows_.size(), 0) {}
+
+template <class Pixel>
+DeskewLineLevels::Levels DeskewLineLevels::Measure(int32_t count, Pixel pixel) {
+    std::array<int64_t, 256> histogram{};
+    int32_t lowest = 255, highest = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        const uint8_t v = pixel(i);
+        ++histogram[v];
+        lowest = std::min<int32_t>(lowest, v);
+        highest = std::max<int32_t>(highest, v);
+    }
+    return {OtsuThresholdOfHistogram(histogram, count, lowest, highest), lowest, highest};
+}
+
+const DeskewLineLevels::Levels& DeskewLineLevels::Column(int32_t x) {
+    const auto k = static_cast<size_t>(x);
+    if (columnKnown_.at(k) == 0) {
+        const auto w = static_cast<size_t>(image_.Width);
+        columns_[k] = Measure(image_.Height, [&](int32_t y) { return image_.Pixels[static_cast<size_t>(y) * w + k]; });
+        columnKnown_[k] = 1;
+    }
+    return columns_[k];
+}
+
+const DeskewLineLevels::Levels& DeskewLineLevels::Row(int32_t y) {
+    const auto k = static_cast<size_t>(y);
+    if (rowKnown_.at(k) == 0) {
+        const uint8_t* row = image_.Pixels.data() + k * static_cast<size_t>(image_.Width);
+        rows_[k] = Measure(image_.Width, [&](int32_t x) { return row[x]; });
+        rowKnown_[k] = 1;
+    }
+    return rows_[k];
+}
+
 std::optional<DeskewedCandidate> DataMatrixDeskewer::DeskewCandidate(const GrayImage& image,
-                                                                    const DataMatrixCandidate& candidate) {
+                                                                    const DataMatrixCandidate& candidate,
+                                                                    DeskewLineLevels* levels) {
     try {
         if (candidate.Area() > 250000.0f) return std::nullopt;
-        const auto q = FindEdgeQuadrilateral(image, {candidate.Left, candidate.Top}, {candidate.Right, candidate.Bottom});
+        const auto q =
+            FindEdgeQuadrilateral(image, {candidate.Left, candidate.Top}, {candidate.Right, candidate.Bottom}, levels);
         if (!q) return std::nullopt;
         const double dx = std::fabs(static_cast<double>(q->P1.X) - q->P3.X);
         const double dy = std::fabs(static_cast<double>(q->P1.Y) - q->P3.Y);
@@ -60,19 +117,20 @@ std::optional<DeskewedCandidate> DataMatrixDeskewer::DeskewCandidate(const GrayI
     }
 }
 
-std::optional<Quadrilateral> DataMatrixDeskewer::FindEdgeQuadrilateral(const GrayImage& image, Point tl, Point br) {
+std::optional<Quadrilateral> DataMatrixDeskewer::FindEdgeQuadrilateral(const GrayImage& image, Point tl, Point br,
+                                                                      DeskewLineLevels* levels) {
     const int32_t l = tl.X, t = tl.Y, r = br.X, b = br.Y;
     const int32_t sx = std::max<int32_t>(2, std::abs(r - l) / 20);
     const int32_t sy = std::max<int32_t>(2, std::abs(b - t) / 20);
     std::vector<Segment> lines;
     for (int32_t g = l; g <= r; g += sx)
         for (int32_t h = l; h <= r; h += sx) lines.push_back({{g, t}, {h, b}});
-    const auto vertical = SelectEdgeSegments(image, tl, br, lines);
+    const auto vertical = SelectEdgeSegments(image, tl, br, lines, levels);
     if (vertical.empty()) return std::nullopt;
     lines.clear();
     for (int32_t g = t; g <= b; g += sy)
         for (int32_t h = t; h <= b; h += sy) lines.push_back({{l, g}, {r, h}});
-    const auto horizontal = SelectEdgeSegments(image, tl, br, lines);
+    const auto horizontal = SelectEdgeSegments(image, tl, br, lines, levels);
     if (vertical.empty() || horizontal.empty()) return std::nullopt;
     if (IsAxisAligned(vertical, true) && IsAxisAligned(horizontal, false)) return std::nullopt;
 
@@ -112,12 +170,17 @@ std::optional<Quadrilateral> DataMatrixDeskewer::FindEdgeQuadrilateral(const Gra
 
 std::vector<DataMatrixDeskewer::Segment> DataMatrixDeskewer::SelectEdgeSegments(const GrayImage& image, Point tl,
                                                                                Point br,
-                                                                               const std::vector<Segment>& lines) {
+                                                                               const std::vector<Segment>& lines,
+                                                                               DeskewLineLevels* levels) {
     // Pixels are read directly below: a picture without its pixels has no edge.
     if (image.Width <= 0 || image.Height <= 0 ||
         image.Pixels.size() < static_cast<size_t>(image.Width) * static_cast<size_t>(image.Height))
         return {};
+    std::optional<DeskewLineLevels> own;
+    if (levels == nullptr || &levels->Image() != &image) levels = &own.emplace(image);
     const double boxHeight = std::abs(static_cast<double>(tl.Y) - br.Y);
+    // The shortest run that can be kept.
+    const double need = std::ceil(0.9 * boxHeight);
     int32_t best = -2147483647 - 1;
     std::vector<Segment> result;
     std::vector<int32_t> runs;
@@ -138,23 +201,30 @@ std::vector<DataMatrixDeskewer::Segment> DataMatrixDeskewer::SelectEdgeSegments(
         if (static_cast<double>(points.size()) < 0.9 * boxHeight) continue;
         values.resize(points.size());
         for (size_t k = 0; k < points.size(); ++k) values[k] = pixel(points[k].X, points[k].Y);
-        int64_t n = 0;
-        int32_t lowest = 255, highest = 0;
-        const auto count = [&](uint8_t v) {
-            ++histogram[v];
-            lowest = std::min<int32_t>(lowest, v);
-            highest = std::max<int32_t>(highest, v);
-        };
-        if (a.X == b.X) {
-            for (int32_t y = 0; y < image.Height; ++y, ++n) count(pixel(a.X, y));
-        } else if (a.Y == b.Y) {
-            for (int32_t x = 0; x < image.Width; ++x, ++n) count(pixel(x, a.Y));
+        int32_t t = 0, lowest = 255, highest = 0;
+        if (a.X == b.X || a.Y == b.Y) {
+            const DeskewLineLevels::Levels& whole = a.X == b.X ? levels->Column(a.X) : levels->Row(a.Y);
+            t = whole.Threshold, lowest = whole.Lowest, highest = whole.Highest;
         } else {
-            for (const uint8_t v : values) count(v);
-            n = static_cast<int64_t>(values.size());
+            for (const uint8_t v : values) {
+                ++histogram[v];
+                lowest = std::min<int32_t>(lowest, v);
+                highest = std::max<int32_t>(highest, v);
+            }
         }
-        const int32_t t = OtsuThresholdOfHistogram(histogram, n, lowest, highest);
-        if (n > 0) std::fill(histogram.begin() + lowest, histogram.begin() + highest + 1, 0);
+        // The split lies above the lowest level and at most at the highest:
+        // a pixel of each within the stretch that every long enough stretch
+        // of the line covers breaks every dark and every light run there, so
+        // no run reaches 0.9 of the box height (needs a stretch over half the line).
+        const bool diagonal = a.X != b.X && a.Y != b.Y;
+        if (lowest < highest && CrossesBothExtremes(values, need, lowest, highest)) {
+            if (diagonal) std::fill(histogram.begin() + lowest, histogram.begin() + highest + 1, 0);
+            continue;
+        }
+        if (diagonal) {
+            t = OtsuThresholdOfHistogram(histogram, static_cast<int64_t>(values.size()), lowest, highest);
+            std::fill(histogram.begin() + lowest, histogram.begin() + highest + 1, 0);
+        }
         runs.clear();
         bool previousDark = false;
         for (const uint8_t v : values) {

@@ -7,6 +7,7 @@
 #include "recognition/core/image_ops.hpp"
 #include "recognition/core/line_equation.hpp"
 #include "recognition/core/image_resampler.hpp"
+#include "recognition/datamatrix/datamatrix_read_outlines.hpp"
 #include "recognition/datamatrix/line_segment_detector.hpp"
 #include "recognition/datamatrix/segment_end_grid.hpp"
 #include "util/grids.hpp"
@@ -86,13 +87,16 @@ std::vector<SegmentRectangle> DataMatrixLFinderSearch::MergeCollinearSegments(co
     return merged;
 }
 
-DataMatrixLFinderSearch::DataMatrixLFinderSearch(const GrayImage& image) {
+DataMatrixLFinderSearch::DataMatrixLFinderSearch(const GrayImage& image, const std::vector<std::array<PointF, 4>>& read) {
     const double scale = ComputeScale(image);
     const int32_t w = static_cast<int32_t>(image.Width * scale);
     const int32_t h = static_cast<int32_t>(image.Height * scale);
     if (w < 2 || h < 2) return;
     const GrayImage reduced = ImageOps::BoxMean(ImageResampler::ResizeBilinear(image, w, h), 1);
-    const auto segments = MergeCollinearSegments(LineSegmentDetector::Detect(ToFloatGrid(reduced)));
+    std::vector<uint8_t> excluded;
+    if (!read.empty()) excluded = DataMatrixReadOutlines::InteriorMask(read, w, h, scale, 0.9);
+    const auto segments =
+        MergeCollinearSegments(LineSegmentDetector::Detect(ToFloatGrid(reduced), read.empty() ? nullptr : &excluded));
     auto pairs = DataMatrixCornerCandidate(segments).FindPairs();
     for (SegmentRectangle& s : pairs) {
         s.X1 /= scale;

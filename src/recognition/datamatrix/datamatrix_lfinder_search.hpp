@@ -5,6 +5,7 @@
 // image through a projective mapping, with the L along its left and bottom
 // edges and a margin of a tenth of the side all round.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -24,8 +25,10 @@ struct DataMatrixLFinderCandidate {
 
 class DataMatrixLFinderSearch {
 public:
-    // Runs the whole search; failures of the detector or of the geometry pass on.
-    explicit DataMatrixLFinderSearch(const GrayImage& image);
+    // Runs the whole search; failures of the detector or of the geometry pass
+    // on. Edges are not looked for inside the rings of symbols read already
+    // (shrunk to 9/10 of their size, so their outer edges are kept).
+    explicit DataMatrixLFinderSearch(const GrayImage& image, const std::vector<std::array<PointF, 4>>& read = {});
 
     bool HasMoreCandidates() const { return next_ < static_cast<int32_t>(sources_.size()); }
     int32_t CandidateCount() const { return static_cast<int32_t>(sources_.size()); }

@@ -13,6 +13,7 @@
 #include "recognition/datamatrix/datamatrix_grid_locator.hpp"
 #include "recognition/datamatrix/datamatrix_grid_sampler.hpp"
 #include "recognition/datamatrix/datamatrix_lfinder_search.hpp"
+#include "recognition/datamatrix/datamatrix_read_outlines.hpp"
 #include "recognition/datamatrix/ecc000140_decoder.hpp"
 
 namespace zelkar::recognition {
@@ -44,30 +45,6 @@ GrayImage Enlarge(const GrayImage& image, int32_t k) {
             out.Pixels[static_cast<size_t>(y) * static_cast<size_t>(out.Width) + static_cast<size_t>(x)] =
                 image.Pixels[static_cast<size_t>(y / k) * static_cast<size_t>(image.Width) + static_cast<size_t>(x / k)];
     return out;
-}
-
-// True when p lies inside the outline of one of the results from index
-// `from` on: their four corners taken in turn around their centre.
-bool InsideResult(PointF p, const ResultLog& results, size_t from) {
-    for (size_t k = from; k < results.size(); ++k) {
-        const std::vector<Point>& corners = results[k]->Points();
-        if (corners.size() != 4) continue;
-        double cx = 0, cy = 0;
-        for (const Point& c : corners) cx += c.X / 4.0, cy += c.Y / 4.0;
-        std::array<std::pair<double, Point>, 4> ring;
-        for (size_t i = 0; i < 4; ++i)
-            ring[i] = {std::atan2(corners[i].Y - cy, corners[i].X - cx), corners[i]};
-        std::sort(ring.begin(), ring.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        bool positive = false, negative = false;
-        for (size_t i = 0; i < 4; ++i) {
-            const Point a = ring[i].second, b = ring[(i + 1) % 4].second;
-            const double cross = (static_cast<double>(b.X) - a.X) * (p.Y - a.Y) - (static_cast<double>(b.Y) - a.Y) * (p.X - a.X);
-            positive = positive || cross > 0;
-            negative = negative || cross < 0;
-        }
-        if (!(positive && negative)) return true;
-    }
-    return false;
 }
 
 }  // namespace
@@ -138,11 +115,14 @@ std::shared_ptr<DecodedResult> DataMatrixReader::DecodeDeskewed(const std::optio
 
 void DataMatrixReader::ReadCandidates(const GrayImage& image, const DataMatrixRegionFinder& finder, ResultLog& results,
                                       const Mappings& mappings, bool deskewed) const {
+    // Whole-line thresholds of the image, shared by its candidates.
+    std::optional<DeskewLineLevels> levels;
+    if (deskewed) levels.emplace(image);
     for (const DataMatrixCandidate& candidate : finder.Candidates()) {
         if (Expired()) return;
         // The deskewed image does not depend on the attempt: made once per candidate.
         std::optional<DeskewedCandidate> turned;
-        if (deskewed) turned = DataMatrixDeskewer::DeskewCandidate(image, candidate);
+        if (deskewed) turned = DataMatrixDeskewer::DeskewCandidate(image, candidate, &*levels);
         if (deskewed && !turned) continue;
         for (int32_t attempt = 0; attempt < kAttempts; ++attempt) {
             try {
@@ -189,13 +169,13 @@ void DataMatrixReader::ReadTransformedImage(const GrayImage& gray, ResultLog& re
 }
 
 void DataMatrixReader::ReadWithLFinder(const GrayImage& gray, ResultLog& results, size_t firstOwn) const {
-    DataMatrixLFinderSearch search(gray);
+    DataMatrixLFinderSearch search(gray, DataMatrixReadOutlines::Rings(results, firstOwn));
     while (search.HasMoreCandidates() && !Expired()) {
         try {
             const QuadrilateralF& q = search.NextSourceQuadrilateral();
             const PointF centre{(q.First.X + q.Second.X + q.Third.X + q.Fourth.X) / 4,
                                 (q.First.Y + q.Second.Y + q.Third.Y + q.Fourth.Y) / 4};
-            if (InsideResult(centre, results, firstOwn)) {
+            if (DataMatrixReadOutlines::InsideResult(centre, results, firstOwn)) {
                 search.SkipCandidate();
                 continue;
             }

@@ -19,6 +19,23 @@ struct PackedPixel {
     int16_t Y;
 };
 
+// Taken marks of the pixels (0 free, 1 in a region, 2 never free: no angle),
+// with a frame of never-free cells round the grid so that neighbour tests
+// need no bounds test.
+class UsedMap {
+public:
+    UsedMap(int32_t width, int32_t height)
+        : stride_(static_cast<size_t>(width) + 2), marks_(stride_ * (static_cast<size_t>(height) + 2), 2) {}
+    size_t Index(int32_t x, int32_t y) const { return (static_cast<size_t>(y) + 1) * stride_ + static_cast<size_t>(x) + 1; }
+    uint8_t& At(int32_t x, int32_t y) { return marks_[Index(x, y)]; }
+    uint8_t* Data() { return marks_.data(); }
+    size_t Stride() const { return stride_; }
+
+private:
+    size_t stride_;
+    std::vector<uint8_t> marks_;
+};
+
 class LevelLineField {
 public:
     static constexpr float kNotDefined = -1024.0f;
@@ -27,6 +44,9 @@ public:
 
     FloatGrid Angles;
     FloatGrid Magnitudes;
+    // Cosine and sine of each defined angle (0 elsewhere), side by side, as
+    // region growing sums them.
+    std::vector<float> CosineSine;
     // Pixels of columns 0 .. W-2 and rows 0 .. H-2 that have an angle,
     // strongest bins first.
     std::vector<PackedPixel> Order;
@@ -38,17 +58,16 @@ private:
 
 struct RegionGrower {
     // Grows the region (emptied first) from the seed; returns its angle.
-    static float Grow(PackedPixel seed, const FloatGrid& angles, std::vector<PackedPixel>& region,
-                      std::vector<uint8_t>& used, double tolerance);
+    static float Grow(PackedPixel seed, const LevelLineField& field, std::vector<PackedPixel>& region, UsedMap& used,
+                      double tolerance);
     static SegmentRectangle RegionToRectangle(const std::vector<PackedPixel>& region, const FloatGrid& magnitudes,
                                               double regionAngle, double tolerance, double probability);
     static float PrincipalAngle(const std::vector<PackedPixel>& region, const FloatGrid& magnitudes, double cx,
                                 double cy, double regionAngle, double tolerance);
-    static bool Refine(std::vector<PackedPixel>& region, const FloatGrid& magnitudes, SegmentRectangle& rectangle,
-                       std::vector<uint8_t>& used, const FloatGrid& angles, double tolerance, double probability,
-                       double densityThreshold);
+    static bool Refine(std::vector<PackedPixel>& region, const LevelLineField& field, SegmentRectangle& rectangle,
+                       UsedMap& used, double tolerance, double probability, double densityThreshold);
     static bool ReduceRadius(std::vector<PackedPixel>& region, const FloatGrid& magnitudes, SegmentRectangle& rectangle,
-                             std::vector<uint8_t>& used, double regionAngle, double tolerance, double probability,
+                             UsedMap& used, double regionAngle, double tolerance, double probability,
                              double densityThreshold);
 };
 
@@ -59,7 +78,10 @@ struct LineSegmentDetector {
 
     // Segments in detection order, ends moved by half a pixel. A grid wider
     // or taller than 32,767 pixels is refused (ArgumentOutOfRangeException).
-    static std::vector<SegmentRectangle> Detect(const FloatGrid& image);
+    // Pixels marked in `excluded` (one byte a pixel, row-major, when it has
+    // one for each pixel) neither seed nor join a region; the angles of the
+    // validation are those of the whole grid.
+    static std::vector<SegmentRectangle> Detect(const FloatGrid& image, const std::vector<uint8_t>* excluded = nullptr);
 };
 
 }  // namespace zelkar::recognition

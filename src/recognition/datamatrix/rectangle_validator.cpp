@@ -150,24 +150,44 @@ float RectangleValidator::Nfa(int32_t n, int32_t k, double p) const {
 
 float RectangleValidator::RectangleNfa(const SegmentRectangle& rectangle, const FloatGrid& angles) const {
     int32_t n = 0, k = 0;
+    CountAligned(rectangle, angles, &rectangle.Tolerance, 1, n, &k);
+    return Nfa(n, k, rectangle.Probability);
+}
+
+void RectangleValidator::CountAligned(const SegmentRectangle& rectangle, const FloatGrid& angles,
+                                      const double* tolerances, int32_t count, int32_t& n, int32_t* aligned) {
+    n = 0;
+    for (int32_t i = 0; i < count; ++i) aligned[i] = 0;
     VisitRectanglePixels(rectangle, [&](int32_t x, int32_t y) {
         if (x < 1 || y < 1 || x >= angles.Width || y >= angles.Height) return;
         ++n;
         const float a = angles.At(x, y);
-        if (a > -1024.0f && LsdAngles::AbsDifference(a, rectangle.Angle) <= rectangle.Tolerance) ++k;
+        if (!(a > -1024.0f)) return;
+        const double d = LsdAngles::AbsDifference(a, rectangle.Angle);
+        for (int32_t i = 0; i < count; ++i)
+            if (d <= tolerances[i]) ++aligned[i];
     });
-    return Nfa(n, k, rectangle.Probability);
 }
 
 float RectangleValidator::TryFinerPrecision(const FloatGrid& angles, float best) {
+    // Only the precision changes: the rectangle's pixels are counted once
+    // for the five tolerances.
+    SegmentRectangle steps[5];
+    double tolerances[5];
     SegmentRectangle r = best_;
     for (int i = 0; i < 5; ++i) {
         r.Probability /= 2;
         r.Tolerance = r.Probability * LsdAngles::kPi;
-        const float v = RectangleNfa(r, angles);
+        steps[i] = r;
+        tolerances[i] = r.Tolerance;
+    }
+    int32_t n = 0, aligned[5];
+    CountAligned(best_, angles, tolerances, 5, n, aligned);
+    for (int i = 0; i < 5; ++i) {
+        const float v = Nfa(n, aligned[i], steps[i].Probability);
         if (v > best) {
             best = v;
-            best_ = r;
+            best_ = steps[i];
         }
     }
     return best;

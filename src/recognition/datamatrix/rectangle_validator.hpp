@@ -31,6 +31,10 @@ public:
     static double InterpolateHigh(double x, double x1, double y1, double x2, double y2);
 
 private:
+    // Pixels under the rectangle (n) and, per tolerance, those whose angle
+    // lies within it of the rectangle's.
+    static void CountAligned(const SegmentRectangle& rectangle, const FloatGrid& angles, const double* tolerances,
+                             int32_t count, int32_t& n, int32_t* aligned);
     float TryFinerPrecision(const FloatGrid& angles, float best);
     float TryNarrower(const FloatGrid& angles, float best);
     float TryShift(const FloatGrid& angles, float best, double sign);

@@ -2,9 +2,12 @@
 // track counting of the grid locator, the two sampling paths and deskewing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <stdexcept>
 #include <string>
 
+#include "recognition/core/scan_threshold.hpp"
 #include "recognition/datamatrix/datamatrix_contour_tracer.hpp"
 #include "recognition/datamatrix/datamatrix_decoder.hpp"
 #include "recognition/datamatrix/datamatrix_deskewer.hpp"
@@ -213,6 +216,81 @@ TEST(DataMatrixDeskewer, SkewedSymbolsComeBackUpright) {
     EXPECT_FALSE(DataMatrixDeskewer::HasEqualOppositeSides({0, 0}, {100, 0}, {0, 100}, {100, 120}));
     EXPECT_EQ(DataMatrixDeskewer::IntersectLines({0, 0}, {10, 10}, {0, 10}, {10, 0}), (Point{5, 5}));
     EXPECT_EQ(DataMatrixDeskewer::IntersectLines({0, 0}, {10, 0}, {0, 5}, {10, 5}), (Point{-1, -1}));
+}
+
+TEST(DataMatrixDeskewer, EdgeRunsBesideTheLinesExtremes) {
+    // One upright line of a 40-row box: a kept run spans at least 36 rows, so
+    // every such run covers rows 4 .. 35. An extreme level just outside them
+    // leaves the run; one inside them breaks every run.
+    struct Case {
+        int bright;       // the row of the one 255 pixel
+        int darkFrom, darkTo;
+        bool kept;
+        Point first, last;
+    };
+    const Case cases[] = {
+        {3, 4, 39, true, {5, 4}, {5, 39}},   // rows 0 .. 2 grey, dark after the bright row
+        {36, 0, 35, true, {5, 0}, {5, 36}},  // dark before it, grey after it
+        {4, 5, 39, false, {}, {}},           // 35 dark rows: one short
+        {20, 0, 39, false, {}, {}},          // the bright row splits the dark
+    };
+    for (const Case& c : cases) {
+        GrayImage image(10, 40, 100);
+        for (int y = c.darkFrom; y <= c.darkTo; ++y) image.Pixels[static_cast<size_t>(y * 10 + 5)] = 0;
+        image.Pixels[static_cast<size_t>(c.bright * 10 + 5)] = 255;
+        const auto found = DataMatrixDeskewer::SelectEdgeSegments(image, {0, 0}, {9, 39}, {{{5, 0}, {5, 39}}});
+        ASSERT_EQ(found.size(), c.kept ? 1u : 0u) << c.bright;
+        if (!c.kept) continue;
+        EXPECT_EQ(found[0].first, c.first) << c.bright;
+        EXPECT_EQ(found[0].second, c.last) << c.bright;
+    }
+}
+
+TEST(DataMatrixDeskewer, WholeLineLevelsAreSharedByTheCandidates) {
+    // Two turned symbols side by side: deskewed with one set of whole-line
+    // levels, each comes out as it does alone.
+    const BitGrid symbol = testing::ZintDataMatrixGrid(8, "DESKEW ME 2024");
+    const GrayImage one = testing::RenderGrid(symbol, 8, 4, 4.0);
+    const GrayImage two = testing::RenderGrid(symbol, 8, 4, -2.0);
+    GrayImage page(one.Width + two.Width + 40, std::max(one.Height, two.Height) + 20, 255);
+    std::vector<DataMatrixCandidate> boxes(2);
+    const auto paste = [&](const GrayImage& tile, int left, int top, DataMatrixCandidate& box) {
+        for (int y = 0; y < tile.Height; ++y) {
+            for (int x = 0; x < tile.Width; ++x) {
+                const uint8_t v = tile.Pixels[static_cast<size_t>(y * tile.Width + x)];
+                page.Pixels[static_cast<size_t>((top + y) * page.Width + left + x)] = v;
+                if (v == 0) box.Include(left + x, top + y);
+            }
+        }
+    };
+    paste(one, 10, 10, boxes[0]);
+    paste(two, one.Width + 30, 10, boxes[1]);
+    DeskewLineLevels levels(page);
+    for (const DataMatrixCandidate& c : boxes) {
+        const auto shared = DataMatrixDeskewer::DeskewCandidate(page, c, &levels);
+        const auto alone = DataMatrixDeskewer::DeskewCandidate(page, c);
+        ASSERT_TRUE(shared.has_value());
+        ASSERT_TRUE(alone.has_value());
+        EXPECT_EQ(shared->SkewDegrees, alone->SkewDegrees);
+        EXPECT_EQ(shared->Image.Pixels, alone->Image.Pixels);
+    }
+    EXPECT_LT(boxes[0].Right, boxes[1].Left);
+    // A column's levels are those of its pixels; a row's likewise.
+    std::vector<uint8_t> column;
+    for (int y = 0; y < page.Height; ++y) column.push_back(page.Pixels[static_cast<size_t>(y * page.Width + 40)]);
+    EXPECT_EQ(levels.Column(40).Threshold, OtsuThresholdOfValues(column));
+    EXPECT_EQ(levels.Column(40).Lowest, *std::min_element(column.begin(), column.end()));
+    const std::vector<uint8_t> row(page.Pixels.begin() + 30 * page.Width, page.Pixels.begin() + 31 * page.Width);
+    EXPECT_EQ(levels.Row(30).Threshold, OtsuThresholdOfValues(row));
+    EXPECT_EQ(levels.Row(30).Highest, *std::max_element(row.begin(), row.end()));
+    EXPECT_THROW(levels.Column(page.Width), std::out_of_range);
+    // Levels of another picture are not used for this one.
+    DeskewLineLevels other(one);
+    const auto c = boxes[0];
+    const auto withOther = DataMatrixDeskewer::DeskewCandidate(page, c, &other);
+    const auto alone = DataMatrixDeskewer::DeskewCandidate(page, c);
+    ASSERT_EQ(withOther.has_value(), alone.has_value());
+    if (alone) EXPECT_EQ(withOther->Image.Pixels, alone->Image.Pixels);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "recognition/datamatrix/datamatrix_lfinder_search.hpp"
+#include "recognition/datamatrix/datamatrix_read_outlines.hpp"
 #include "recognition/datamatrix/line_segment_detector.hpp"
 #include "recognition/datamatrix/rectangle_validator.hpp"
 #include "recognition/datamatrix/datamatrix_test_support.hpp"
@@ -77,6 +78,112 @@ TEST(LineSegmentDetector, StepsConstantGridsAndLimits) {
     EXPECT_FLOAT_EQ(field.Angles.At(4, 3), static_cast<float>(LsdAngles::kPi / 2));
     EXPECT_FLOAT_EQ(field.Angles.At(9, 3), LevelLineField::kNotDefined);
     EXPECT_THROW(LineSegmentDetector::Detect(FloatGrid(32768, 2)), ArgumentOutOfRangeException);
+}
+
+// The growing rule written out plainly: the region angle after every
+// addition, every neighbour tested against it.
+float PlainGrow(PackedPixel seed, const FloatGrid& angles, std::vector<PackedPixel>& region, std::vector<uint8_t>& used,
+                double tolerance) {
+    auto at = [&](int x, int y) { return static_cast<size_t>(y) * static_cast<size_t>(angles.Width) + static_cast<size_t>(x); };
+    region.assign(1, seed);
+    float theta = angles.At(seed.X, seed.Y);
+    float sumX = std::cos(theta), sumY = std::sin(theta);
+    used[at(seed.X, seed.Y)] = 1;
+    for (size_t i = 0; i < region.size(); ++i) {
+        const int px = region[i].X, py = region[i].Y;
+        for (int xx = px - 1; xx <= px + 1; ++xx) {
+            for (int yy = py - 1; yy <= py + 1; ++yy) {
+                if (xx < 0 || yy < 0 || xx >= angles.Width || yy >= angles.Height || used[at(xx, yy)] != 0) continue;
+                const float a = angles.At(xx, yy);
+                if (!(a > LevelLineField::kNotDefined) || std::fabs(LsdAngles::SignedDifference(a, theta)) > tolerance) continue;
+                region.push_back({static_cast<int16_t>(xx), static_cast<int16_t>(yy)});
+                used[at(xx, yy)] = 1;
+                sumX += std::cos(a);
+                sumY += std::sin(a);
+                theta = static_cast<float>(std::atan2(sumY, sumX));
+            }
+        }
+    }
+    return theta;
+}
+
+TEST(LineSegmentDetector, GrowingDecidesAsThePlainRule) {
+    // Smooth random fields, so that many neighbours lie near the tolerance;
+    // the usual tolerance (decided from the sums where clear) and wider ones
+    // of the refinement (always through the region angle).
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> phase(0, 6.28), noise(-3, 3);
+    for (int field = 0; field < 6; ++field) {
+        FloatGrid grid(64, 48);
+        const double p = phase(random), q = phase(random), f = 0.05 + 0.04 * field;
+        for (int y = 0; y < grid.Height; ++y)
+            for (int x = 0; x < grid.Width; ++x)
+                grid.At(x, y) = static_cast<float>(std::round(128 + 60 * std::sin(f * x + p) * std::cos(f * 1.3 * y + q) + noise(random)));
+        const LevelLineField levels(grid, LineSegmentDetector::kTolerance);
+        UsedMap used(grid.Width, grid.Height);
+        std::vector<uint8_t> plainUsed(levels.Angles.Cells.size(), 0);
+        for (int y = 0; y < grid.Height; ++y)
+            for (int x = 0; x < grid.Width; ++x)
+                if (levels.Angles.At(x, y) > LevelLineField::kNotDefined) used.At(x, y) = 0;
+        std::vector<PackedPixel> region, plain;
+        int grown = 0;
+        for (const PackedPixel seed : levels.Order) {
+            if (used.At(seed.X, seed.Y) != 0) continue;
+            const double tolerance = grown % 3 == 0 ? LineSegmentDetector::kTolerance : grown % 3 == 1 ? 0.9 : 2.5;
+            const float theta = RegionGrower::Grow(seed, levels, region, used, tolerance);
+            const float plainTheta = PlainGrow(seed, levels.Angles, plain, plainUsed, tolerance);
+            ASSERT_EQ(region.size(), plain.size()) << field << " " << grown;
+            for (size_t k = 0; k < region.size(); ++k) {
+                ASSERT_EQ(region[k].X, plain[k].X) << field << " " << grown << " " << k;
+                ASSERT_EQ(region[k].Y, plain[k].Y) << field << " " << grown << " " << k;
+            }
+            ASSERT_EQ(theta, plainTheta) << field << " " << grown;
+            ++grown;
+        }
+        EXPECT_GT(grown, 20) << field;
+    }
+}
+
+TEST(LineSegmentDetector, ExcludedPixelsNeitherSeedNorJoin) {
+    // The step along column 19 of a 40 x 40 grid runs its whole height.
+    const FloatGrid step = Step(40, 40, 20);
+    const auto whole = LineSegmentDetector::Detect(step);
+    ASSERT_EQ(whole.size(), 1u);
+    EXPECT_LT(std::min(whole[0].Y1, whole[0].Y2), 2.0);
+    // With its upper half excluded, only the lower half is found.
+    std::vector<uint8_t> upper(40 * 40, 0);
+    std::fill(upper.begin(), upper.begin() + 20 * 40, 1);
+    const auto lower = LineSegmentDetector::Detect(step, &upper);
+    ASSERT_EQ(lower.size(), 1u);
+    EXPECT_GT(std::min(lower[0].Y1, lower[0].Y2), 19.0);
+    EXPECT_GT(std::max(lower[0].Y1, lower[0].Y2), 37.0);
+    const std::vector<uint8_t> all(40 * 40, 1);
+    EXPECT_TRUE(LineSegmentDetector::Detect(step, &all).empty());
+    // A mask of another size is a caller's fault.
+    const std::vector<uint8_t> short_(40, 1);
+    EXPECT_THROW(LineSegmentDetector::Detect(step, &short_), ArgumentException);
+}
+
+TEST(DataMatrixReadOutlines, InteriorMaskKeepsTheOuterEdges) {
+    // A read square from (20, 20) to (100, 100), on a grid at half the scale.
+    ResultLog results;
+    results.push_back(DecodedResult::FromTextAndPoints(u"A", 1, {{100, 20}, {20, 20}, {100, 100}, {20, 100}}));
+    results.push_back(DecodedResult::FromText(u"no corners", 1));
+    const auto rings = DataMatrixReadOutlines::Rings(results, 0);
+    ASSERT_EQ(rings.size(), 1u);
+    EXPECT_TRUE(DataMatrixReadOutlines::Contains(rings[0], {60, 60}));
+    EXPECT_TRUE(DataMatrixReadOutlines::Contains(rings[0], {20, 60}));  // on the side
+    EXPECT_FALSE(DataMatrixReadOutlines::Contains(rings[0], {19, 60}));
+    EXPECT_TRUE(DataMatrixReadOutlines::Rings(results, 1).empty());
+    const auto mask = DataMatrixReadOutlines::InteriorMask(rings, 70, 70, 0.5, 0.9);
+    ASSERT_EQ(mask.size(), 70u * 70u);
+    // Shrunk to 9/10 about (60, 60): 24 .. 96 in the image, 12 .. 48 on the grid.
+    const struct {
+        int x, y;
+        uint8_t masked;
+    } cases[] = {{30, 30, 1}, {13, 30, 1}, {47, 47, 1}, {11, 30, 0}, {30, 48, 0}, {10, 10, 0}, {60, 60, 0}};
+    for (const auto& c : cases) EXPECT_EQ(mask[static_cast<size_t>(c.y * 70 + c.x)], c.masked) << c.x << "," << c.y;
+    EXPECT_TRUE(DataMatrixReadOutlines::InteriorMask(rings, 0, 10, 0.5, 0.9).empty());
 }
 
 TEST(DataMatrixLFinderSearch, ScaleMergeAndPairing) {
@@ -228,6 +335,24 @@ TEST(DataMatrixLFinderSearch, ACleanLGivesAnUprightSubImage) {
     EXPECT_TRUE(search.RefinedCandidateImage(image).has_value());
     // Without straight edges there is nothing.
     EXPECT_FALSE(DataMatrixLFinderSearch(GrayImage(200, 200, 128)).HasMoreCandidates());
+    // Inside a symbol read already no edge is looked for; a symbol read
+    // elsewhere changes nothing.
+    const auto ring = [](float l, float t, float r, float b) {
+        return std::array<PointF, 4>{PointF{l, t}, PointF{r, t}, PointF{r, b}, PointF{l, b}};
+    };
+    const QuadrilateralF& q = search.SourceQuadrilaterals()[0];
+    float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
+    for (const PointF& p : {q.First, q.Second, q.Third, q.Fourth})
+        x0 = std::min(x0, p.X), x1 = std::max(x1, p.X), y0 = std::min(y0, p.Y), y1 = std::max(y1, p.Y);
+    EXPECT_FALSE(DataMatrixLFinderSearch(image, {ring(x0 - 20, y0 - 20, x1 + 20, y1 + 20)}).HasMoreCandidates());
+    const DataMatrixLFinderSearch beside(image, {ring(0, 0, 15, 15)});
+    ASSERT_EQ(beside.CandidateCount(), search.CandidateCount());
+    for (int k = 0; k < search.CandidateCount(); ++k) {
+        const QuadrilateralF& a = search.SourceQuadrilaterals()[static_cast<size_t>(k)];
+        const QuadrilateralF& b = beside.SourceQuadrilaterals()[static_cast<size_t>(k)];
+        EXPECT_EQ(a.First.X, b.First.X) << k;
+        EXPECT_EQ(a.Third.Y, b.Third.Y) << k;
+    }
 }
 
 }  // namespace

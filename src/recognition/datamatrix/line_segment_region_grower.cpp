@@ -1,0 +1,203 @@
+#include "recognition/datamatrix/line_segment_detector.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include "util/errors.hpp"
+
+namespace zelkar::recognition {
+
+namespace {
+
+size_t Index(const FloatGrid& g, int32_t x, int32_t y) {
+    return static_cast<size_t>(y) * static_cast<size_t>(g.Width) + static_cast<size_t>(x);
+}
+
+float DistanceF(float x1, float y1, float x2, float y2) {
+    const float dx = x1 - x2, dy = y1 - y2;
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+}  // namespace
+
+float RegionGrower::Grow(PackedPixel seed, const LevelLineField& field, std::vector<PackedPixel>& region,
+                         UsedMap& used, double tolerance) {
+    region.clear();
+    region.push_back(seed);
+    const int32_t w = field.Angles.Width;
+    const float* angles = field.Angles.Cells.data();
+    const float* cs = field.CosineSine.data();
+    uint8_t* marks = used.Data();
+    const auto stride = static_cast<ptrdiff_t>(used.Stride());
+    const size_t s0 = Index(field.Angles, seed.X, seed.Y);
+    float theta = angles[s0];
+    float sumX = cs[2 * s0];
+    float sumY = cs[2 * s0 + 1];
+    marks[used.Index(seed.X, seed.Y)] = 1;
+    // The region angle is atan2 of the sums after every addition; it is
+    // worked out only when a test cannot do without it. A neighbour clearly
+    // inside or outside the tolerance (by 1e-5 radians, far above the
+    // rounding of the float cosines and of atan2f) is decided from the sums
+    // and its cosine and sine: the same decision.
+    bool stale = false;
+    const bool quick = tolerance + 1e-4 < LsdAngles::kPi / 2 && tolerance > 1e-4;
+    static const double kTanInside = std::tan(LineSegmentDetector::kTolerance - 1e-5);
+    static const double kTanOutside = std::tan(LineSegmentDetector::kTolerance + 1e-5);
+    const bool usual = tolerance == LineSegmentDetector::kTolerance;
+    const double tanInside = usual ? kTanInside : std::tan(tolerance - 1e-5);
+    const double tanOutside = usual ? kTanOutside : std::tan(tolerance + 1e-5);
+    // Neighbours with x outer and y inner, the pixel itself left out (taken).
+    static constexpr int32_t kDx[8] = {-1, -1, -1, 0, 0, 1, 1, 1};
+    static constexpr int32_t kDy[8] = {-1, 0, 1, -1, 1, -1, 0, 1};
+    ptrdiff_t markStep[8], angleStep[8];
+    for (int n = 0; n < 8; ++n) {
+        markStep[n] = kDy[n] * stride + kDx[n];
+        angleStep[n] = static_cast<ptrdiff_t>(kDy[n]) * w + kDx[n];
+    }
+    for (size_t i = 0; i < region.size(); ++i) {
+        const int32_t px = region[i].X, py = region[i].Y;
+        const ptrdiff_t markBase = static_cast<ptrdiff_t>(used.Index(px, py));
+        const ptrdiff_t angleBase = static_cast<ptrdiff_t>(Index(field.Angles, px, py));
+        for (int n = 0; n < 8; ++n) {
+            // Positions outside the grid and pixels without an angle are never free.
+            if (marks[markBase + markStep[n]] != 0) continue;
+            const size_t k = static_cast<size_t>(angleBase + angleStep[n]);
+            bool aligned;
+            const float cosine = cs[2 * k], sine = cs[2 * k + 1];
+            const double c = static_cast<double>(sumX) * cosine + static_cast<double>(sumY) * sine;
+            const double sn = std::fabs(static_cast<double>(sumX) * sine - static_cast<double>(sumY) * cosine);
+            if (quick && c > 0 && sn < c * tanInside) {
+                aligned = true;
+            } else if (quick && ((c > 0 && sn > c * tanOutside) ||
+                                 c < -1e-6 * (std::fabs(static_cast<double>(sumX)) + std::fabs(static_cast<double>(sumY))))) {
+                aligned = false;
+            } else {
+                if (stale) {
+                    theta = static_cast<float>(std::atan2(sumY, sumX));
+                    stale = false;
+                }
+                aligned = !(std::fabs(LsdAngles::SignedDifference(angles[k], theta)) > tolerance);
+            }
+            if (!aligned) continue;
+            region.push_back({static_cast<int16_t>(px + kDx[n]), static_cast<int16_t>(py + kDy[n])});
+            marks[markBase + markStep[n]] = 1;
+            sumX += cosine;
+            sumY += sine;
+            stale = true;
+        }
+    }
+    if (stale) theta = static_cast<float>(std::atan2(sumY, sumX));
+    return theta;
+}
+
+float RegionGrower::PrincipalAngle(const std::vector<PackedPixel>& region, const FloatGrid& magnitudes, double cx,
+                                   double cy, double regionAngle, double tolerance) {
+    double ixx = 0, iyy = 0, ixy = 0;
+    for (const PackedPixel& p : region) {
+        const double w = magnitudes.At(p.X, p.Y);
+        ixx += w * (p.Y - cy) * (p.Y - cy);
+        iyy += w * (p.X - cx) * (p.X - cx);
+        ixy -= w * (p.X - cx) * (p.Y - cy);
+    }
+    if (ixx == 0 && iyy == 0 && ixy == 0) throw InvalidOperationException("The region's inertia matrix is null.");
+    const double lambda = (ixx + iyy - std::sqrt(std::max(0.0, (ixx - iyy) * (ixx - iyy) + 4 * ixy * ixy))) / 2;
+    double theta = std::fabs(ixx) > std::fabs(iyy) ? std::atan2(lambda - ixx, ixy) : std::atan2(ixy, lambda - iyy);
+    if (LsdAngles::AbsDifference(theta, regionAngle) > tolerance) theta += LsdAngles::kPi;
+    return static_cast<float>(theta);
+}
+
+SegmentRectangle RegionGrower::RegionToRectangle(const std::vector<PackedPixel>& region, const FloatGrid& magnitudes,
+                                                 double regionAngle, double tolerance, double probability) {
+    double x = 0, y = 0, sum = 0;
+    for (const PackedPixel& p : region) {
+        const double w = magnitudes.At(p.X, p.Y);
+        x += w * p.X;
+        y += w * p.Y;
+        sum += w;
+    }
+    if (!(sum > 0)) throw InvalidOperationException("The region's weights sum to zero.");
+    const double cx = x / sum, cy = y / sum;
+    const float theta = PrincipalAngle(region, magnitudes, cx, cy, regionAngle, tolerance);
+    const double dx = std::cos(static_cast<double>(theta)), dy = std::sin(static_cast<double>(theta));
+    double lmin = 0, lmax = 0, wmin = 0, wmax = 0;
+    for (const PackedPixel& p : region) {
+        const double l = (p.X - cx) * dx + (p.Y - cy) * dy;
+        const double w = -(p.X - cx) * dy + (p.Y - cy) * dx;
+        lmin = std::min(lmin, l);
+        lmax = std::max(lmax, l);
+        wmin = std::min(wmin, w);
+        wmax = std::max(wmax, w);
+    }
+    SegmentRectangle r;
+    r.X1 = cx + lmin * dx;
+    r.Y1 = cy + lmin * dy;
+    r.X2 = cx + lmax * dx;
+    r.Y2 = cy + lmax * dy;
+    r.Width = std::max(1.0, wmax - wmin);
+    r.CenterX = cx;
+    r.CenterY = cy;
+    r.Angle = theta;
+    r.DirX = dx;
+    r.DirY = dy;
+    r.Tolerance = tolerance;
+    r.Probability = probability;
+    return r;
+}
+
+bool RegionGrower::Refine(std::vector<PackedPixel>& region, const LevelLineField& field, SegmentRectangle& rectangle,
+                          UsedMap& used, double tolerance, double probability, double densityThreshold) {
+    const FloatGrid& magnitudes = field.Magnitudes;
+    const FloatGrid& angles = field.Angles;
+    if (LsdAngles::Density(static_cast<int32_t>(region.size()), rectangle) >= densityThreshold) return true;
+    const PackedPixel seed = region[0];
+    const double a0 = angles.At(seed.X, seed.Y);
+    double sum = 0, sum2 = 0;
+    int32_t n = 0;
+    for (const PackedPixel& p : region) {
+        used.At(p.X, p.Y) = 0;
+        if (DistanceF(seed.X, seed.Y, p.X, p.Y) < rectangle.Width) {
+            const double d = LsdAngles::SignedDifference(angles.At(p.X, p.Y), a0);
+            sum += d;
+            sum2 += d * d;
+            ++n;
+        }
+    }
+    const double mean = sum / n;
+    const double newTolerance = 2 * std::sqrt(std::max(0.0, (sum2 - 2 * mean * sum) / n + mean * mean));
+    const float angle = Grow(seed, field, region, used, newTolerance);
+    if (region.size() < 2) return false;
+    rectangle = RegionToRectangle(region, magnitudes, angle, tolerance, probability);
+    if (LsdAngles::Density(static_cast<int32_t>(region.size()), rectangle) < densityThreshold)
+        return ReduceRadius(region, magnitudes, rectangle, used, angle, tolerance, probability, densityThreshold);
+    return true;
+}
+
+bool RegionGrower::ReduceRadius(std::vector<PackedPixel>& region, const FloatGrid& magnitudes,
+                                SegmentRectangle& rectangle, UsedMap& used, double regionAngle,
+                                double tolerance, double probability, double densityThreshold) {
+    double density = LsdAngles::Density(static_cast<int32_t>(region.size()), rectangle);
+    if (density >= densityThreshold) return true;
+    const PackedPixel seed = region[0];
+    auto dist = [&](double x, double y) { return std::hypot(x - seed.X, y - seed.Y); };
+    double radius = std::max(dist(rectangle.X1, rectangle.Y1), dist(rectangle.X2, rectangle.Y2));
+    while (density < densityThreshold) {
+        radius *= 0.75;
+        std::vector<PackedPixel> kept;
+        kept.reserve(region.size());
+        for (const PackedPixel& p : region) {
+            if (dist(p.X, p.Y) > radius) {
+                used.At(p.X, p.Y) = 0;
+            } else {
+                kept.push_back(p);
+            }
+        }
+        region.swap(kept);
+        if (region.size() < 2) return false;
+        rectangle = RegionToRectangle(region, magnitudes, regionAngle, tolerance, probability);
+        density = LsdAngles::Density(static_cast<int32_t>(region.size()), rectangle);
+    }
+    return true;
+}
+
+}  // namespace zelkar::recognition
