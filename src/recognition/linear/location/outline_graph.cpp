@@ -140,7 +140,9 @@ OutlineVertex* OutlineTracer::TracePiece(OutlineVertex* s) {
     OutlineVertex* e = graph_->CreateVertex(s->Position);
     OutlineVertex::Link(s, e);
     Work(e->Position.X, e->Position.Y) = kVisited;
-    std::vector<Point> run{s->Position};
+    std::vector<Point> run;
+    run.reserve(16);
+    run.push_back(s->Position);
     deadEnd_ = false;
     while (Distance(s->Position, e->Position) <= 8 && Step(s, e, run)) {
     }
