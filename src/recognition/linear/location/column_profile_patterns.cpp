@@ -32,14 +32,21 @@ bool ColumnProfilePatterns::ContainsPattern(const std::vector<ProfilePattern>& l
 }
 
 std::vector<float> ColumnProfilePatterns::DarkFraction(const GrayImage& picture) {
+    return DarkFractionOfRows(picture, 0, picture.Height);
+}
+
+std::vector<float> ColumnProfilePatterns::DarkFractionOfRows(const GrayImage& picture, int32_t top, int32_t bottom) {
     const size_t w = static_cast<size_t>(std::max(picture.Width, 0));
+    top = std::max(top, 0);
+    bottom = std::min(bottom, picture.Height);
     std::vector<int32_t> counts(w, 0);
-    for (int32_t y = 0; y < picture.Height; ++y)
+    for (int32_t y = top; y < bottom; ++y)
         for (size_t x = 0; x < w; ++x)
             if (picture.Pixels[x + static_cast<size_t>(y) * w] == 0) ++counts[x];
     std::vector<float> profile(w, 0.0f);
-    if (picture.Height <= 0) return profile;
-    for (size_t x = 0; x < w; ++x) profile[x] = static_cast<float>(counts[x]) / static_cast<float>(picture.Height);
+    if (bottom <= top) return profile;
+    const float height = static_cast<float>(bottom - top);
+    for (size_t x = 0; x < w; ++x) profile[x] = static_cast<float>(counts[x]) / height;
     return profile;
 }
 
@@ -185,7 +192,13 @@ std::vector<ProfilePattern> ColumnProfilePatterns::BandPatterns(const GrayImage&
     const int32_t bandHeight = picture.Height / count;
     std::vector<ProfilePattern> out;
     if (bandHeight > 4) {
-        for (const auto& band : SplitBands(picture, bandHeight)) AddUnique(out, Binarize(DarkFraction(band)));
+        // The bands of SplitBands, counted in place.
+        for (int32_t top = 0; top < picture.Height;) {
+            int32_t bottom = top + bandHeight;
+            if (picture.Height - bottom < bandHeight) bottom = picture.Height;
+            AddUnique(out, Binarize(DarkFractionOfRows(picture, top, bottom)));
+            top = bottom;
+        }
     } else {
         out.push_back(Binarize(DarkFraction(picture)));
     }

@@ -20,6 +20,8 @@ struct ProfileRun {
 struct ColumnProfilePatterns {
     static std::vector<ProfilePattern> Extract(const GrayImage& picture);
     static std::vector<float> DarkFraction(const GrayImage& picture);
+    // The same over rows top to bottom (exclusive) only.
+    static std::vector<float> DarkFractionOfRows(const GrayImage& picture, int32_t top, int32_t bottom);
     static ProfilePattern Binarize(const std::vector<float>& profile);
     static std::vector<ProfileRun> ToRuns(const ProfilePattern& pattern);
     static ProfilePattern FromRuns(const std::vector<ProfileRun>& runs);

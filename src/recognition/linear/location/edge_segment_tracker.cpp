@@ -65,8 +65,7 @@ bool EdgeSegmentTracker::AnalyseComponent(BarCandidate& bar, const GrayImage& pi
     if (area >= kAreaLimit || (b.Width < 4 && b.Height < 4 && area < 8)) return false;
     const GrayImage rendering = std::max(b.Width, b.Height) > 16 && bar.PixelCount > 48 ? BarGeometry::RenderSmoothed(bar, 1)
                                                                                         : BarGeometry::Render(bar, 1);
-    const GrayImage outline = BarGeometry::ExtractOutline(bar, rendering, 1);
-    OutlineTracer tracer(outline);
+    OutlineTracer tracer(BarGeometry::ExtractOutline(bar, rendering, 1));
     tracer.Trace();
     std::shared_ptr<VertexGraph> graph = tracer.CopyGraph();
     OutlineCleanup::PruneSpurs(*graph);

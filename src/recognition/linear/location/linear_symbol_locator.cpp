@@ -108,17 +108,10 @@ LocatorOutput LinearSymbolLocator::Locate(const GrayImage& picture) {
     LocatorOutput output = LocateCandidates(picture, search.Candidates());
     // Nothing read on any line: a picture cut tight around a symbol may hold
     // bars that its candidates left out (tiles the edge-density or strength
-    // mask took away); such candidates are read again across the picture.
+    // mask took away); such candidates are read again across the picture,
+    // unless several lie side by side (texture).
     if (!decoded_ && !set_.Context().Expired.load()) {
-        std::vector<LinearCandidateRegion> widened;
-        for (const auto& candidate : search.Candidates()) {
-            const auto wide = LinearRegionSearch::WidenedAcrossBars(candidate, picture);
-            if (!wide) continue;
-            const bool known = std::any_of(widened.begin(), widened.end(), [&](const LinearCandidateRegion& c) {
-                return c.x == wide->x && c.y == wide->y && c.width == wide->width && c.height == wide->height;
-            });
-            if (!known) widened.push_back(*wide);
-        }
+        const auto widened = LinearRegionSearch::TightPictureCandidates(search.Candidates(), picture);
         if (!widened.empty()) AppendOutput(output, LocateCandidates(picture, widened));
     }
     return output;

@@ -2,6 +2,7 @@
 // candidate region, the whole-crop sweep and the row sweep of weak regions.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "recognition/core/image_ops.hpp"
 #include "recognition/linear/location/line_sampling_tools.hpp"
@@ -86,6 +87,9 @@ LocatorOutput LinearSymbolLocator::LinesFromBlocks(const GrayImage& crop, const 
         read = read || readsSymbol(*line);
         out.push_back(std::move(line));
     };
+    // Fine modules are a property of the whole crop: tested once, at the
+    // first block sampled.
+    std::optional<bool> fineModules;
     for (const auto& block : BlockComponentSearch::Find(crop, 1, 5, 3)) {
         if (set_.Context().Expired.load()) return out;
         if (static_cast<int64_t>(block.width) * block.height <= 899) continue;
@@ -93,7 +97,8 @@ LocatorOutput LinearSymbolLocator::LinesFromBlocks(const GrayImage& crop, const 
         const Rectangle blockRect{block.x, block.y, block.width, block.height};
         const GrayImage b = ImageOps::Crop(crop, blockRect);
         ++family_;
-        const bool fine = LineSamplingTools::HasFineModules(crop, horizontal);
+        if (!fineModules) fineModules = LineSamplingTools::HasFineModules(crop, horizontal);
+        const bool fine = *fineModules;
         const GrayImage sampled = fine ? LineSamplingTools::Stretch(b, 2, horizontal) : b;
         const int32_t divisor = fine ? 2 : 1;
         const Point origin{WrappingAdd(candidate.x, block.x), WrappingAdd(candidate.y, block.y)};

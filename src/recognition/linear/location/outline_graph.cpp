@@ -1,6 +1,7 @@
 #include "recognition/linear/location/outline_graph.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "recognition/core/geometry_2d.hpp"
@@ -139,7 +140,9 @@ OutlineVertex* OutlineTracer::TracePiece(OutlineVertex* s) {
     OutlineVertex* e = graph_->CreateVertex(s->Position);
     OutlineVertex::Link(s, e);
     Work(e->Position.X, e->Position.Y) = kVisited;
-    std::vector<Point> run{s->Position};
+    std::vector<Point> run;
+    run.reserve(16);
+    run.push_back(s->Position);
     deadEnd_ = false;
     while (Distance(s->Position, e->Position) <= 8 && Step(s, e, run)) {
     }
@@ -148,17 +151,18 @@ OutlineVertex* OutlineTracer::TracePiece(OutlineVertex* s) {
 
 bool OutlineTracer::Step(OutlineVertex* s, OutlineVertex* e, std::vector<Point>& run) {
     const Point at = e->Position;
-    std::vector<Point> candidates;
+    std::array<Point, 9> candidates;
+    size_t count = 0;
     for (int32_t y = std::max(at.Y - 1, 0); y <= std::min(at.Y + 1, work_.Height - 1); ++y)
         for (int32_t x = std::max(at.X - 1, 0); x <= std::min(at.X + 1, work_.Width - 1); ++x)
-            if (work_.At(x, y) == kUnvisited) candidates.push_back({x, y});
-    if (candidates.empty()) {
+            if (work_.At(x, y) == kUnvisited) candidates[count++] = {x, y};
+    if (count == 0) {
         deadEnd_ = true;
         return false;
     }
     size_t best = 0;
     int64_t bestDistance = -1;
-    for (size_t i = 0; i < candidates.size(); ++i) {
+    for (size_t i = 0; i < count; ++i) {
         const int64_t dx = candidates[i].X - at.X, dy = candidates[i].Y - at.Y;
         if (dx * dx + dy * dy > bestDistance) {
             bestDistance = dx * dx + dy * dy;
@@ -169,15 +173,15 @@ bool OutlineTracer::Step(OutlineVertex* s, OutlineVertex* e, std::vector<Point>&
     LineEquation line;
     line.SetFromPoints(s->Position, chosen);
     const double t = line.Angle, b = line.Intercept;
+    const double cx = std::cos(t + Geometry2D::kHalfPi), sy = std::sin(t + Geometry2D::kHalfPi), c = b * std::cos(t);
     double deviation = 0;
-    for (const Point& p : run)
-        deviation += std::fabs(p.X * std::cos(t + Geometry2D::kHalfPi) + p.Y * std::sin(t + Geometry2D::kHalfPi) - b * std::cos(t));
+    for (const Point& p : run) deviation += std::fabs(p.X * cx + p.Y * sy - c);
     if (deviation / static_cast<double>(run.size()) * Distance(s->Position, chosen) > 1.5) return false;
     e->Position = chosen;
     run.push_back(chosen);
     Work(chosen.X, chosen.Y) = kVisited;
     if (Distance(s->Position, chosen) > 1.5)
-        for (size_t i = 0; i < candidates.size(); ++i)
+        for (size_t i = 0; i < count; ++i)
             if (i != best) Work(candidates[i].X, candidates[i].Y) = kVisited;
     return true;
 }

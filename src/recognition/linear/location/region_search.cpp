@@ -69,6 +69,22 @@ std::optional<LinearCandidateRegion> LinearRegionSearch::WidenedAcrossBars(const
     return widened;
 }
 
+std::vector<LinearCandidateRegion> LinearRegionSearch::TightPictureCandidates(
+    const std::vector<LinearCandidateRegion>& candidates, const GrayImage& picture) {
+    std::vector<LinearCandidateRegion> widened;
+    size_t widening = 0;
+    for (const auto& candidate : candidates) {
+        const auto wide = WidenedAcrossBars(candidate, picture);
+        if (!wide) continue;
+        if (++widening > kTightCandidates) return {};
+        const bool known = std::any_of(widened.begin(), widened.end(), [&](const LinearCandidateRegion& c) {
+            return c.x == wide->x && c.y == wide->y && c.width == wide->width && c.height == wide->height;
+        });
+        if (!known) widened.push_back(*wide);
+    }
+    return widened;
+}
+
 LinearRegionSearch::LinearRegionSearch(const GrayImage& picture) {
     if (picture.Width <= 0 || picture.Height <= 0) return;
     const int32_t scale = ScaleFor(picture);

@@ -35,6 +35,14 @@ public:
     // other candidates (weak ones included).
     static std::optional<LinearCandidateRegion> WidenedAcrossBars(const LinearCandidateRegion& candidate,
                                                                  const GrayImage& picture);
+    // The distinct widened rectangles of the candidates, in candidate order,
+    // when at most kTightCandidates candidates widen (one symbol, perhaps
+    // split once by the masks); none when more do: bars from border to
+    // border side by side across the picture are texture (a page of stripes)
+    // or several symbols whose own candidates were read.
+    static constexpr size_t kTightCandidates = 2;
+    static std::vector<LinearCandidateRegion> TightPictureCandidates(const std::vector<LinearCandidateRegion>& candidates,
+                                                                     const GrayImage& picture);
 
 private:
     std::vector<LinearCandidateRegion> candidates_;

@@ -75,6 +75,30 @@ TEST(ColumnProfiles, BandHeights) {
     EXPECT_EQ(ColumnProfilePatterns::BandPatterns(Columns(top, 40), 3, 8, 30).size(), 2u);
 }
 
+// Band profiles counted in place equal those of the split bands, including
+// the last band that takes the leftover rows, on pictures of mixed columns.
+TEST(ColumnProfiles, BandProfilesCountedInPlace) {
+    uint32_t seed = 7;
+    for (const int32_t height : {31, 95, 240}) {
+        GrayImage picture(23, height, 255);
+        for (auto& v : picture.Pixels) {
+            seed = seed * 1103515245u + 12345u;
+            v = (seed >> 16) % 3 == 0 ? 0 : 255;
+        }
+        const int32_t bandHeight = height / 4;
+        const auto bands = ColumnProfilePatterns::SplitBands(picture, bandHeight);
+        int32_t top = 0;
+        for (const auto& band : bands) {
+            EXPECT_EQ(ColumnProfilePatterns::DarkFractionOfRows(picture, top, top + band.Height),
+                      ColumnProfilePatterns::DarkFraction(band)) << height << " " << top;
+            top += band.Height;
+        }
+        EXPECT_EQ(top, height);
+        EXPECT_EQ(ColumnProfilePatterns::DarkFractionOfRows(picture, 0, height), ColumnProfilePatterns::DarkFraction(picture));
+        EXPECT_EQ(ColumnProfilePatterns::DarkFractionOfRows(picture, 5, 5), std::vector<float>(23, 0.0f));
+    }
+}
+
 TEST(ColumnProfiles, PeakPatterns) {
     const std::vector<float> profile{0.05f, 0.9f, 0.9f, 0.3f, 0.0f};
     EXPECT_EQ(ColumnProfilePatterns::PeakMap(profile), (std::vector<int32_t>{0, 1, 1, 2, 0}));

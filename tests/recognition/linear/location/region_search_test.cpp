@@ -244,5 +244,32 @@ TEST(RegionSearch, CandidatesWidenedAcrossTheirBars) {
     EXPECT_FALSE(LinearRegionSearch::WidenedAcrossBars({upright, 1, false, 150, 0, 100, 60}, GrayImage(300, 60, 0)));
 }
 
+// The tight-picture pass: one symbol, perhaps split in two, is widened once;
+// more candidates from border to border side by side are texture.
+TEST(RegionSearch, TightPicturesWidenAtMostTwoCandidates) {
+    const GrayImage picture(400, 60, 255);
+    const float upright = kPi / 2;
+    auto strip = [&](int32_t x) { return LinearCandidateRegion{upright, 1, false, x, 0, 40, 60}; };
+    const LinearCandidateRegion inner{upright, 1, false, 100, 20, 40, 20};  // widens to nothing
+    const struct {
+        std::vector<LinearCandidateRegion> candidates;
+        size_t widened;
+    } cases[] = {
+        {{strip(100)}, 1},
+        {{strip(100), inner, strip(200)}, 1},  // both to the same rectangle
+        {{strip(20), strip(100), strip(200)}, 0},
+        {{inner}, 0},
+        {{}, 0},
+    };
+    for (const auto& c : cases) {
+        const auto wide = LinearRegionSearch::TightPictureCandidates(c.candidates, picture);
+        ASSERT_EQ(wide.size(), c.widened) << c.candidates.size();
+        for (const auto& w : wide) {
+            EXPECT_EQ(w.x, 0);
+            EXPECT_EQ(w.width, 400);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zelkar::recognition
