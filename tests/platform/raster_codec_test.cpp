@@ -706,5 +706,49 @@ TEST_F(RasterCodec, JpegAndWebpOutputDecodeCloseToThePixels) {
     EXPECT_EQ(out.Length(), 0);
 }
 
+// Gray levels read without a colour bitmap: exactly the mean of the colour
+// decode's pixels, for the opaque JPEG and PNG kinds only; every other kind,
+// and any picture cut short, is left to the colour decoder.
+TEST_F(RasterCodec, GrayDecodeIsTheMeanOfTheColourDecode) {
+    const std::vector<std::pair<std::string, bool>> kinds = {
+        {"gray1.png", true},     {"gray8.png", true},        {"gray16.png", true},  {"rgb8.png", true},
+        {"rgb16.png", true},     {"pal1.png", true},         {"pal8.png", true},    {"baseline.jpg", true},
+        {"progressive.jpg", true}, {"gray.jpg", true},       {"cmyk.jpg", false},   {"graya8.png", false},
+        {"rgba8.png", false},    {"pal8trns.png", false},    {"graytrns.png", false}, {"rgbtrns.png", false},
+        {"adam7.png", false},    {"trns.gif", false},        {"rgb24.bmp", false},  {"lossless.webp", false},
+    };
+    for (const auto& [name, expected] : kinds) {
+        if (!fs::exists(*dir_ / name)) continue;
+        const auto bytes = ReadFile(*dir_ / name);
+        const auto gray = DecodeGray(bytes);
+        ASSERT_EQ(gray.has_value(), expected) << name;
+        if (!gray) continue;
+        const auto colour = DecodeBitmap(bytes);
+        ASSERT_TRUE(colour && colour->IsOpaque()) << name;
+        ASSERT_EQ(gray->Width, colour->Width()) << name;
+        ASSERT_EQ(gray->Height, colour->Height()) << name;
+        ASSERT_EQ(gray->Pixels.size(), size_t(gray->Width) * size_t(gray->Height)) << name;
+        for (int y = 0; y < colour->Height(); ++y)
+            for (int x = 0; x < colour->Width(); ++x) {
+                const uint32_t v = colour->GetPixel(x, y);
+                const uint32_t mean = (((v >> 16) & 0xFF) + ((v >> 8) & 0xFF) + (v & 0xFF)) / 3;
+                ASSERT_EQ(gray->Pixels[size_t(y) * size_t(gray->Width) + size_t(x)], mean)
+                    << name << " (" << x << ", " << y << ")";
+            }
+    }
+    // Cut short (the colour decoder keeps the rows it read), or not a picture.
+    for (const char* name : {"baseline.jpg", "progressive.jpg", "rgb8.png", "gray8.png"}) {
+        if (!fs::exists(*dir_ / name)) continue;
+        auto bytes = ReadFile(*dir_ / name);
+        bytes.resize(bytes.size() * 2 / 3);
+        EXPECT_FALSE(DecodeGray(bytes)) << name;
+        bytes.resize(40);
+        EXPECT_FALSE(DecodeGray(bytes)) << name;
+    }
+    EXPECT_FALSE(DecodeGray(std::vector<uint8_t>{}));
+    EXPECT_FALSE(DecodeGray(std::vector<uint8_t>{0xFF, 0xD8, 0xFF}));
+    EXPECT_FALSE(DecodeGray(std::vector<uint8_t>(64, 0x89)));
+}
+
 }  // namespace
 }  // namespace zelkar::raster

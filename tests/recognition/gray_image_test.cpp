@@ -14,6 +14,7 @@
 #include "graphics/image.hpp"
 #include "recognition/core/gray_image.hpp"
 #include "recognition/core/corner_points.hpp"
+#include "recognition/core/line_runs.hpp"
 #include "recognition/core/scan_threshold.hpp"
 #include "util/errors.hpp"
 
@@ -164,6 +165,7 @@ TEST(GrayImage, RunLengthsAlongLines) {
 
     std::mt19937 random(5);
     const GrayImage image = RandomImage(random, 17, 13, 2);
+    std::vector<int32_t> reused{7, 7, 7};  // the buffer form starts afresh
     for (int trial = 0; trial < 500; ++trial) {
         const Point p1{static_cast<int32_t>(random() % 17), static_cast<int32_t>(random() % 13)};
         const Point p2{static_cast<int32_t>(random() % 17), static_cast<int32_t>(random() % 13)};
@@ -176,6 +178,8 @@ TEST(GrayImage, RunLengthsAlongLines) {
             previous = dark;
         }
         ASSERT_EQ(image.RunLengthsAlongLine(p1, p2, 100), expected);
+        RunLengthsAlongLine(image, p1, p2, 100, reused);
+        ASSERT_EQ(reused, expected);
     }
 }
 

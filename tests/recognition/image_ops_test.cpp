@@ -114,6 +114,11 @@ TEST(ImageOpsTest, Rotate90OfBlocksAndTheirEdges) {
             for (int32_t x = 0; x < turned.Width; ++x)
                 wrong += turned.GetPixel(x, y) != image.GetPixel(w - 1 - y, x);
         EXPECT_EQ(wrong, 0) << w << " x " << h;
+        // The PDF417 stage makes its three-quarter turn by reversing the
+        // quarter turn's pixels: the same picture as a quarter turn of the half turn.
+        GrayImage half(w, h, std::vector<uint8_t>(image.Pixels.rbegin(), image.Pixels.rend()));
+        std::vector<uint8_t> reversed(turned.Pixels.rbegin(), turned.Pixels.rend());
+        EXPECT_EQ(ImageOps::Rotate90(half).Pixels, reversed) << w << " x " << h;
     }
 }
 

@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "graphics/image.hpp"
 #include "recognition/pipeline/preparation_stages.hpp"
 #include "recognition/pipeline/scan_session.hpp"
 #include "support/recorded_table.hpp"
+#include "symbology/bar_code_read_type.hpp"
 #include "util/stream.hpp"
 
 namespace zelkar::recognition {
@@ -23,11 +25,17 @@ constexpr const char* kPictures[] = {
     "qr/mqr-no-quiet-zone.png",     "linear/code128-ink-spread.png", "aztec/7.png",
 };
 
-std::string Fingerprint(const std::string& relative, bool inverted) {
-    const std::string path = std::string(ZELKAR_TEST_SOURCE_DIR) + "/data/" + relative;
-    auto picture = graphics::BitmapImage::FromStream(FileStream::OpenRead(path), true);
+std::string PathOf(const std::string& relative) { return std::string(ZELKAR_TEST_SOURCE_DIR) + "/data/" + relative; }
+
+// The picture as a colour bitmap, or loaded as a scan loads a file (whole
+// opaque JPEG and PNG pictures straight to gray).
+std::string Fingerprint(const std::string& relative, bool inverted, bool asScanned = false) {
     ScanSession session;
-    session.SetImage(picture);
+    if (asScanned) {
+        session.SetPicture(ScanPicture::FromStream(FileStream::OpenRead(PathOf(relative))));
+    } else {
+        session.SetImage(graphics::BitmapImage::FromStream(FileStream::OpenRead(PathOf(relative)), true));
+    }
     if (inverted) session.Options.OptionBits |= ScanOptions::kInvertedGray;
     ResultLog log;
     ScanContext context(session.Request(), log);
@@ -48,6 +56,73 @@ TEST(PictureGray, LevelsOfEveryPictureKindAsRecorded) {
     if (testing::WriteOrCompareTable(rows, std::string(ZELKAR_TEST_SOURCE_DIR) + "/data/pictures/gray-levels.txt",
                                      "ZELKAR_WRITE_GRAY_TABLE"))
         GTEST_SKIP() << "table written";
+}
+
+TEST(PictureGray, FilesLoadedStraightToGrayGiveTheSameLevels) {
+    for (const char* picture : kPictures)
+        for (const bool inverted : {false, true})
+            EXPECT_EQ(Fingerprint(picture, inverted, true), Fingerprint(picture, inverted)) << picture << inverted;
+}
+
+// A picture held as gray levels: its colour bitmap is decoded only when
+// asked for, the same as the colour load; the levels are handed over once,
+// and a turn or a replaced bitmap drops them.
+TEST(PictureGray, GrayHeldPictureDecodesItsColoursOnDemand) {
+    for (const char* relative : {"pictures/colour-444.jpg", "qr/qr-blurred.png"}) {
+        const auto colour = graphics::BitmapImage::FromStream(FileStream::OpenRead(PathOf(relative)), true);
+        auto held = ScanPicture::FromStream(FileStream::OpenRead(PathOf(relative)));
+        ASSERT_FALSE(held->IsEmpty()) << relative;
+        EXPECT_EQ(held->Width(), colour->GetWidth());
+        EXPECT_EQ(held->Height(), colour->GetHeight());
+        EXPECT_EQ(held->HorizontalResolution(), colour->GetHorizontalResolution());
+        EXPECT_EQ(held->VerticalResolution(), colour->GetVerticalResolution());
+        const auto gray = held->TakeGray();
+        ASSERT_TRUE(gray) << relative;
+        EXPECT_FALSE(held->TakeGray());
+        ASSERT_TRUE(held->Bitmap()) << relative;
+        EXPECT_EQ(held->Bitmap()->GetBitmap()->ReadPixels(), colour->GetBitmap()->ReadPixels()) << relative;
+        EXPECT_EQ(held->Bitmap()->GetHorizontalResolution(), colour->GetHorizontalResolution());
+
+        auto turned = ScanPicture::FromStream(FileStream::OpenRead(PathOf(relative)));
+        turned->Rotate(90);
+        EXPECT_FALSE(turned->TakeGray()) << relative;
+        ASSERT_TRUE(turned->Bitmap());
+        EXPECT_EQ(turned->Width(), colour->GetWidth());
+        auto replaced = ScanPicture::FromStream(FileStream::OpenRead(PathOf(relative)));
+        replaced->SetBitmap(colour);
+        EXPECT_FALSE(replaced->TakeGray()) << relative;
+        replaced->Dispose();
+        EXPECT_TRUE(replaced->IsEmpty());
+    }
+    // Kinds that need colour are loaded in colour at once.
+    auto gif = ScanPicture::FromStream(FileStream::OpenRead(PathOf("pictures/qr-colours.gif")));
+    EXPECT_FALSE(gif->TakeGray());
+    EXPECT_TRUE(gif->Bitmap());
+}
+
+// Scans of a file loaded straight to gray keep every option that needs the
+// colour picture: turned and colour-clustered scans read what the colour
+// load reads.
+TEST(PictureGray, ScansOfGrayHeldFilesKeepTheColourOptions) {
+    for (const int32_t options : {1, 1 | ScanOptions::kColorClustering, 1 | ScanOptions::kInvertedGray})
+        for (const int32_t turn : {ScanOptions::kNoTurn, ScanOptions::kTurn90}) {
+            const auto read = [&](bool asScanned) {
+                ScanSession session;
+                if (asScanned) {
+                    session.SetPicture(ScanPicture::FromStream(FileStream::OpenRead(PathOf("qr/qr-blurred.png"))));
+                } else {
+                    session.SetImage(
+                        graphics::BitmapImage::FromStream(FileStream::OpenRead(PathOf("qr/qr-blurred.png")), true));
+                }
+                session.SetReadTypes(ReadFlag(BarCodeReadType::QR));
+                session.Options.OptionBits = options;
+                session.Options.RotationCode = turn;
+                std::vector<std::u16string> texts;
+                while (session.MoveNext()) texts.push_back(session.GetCurrentText());
+                return texts;
+            };
+            EXPECT_EQ(read(true), read(false)) << options << " " << turn;
+        }
 }
 
 }  // namespace

@@ -56,6 +56,14 @@ std::unique_ptr<Bitmap> DecodeBitmap(std::span<const uint8_t> bytes) {
     return nullptr;
 }
 
+std::optional<GrayPixels> DecodeGray(std::span<const uint8_t> bytes) {
+    switch (DetectFormat(bytes)) {
+        case EncodedFormat::Png: return detail::DecodePngGray(bytes);
+        case EncodedFormat::Jpeg: return detail::DecodeJpegGray(bytes);
+        default: return std::nullopt;
+    }
+}
+
 std::unique_ptr<Codec> Codec::Make(std::span<const uint8_t> bytes) {
     auto decoded = DecodeBitmap(bytes);
     if (!decoded) return nullptr;

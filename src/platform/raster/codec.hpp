@@ -9,7 +9,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
+#include <vector>
 
 #include "platform/raster/bitmap.hpp"
 #include "util/stream.hpp"
@@ -24,6 +26,20 @@ EncodedFormat DetectFormat(std::span<const uint8_t> bytes);
 // Decodes by content into a bitmap of the native 32-bit type, premultiplied
 // (opaque when the picture has no alpha). Null on failure.
 std::unique_ptr<Bitmap> DecodeBitmap(std::span<const uint8_t> bytes);
+
+// The gray levels of a decoded picture, row-major, a byte a pixel.
+struct GrayPixels {
+    int32_t Width = 0;
+    int32_t Height = 0;
+    std::vector<uint8_t> Pixels;
+};
+
+// The gray levels of a picture read without its colour bitmap: each pixel
+// the integer mean (R + G + B) / 3 of the pixel DecodeBitmap gives, a
+// one-channel JPEG's levels as they are. Only a whole, opaque JPEG (not
+// CMYK) or an opaque, non-interlaced PNG; none for anything else (DecodeBitmap
+// still decodes it).
+std::optional<GrayPixels> DecodeGray(std::span<const uint8_t> bytes);
 
 // A decoder bound to one picture. Its description is the picture's size, the
 // native 32-bit colour type, and unpremultiplied alpha (opaque when the

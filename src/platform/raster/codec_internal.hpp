@@ -3,9 +3,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 
 #include "platform/raster/bitmap.hpp"
+#include "platform/raster/codec.hpp"
 
 namespace zelkar::raster::detail {
 
@@ -21,6 +23,8 @@ std::unique_ptr<Bitmap> DecodeGif(std::span<const uint8_t> data);
 std::unique_ptr<Bitmap> DecodeBmp(std::span<const uint8_t> data);
 std::unique_ptr<Bitmap> DecodeIco(std::span<const uint8_t> data);
 std::unique_ptr<Bitmap> DecodeWebp(std::span<const uint8_t> data);
+std::optional<GrayPixels> DecodeJpegGray(std::span<const uint8_t> data);
+std::optional<GrayPixels> DecodePngGray(std::span<const uint8_t> data);
 
 // A device-independent bitmap (header, masks, palette, pixels) as found in
 // a BMP file after its file header or inside an icon. pixelOffset 0 means

@@ -7,6 +7,8 @@
 
 #include <csetjmp>
 #include <cstring>
+#include <new>
+#include <optional>
 #include <vector>
 
 #include "platform/raster/codec.hpp"
@@ -61,18 +63,29 @@ struct JpegReadState {
     }
 };
 
-bool ReadJpeg(JpegReadState& s, std::span<const uint8_t> data) {
-    s.cinfo.err = jpeg_std_error(&s.err.pub);
-    s.err.pub.error_exit = ExitByJump;
-    s.err.pub.emit_message = NoteWarning;
-    s.err.pub.output_message = NoOutput;
-    if (setjmp(s.err.jump)) return false;
+// The handlers, limits and source of a decode; called inside the jump region.
+template <class State>
+void BeginRead(State& s, std::span<const uint8_t> data) {
     jpeg_create_decompress(&s.cinfo);
     s.created = true;
     s.cinfo.mem->max_memory_to_use = kMaxWorkMemory;
     s.progress.pub.progress_monitor = CheckProgress;
     s.cinfo.progress = &s.progress.pub;
     jpeg_mem_src(&s.cinfo, data.data(), static_cast<unsigned long>(data.size()));
+}
+
+template <class State>
+void SetHandlers(State& s) {
+    s.cinfo.err = jpeg_std_error(&s.err.pub);
+    s.err.pub.error_exit = ExitByJump;
+    s.err.pub.emit_message = NoteWarning;
+    s.err.pub.output_message = NoOutput;
+}
+
+bool ReadJpeg(JpegReadState& s, std::span<const uint8_t> data) {
+    SetHandlers(s);
+    if (setjmp(s.err.jump)) return false;
+    BeginRead(s, data);
     if (jpeg_read_header(&s.cinfo, TRUE) != JPEG_HEADER_OK) return false;
     if (!limits::DecodeSizeAllowed(s.cinfo.image_width, s.cinfo.image_height)) return false;
     const bool cmyk = s.cinfo.jpeg_color_space == JCS_CMYK || s.cinfo.jpeg_color_space == JCS_YCCK;
@@ -119,6 +132,69 @@ std::unique_ptr<Bitmap> detail::DecodeJpeg(std::span<const uint8_t> data) {
     if (!complete) s.bitmap->SetAlphaType(AlphaType::Premul);  // rows never decoded are transparent
     s.bitmap->NotifyPixelsChanged();
     return std::move(s.bitmap);
+}
+
+namespace {
+
+struct JpegGrayState {
+    jpeg_decompress_struct cinfo{};
+    ErrorManager err{};
+    ProgressGuard progress{};
+    bool created = false;
+    GrayPixels gray;
+    std::vector<uint8_t> row;
+    ~JpegGrayState() {
+        if (created) jpeg_destroy_decompress(&cinfo);
+    }
+};
+
+// The whole picture or nothing: a picture cut short, or one in CMYK, is left
+// to the colour decoder.
+bool ReadJpegGray(JpegGrayState& s, std::span<const uint8_t> data) {
+    SetHandlers(s);
+    if (setjmp(s.err.jump)) return false;
+    BeginRead(s, data);
+    if (jpeg_read_header(&s.cinfo, TRUE) != JPEG_HEADER_OK) return false;
+    if (!limits::DecodeSizeAllowed(s.cinfo.image_width, s.cinfo.image_height)) return false;
+    if (s.cinfo.jpeg_color_space == JCS_CMYK || s.cinfo.jpeg_color_space == JCS_YCCK) return false;
+    // One channel as it is: its colour output repeats the level three times.
+    const bool oneChannel = s.cinfo.jpeg_color_space == JCS_GRAYSCALE;
+    s.cinfo.out_color_space = oneChannel ? JCS_GRAYSCALE : JCS_RGB;
+    s.cinfo.dct_method = JDCT_ISLOW;
+    const size_t w = s.cinfo.image_width, h = s.cinfo.image_height;
+    s.gray.Width = static_cast<int32_t>(w);
+    s.gray.Height = static_cast<int32_t>(h);
+    s.gray.Pixels.resize(w * h);
+    if (!oneChannel) s.row.resize(w * 3);
+    jpeg_start_decompress(&s.cinfo);
+    if (s.cinfo.output_width != w || s.cinfo.output_height != h) return false;
+    while (s.cinfo.output_scanline < s.cinfo.output_height) {
+        uint8_t* out = s.gray.Pixels.data() + size_t{s.cinfo.output_scanline} * w;
+        JSAMPROW target = oneChannel ? out : s.row.data();
+        if (jpeg_read_scanlines(&s.cinfo, &target, 1) != 1) return false;
+        if (!oneChannel) {
+            // (r + g + b) / 3 as n * 43691 >> 17, exact below 98,304.
+            const uint8_t* rgb = s.row.data();
+            for (size_t x = 0; x < w; ++x, rgb += 3)
+                out[x] = static_cast<uint8_t>((uint32_t{rgb[0]} + rgb[1] + rgb[2]) * 43691u >> 17);
+        }
+        if (s.err.sawEnd) return false;
+    }
+    jpeg_finish_decompress(&s.cinfo);
+    return !s.err.sawEnd;
+}
+
+}  // namespace
+
+std::optional<GrayPixels> detail::DecodeJpegGray(std::span<const uint8_t> data) {
+    if (data.size() < 3 || data[0] != 0xFF || data[1] != 0xD8) return std::nullopt;
+    try {
+        JpegGrayState s;
+        if (!ReadJpegGray(s, data)) return std::nullopt;
+        return std::move(s.gray);
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
 }
 
 namespace {

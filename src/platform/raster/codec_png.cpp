@@ -6,6 +6,8 @@
 
 #include <csetjmp>
 #include <cstring>
+#include <new>
+#include <optional>
 #include <vector>
 
 #include "platform/raster/codec.hpp"
@@ -80,6 +82,53 @@ bool ReadPng(PngReadState& s) {
     return true;
 }
 
+struct PngGrayState {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    GrayPixels gray;
+    std::vector<uint8_t> row;
+    ReadSource source{};
+    ~PngGrayState() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
+};
+
+// The rows of an opaque, non-interlaced picture, each turned to gray as it
+// is read, through the same transforms as the colour decoder; anything else,
+// or a picture cut short, is left to it.
+bool ReadPngGray(PngGrayState& s) {
+    if (setjmp(png_jmpbuf(s.png))) return false;
+    png_set_read_fn(s.png, &s.source, ReadFromMemory);
+    png_set_user_limits(s.png, limits::kMaxPictureSide, limits::kMaxPictureSide);
+    png_set_chunk_malloc_max(s.png, 16u << 20);
+    png_set_chunk_cache_max(s.png, 1000);
+    png_read_info(s.png, s.info);
+    const png_uint_32 w = png_get_image_width(s.png, s.info), h = png_get_image_height(s.png, s.info);
+    const int colorType = png_get_color_type(s.png, s.info);
+    if ((colorType & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(s.png, s.info, PNG_INFO_tRNS)) return false;
+    if (png_get_interlace_type(s.png, s.info) != PNG_INTERLACE_NONE) return false;
+    if (!limits::DecodeSizeAllowed(w, h)) return false;
+    png_set_expand(s.png);
+    png_set_scale_16(s.png);
+    png_set_gray_to_rgb(s.png);
+    png_set_bgr(s.png);
+    png_set_add_alpha(s.png, 0xFF, PNG_FILLER_AFTER);
+    png_read_update_info(s.png, s.info);
+    if (png_get_rowbytes(s.png, s.info) != size_t(w) * 4) return false;
+    s.gray.Width = static_cast<int32_t>(w);
+    s.gray.Height = static_cast<int32_t>(h);
+    s.gray.Pixels.resize(size_t(w) * h);
+    s.row.resize(size_t(w) * 4);
+    for (png_uint_32 y = 0; y < h; ++y) {
+        png_read_row(s.png, s.row.data(), nullptr);
+        uint8_t* out = s.gray.Pixels.data() + size_t(y) * w;
+        const uint8_t* bgra = s.row.data();
+        // (r + g + b) / 3 as n * 43691 >> 17, exact below 98,304.
+        for (png_uint_32 x = 0; x < w; ++x, bgra += 4)
+            out[x] = static_cast<uint8_t>((uint32_t{bgra[0]} + bgra[1] + bgra[2]) * 43691u >> 17);
+    }
+    png_read_end(s.png, nullptr);
+    return true;
+}
+
 }  // namespace
 
 namespace {
@@ -124,6 +173,23 @@ std::unique_ptr<Bitmap> detail::DecodePng(std::span<const uint8_t> data) {
     }
     b.NotifyPixelsChanged();
     return std::move(s.bitmap);
+}
+
+std::optional<GrayPixels> detail::DecodePngGray(std::span<const uint8_t> data) {
+    if (data.size() < 8 || png_sig_cmp(data.data(), 0, 8) != 0) return std::nullopt;
+    data = data.first(UsableLength(data));
+    try {
+        PngGrayState s;
+        s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, FailOnError, IgnoreWarning);
+        if (!s.png) return std::nullopt;
+        s.info = png_create_info_struct(s.png);
+        if (!s.info) return std::nullopt;
+        s.source = {data.data(), data.size(), 0};
+        if (!ReadPngGray(s)) return std::nullopt;
+        return std::move(s.gray);
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
 }
 
 }  // namespace zelkar::raster

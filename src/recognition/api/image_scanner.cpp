@@ -38,17 +38,17 @@ void ImageScanner::Open(const std::u16string& path, std::optional<uint64_t> mask
     }
     // The decoded picture is the session's own: nothing else holds it, so a
     // copy of it would be the same picture at the cost of another one.
-    auto decoded = graphics::BitmapImage::FromStream(MemoryStream::Fixed(bytes, false), true);
+    auto decoded = ScanPicture::FromStream(MemoryStream::Fixed(bytes, false));
     session_.SetReadTypes(mask.value_or(kAllSupportedReadTypes));
-    session_.SetImage(std::move(decoded));
+    session_.SetPicture(std::move(decoded));
 }
 
 void ImageScanner::Open(const std::shared_ptr<Stream>& stream, std::optional<uint64_t> mask) {
     if (!stream) ThrowArgumentNull("stream");
     if (!mask) stream->SetPosition(0);
-    auto picture = graphics::BitmapImage::FromStream(stream, true);
+    auto picture = ScanPicture::FromStream(stream);
     session_.SetReadTypes(mask.value_or(kAllSupportedReadTypes));
-    session_.SetImage(std::move(picture));
+    session_.SetPicture(std::move(picture));
 }
 
 std::vector<std::shared_ptr<BarcodeInfo>> ImageScanner::GetResults() {

@@ -1,4 +1,5 @@
 #include "recognition/core/gray_image.hpp"
+#include "recognition/core/line_runs.hpp"
 
 #include <algorithm>
 #include <cstdlib>
@@ -146,19 +147,33 @@ std::vector<uint8_t> GrayImage::SampleAlongLine(const Point& p1, const Point& p2
 }
 
 std::vector<int32_t> GrayImage::RunLengthsAlongLine(Point p1, Point p2, int32_t threshold) const {
-    ClampPoints(p1, p2);
     std::vector<int32_t> runs;
+    recognition::RunLengthsAlongLine(*this, p1, p2, threshold, runs);
+    return runs;
+}
+
+void RunLengthsAlongLine(const GrayImage& image, Point p1, Point p2, int32_t threshold, std::vector<int32_t>& runs) {
+    runs.clear();
+    image.ClampPoints(p1, p2);
     bool previousDark = false;
-    for (const Point& p : LinePoints(p1, p2)) {
-        const bool dark = GetPixel(p.X, p.Y) < threshold;
+    const auto add = [&](uint8_t value) {
+        const bool dark = value < threshold;
         if (!runs.empty() && dark == previousDark) {
             ++runs.back();
         } else {
             runs.push_back(1);
         }
         previousDark = dark;
+    };
+    // The clamped points lie inside the image; a short pixel array is read checked.
+    if (image.Width > 0 && image.Height > 0 &&
+        image.Pixels.size() >= static_cast<size_t>(image.Width) * static_cast<size_t>(image.Height)) {
+        const uint8_t* pixels = image.Pixels.data();
+        const auto stride = static_cast<size_t>(image.Width);
+        WalkLine(p1, p2, [&](Point p) { add(pixels[static_cast<size_t>(p.X) + static_cast<size_t>(p.Y) * stride]); });
+    } else {
+        WalkLine(p1, p2, [&](Point p) { add(image.GetPixel(p.X, p.Y)); });
     }
-    return runs;
 }
 
 uint8_t GrayImage::OtsuThresholdAlongLine(Point p1, Point p2) const {

@@ -59,18 +59,22 @@ void ScanAngle(const GrayImage& image, const MicroPdf417LineGate& gate, double d
         const double tBegin = std::ceil(t0);
         if (!(t1 >= tBegin)) continue;
         if (!gate.Crosses(x0, y0, dx, dy, tBegin, t1)) continue;
-        // x and y are monotone in t, so the points inside the box are one
-        // stretch of whole t; a point is found again from its t.
-        values.resize(static_cast<size_t>(t1 - tBegin) + 1);
-        size_t count = 0;
-        double tFirst = 0;
-        for (double t = tBegin; t <= t1; t += 1.0) {
+        // x and y are monotone in t (rounding included), so the points inside
+        // the box are one stretch of whole t, found from both ends; a point is
+        // found again from its t.
+        const auto inside = [&](double t) {
             const double x = x0 + t * dx, y = y0 + t * dy;
-            if (x < left || y < top || x >= right || y >= bottom) continue;
-            if (count == 0) tFirst = t;
-            values[count++] = pixels[static_cast<size_t>(x) + static_cast<size_t>(y) * stride];
-        }
+            return !(x < left || y < top || x >= right || y >= bottom);
+        };
+        double tFirst = tBegin, tLast = std::floor(t1);
+        while (tFirst <= tLast && !inside(tFirst)) tFirst += 1.0;
+        while (tLast >= tFirst && !inside(tLast)) tLast -= 1.0;
+        const size_t count = tLast >= tFirst ? static_cast<size_t>(tLast - tFirst) + 1 : 0;
         values.resize(count);
+        for (size_t k = 0; k < count; ++k) {
+            const double t = tFirst + static_cast<double>(k);
+            values[k] = pixels[static_cast<size_t>(x0 + t * dx) + static_cast<size_t>(y0 + t * dy) * stride];
+        }
         const auto pointAt = [&](size_t k) {
             const double t = tFirst + static_cast<double>(k);
             return PointF{static_cast<float>(x0 + t * dx), static_cast<float>(y0 + t * dy)};

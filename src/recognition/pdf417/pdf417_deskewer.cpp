@@ -72,8 +72,7 @@ std::vector<Bar> FindBars(const GrayImage& binary) {
 
 float Pdf417Deskewer::MeasureEdgeAngle(const GrayImage& image, std::optional<std::array<Point, 4>>& region) {
     region.reset();
-    const GrayImage copy = GrayImage::GrayImageCopy(image);
-    const GrayImage binary = GrayImage::GrayImageCopy(Binarizer::BinarizeLocalMean(copy, 5));
+    const GrayImage binary = Binarizer::BinarizeLocalMean(image, 5);
     const std::vector<Bar> bars = FindBars(binary);
     if (bars.empty()) return 0;
     double lo = bars.front().angle, hi = lo, sum = 0;

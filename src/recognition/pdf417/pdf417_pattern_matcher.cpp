@@ -1,8 +1,13 @@
 #include "recognition/pdf417/pdf417_pattern_matcher.hpp"
 
+#include <algorithm>
 #include <array>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
+#include <type_traits>
+
+#include "recognition/core/fixed_divisor.hpp"
 
 namespace zelkar::recognition {
 
@@ -26,8 +31,10 @@ struct Rounding {
     T total;
     std::array<T, kMaxElements> remainders{};
 
+    FixedDivisor divisor;
+
     Rounding(const std::array<int64_t, kMaxElements>& widths, int32_t count, int64_t sum)
-        : n(count), total(static_cast<T>(sum)) {
+        : n(count), total(static_cast<T>(sum)), divisor(static_cast<int32_t>(std::max<int64_t>(2, std::min<int64_t>(sum, INT32_MAX)))) {
         for (int32_t i = 0; i < n; ++i) scaled[static_cast<size_t>(i)] = static_cast<T>(widths[static_cast<size_t>(i)]);
     }
 
@@ -41,8 +48,13 @@ struct Rounding {
         for (int32_t step = 0; step < n; ++step) {
             const int32_t i = forward ? step : n - 1 - step;
             const T v = scaled[static_cast<size_t>(i)] + carry;
-            T q = v / total;
-            T rem = v % total;
+            T q;
+            if constexpr (std::is_same_v<T, int32_t>) {
+                q = total > 1 ? divisor.Quotient(v) : v;
+            } else {
+                q = v / total;
+            }
+            T rem = v - q * total;
             const bool up = i == flip ? (q == 0 || rem <= total / 2) : (q == 0 || rem > total / 2);
             if (up) {
                 ++q;

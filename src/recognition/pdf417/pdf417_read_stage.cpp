@@ -38,13 +38,19 @@ ResultLog Pdf417ReadStage::ReadSymbols(GrayImage& image, const std::atomic<bool>
     if (!results.empty() || image.Width <= 0 || image.Height <= 0) return results;
     // The rows are read left to right: a symbol turned by 180, 90 or 270
     // degrees is read on the picture turned back, its corners mapped back.
-    GrayImage quarter = ImageOps::Rotate90(image);
-    // Two quarter turns of a row-major image reverse its pixel order.
-    GrayImage half(image.Width, image.Height, std::vector<uint8_t>(image.Pixels.rbegin(), image.Pixels.rend()));
+    // Two quarter turns of a row-major image reverse its pixel order, so one
+    // turned picture at a time serves all three.
+    GrayImage turned(image.Width, image.Height, std::vector<uint8_t>(image.Pixels.rbegin(), image.Pixels.rend()));
     for (const int32_t turns : {2, 1, 3}) {
         if (stopped()) return results;
-        if (turns == 3) quarter = ImageOps::Rotate90(half);
-        Pdf417SymbolReader::Read(turns == 2 ? half : quarter, results);
+        if (turns == 1) {
+            turned = GrayImage();
+            turned = ImageOps::Rotate90(image);
+        } else if (turns == 3) {
+            std::reverse(turned.Pixels.begin(), turned.Pixels.end());
+            turned.CachedThreshold = 0;
+        }
+        Pdf417SymbolReader::Read(turned, results);
         if (results.empty()) continue;
         // The symbol stands turned clockwise by the quarter turns that straightened it.
         for (auto& result : results) {

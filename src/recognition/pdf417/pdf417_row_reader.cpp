@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "recognition/core/line_runs.hpp"
 #include "recognition/core/run_tracer.hpp"
 #include "recognition/pdf417/pdf417_scan_grid.hpp"
 #include "recognition/pdf417/pdf417_symbol_reader.hpp"
@@ -116,8 +117,9 @@ void Pdf417RowReader::ExtendCorners(GrayImage& image) {
 
 void Pdf417RowReader::WalkToFullRow(Point& a, Point& b, int32_t dx, int32_t dy, GrayImage& image) const {
     const int32_t t = image.GetOtsuThreshold();
+    std::vector<int32_t> runs;
     for (;;) {
-        const auto runs = image.RunLengthsAlongLine(a, b, t);
+        RunLengthsAlongLine(image, a, b, t, runs);
         const bool start = runs.size() > 24 && Pdf417SymbolReader::StartPatternModuleWidth(runs, 0) > 0;
         const bool stop = StopPatternNearEnd(runs);
         if (!start) a = {a.X + dx, a.Y + dy};

@@ -44,36 +44,67 @@ void GrayRow(const raster::Bitmap& bitmap, const uint32_t* row, int32_t w, bool 
     }
 }
 
+// Counts of each gray level; four counts per level break the store-to-load
+// chain of equal neighbours.
+class LevelCounts {
+public:
+    void Add(const uint8_t* row, int32_t w) {
+        int32_t x = 0;
+        for (; x + 4 <= w; x += 4) {
+            ++counts_[0][row[x]];
+            ++counts_[1][row[x + 1]];
+            ++counts_[2][row[x + 2]];
+            ++counts_[3][row[x + 3]];
+        }
+        for (; x < w; ++x) ++counts_[0][row[x]];
+    }
+    std::array<int64_t, 256> Histogram() const {
+        std::array<int64_t, 256> histogram{};
+        for (size_t level = 0; level < 256; ++level)
+            histogram[level] = counts_[0][level] + counts_[1][level] + counts_[2][level] + counts_[3][level];
+        return histogram;
+    }
+
+private:
+    std::array<std::array<int64_t, 256>, 4> counts_{};
+};
+
 }  // namespace
 
 void GrayConversionStage::Run(ScanContext& context) {
-    if (!context.Picture || !context.Picture->Bitmap()) return;
+    if (!context.Picture) return;
+    const bool inverted = context.UseInvertedGray();
+    // Levels decoded straight from the picture file are the gray image.
+    if (std::shared_ptr<GrayImage> gray = context.Picture->TakeGray();
+        gray && gray->Width == context.Width && gray->Height == context.Height &&
+        gray->Pixels.size() == static_cast<size_t>(gray->Width) * static_cast<size_t>(gray->Height)) {
+        LevelCounts counts;
+        const auto w = static_cast<size_t>(gray->Width);
+        for (int32_t y = 0; y < gray->Height; ++y) {
+            uint8_t* row = gray->Pixels.data() + static_cast<size_t>(y) * w;
+            if (inverted)
+                for (size_t x = 0; x < w; ++x) row[x] = static_cast<uint8_t>(row[x] ^ 255u);
+            counts.Add(row, gray->Width);
+        }
+        context.Gray = std::move(gray);
+        context.Histogram = counts.Histogram();
+        return;
+    }
+    if (!context.Picture->Bitmap()) return;
     const raster::Bitmap* bitmap = context.Picture->Bitmap()->GetBitmap();
     if (bitmap == nullptr) return;
     const int32_t w = std::min(context.Width, bitmap->Width());
     const int32_t h = std::min(context.Height, bitmap->Height());
-    const bool inverted = context.UseInvertedGray();
     const size_t stride = static_cast<size_t>(context.Width);
     std::vector<uint8_t> gray(static_cast<size_t>(CheckedSize(context.Width, context.Height, 2147483647u)), 0);
-    // Four counts per level break the store-to-load chain of equal neighbours.
-    std::array<std::array<int64_t, 256>, 4> counts{};
+    LevelCounts counts;
     for (int32_t y = 0; y < h; ++y) {
         uint8_t* out = gray.data() + static_cast<size_t>(y) * stride;
         GrayRow(*bitmap, bitmap->Row(y), w, inverted, out);
-        int32_t x = 0;
-        for (; x + 4 <= w; x += 4) {
-            ++counts[0][out[x]];
-            ++counts[1][out[x + 1]];
-            ++counts[2][out[x + 2]];
-            ++counts[3][out[x + 3]];
-        }
-        for (; x < w; ++x) ++counts[0][out[x]];
+        counts.Add(out, w);
     }
-    std::array<int64_t, 256> histogram{};
-    for (size_t level = 0; level < 256; ++level)
-        histogram[level] = counts[0][level] + counts[1][level] + counts[2][level] + counts[3][level];
     context.Gray = std::make_shared<GrayImage>(context.Width, context.Height, std::move(gray));
-    context.Histogram = histogram;
+    context.Histogram = counts.Histogram();
 }
 
 // ---- Median filter ------------------------------------------------------------

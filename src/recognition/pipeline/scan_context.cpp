@@ -27,9 +27,9 @@ ScanContext::ScanContext(const ScanRequest& request, ResultLog& results)
         });
     }
     ApplyRotation();
-    if (Picture && Picture->Bitmap()) {
-        Width = Picture->Bitmap()->GetWidth();
-        Height = Picture->Bitmap()->GetHeight();
+    if (Picture) {
+        Width = Picture->Width();
+        Height = Picture->Height();
     }
     Region = {0, 0, Width, Height};
 }

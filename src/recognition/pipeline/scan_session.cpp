@@ -34,8 +34,12 @@ bool ScanSession::SetReadTypes(uint64_t mask) {
 }
 
 void ScanSession::SetImage(std::shared_ptr<graphics::BitmapImage> picture) {
+    SetPicture(std::make_shared<ScanPicture>(std::move(picture)));
+}
+
+void ScanSession::SetPicture(std::shared_ptr<ScanPicture> picture) {
     auto old = std::move(picture_);
-    picture_ = std::make_shared<ScanPicture>(std::move(picture));
+    picture_ = std::move(picture);
     if (old) old->Dispose();
 }
 

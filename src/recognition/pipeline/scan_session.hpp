@@ -47,6 +47,7 @@ public:
     uint64_t ReadTypes() const { return readTypes_; }
     // Replaces the picture and disposes the old one.
     void SetImage(std::shared_ptr<graphics::BitmapImage> picture);
+    void SetPicture(std::shared_ptr<ScanPicture> picture);
     const std::shared_ptr<ScanPicture>& Picture() const { return picture_; }
     // What a scan takes from the session: the shared picture and copies of
     // the read types, options and limits.

@@ -72,9 +72,9 @@ void LinearSymbolLocator::Run(ScanSourceSet& set, ReaderHost* host) {
     ScanContext& context = set.Context();
     if (!context.Gray) return;
     LinearSymbolLocator locator(set, host);
-    if (context.Picture && context.Picture->Bitmap()) {
-        locator.HorizontalResolution = context.Picture->Bitmap()->GetHorizontalResolution();
-        locator.VerticalResolution = context.Picture->Bitmap()->GetVerticalResolution();
+    if (context.Picture && !context.Picture->IsEmpty()) {
+        locator.HorizontalResolution = context.Picture->HorizontalResolution();
+        locator.VerticalResolution = context.Picture->VerticalResolution();
     }
     for (auto& line : locator.Locate(*context.Gray)) set.Sources().push_back(ScanSource::ForLocatedLine(std::move(line)));
 }
