@@ -61,7 +61,8 @@ TEST(DegradedReading, ReadsEachKindOfPicture) {
     // module width. QR Code tilted: the fourth corner where the fitted bottom
     // and right sides cross. PDF417 under a ramp: the picture with its light
     // flattened. PDF417 in clutter: start and stop patterns with a quiet zone
-    // of one module.
+    // of one module. Micro QR in clutter: a light margin under a module wide
+    // beside the finder passes for its quiet zone.
     const struct {
         const char* kind;
         const char* name;
@@ -76,6 +77,7 @@ TEST(DegradedReading, ReadsEachKindOfPicture) {
         {"tilted", "Micro QR", TestSymbology::MicroQr, ZELKAR_READ_MICRO_QR, Tilted, 90},
         {"ramped", "PDF417", TestSymbology::Pdf417, ZELKAR_READ_PDF417, Ramped, 100},
         {"cluttered", "PDF417", TestSymbology::Pdf417, ZELKAR_READ_PDF417, Cluttered, 120},
+        {"cluttered", "Micro QR", TestSymbology::MicroQr, ZELKAR_READ_MICRO_QR, Cluttered, 140},
     };
     for (const auto& cell : cells) {
         for (int i = 0; i < 4; ++i) {
