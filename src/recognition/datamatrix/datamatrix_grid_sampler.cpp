@@ -1,5 +1,6 @@
 #include "recognition/datamatrix/datamatrix_grid_sampler.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <exception>
@@ -17,6 +18,18 @@ namespace {
 int32_t PixelAt(const GrayImage& image, int32_t x, int32_t y) {
     if (x < 0 || y < 0 || x >= image.Width || y >= image.Height) throw IndexOutOfRangeException();
     return CheckedAt(image.Pixels, int64_t{x} + int64_t{y} * image.Width);
+}
+
+// The image bilinearly between pixel centres at (x, y); positions outside
+// take the nearest border pixel.
+float Bilinear(const GrayImage& image, float x, float y) {
+    x = std::clamp(x, 0.0f, static_cast<float>(image.Width - 1));
+    y = std::clamp(y, 0.0f, static_cast<float>(image.Height - 1));
+    const int32_t x0 = static_cast<int32_t>(x), y0 = static_cast<int32_t>(y);
+    const int32_t x1 = std::min(x0 + 1, image.Width - 1), y1 = std::min(y0 + 1, image.Height - 1);
+    const float fx = x - static_cast<float>(x0), fy = y - static_cast<float>(y0);
+    const auto at = [&](int32_t px, int32_t py) { return static_cast<float>(PixelAt(image, px, py)); };
+    return (at(x0, y0) * (1 - fx) + at(x1, y0) * fx) * (1 - fy) + (at(x0, y1) * (1 - fx) + at(x1, y1) * fx) * fy;
 }
 
 }  // namespace
@@ -46,6 +59,7 @@ Point DataMatrixGridSampler::MapPoint(const PointTransform& transform, float u, 
 
 BitGrid DataMatrixGridSampler::SampleQuadrilateral(const GrayImage& image, const Quadrilateral& quad, int32_t columns,
                                                    int32_t rows, int32_t threshold, float share) {
+    if (auto grid = SampleSmallModules(image, quad, columns, rows, threshold)) return std::move(*grid);
     const ClampingPointTransform transform = GridTransform(image, quad, columns, rows);
     if (auto grid = SampleGrid(image, quad, columns, rows, threshold, transform, share)) return std::move(*grid);
     BitGrid grid(columns, rows);
@@ -56,6 +70,80 @@ BitGrid DataMatrixGridSampler::SampleQuadrilateral(const GrayImage& image, const
         }
     }
     return grid;
+}
+
+std::optional<BitGrid> DataMatrixGridSampler::SampleSmallModules(const GrayImage& image, const Quadrilateral& quad,
+                                                                 int32_t columns, int32_t rows, int32_t threshold) {
+    if (image.Width <= 0 || image.Height <= 0 || columns < 2 || rows < 2) return std::nullopt;
+    const auto side = [](Point a, Point b) { return std::hypot(double{a.X} - b.X, double{a.Y} - b.Y); };
+    const double columnPitch = std::max(side(quad.P1, quad.P2), side(quad.P3, quad.P4)) / columns;
+    const double rowPitch = std::max(side(quad.P1, quad.P3), side(quad.P2, quad.P4)) / rows;
+    if (columnPitch >= kSmallModule || rowPitch >= kSmallModule) return std::nullopt;
+    // A module count from runs of one or two pixels may be one off, and
+    // corners at the centres of the outermost pixels leave the symbol's edges
+    // half a pixel further out (a third of a module): every count one off and
+    // both edges are sampled, and the grid whose border best shows the solid
+    // and alternating sides is kept.
+    std::optional<BitGrid> best;
+    double bestScore = -1;
+    for (const float grow : {0.5f, 0.0f}) {
+        for (int32_t dr = -1; dr <= 1; ++dr) {
+            for (int32_t dc = -1; dc <= 1; ++dc) {
+                const int32_t c = columns + dc, r = rows + dr;
+                if (c < 8 || r < 8) continue;
+                auto grid = SampleBetweenPixels(image, quad, c, r, threshold, grow);
+                if (!grid) continue;
+                const double score = BorderScore(*grid);
+                if (score > bestScore) {
+                    bestScore = score;
+                    best = std::move(grid);
+                }
+            }
+        }
+    }
+    return best;
+}
+
+std::optional<BitGrid> DataMatrixGridSampler::SampleBetweenPixels(const GrayImage& image, const Quadrilateral& quad,
+                                                                  int32_t columns, int32_t rows, int32_t threshold,
+                                                                  float grow) {
+    const float cx = static_cast<float>(quad.P1.X + quad.P2.X + quad.P3.X + quad.P4.X) / 4;
+    const float cy = static_cast<float>(quad.P1.Y + quad.P2.Y + quad.P3.Y + quad.P4.Y) / 4;
+    const auto out = [grow](int32_t v, float centre) {
+        const float f = static_cast<float>(v);
+        return f < centre ? f - grow : f > centre ? f + grow : f;
+    };
+    const auto toQuad = PerspectiveTransform::SquareToQuadrilateral(
+        out(quad.P1.X, cx), out(quad.P1.Y, cy), out(quad.P2.X, cx), out(quad.P2.Y, cy), out(quad.P4.X, cx),
+        out(quad.P4.Y, cy), out(quad.P3.X, cx), out(quad.P3.Y, cy));
+    const float fc = static_cast<float>(columns), fr = static_cast<float>(rows);
+    const auto toSquare = PerspectiveTransform::SquareToQuadrilateral(0, 0, fc, 0, fc, fr, 0, fr).BuildAdjoint();
+    const PerspectiveTransform transform = toQuad.Times(toSquare);
+    BitGrid grid(columns, rows);
+    for (int32_t r = 0; r < rows; ++r) {
+        for (int32_t c = 0; c < columns; ++c) {
+            const PointF p =
+                PointTransformHelper::TransformPoint(transform, static_cast<float>(c) + 0.5f, static_cast<float>(r) + 0.5f);
+            if (!std::isfinite(p.X) || !std::isfinite(p.Y)) return std::nullopt;
+            if (Bilinear(image, p.X, p.Y) < static_cast<float>(threshold)) grid.Set(c, r, true);
+        }
+    }
+    return grid;
+}
+
+double DataMatrixGridSampler::BorderScore(const BitGrid& grid) {
+    const int32_t w = grid.BitsPerVector(), h = grid.VectorCount();
+    if (w < 2 || h < 2) return 0;
+    int32_t agree = 0;
+    for (int32_t c = 0; c < w; ++c) {
+        agree += grid.Get(c, h - 1) ? 1 : 0;                 // solid bottom row
+        agree += grid.Get(c, 0) == (c % 2 == 0) ? 1 : 0;     // alternating top row
+    }
+    for (int32_t r = 0; r < h; ++r) {
+        agree += grid.Get(0, r) ? 1 : 0;                                  // solid left column
+        agree += grid.Get(w - 1, r) == ((h - 1 - r) % 2 == 0) ? 1 : 0;  // alternating right column
+    }
+    return static_cast<double>(agree) / (2.0 * (w + h));
 }
 
 std::optional<BitGrid> DataMatrixGridSampler::SampleGrid(const GrayImage& image, const Quadrilateral& quad,

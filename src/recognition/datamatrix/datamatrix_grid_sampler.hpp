@@ -27,6 +27,20 @@ struct DataMatrixGridSampler {
     // a module centre maps more than one pixel outside the image.
     static BitGrid SampleQuadrilateral(const GrayImage& image, const Quadrilateral& quad, int32_t columns, int32_t rows,
                                        int32_t threshold, float share);
+    // Modules under this many pixels a side are sampled between pixels, at
+    // the count given and one off, from the corners and from half a pixel
+    // further out: the grid whose border matches best (it may differ from
+    // columns x rows by one). None for larger modules.
+    static constexpr double kSmallModule = 2;
+    static std::optional<BitGrid> SampleSmallModules(const GrayImage& image, const Quadrilateral& quad, int32_t columns,
+                                                     int32_t rows, int32_t threshold);
+    // Module centres read bilinearly, the corners moved `grow` pixels away
+    // from the quadrilateral's centre; none when the transform degenerates.
+    static std::optional<BitGrid> SampleBetweenPixels(const GrayImage& image, const Quadrilateral& quad,
+                                                      int32_t columns, int32_t rows, int32_t threshold, float grow);
+    // The share of border modules that match the solid left column and
+    // bottom row and the alternating top row and right column.
+    static double BorderScore(const BitGrid& grid);
     // The grid-to-image transform, clamped at the image border.
     static ClampingPointTransform GridTransform(const GrayImage& image, const Quadrilateral& quad, int32_t columns,
                                                 int32_t rows);
