@@ -75,44 +75,54 @@ BitGrid DataMatrixGridSampler::SampleQuadrilateral(const GrayImage& image, const
 std::optional<BitGrid> DataMatrixGridSampler::SampleSmallModules(const GrayImage& image, const Quadrilateral& quad,
                                                                  int32_t columns, int32_t rows, int32_t threshold) {
     if (image.Width <= 0 || image.Height <= 0 || columns < 2 || rows < 2) return std::nullopt;
-    const auto side = [](Point a, Point b) { return std::hypot(double{a.X} - b.X, double{a.Y} - b.Y); };
+    const auto side = [](Point a, Point b) {
+        return std::hypot(static_cast<double>(a.X) - b.X, static_cast<double>(a.Y) - b.Y);
+    };
     const double columnPitch = std::max(side(quad.P1, quad.P2), side(quad.P3, quad.P4)) / columns;
     const double rowPitch = std::max(side(quad.P1, quad.P3), side(quad.P2, quad.P4)) / rows;
     if (columnPitch >= kSmallModule || rowPitch >= kSmallModule) return std::nullopt;
-    // A module count from runs of one or two pixels may be one off, and
-    // corners at the centres of the outermost pixels leave the symbol's edges
-    // half a pixel further out (a third of a module): every count one off and
-    // both edges are sampled, and the grid whose border best shows the solid
-    // and alternating sides is kept.
-    std::optional<BitGrid> best;
+    // A module count from runs of one or two pixels may be one off, corners
+    // at the centres of the outermost pixels leave the symbol's edges half a
+    // pixel further out (a third of a module), and modules drawn on whole
+    // pixels move by as much: every count one off and both edges, then
+    // shifts of a fifth of a module, are tried on the border alone, and the
+    // placement whose border best shows the solid and alternating sides is
+    // sampled whole.
+    SmallPlacement best;
     double bestScore = -1;
-    for (const float grow : {0.5f, 0.0f}) {
-        for (int32_t dr = -1; dr <= 1; ++dr) {
-            for (int32_t dc = -1; dc <= 1; ++dc) {
-                const int32_t c = columns + dc, r = rows + dr;
-                if (c < 8 || r < 8) continue;
-                auto grid = SampleBetweenPixels(image, quad, c, r, threshold, grow);
-                if (!grid) continue;
-                const double score = BorderScore(*grid);
-                if (score > bestScore) {
-                    bestScore = score;
-                    best = std::move(grid);
-                }
-            }
+    const auto consider = [&](const SmallPlacement& placement) {
+        const auto border = SampleBetweenPixels(image, quad, placement, threshold, true);
+        if (!border) return;
+        const double score = BorderScore(*border);
+        if (score > bestScore) {
+            bestScore = score;
+            best = placement;
         }
-    }
-    return best;
+    };
+    for (const float grow : {0.5f, 0.0f})
+        for (int32_t dr = -1; dr <= 1; ++dr)
+            for (int32_t dc = -1; dc <= 1; ++dc)
+                if (columns + dc >= 8 && rows + dr >= 8) consider({columns + dc, rows + dr, grow, 0, 0});
+    if (bestScore < 0) return std::nullopt;
+    const SmallPlacement sized = best;
+    for (const float v : {0.0f, -0.2f, 0.2f})
+        for (const float u : {0.0f, -0.2f, 0.2f})
+            if (u != 0 || v != 0) consider({sized.Columns, sized.Rows, sized.Grow, u, v});
+    return SampleBetweenPixels(image, quad, best, threshold, false);
 }
 
 std::optional<BitGrid> DataMatrixGridSampler::SampleBetweenPixels(const GrayImage& image, const Quadrilateral& quad,
-                                                                  int32_t columns, int32_t rows, int32_t threshold,
-                                                                  float grow) {
+                                                                  const SmallPlacement& placement, int32_t threshold,
+                                                                  bool borderOnly) {
     const float cx = static_cast<float>(quad.P1.X + quad.P2.X + quad.P3.X + quad.P4.X) / 4;
     const float cy = static_cast<float>(quad.P1.Y + quad.P2.Y + quad.P3.Y + quad.P4.Y) / 4;
+    const float grow = placement.Grow;
     const auto out = [grow](int32_t v, float centre) {
         const float f = static_cast<float>(v);
         return f < centre ? f - grow : f > centre ? f + grow : f;
     };
+    const int32_t columns = placement.Columns, rows = placement.Rows;
+    if (columns < 2 || rows < 2) return std::nullopt;
     const auto toQuad = PerspectiveTransform::SquareToQuadrilateral(
         out(quad.P1.X, cx), out(quad.P1.Y, cy), out(quad.P2.X, cx), out(quad.P2.Y, cy), out(quad.P4.X, cx),
         out(quad.P4.Y, cy), out(quad.P3.X, cx), out(quad.P3.Y, cy));
@@ -121,9 +131,10 @@ std::optional<BitGrid> DataMatrixGridSampler::SampleBetweenPixels(const GrayImag
     const PerspectiveTransform transform = toQuad.Times(toSquare);
     BitGrid grid(columns, rows);
     for (int32_t r = 0; r < rows; ++r) {
-        for (int32_t c = 0; c < columns; ++c) {
-            const PointF p =
-                PointTransformHelper::TransformPoint(transform, static_cast<float>(c) + 0.5f, static_cast<float>(r) + 0.5f);
+        const bool edgeRow = r == 0 || r == rows - 1;
+        for (int32_t c = 0; c < columns; c += borderOnly && !edgeRow && c == 0 ? columns - 1 : 1) {
+            const PointF p = PointTransformHelper::TransformPoint(transform, static_cast<float>(c) + 0.5f + placement.U,
+                                                                  static_cast<float>(r) + 0.5f + placement.V);
             if (!std::isfinite(p.X) || !std::isfinite(p.Y)) return std::nullopt;
             if (Bilinear(image, p.X, p.Y) < static_cast<float>(threshold)) grid.Set(c, r, true);
         }
