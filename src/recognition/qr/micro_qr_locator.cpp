@@ -91,7 +91,8 @@ std::optional<MicroQrGeometry> MicroQrLocator::TryLocate(const QrFinderPatternPt
     std::optional<MicroQrGeometry> best;
     for (const PointF& c : points) {
         auto g = BuildGeometry(finder, points, c, image);
-        if (g && VerifyQuietZones(*g, image, quietModules) && (!best || g->Version > best->Version)) best = std::move(g);
+        if (g && VerifyQuietZones(*g, image, quietModules) && (!best || g->Version > best->Version))
+            best = std::move(g);
     }
     return best;
 }
@@ -192,7 +193,8 @@ double MicroQrLocator::QuietZoneLightness(const MicroQrGeometry& g, PointF corne
                                           PointF far, const GrayImage& image, int32_t threshold, double modules) {
     const LineEquation side = G::LineBetween(corner, sideEnd);
     const FinderAxisPair pair = G::AxisPairFor(*g.Finder, side);
-    const double d1 = std::max(1.0, modules * pair.Along.Width / 7), d2 = std::max(1.0, modules * pair.Across.Width / 7);
+    const double d1 = std::max(1.0, modules * pair.Along.Width / 7);
+    const double d2 = std::max(1.0, modules * pair.Across.Width / 7);
     const PointF p = G::PointAlongLine(side, false, d1, corner.X, corner.Y, sideEnd.X, sideEnd.Y);
     const PointF q = G::PointAlongLine(G::LineBetween(otherEnd, far), false, d2, otherEnd.X, otherEnd.Y, far.X, far.Y);
     const Point a = Geometry2D::RoundPoint(p.X, p.Y), b = Geometry2D::RoundPoint(q.X, q.Y);

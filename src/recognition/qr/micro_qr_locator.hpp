@@ -55,7 +55,8 @@ struct MicroQrLocator {
     static bool VerifyQuietZones(const MicroQrGeometry& geometry, const GrayImage& image,
                                  double quietModules = kQuietZone);
     static double QuietZoneLightness(const MicroQrGeometry& geometry, PointF corner, PointF sideEnd, PointF otherEnd,
-                                     PointF far, const GrayImage& image, int32_t threshold, double quietModules = kQuietZone);
+                                     PointF far, const GrayImage& image, int32_t threshold,
+                                     double quietModules = kQuietZone);
     static int32_t SymbolThreshold(const MicroQrGeometry& geometry, const GrayImage& image);
     // The geometry with its corners where the symbol's four sides, fitted as
     // lines, cross; none when the symbol is turned more than 25 degrees from

@@ -198,11 +198,13 @@ TEST(DataMatrixGridSampler, SmallModulesBetweenPixels) {
     // gives it, and the count from the tracks may be one off.
     for (const double origin : {3.0, 3.25, 3.5, 3.75}) {
         const GrayImage image = RenderCovered(symbol, 1.5, origin);
-        const int lo = static_cast<int>(std::floor(origin + 0.2)), hi = static_cast<int>(std::floor(origin + n * 1.5 - 0.2));
+        const int lo = static_cast<int>(std::floor(origin + 0.2));
+        const int hi = static_cast<int>(std::floor(origin + n * 1.5 - 0.2));
         const Quadrilateral upright{{lo, lo}, {hi, lo}, {lo, hi}, {hi, hi}};
         for (const int count : {n - 1, n, n + 1}) {
             const BitGrid grid = DataMatrixGridSampler::SampleQuadrilateral(image, upright, count, count, 128, 0.5f);
-            EXPECT_EQ(testing::RowsOfGrid(grid), testing::RowsOfGrid(symbol)) << "origin " << origin << " count " << count;
+            EXPECT_EQ(testing::RowsOfGrid(grid), testing::RowsOfGrid(symbol))
+                << "origin " << origin << " count " << count;
         }
     }
     // Larger modules take the other paths.
