@@ -1,8 +1,8 @@
 // Two-dimensional symbols as users photograph them, from the degraded-picture
 // generator with fixed seeds: tilted towards each edge (one edge shrunk by
 // 12-27 %, a camera tilted about 7-18 degrees), under light falling across
-// the picture, and with clutter a module from the symbol. Every picture
-// gives the symbol's text and nothing else.
+// the picture, with clutter a module from the symbol, and at 1.5 px a
+// module. Every picture gives the symbol's text and nothing else.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -52,6 +52,24 @@ Degradation Cluttered(int i) {
     return d;
 }
 
+// 1.5 px a module at phases that move with i: gray edge pixels, or sharp
+// modules of 1 and 2 pixels by turns on the pixel grid.
+Degradation Small(int i) {
+    Degradation d = Camera(i);
+    d.ModulePixels = 1.5;
+    d.BlurSigma = 0;
+    d.OffsetX = 0.13 * i - 0.2;
+    d.OffsetY = 0.2 - 0.11 * i;
+    return d;
+}
+
+Degradation SmallOnGrid(int i) {
+    Degradation d = Small(i);
+    d.WholePixel = true;
+    d.Antialiased = false;
+    return d;
+}
+
 TEST(DegradedReading, ReadsEachKindOfPicture) {
     // Data Matrix tilted: the tracer keeps the region, the locator samples
     // from the fitted corners. Micro QR tilted: the corners where its four
@@ -61,7 +79,10 @@ TEST(DegradedReading, ReadsEachKindOfPicture) {
     // module width. QR Code tilted: the fourth corner where the fitted bottom
     // and right sides cross. PDF417 under a ramp: the picture with its light
     // flattened. PDF417 in clutter: start and stop patterns with a quiet zone
-    // of one module.
+    // of one module. Micro QR in clutter: a light margin under a module wide
+    // beside the finder passes for its quiet zone. Data Matrix at 1.5 px:
+    // modules read between pixels from the symbol's outer edges, the module
+    // count one off tried against the border.
     const struct {
         const char* kind;
         const char* name;
@@ -76,6 +97,10 @@ TEST(DegradedReading, ReadsEachKindOfPicture) {
         {"tilted", "Micro QR", TestSymbology::MicroQr, ZELKAR_READ_MICRO_QR, Tilted, 90},
         {"ramped", "PDF417", TestSymbology::Pdf417, ZELKAR_READ_PDF417, Ramped, 100},
         {"cluttered", "PDF417", TestSymbology::Pdf417, ZELKAR_READ_PDF417, Cluttered, 120},
+        {"cluttered", "Micro QR", TestSymbology::MicroQr, ZELKAR_READ_MICRO_QR, Cluttered, 140},
+        {"1.5 px", "Data Matrix", TestSymbology::DataMatrix, ZELKAR_READ_DATA_MATRIX, Small, 160},
+        {"1.5 px on the pixel grid", "Data Matrix", TestSymbology::DataMatrix, ZELKAR_READ_DATA_MATRIX, SmallOnGrid,
+         180},
     };
     for (const auto& cell : cells) {
         for (int i = 0; i < 4; ++i) {

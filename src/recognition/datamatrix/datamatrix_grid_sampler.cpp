@@ -1,5 +1,6 @@
 #include "recognition/datamatrix/datamatrix_grid_sampler.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <exception>
@@ -17,6 +18,18 @@ namespace {
 int32_t PixelAt(const GrayImage& image, int32_t x, int32_t y) {
     if (x < 0 || y < 0 || x >= image.Width || y >= image.Height) throw IndexOutOfRangeException();
     return CheckedAt(image.Pixels, int64_t{x} + int64_t{y} * image.Width);
+}
+
+// The image bilinearly between pixel centres at (x, y); positions outside
+// take the nearest border pixel.
+float Bilinear(const GrayImage& image, float x, float y) {
+    x = std::clamp(x, 0.0f, static_cast<float>(image.Width - 1));
+    y = std::clamp(y, 0.0f, static_cast<float>(image.Height - 1));
+    const int32_t x0 = static_cast<int32_t>(x), y0 = static_cast<int32_t>(y);
+    const int32_t x1 = std::min(x0 + 1, image.Width - 1), y1 = std::min(y0 + 1, image.Height - 1);
+    const float fx = x - static_cast<float>(x0), fy = y - static_cast<float>(y0);
+    const auto at = [&](int32_t px, int32_t py) { return static_cast<float>(PixelAt(image, px, py)); };
+    return (at(x0, y0) * (1 - fx) + at(x1, y0) * fx) * (1 - fy) + (at(x0, y1) * (1 - fx) + at(x1, y1) * fx) * fy;
 }
 
 }  // namespace
@@ -46,6 +59,7 @@ Point DataMatrixGridSampler::MapPoint(const PointTransform& transform, float u, 
 
 BitGrid DataMatrixGridSampler::SampleQuadrilateral(const GrayImage& image, const Quadrilateral& quad, int32_t columns,
                                                    int32_t rows, int32_t threshold, float share) {
+    if (auto grid = SampleSmallModules(image, quad, columns, rows, threshold)) return std::move(*grid);
     const ClampingPointTransform transform = GridTransform(image, quad, columns, rows);
     if (auto grid = SampleGrid(image, quad, columns, rows, threshold, transform, share)) return std::move(*grid);
     BitGrid grid(columns, rows);
@@ -56,6 +70,91 @@ BitGrid DataMatrixGridSampler::SampleQuadrilateral(const GrayImage& image, const
         }
     }
     return grid;
+}
+
+std::optional<BitGrid> DataMatrixGridSampler::SampleSmallModules(const GrayImage& image, const Quadrilateral& quad,
+                                                                 int32_t columns, int32_t rows, int32_t threshold) {
+    if (image.Width <= 0 || image.Height <= 0 || columns < 2 || rows < 2) return std::nullopt;
+    const auto side = [](Point a, Point b) {
+        return std::hypot(static_cast<double>(a.X) - b.X, static_cast<double>(a.Y) - b.Y);
+    };
+    const double columnPitch = std::max(side(quad.P1, quad.P2), side(quad.P3, quad.P4)) / columns;
+    const double rowPitch = std::max(side(quad.P1, quad.P3), side(quad.P2, quad.P4)) / rows;
+    if (columnPitch >= kSmallModule || rowPitch >= kSmallModule) return std::nullopt;
+    // A module count from runs of one or two pixels may be one off, corners
+    // at the centres of the outermost pixels leave the symbol's edges half a
+    // pixel further out (a third of a module), and modules drawn on whole
+    // pixels move by as much: every count one off and both edges, then
+    // shifts of a fifth of a module, are tried on the border alone, and the
+    // placement whose border best shows the solid and alternating sides is
+    // sampled whole.
+    SmallPlacement best;
+    double bestScore = -1;
+    const auto consider = [&](const SmallPlacement& placement) {
+        const auto border = SampleBetweenPixels(image, quad, placement, threshold, true);
+        if (!border) return;
+        const double score = BorderScore(*border);
+        if (score > bestScore) {
+            bestScore = score;
+            best = placement;
+        }
+    };
+    for (const float grow : {0.5f, 0.0f})
+        for (int32_t dr = -1; dr <= 1; ++dr)
+            for (int32_t dc = -1; dc <= 1; ++dc)
+                if (columns + dc >= 8 && rows + dr >= 8) consider({columns + dc, rows + dr, grow, 0, 0});
+    if (bestScore < 0) return std::nullopt;
+    const SmallPlacement sized = best;
+    for (const float v : {0.0f, -0.2f, 0.2f})
+        for (const float u : {0.0f, -0.2f, 0.2f})
+            if (u != 0 || v != 0) consider({sized.Columns, sized.Rows, sized.Grow, u, v});
+    return SampleBetweenPixels(image, quad, best, threshold, false);
+}
+
+std::optional<BitGrid> DataMatrixGridSampler::SampleBetweenPixels(const GrayImage& image, const Quadrilateral& quad,
+                                                                  const SmallPlacement& placement, int32_t threshold,
+                                                                  bool borderOnly) {
+    const float cx = static_cast<float>(quad.P1.X + quad.P2.X + quad.P3.X + quad.P4.X) / 4;
+    const float cy = static_cast<float>(quad.P1.Y + quad.P2.Y + quad.P3.Y + quad.P4.Y) / 4;
+    const float grow = placement.Grow;
+    const auto out = [grow](int32_t v, float centre) {
+        const float f = static_cast<float>(v);
+        return f < centre ? f - grow : f > centre ? f + grow : f;
+    };
+    const int32_t columns = placement.Columns, rows = placement.Rows;
+    if (columns < 2 || rows < 2) return std::nullopt;
+    const auto toQuad = PerspectiveTransform::SquareToQuadrilateral(
+        out(quad.P1.X, cx), out(quad.P1.Y, cy), out(quad.P2.X, cx), out(quad.P2.Y, cy), out(quad.P4.X, cx),
+        out(quad.P4.Y, cy), out(quad.P3.X, cx), out(quad.P3.Y, cy));
+    const float fc = static_cast<float>(columns), fr = static_cast<float>(rows);
+    const auto toSquare = PerspectiveTransform::SquareToQuadrilateral(0, 0, fc, 0, fc, fr, 0, fr).BuildAdjoint();
+    const PerspectiveTransform transform = toQuad.Times(toSquare);
+    BitGrid grid(columns, rows);
+    for (int32_t r = 0; r < rows; ++r) {
+        const bool edgeRow = r == 0 || r == rows - 1;
+        for (int32_t c = 0; c < columns; c += borderOnly && !edgeRow && c == 0 ? columns - 1 : 1) {
+            const PointF p = PointTransformHelper::TransformPoint(transform, static_cast<float>(c) + 0.5f + placement.U,
+                                                                  static_cast<float>(r) + 0.5f + placement.V);
+            if (!std::isfinite(p.X) || !std::isfinite(p.Y)) return std::nullopt;
+            if (Bilinear(image, p.X, p.Y) < static_cast<float>(threshold)) grid.Set(c, r, true);
+        }
+    }
+    return grid;
+}
+
+double DataMatrixGridSampler::BorderScore(const BitGrid& grid) {
+    const int32_t w = grid.BitsPerVector(), h = grid.VectorCount();
+    if (w < 2 || h < 2) return 0;
+    int32_t agree = 0;
+    for (int32_t c = 0; c < w; ++c) {
+        agree += grid.Get(c, h - 1) ? 1 : 0;                 // solid bottom row
+        agree += grid.Get(c, 0) == (c % 2 == 0) ? 1 : 0;     // alternating top row
+    }
+    for (int32_t r = 0; r < h; ++r) {
+        agree += grid.Get(0, r) ? 1 : 0;                                  // solid left column
+        agree += grid.Get(w - 1, r) == ((h - 1 - r) % 2 == 0) ? 1 : 0;  // alternating right column
+    }
+    return static_cast<double>(agree) / (2.0 * (w + h));
 }
 
 std::optional<BitGrid> DataMatrixGridSampler::SampleGrid(const GrayImage& image, const Quadrilateral& quad,

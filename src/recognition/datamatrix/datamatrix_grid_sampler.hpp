@@ -27,6 +27,28 @@ struct DataMatrixGridSampler {
     // a module centre maps more than one pixel outside the image.
     static BitGrid SampleQuadrilateral(const GrayImage& image, const Quadrilateral& quad, int32_t columns, int32_t rows,
                                        int32_t threshold, float share);
+    // Modules under this many pixels a side are sampled between pixels, at
+    // the count given and one off, from the corners and from half a pixel
+    // further out, shifted by a fifth of a module: the grid whose border
+    // matches best (it may differ from columns x rows by one). None for
+    // larger modules.
+    static constexpr double kSmallModule = 2;
+    static std::optional<BitGrid> SampleSmallModules(const GrayImage& image, const Quadrilateral& quad, int32_t columns,
+                                                     int32_t rows, int32_t threshold);
+    // A grid size, the corners moved Grow pixels away from the
+    // quadrilateral's centre, and the sample points moved (U, V) modules.
+    struct SmallPlacement {
+        int32_t Columns = 0, Rows = 0;
+        float Grow = 0, U = 0, V = 0;
+    };
+    // Module centres read bilinearly (only the outermost modules when
+    // borderOnly); none when the transform degenerates.
+    static std::optional<BitGrid> SampleBetweenPixels(const GrayImage& image, const Quadrilateral& quad,
+                                                      const SmallPlacement& placement, int32_t threshold,
+                                                      bool borderOnly = false);
+    // The share of border modules that match the solid left column and
+    // bottom row and the alternating top row and right column.
+    static double BorderScore(const BitGrid& grid);
     // The grid-to-image transform, clamped at the image border.
     static ClampingPointTransform GridTransform(const GrayImage& image, const Quadrilateral& quad, int32_t columns,
                                                 int32_t rows);

@@ -39,8 +39,12 @@ size_t Extreme(const std::vector<PointF>& points, PointF reference, bool farthes
 
 std::optional<MicroQrGeometry> MicroQrLocator::Locate(const QrFinderPatternPtr& finder, const GrayImage& image) {
     if (auto g = TryLocate(finder, image)) return g;
+    // Print or rules close to the symbol: a light margin under a module wide
+    // is the quiet zone, before the finder is measured again.
+    if (auto g = TryLocate(finder, image, kTightQuietZone)) return g;
     RemeasureFinder(*finder, image);
-    return TryLocate(finder, image);
+    if (auto g = TryLocate(finder, image)) return g;
+    return TryLocate(finder, image, kTightQuietZone);
 }
 
 void MicroQrLocator::RemeasureFinder(QrFinderPattern& f, const GrayImage& image) {
@@ -80,13 +84,15 @@ MicroQrCornerCandidate MicroQrLocator::OrderCorners(const std::vector<PointF>& p
     return o;
 }
 
-std::optional<MicroQrGeometry> MicroQrLocator::TryLocate(const QrFinderPatternPtr& finder, const GrayImage& image) {
+std::optional<MicroQrGeometry> MicroQrLocator::TryLocate(const QrFinderPatternPtr& finder, const GrayImage& image,
+                                                         double quietModules) {
     if (!IsSquareFinder(*finder)) return std::nullopt;
     const std::vector<PointF> points = FinderCornerPoints(*finder, 3);
     std::optional<MicroQrGeometry> best;
     for (const PointF& c : points) {
         auto g = BuildGeometry(finder, points, c, image);
-        if (g && VerifyQuietZones(*g, image) && (!best || g->Version > best->Version)) best = std::move(g);
+        if (g && VerifyQuietZones(*g, image, quietModules) && (!best || g->Version > best->Version))
+            best = std::move(g);
     }
     return best;
 }
@@ -184,10 +190,11 @@ int32_t MicroQrLocator::SymbolThreshold(const MicroQrGeometry& g, const GrayImag
 }
 
 double MicroQrLocator::QuietZoneLightness(const MicroQrGeometry& g, PointF corner, PointF sideEnd, PointF otherEnd,
-                                          PointF far, const GrayImage& image, int32_t threshold) {
+                                          PointF far, const GrayImage& image, int32_t threshold, double modules) {
     const LineEquation side = G::LineBetween(corner, sideEnd);
     const FinderAxisPair pair = G::AxisPairFor(*g.Finder, side);
-    const double d1 = std::max(1.0, 1.5 * pair.Along.Width / 7), d2 = std::max(1.0, 1.5 * pair.Across.Width / 7);
+    const double d1 = std::max(1.0, modules * pair.Along.Width / 7);
+    const double d2 = std::max(1.0, modules * pair.Across.Width / 7);
     const PointF p = G::PointAlongLine(side, false, d1, corner.X, corner.Y, sideEnd.X, sideEnd.Y);
     const PointF q = G::PointAlongLine(G::LineBetween(otherEnd, far), false, d2, otherEnd.X, otherEnd.Y, far.X, far.Y);
     const Point a = Geometry2D::RoundPoint(p.X, p.Y), b = Geometry2D::RoundPoint(q.X, q.Y);
@@ -199,10 +206,12 @@ double MicroQrLocator::QuietZoneLightness(const MicroQrGeometry& g, PointF corne
     return static_cast<double>(light) / static_cast<double>(strip.Pixels.size());
 }
 
-bool MicroQrLocator::VerifyQuietZones(const MicroQrGeometry& g, const GrayImage& image) {
+bool MicroQrLocator::VerifyQuietZones(const MicroQrGeometry& g, const GrayImage& image, double modules) {
     const int32_t threshold = SymbolThreshold(g, image);
-    const double s1 = QuietZoneLightness(g, g.FinderCorner, g.SideAEnd, g.SideBEnd, g.FarCorner, image, threshold);
-    const double s2 = QuietZoneLightness(g, g.FinderCorner, g.SideBEnd, g.SideAEnd, g.FarCorner, image, threshold);
+    const double s1 =
+        QuietZoneLightness(g, g.FinderCorner, g.SideAEnd, g.SideBEnd, g.FarCorner, image, threshold, modules);
+    const double s2 =
+        QuietZoneLightness(g, g.FinderCorner, g.SideBEnd, g.SideAEnd, g.FarCorner, image, threshold, modules);
     return s1 >= 0.85 && s2 >= 0.85 && (s1 + s2) / 2 >= 0.9;
 }
 

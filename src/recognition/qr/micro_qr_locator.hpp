@@ -32,7 +32,11 @@ struct MicroQrLocator {
     // May re-measure the finder's axis cuts.
     static std::optional<MicroQrGeometry> Locate(const QrFinderPatternPtr& finder, const GrayImage& image);
 
-    static std::optional<MicroQrGeometry> TryLocate(const QrFinderPatternPtr& finder, const GrayImage& image);
+    // Quiet zones are tested on lines this many modules outside the symbol.
+    static constexpr double kQuietZone = 1.5, kTightQuietZone = 0.75;
+
+    static std::optional<MicroQrGeometry> TryLocate(const QrFinderPatternPtr& finder, const GrayImage& image,
+                                                    double quietModules = kQuietZone);
     static void RemeasureFinder(QrFinderPattern& finder, const GrayImage& image);
     // The axis cuts are at least 78.75 degrees apart.
     static bool IsSquareFinder(const QrFinderPattern& finder);
@@ -48,9 +52,11 @@ struct MicroQrLocator {
     static int32_t CountTimingRuns(const PixelRunList& runs, double module, double tolerance);
     // The 1-based index of the side count (4, 6, 8, 10) nearest the value; -1 beyond the tolerance.
     static int32_t NearestSideIndex(double value, double tolerance);
-    static bool VerifyQuietZones(const MicroQrGeometry& geometry, const GrayImage& image);
+    static bool VerifyQuietZones(const MicroQrGeometry& geometry, const GrayImage& image,
+                                 double quietModules = kQuietZone);
     static double QuietZoneLightness(const MicroQrGeometry& geometry, PointF corner, PointF sideEnd, PointF otherEnd,
-                                     PointF far, const GrayImage& image, int32_t threshold);
+                                     PointF far, const GrayImage& image, int32_t threshold,
+                                     double quietModules = kQuietZone);
     static int32_t SymbolThreshold(const MicroQrGeometry& geometry, const GrayImage& image);
     // The geometry with its corners where the symbol's four sides, fitted as
     // lines, cross; none when the symbol is turned more than 25 degrees from

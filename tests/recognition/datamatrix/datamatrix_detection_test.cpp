@@ -173,6 +173,48 @@ TEST(DataMatrixGridSampler, ProjectionAndTransformPathsAgree) {
     EXPECT_EQ(testing::RowsOfGrid(*grid), testing::RowsOfGrid(symbol));
 }
 
+// The grid at `module` pixels a module from `origin` (pixels, both axes),
+// each pixel gray by the share of dark in its 4 x 4 samples.
+GrayImage RenderCovered(const BitGrid& grid, double module, double origin) {
+    const int side = static_cast<int>(std::ceil(2 * origin + grid.BitsPerVector() * module));
+    GrayImage image(side, side, 255);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            int dark = 0;
+            for (int k = 0; k < 16; ++k) {
+                const int c = static_cast<int>(std::floor((x + (k % 4 + 0.5) / 4 - origin) / module));
+                const int r = static_cast<int>(std::floor((y + (k / 4 + 0.5) / 4 - origin) / module));
+                if (c >= 0 && r >= 0 && c < grid.BitsPerVector() && r < grid.VectorCount() && grid.Get(c, r)) ++dark;
+            }
+            image.Pixels[static_cast<size_t>(y * side + x)] = static_cast<uint8_t>(255 - dark * 255 / 16);
+        }
+    return image;
+}
+
+TEST(DataMatrixGridSampler, SmallModulesBetweenPixels) {
+    const BitGrid symbol = testing::ZintDataMatrixGrid(5, "SMALL1");  // 18 x 18
+    const int n = symbol.BitsPerVector();
+    ASSERT_EQ(n, 18);
+    EXPECT_DOUBLE_EQ(DataMatrixGridSampler::BorderScore(symbol), 1.0);
+    // 1.5 px a module at phases that put module edges inside pixels; the
+    // quadrilateral is the box of the outermost pixels, as the region finder
+    // gives it, and the count from the tracks may be one off.
+    for (const double origin : {3.0, 3.25, 3.5, 3.75}) {
+        const GrayImage image = RenderCovered(symbol, 1.5, origin);
+        const int lo = static_cast<int>(std::floor(origin + 0.2));
+        const int hi = static_cast<int>(std::floor(origin + n * 1.5 - 0.2));
+        const Quadrilateral upright{{lo, lo}, {hi, lo}, {lo, hi}, {hi, hi}};
+        for (const int count : {n - 1, n, n + 1}) {
+            const BitGrid grid = DataMatrixGridSampler::SampleQuadrilateral(image, upright, count, count, 128, 0.5f);
+            EXPECT_EQ(testing::RowsOfGrid(grid), testing::RowsOfGrid(symbol))
+                << "origin " << origin << " count " << count;
+        }
+    }
+    // Larger modules take the other paths.
+    const GrayImage large = RenderCovered(symbol, 2.5, 4);
+    EXPECT_FALSE(DataMatrixGridSampler::SampleSmallModules(large, {{4, 4}, {48, 4}, {4, 48}, {48, 48}}, n, n, 128));
+}
+
 TEST(DataMatrixDeskewer, SkewedSymbolsComeBackUpright) {
     const BitGrid symbol = testing::ZintDataMatrixGrid(8, "DESKEW ME 2024");  // 24 x 24
     // Edge runs must span 90 % of the box height: turns of a few degrees,

@@ -237,6 +237,44 @@ TEST(MicroQr, SizesFormatAndPlacement) {
     EXPECT_FALSE(MicroQrDecoder::ExtractCodewords(zeros, 1, 1, 2));  // M1 has no level M
 }
 
+// A Micro QR picture with a dark frame two modules wide, `margin` modules
+// outside the symbol (no frame when negative).
+GrayImage FramedMicroQr(int32_t margin) {
+    const GrayImage grid = qrtest::ZintGrid(97, "--vers=3", "FRAMED01");
+    const double module = 4;
+    GrayImage picture = qrtest::DrawGrid(grid, module, 5);
+    if (margin < 0) return picture;
+    const double lo = 5 * module, hi = lo + grid.Width * module;
+    for (int32_t y = 0; y < picture.Height; ++y)
+        for (int32_t x = 0; x < picture.Width; ++x) {
+            const double out = std::max({lo - x - 0.5, x + 0.5 - hi, lo - y - 0.5, y + 0.5 - hi}) / module;
+            if (out > margin && out <= margin + 2) picture.Pixels[static_cast<size_t>(x + y * picture.Width)] = 20;
+        }
+    return picture;
+}
+
+TEST(MicroQr, QuietZoneOfAModuleNextToClutter) {
+    const GrayImage clean = FramedMicroQr(-1);
+    const auto patterns = F::FindFinderPatterns(clean);
+    ASSERT_EQ(patterns.size(), 1u);
+    const auto g = MicroQrLocator::Locate(patterns[0], clean);
+    ASSERT_TRUE(g);
+    EXPECT_EQ(g->Version, 3);
+    // A frame one module out: the full quiet zone fails, the tight one holds;
+    // a frame against the symbol fails both.
+    const GrayImage near = FramedMicroQr(1), touching = FramedMicroQr(0);
+    EXPECT_FALSE(MicroQrLocator::VerifyQuietZones(*g, near));
+    EXPECT_TRUE(MicroQrLocator::VerifyQuietZones(*g, near, MicroQrLocator::kTightQuietZone));
+    EXPECT_FALSE(MicroQrLocator::VerifyQuietZones(*g, touching, MicroQrLocator::kTightQuietZone));
+    const auto framed = F::FindFinderPatterns(near);
+    ASSERT_EQ(framed.size(), 1u);
+    const auto located = MicroQrLocator::Locate(framed[0], near);
+    ASSERT_TRUE(located);
+    EXPECT_EQ(located->Version, 3);
+    EXPECT_NEAR(located->FinderCorner.X, g->FinderCorner.X, 1.5);
+    EXPECT_NEAR(located->FarCorner.Y, g->FarCorner.Y, 1.5);
+}
+
 // Micro QR keeps the standard's misdecode protection: M1 only detects errors,
 // M2-L corrects one codeword although its five check codewords could
 // correct two. All-zero blocks are codewords; bit 8k is in codeword k.
