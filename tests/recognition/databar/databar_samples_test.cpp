@@ -13,6 +13,7 @@
 #include "recognition/api/barcode_scanner.hpp"
 #include "recognition/api/image_scanner.hpp"
 #include "support/sample_presentation.hpp"
+#include "support/sample_scan.hpp"
 #include "util/text.hpp"
 #include "zelkar_barcode.h"
 
@@ -24,15 +25,6 @@ namespace fs = std::filesystem;
 const fs::path kSamples = "/work/shared/samples";
 constexpr uint64_t kDataBar = ZELKAR_READ_DATABAR_OMNIDIRECTIONAL | ZELKAR_READ_DATABAR_TRUNCATED |
                               ZELKAR_READ_DATABAR_LIMITED | ZELKAR_READ_DATABAR_EXPANDED;
-
-std::vector<SampleReading> Scan(const fs::path& path, uint64_t mask) {
-    auto scanner = recognition::ImageScanner::ForTypes(Utf8ToUtf16(path.string()), mask);
-    std::vector<SampleReading> out;
-    if (!scanner->Session().MoveNext()) return out;
-    for (const auto& info : scanner->GetResults())
-        out.push_back({info->BarCodeReadType, Utf16ToUtf8(info->DataString), Utf16ToUtf8(info->CheckSum)});
-    return out;
-}
 
 // Photos kept in tests/data/databar: a symbol that touches the picture's
 // edges (its guards outside the located region), one whose encoder kept the
@@ -54,7 +46,7 @@ TEST(DataBarSamples, KnownCases) {
     };
     for (const auto& c : cases)
         for (const uint64_t mask : {c.type, uint64_t{ZELKAR_READ_ALL_SUPPORTED}}) {
-            const auto readings = Scan(data + c.picture, mask);
+            const auto readings = ScanSample(data + c.picture, mask);
             ASSERT_EQ(readings.size(), 1u) << c.picture << " with mask " << mask;
             EXPECT_EQ(readings[0].Type, static_cast<int64_t>(c.type)) << c.picture;
             EXPECT_EQ(readings[0].Text, c.text) << c.picture;
@@ -68,7 +60,7 @@ TEST(DataBarSamples, NoResultOnFalsePositives) {
         for (const uint64_t type :
              {uint64_t{ZELKAR_READ_DATABAR_OMNIDIRECTIONAL}, uint64_t{ZELKAR_READ_DATABAR_TRUNCATED},
               uint64_t{ZELKAR_READ_DATABAR_LIMITED}, uint64_t{ZELKAR_READ_DATABAR_EXPANDED}})
-            for (const auto& r : Scan(picture, type))
+            for (const auto& r : ScanSample(picture, type))
                 ADD_FAILURE() << picture << " scanned for " << type << ": " << r.Text << " (type " << r.Type << ")";
 }
 
@@ -94,7 +86,7 @@ TEST(DataBarSamples, CountsWithoutWrongTexts) {
             const std::string expected = SampleExpected(picture).value_or("");
             for (int pass = 0; pass < 2; ++pass) {
                 bool hit = false;
-                for (const auto& r : Scan(picture, pass == 0 ? f.type : uint64_t{ZELKAR_READ_ALL_SUPPORTED})) {
+                for (const auto& r : ScanSample(picture, pass == 0 ? f.type : uint64_t{ZELKAR_READ_ALL_SUPPORTED})) {
                     if ((r.Type & kDataBar) == 0) continue;
                     const bool right = SampleMatches(r, expected);
                     EXPECT_TRUE(right) << picture << ": wrong text " << SamplePresented(r);
@@ -111,7 +103,7 @@ TEST(DataBarSamples, CountsWithoutWrongTexts) {
     }
     // Every type at once on the false positives.
     for (const auto& picture : SamplePictures(kSamples / "falsepositives-1"))
-        for (const auto& r : Scan(picture, ZELKAR_READ_ALL_SUPPORTED))
+        for (const auto& r : ScanSample(picture, ZELKAR_READ_ALL_SUPPORTED))
             if (r.Type & kDataBar) ADD_FAILURE() << picture << ": " << r.Text;
 }
 

@@ -15,6 +15,7 @@
 #include "recognition/api/image_scanner.hpp"
 #include "support/command_output.hpp"
 #include "support/sample_presentation.hpp"
+#include "support/sample_scan.hpp"
 #include "util/text.hpp"
 #include "zelkar_barcode.h"
 
@@ -24,15 +25,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kSamples = "/work/shared/samples";
-
-std::vector<SampleReading> Scan(const std::string& path, uint64_t mask) {
-    auto scanner = recognition::ImageScanner::ForTypes(Utf8ToUtf16(path), mask);
-    std::vector<SampleReading> out;
-    if (!scanner->Session().MoveNext()) return out;
-    for (const auto& info : scanner->GetResults())
-        out.push_back({info->BarCodeReadType, Utf16ToUtf8(info->DataString), Utf16ToUtf8(info->CheckSum)});
-    return out;
-}
 
 TEST(Code39CodabarSamples, TurnedPicturesGiveNoWrongText) {
     if (!fs::exists(kSamples)) GTEST_SKIP() << "no samples folder";
@@ -52,7 +44,7 @@ TEST(Code39CodabarSamples, TurnedPicturesGiveNoWrongText) {
                       " '" + turned + "' 2>/dev/null");
         const std::string expected = SampleExpected(source).value_or("");
         for (const uint64_t mask : {c.own, uint64_t{ZELKAR_READ_ALL_SUPPORTED}})
-            for (const auto& r : Scan(turned, mask))
+            for (const auto& r : ScanSample(turned, mask))
                 EXPECT_TRUE(SampleMatches(r, expected)) << SamplePresented(r) << " for " << expected << ": " << c.picture << " turned " << c.degrees << " type " << r.Type;
         std::remove(turned.c_str());
     }

@@ -15,6 +15,7 @@
 #include "recognition/api/image_scanner.hpp"
 #include "support/command_output.hpp"
 #include "support/sample_presentation.hpp"
+#include "support/sample_scan.hpp"
 #include "symbology/bar_code_read_type.hpp"
 #include "util/text.hpp"
 #include "zelkar_barcode.h"
@@ -30,21 +31,12 @@ constexpr uint64_t kTwoOfFive = ZELKAR_READ_STANDARD_2OF5 | ZELKAR_READ_INTERLEA
                                 ZELKAR_READ_ITF6 | ZELKAR_READ_DEUTSCHE_POST_IDENTCODE |
                                 ZELKAR_READ_DEUTSCHE_POST_LEITCODE | ZELKAR_READ_OPC;
 
-std::vector<SampleReading> Scan(const std::string& path, uint64_t mask) {
-    auto scanner = recognition::ImageScanner::ForTypes(Utf8ToUtf16(path), mask);
-    std::vector<SampleReading> out;
-    if (!scanner->Session().MoveNext()) return out;
-    for (const auto& info : scanner->GetResults())
-        out.push_back({info->BarCodeReadType, Utf16ToUtf8(info->DataString), Utf16ToUtf8(info->CheckSum)});
-    return out;
-}
-
 TEST(TwoOfFiveSamples, EveryItfPictureReadsUpright) {
     if (!fs::exists(kItf)) GTEST_SKIP() << "no samples folder";
     for (const auto& picture : SamplePictures(kItf)) {
         const std::string expected = SampleExpected(picture).value_or("");
         for (const uint64_t mask : {uint64_t{ZELKAR_READ_INTERLEAVED_2OF5 | ZELKAR_READ_ITF14}, kTwoOfFive}) {
-            const auto texts = SamplePresentations(Scan(picture.string(), mask));
+            const auto texts = SamplePresentations(ScanSample(picture.string(), mask));
             EXPECT_NE(std::find(texts.begin(), texts.end(), expected), texts.end())
                 << picture.filename() << " mask " << mask << ": " << ::testing::PrintToString(texts);
             for (const auto& t : texts) EXPECT_EQ(t, expected) << picture.filename();
@@ -69,7 +61,7 @@ TEST(TwoOfFiveSamples, TurnedPicturesGiveNoShortReading) {
                       " '" + turned + "' 2>/dev/null");
         const std::string expected = SampleExpected(source).value_or("");
         for (const uint64_t mask : {kTwoOfFive, uint64_t{ZELKAR_READ_ALL_SUPPORTED}})
-            for (const auto& r : Scan(turned, mask))
+            for (const auto& r : ScanSample(turned, mask))
                 EXPECT_EQ(SamplePresented(r), expected) << c.name << " turned " << c.degrees << " type " << r.Type;
         std::remove(turned.c_str());
     }
