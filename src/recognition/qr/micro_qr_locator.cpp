@@ -9,6 +9,7 @@
 #include "recognition/core/geometry_2d.hpp"
 #include "recognition/core/image_ops.hpp"
 #include "recognition/core/quadrilateral_warp.hpp"
+#include "recognition/qr/qr_corner_estimator.hpp"
 #include "recognition/qr/qr_grid_sampler.hpp"
 #include "recognition/qr/qr_finder_geometry.hpp"
 #include "recognition/qr/qr_finder_pattern_finder.hpp"
@@ -182,11 +183,10 @@ int32_t MicroQrLocator::NearestSideIndex(double value, double tolerance) {
 int32_t MicroQrLocator::SymbolThreshold(const MicroQrGeometry& g, const GrayImage& image) {
     const int32_t w = qrguard::WarpSide(Distance(g.FinderCorner, g.SideAEnd), image);
     const int32_t h = qrguard::WarpSide(Distance(g.FinderCorner, g.SideBEnd), image);
-    return Binarizer::OtsuThresholdOfImage(
-        QuadrilateralWarp::WarpNearest(image, w, h,
-                                       QrGridSampler::RectangleToQuad(static_cast<float>(w - 1), static_cast<float>(h - 1),
-                                                                      {g.FinderCorner, g.SideAEnd, g.FarCorner, g.SideBEnd}),
-                                       255));
+    return Binarizer::OtsuThreshold(QrCornerEstimator::WarpedHistogram(
+        image, w, h,
+        QrGridSampler::RectangleToQuad(static_cast<float>(w - 1), static_cast<float>(h - 1),
+                                       {g.FinderCorner, g.SideAEnd, g.FarCorner, g.SideBEnd})));
 }
 
 double MicroQrLocator::QuietZoneLightness(const MicroQrGeometry& g, PointF corner, PointF sideEnd, PointF otherEnd,

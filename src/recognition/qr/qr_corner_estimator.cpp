@@ -10,6 +10,7 @@
 #include "recognition/qr/qr_finder_geometry.hpp"
 #include "recognition/qr/qr_finder_pattern_finder.hpp"
 #include "recognition/qr/qr_guards.hpp"
+#include "util/numeric.hpp"
 
 namespace zelkar::recognition {
 
@@ -44,7 +45,30 @@ int32_t QrCornerEstimator::SymbolThreshold(const QrFinderTriple& t, const GrayIm
     const QuadrilateralF quad{t.TopLeftCorner, t.TopRightCorner, t.BottomRightCorner, t.BottomLeftCorner};
     const HomographyMatrix mapping =
         QrGridSampler::RectangleToQuad(static_cast<float>(w - 1), static_cast<float>(h - 1), quad);
-    return Binarizer::OtsuThresholdOfImage(QuadrilateralWarp::WarpNearest(image, w, h, mapping, 255));
+    return Binarizer::OtsuThreshold(WarpedHistogram(image, w, h, mapping));
+}
+
+std::array<int32_t, 256> QrCornerEstimator::WarpedHistogram(const GrayImage& image, int32_t width, int32_t height,
+                                                            const HomographyMatrix& mapping) {
+    // The warp's size limit, without its pixels.
+    CheckedSize(width, height, 2147483647u);
+    std::array<int32_t, 256> counts{};
+    const std::array<float, 9>& m = mapping.Coefficients();
+    const int32_t sw = image.Width, sh = image.Height;
+    for (int32_t y = 0; y < height; ++y) {
+        const float fy = static_cast<float>(y);
+        for (int32_t x = 0; x < width; ++x) {
+            // The warp's source position, in the same float operations.
+            const float fx = static_cast<float>(x);
+            const float w = m[6] * fx + m[7] * fy + m[8];
+            const float sy = (m[3] * fx + m[4] * fy + m[5]) / w;
+            const float sx = (m[0] * fx + m[1] * fy + m[2]) / w;
+            const int32_t col = SaturatingCast<int32_t>(sx), row = SaturatingCast<int32_t>(sy);
+            const bool inside = row >= 0 && row < sh && col >= 0 && col < sw && sx == sx && sy == sy;
+            ++counts[inside ? GrayPixelAccess::GetPixel(image, col, row) : 255];
+        }
+    }
+    return counts;
 }
 
 void QrCornerEstimator::RefineFinderCorners(QrFinderTriple& t, const GrayImage& image, int32_t threshold) {

@@ -7,11 +7,13 @@
 // (-10000, -10000), a missing traced edge end (-100, -100); the corner
 // concerned then keeps its previous estimate.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
 
 #include "recognition/core/gray_image.hpp"
+#include "recognition/core/homography_matrix.hpp"
 #include "recognition/qr/qr_finder_triple.hpp"
 
 namespace zelkar::recognition {
@@ -31,6 +33,10 @@ struct QrCornerEstimator {
     static void ProbeFinderEdge(QrFinderPattern& pattern, const GrayImage& image);
 
     static int32_t SymbolThreshold(const QrFinderTriple& triple, const GrayImage& image);
+    // The histogram of the nearest-sample warp of the picture through the
+    // mapping, made without the warped picture.
+    static std::array<int32_t, 256> WarpedHistogram(const GrayImage& image, int32_t width, int32_t height,
+                                                    const HomographyMatrix& mapping);
     static void RefineFinderCorners(QrFinderTriple& triple, const GrayImage& image, int32_t threshold);
     static PointF FinderOuterCorner(const QrFinderPattern& pattern, PointF reference1, PointF reference2,
                                     const GrayImage& image, int32_t threshold);

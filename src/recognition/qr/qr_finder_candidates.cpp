@@ -249,7 +249,8 @@ std::vector<QrFinderPatternPtr> QrFinderPatternFinder::KeepCrossChecked(const st
 std::vector<QrFinderPatternPtr> QrFinderPatternFinder::FindFinderPatterns(const GrayImage& image,
                                                                           const std::atomic<bool>* expired) {
     const auto stopped = [expired] { return expired && expired->load(std::memory_order_relaxed); };
-    QrHitList hits = ScanRows(image, 1, 0, 0);
+    RowScanHits scanned = ScanRowsAndSegments(image, kRowSegment);
+    QrHitList hits = std::move(scanned.Rows);
     // A segment hit already found on its whole row counts once; the keys keep
     // this linear on textured pictures with hits on every row.
     const auto key = [](const QrFinderRowHit& h) {
@@ -259,7 +260,7 @@ std::vector<QrFinderPatternPtr> QrFinderPatternFinder::FindFinderPatterns(const 
     std::unordered_set<uint64_t> seen;
     seen.reserve(hits.size() * 2);
     for (const QrFinderRowHit& h : hits) seen.insert(key(h));
-    for (const QrFinderRowHit& h : ScanRowSegments(image, kRowSegment))
+    for (const QrFinderRowHit& h : scanned.Segments)
         if (seen.insert(key(h)).second) hits.push_back(h);
     std::vector<QrFinderPatternPtr> candidates = BuildCandidates(hits, HitClusterParams{}, true);
     RescanRowsAll(candidates, image, HitClusterParams{}, expired);

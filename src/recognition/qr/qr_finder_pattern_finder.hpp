@@ -27,7 +27,6 @@ struct RunningMean {
 
 // Working buffers of the strip matcher, reused from strip to strip.
 struct QrStripScratch {
-    std::vector<uint8_t> Binary;
     std::vector<PixelRun> Runs, Merged, Twice;
 };
 
@@ -50,6 +49,17 @@ struct QrFinderPatternFinder {
     // symbol (a white page, a dark surround) keeps the symbol's contrast.
     // Nothing for pictures no wider than a segment.
     static QrHitList ScanRowSegments(const GrayImage& image, int32_t length);
+    // ScanRows (step 1, no offset) and ScanRowSegments in one pass a row.
+    struct RowScanHits {
+        QrHitList Rows, Segments;
+    };
+    static RowScanHits ScanRowsAndSegments(const GrayImage& image, int32_t length);
+    // The runs of the pixels binarised at the level (at most the level dark,
+    // colour 0; else 255), as RunValuesOfRow gives them.
+    // Binarizer::OtsuThresholdOfCounts over the levels lo .. hi (those of a
+    // strip's darkest and lightest pixel), its splits scored apart.
+    static int32_t StripLevel(std::span<const int32_t, 256> counts, int32_t lo, int32_t hi);
+    static void RunsAtLevel(std::span<const uint8_t> pixels, int32_t level, std::vector<PixelRun>& runs);
     static QrHitList ScanRowsInBox(const GrayImage& image, const Rectangle& box);
     static QrHitList ScanColumnsInBox(const GrayImage& image, const Rectangle& box);
     // The strip at its own Otsu threshold when its grey range reaches the limit.
@@ -59,6 +69,8 @@ struct QrFinderPatternFinder {
                                                         float quality);
     static std::vector<RunPatternMatch> MatchFinderRuns(std::span<const uint8_t> binarized, float tolerance,
                                                         float quality, QrStripScratch& scratch);
+    // MatchFinderRuns over the runs already in the scratch buffers.
+    static std::vector<RunPatternMatch> MatchRuns(float tolerance, float quality, QrStripScratch& scratch);
     // The matches of a strip of gray pixels at its own threshold (none without
     // contrast); the scratch buffers hold the binarised strip and its runs.
     static std::vector<RunPatternMatch> MatchStrip(std::span<const uint8_t> pixels, float tolerance, float quality,

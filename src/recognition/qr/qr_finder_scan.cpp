@@ -32,7 +32,7 @@ std::optional<int32_t> ContrastThreshold(std::span<const uint8_t> pixels, int32_
     if (hi - lo < smallestRange) return std::nullopt;
     std::array<int32_t, 256> counts{};
     for (uint8_t v : pixels) ++counts[v];
-    return static_cast<uint8_t>(Binarizer::OtsuThresholdOfCounts(counts, lo, hi));
+    return static_cast<uint8_t>(QrFinderPatternFinder::StripLevel(counts, lo, hi));
 }
 
 }  // namespace
@@ -47,9 +47,8 @@ std::vector<RunPatternMatch> QrFinderPatternFinder::MatchStrip(std::span<const u
                                                                float quality, QrStripScratch& scratch) {
     const auto t = ContrastThreshold(pixels, kSmallestRange);
     if (!t) return {};
-    scratch.Binary.resize(pixels.size());
-    for (size_t i = 0; i < pixels.size(); ++i) scratch.Binary[i] = pixels[i] <= *t ? 0 : 255;
-    return MatchFinderRuns(scratch.Binary, tolerance, quality, scratch);
+    RunsAtLevel(pixels, *t, scratch.Runs);
+    return MatchRuns(tolerance, quality, scratch);
 }
 
 namespace {
@@ -84,8 +83,13 @@ std::vector<RunPatternMatch> QrFinderPatternFinder::MatchFinderRuns(std::span<co
 std::vector<RunPatternMatch> QrFinderPatternFinder::MatchFinderRuns(std::span<const uint8_t> binarized,
                                                                     float tolerance, float quality,
                                                                     QrStripScratch& scratch) {
-    std::vector<PixelRun>& runs = scratch.Runs;
-    ScanRunAnalysis::RunValuesOfRow(binarized, runs);
+    ScanRunAnalysis::RunValuesOfRow(binarized, scratch.Runs);
+    return MatchRuns(tolerance, quality, scratch);
+}
+
+std::vector<RunPatternMatch> QrFinderPatternFinder::MatchRuns(float tolerance, float quality,
+                                                              QrStripScratch& scratch) {
+    const std::vector<PixelRun>& runs = scratch.Runs;
     std::vector<RunPatternMatch> matches = MatchTemplate(runs, tolerance, quality);
     if (runs.empty()) return matches;
     // Without an inner run of one pixel nothing merges (neighbouring runs
@@ -159,21 +163,22 @@ QrHitList QrFinderPatternFinder::ScanColumnsInBox(const GrayImage& image, const 
     // locally binarised crop, made when the first such column comes.
     std::optional<GrayImage> local;
     QrStripScratch scratch;
+    ImageOps::CheckedPixelCount(image);
+    const size_t stride = static_cast<size_t>(image.Width);
+    std::vector<uint8_t> column(static_cast<size_t>(clipped.Height));
     for (int32_t x = clipped.X; x < clipped.X + clipped.Width; ++x) {
-        const auto bin = BinarizeIfContrast(
-            ScanRunAnalysis::ExtractColumnBand(image, x, clipped.Y, clipped.Y + clipped.Height - 1, 0, 255),
-            kSmallestRange);
-        if (!bin) continue;
-        std::vector<RunPatternMatch> matches = MatchFinderRuns(std::span<const uint8_t>(bin->Pixels), 0.7f, 0.75f, scratch);
+        const uint8_t* at = image.Pixels.data() + static_cast<size_t>(x) + static_cast<size_t>(clipped.Y) * stride;
+        for (size_t y = 0; y < column.size(); ++y) column[y] = at[y * stride];
+        const auto t = ContrastThreshold(column, kSmallestRange);
+        if (!t) continue;
+        RunsAtLevel(column, *t, scratch.Runs);
+        std::vector<RunPatternMatch> matches = MatchRuns(0.7f, 0.75f, scratch);
         int32_t y0 = clipped.Y;
         if (matches.empty()) {
             if (!local) local = Binarizer::BinarizeLocalMean(ImageOps::Crop(image, clipped), 2);
-            const int32_t column = x - clipped.X;
-            GrayImage strip(local->Height, 1, 0);
-            for (int32_t y = 0; y < local->Height; ++y)
-                strip.Pixels[static_cast<size_t>(y)] =
-                    local->Pixels[static_cast<size_t>(column) + static_cast<size_t>(y) * static_cast<size_t>(local->Width)];
-            matches = MatchFinderRuns(std::span<const uint8_t>(strip.Pixels), 0.7f, 0.75f, scratch);
+            const size_t c = static_cast<size_t>(x - clipped.X), w = static_cast<size_t>(local->Width);
+            for (size_t y = 0; y < column.size(); ++y) column[y] = local->Pixels[c + y * w];
+            matches = MatchFinderRuns(std::span<const uint8_t>(column), 0.7f, 0.75f, scratch);
         }
         for (const RunPatternMatch& m : matches)
             hits.push_back(QrFinderRowHit::Make(m.Score, {x, y0 + m.Start}, {x, y0 + m.End}));
@@ -185,9 +190,10 @@ QrHitList QrFinderPatternFinder::ScanPoints(const GrayImage& image, const std::v
                                             int32_t offsetY) {
     QrHitList hits;
     if (points.empty()) return hits;
-    const auto bin = BinarizeIfContrast(ScanRunAnalysis::SamplePoints(image, points, 255), kSmallestRange);
-    if (!bin) return hits;
-    for (const RunPatternMatch& m : MatchFinderRuns(*bin, 0.7f, 0.75f)) {
+    // Cuts are many and short: their buffers are kept by the thread.
+    thread_local QrStripScratch scratch;
+    const GrayImage strip = ScanRunAnalysis::SamplePoints(image, points, 255);
+    for (const RunPatternMatch& m : MatchStrip(strip.Pixels, 0.7f, 0.75f, scratch)) {
         const Point s = points.at(static_cast<size_t>(m.Start)), e = points.at(static_cast<size_t>(m.End));
         hits.push_back(QrFinderRowHit::Make(m.Score, {s.X + offsetX, s.Y + offsetY}, {e.X + offsetX, e.Y + offsetY}));
     }

@@ -5,6 +5,7 @@
 #include "recognition/core/binarizer.hpp"
 #include "recognition/core/homography_matrix.hpp"
 #include "recognition/core/projective_transform.hpp"
+#include "recognition/qr/qr_sampling_memo.hpp"
 #include "util/errors.hpp"
 #include "util/numeric.hpp"
 
@@ -24,10 +25,12 @@ HomographyMatrix QrGridSampler::RectangleToQuad(float width, float height, const
 
 GrayImage QrGridSampler::WarpRegion(const QuadrilateralF& quad, const GrayImage& image, int32_t columns, int32_t rows,
                                     int32_t scale, bool bilinear) {
-    const int32_t w = columns * scale, h = rows * scale;
-    const HomographyMatrix mapping = RectangleToQuad(static_cast<float>(w - 1), static_cast<float>(h - 1), quad);
-    return bilinear ? QuadrilateralWarp::WarpInterpolated(image, w, h, mapping, 255)
-                    : QuadrilateralWarp::WarpNearest(image, w, h, mapping, 255);
+    return QrSamplingMemo::Get({QrSampling::Warp, quad, &image, columns, rows, scale, bilinear}, [&] {
+        const int32_t w = columns * scale, h = rows * scale;
+        const HomographyMatrix mapping = RectangleToQuad(static_cast<float>(w - 1), static_cast<float>(h - 1), quad);
+        return bilinear ? QuadrilateralWarp::WarpInterpolated(image, w, h, mapping, 255)
+                        : QuadrilateralWarp::WarpNearest(image, w, h, mapping, 255);
+    });
 }
 
 GrayImage QrGridSampler::SampleModuleCentres(const QuadrilateralF& quad, const GrayImage& image, int32_t columns,
@@ -52,9 +55,11 @@ GrayImage QrGridSampler::SampleModuleCentres(const QuadrilateralF& quad, const G
 
 GrayImage QrGridSampler::SampleModules(const QuadrilateralF& quad, const GrayImage& image, int32_t columns,
                                        int32_t rows) {
-    GrayImage grid = Binarizer::BinarizeAdaptive(SampleModuleCentres(quad, image, columns, rows), 3, 0.05f);
-    for (uint8_t& v : grid.Pixels) v = v == 0 ? 1 : 0;
-    return grid;
+    return QrSamplingMemo::Get({QrSampling::Modules, quad, &image, columns, rows, 1, false}, [&] {
+        GrayImage grid = Binarizer::BinarizeAdaptive(SampleModuleCentres(quad, image, columns, rows), 3, 0.05f);
+        for (uint8_t& v : grid.Pixels) v = v == 0 ? 1 : 0;
+        return grid;
+    });
 }
 
 GrayImage QrGridSampler::VoteModules(const GrayImage& binarized, int32_t columns, int32_t rows, int32_t scale,

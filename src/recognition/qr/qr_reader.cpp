@@ -8,8 +8,10 @@
 #include "recognition/qr/qr_finder_geometry.hpp"
 #include "util/numeric.hpp"
 #include "recognition/qr/qr_bit_stream_decoder.hpp"
+#include "recognition/qr/qr_corner_estimator.hpp"
 #include "recognition/qr/qr_finder_grouper.hpp"
 #include "recognition/qr/qr_finder_pattern_finder.hpp"
+#include "recognition/qr/qr_sampling_memo.hpp"
 #include "recognition/qr/qr_text_redecoder.hpp"
 
 namespace zelkar::recognition {
@@ -89,10 +91,15 @@ std::optional<QrDecodedSymbol> QrReader::DecodeTriple(const QrFinderTriple& trip
     std::optional<QrDecodedSymbol> symbol;
     if (!FitsLargestSymbol(triple)) return std::nullopt;
     try {
-        symbol = DecodeQr(triple, image, false);
+        // The strategies sample the same quadrilaterals again and again.
+        const QrSamplingMemo::Scope memo;
+        // The direct and the realigned decode start from the same estimate.
+        QrFinderTriple estimated = triple.CopyFrom();
+        QrCornerEstimator::EstimateFourthCorner(estimated, image);
+        symbol = DecodeQrEstimated(triple, estimated.CopyFrom(), image, false);
         if (!symbol) symbol = DecodeAlternative(triple, image);
         if (!symbol) symbol = DecodeRescaledCrop(triple, image);
-        if (!symbol) symbol = DecodeRealigned(triple, image);
+        if (!symbol) symbol = DecodeRealignedEstimated(estimated, image);
         if (!symbol && acceptUncorrected) symbol = DecodeUncorrected(triple, image);
     } catch (const std::exception&) {
         return std::nullopt;
@@ -110,6 +117,7 @@ std::optional<QrDecodedSymbol> QrReader::DecodeTriple(const QrFinderTriple& trip
 
 std::optional<QrDecodedSymbol> QrReader::DecodeMicroQr(const QrFinderPatternPtr& pattern, const GrayImage& image) {
     try {
+        const QrSamplingMemo::Scope memo;
         const auto located = MicroQrLocator::Locate(pattern, image);
         if (!located) return std::nullopt;
         auto format = MicroQrDecoder::ReadFormat(*located, image);

@@ -44,10 +44,15 @@ struct QrReader {
     static std::optional<QrDecodedSymbol> DecodeTriple(const QrFinderTriple& triple, const GrayImage& image,
                                                        bool acceptUncorrected);
     static std::optional<QrDecodedSymbol> DecodeQr(const QrFinderTriple& triple, const GrayImage& image, bool retry);
+    // DecodeQr from `estimated`, the triple's copy with its fourth corner estimated.
+    static std::optional<QrDecodedSymbol> DecodeQrEstimated(const QrFinderTriple& triple, QrFinderTriple estimated,
+                                                            const GrayImage& image, bool retry);
     static std::optional<QrDecodedSymbol> DecodeAlternative(const QrFinderTriple& triple, const GrayImage& image);
     static std::optional<QrDecodedSymbol> DecodeRescaledCrop(const QrFinderTriple& triple, const GrayImage& image);
     // The symbol's corners from the finder centres and the alignment pattern.
     static std::optional<QrDecodedSymbol> DecodeRealigned(const QrFinderTriple& triple, const GrayImage& image);
+    static std::optional<QrDecodedSymbol> DecodeRealignedEstimated(const QrFinderTriple& estimated,
+                                                                   const GrayImage& image);
     static std::optional<QrDecodedSymbol> DecodeUncorrected(const QrFinderTriple& triple, const GrayImage& image);
     static std::optional<QrDecodedSymbol> DecodeMicroQr(const QrFinderPatternPtr& pattern, const GrayImage& image);
     // Finders of modules up to 1.5 pixels read again in a crop enlarged four

@@ -14,6 +14,7 @@
 #include "recognition/qr/qr_fitted_corner.hpp"
 #include "recognition/qr/qr_format_reader.hpp"
 #include "recognition/qr/qr_reader.hpp"
+#include "recognition/qr/qr_sampling_memo.hpp"
 #include "recognition/qr/qr_tables.hpp"
 
 namespace zelkar::recognition {
@@ -52,6 +53,11 @@ bool QrReader::FitsLargestSymbol(const QrFinderTriple& triple) {
 std::optional<QrDecodedSymbol> QrReader::DecodeQr(const QrFinderTriple& triple, const GrayImage& image, bool retry) {
     QrFinderTriple t = triple.CopyFrom();
     QrCornerEstimator::EstimateFourthCorner(t, image);
+    return DecodeQrEstimated(triple, std::move(t), image, retry);
+}
+
+std::optional<QrDecodedSymbol> QrReader::DecodeQrEstimated(const QrFinderTriple& triple, QrFinderTriple t,
+                                                           const GrayImage& image, bool retry) {
     const auto read = QrFormatReader::ReadFormatAndVersion(t, image);
     if (!read) return std::nullopt;
     std::optional<std::vector<uint8_t>> codewords;
@@ -109,6 +115,8 @@ std::optional<QrDecodedSymbol> QrReader::DecodeRescaledCrop(const QrFinderTriple
         image, {r.X - 10, r.Y - 10, static_cast<int32_t>(std::min<int64_t>(int64_t{r.Width} + 20, INT32_MAX)),
                 static_cast<int32_t>(std::min<int64_t>(int64_t{r.Height} + 20, INT32_MAX))});
     if (box.Width <= 0 || box.Height <= 0) return std::nullopt;
+    // Samplings of the enlarged crop are kept only while it lives.
+    const QrSamplingMemo::Scope memo;
     const GrayImage crop = ImageOps::Crop(image, box);
     const GrayImage enlarged = ImageResampler::ResizeNearest(crop, crop.Width * 3, crop.Height * 3);
     std::vector<QrFinderTriple> triples =
@@ -121,6 +129,10 @@ std::optional<QrDecodedSymbol> QrReader::DecodeRescaledCrop(const QrFinderTriple
 std::optional<QrDecodedSymbol> QrReader::DecodeRealigned(const QrFinderTriple& triple, const GrayImage& image) {
     QrFinderTriple t = triple.CopyFrom();
     QrCornerEstimator::EstimateFourthCorner(t, image);
+    return DecodeRealignedEstimated(t, image);
+}
+
+std::optional<QrDecodedSymbol> QrReader::DecodeRealignedEstimated(const QrFinderTriple& t, const GrayImage& image) {
     std::optional<QrFormatInfo> read = QrFormatReader::ReadFormatAndVersion(t, image);
     if (!read) return std::nullopt;
     for (const QrFormatInfo& f : CandidateFormats(*read)) {

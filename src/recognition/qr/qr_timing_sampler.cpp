@@ -6,6 +6,7 @@
 #include "recognition/core/binarizer.hpp"
 #include "recognition/core/image_ops.hpp"
 #include "recognition/qr/qr_grid_sampler.hpp"
+#include "recognition/qr/qr_sampling_memo.hpp"
 #include "recognition/qr/qr_tables.hpp"
 
 namespace zelkar::recognition {
@@ -67,12 +68,14 @@ GrayImage SampleTimed(const QuadrilateralF& quad, const GrayImage& image, int32_
 
 GrayImage QrGridSampler::SampleQrData(const QuadrilateralF& quad, const GrayImage& image, int32_t columns,
                                       int32_t rows, int32_t scale, bool bilinear) {
-    return SampleTimed(quad, image, columns, rows, scale, bilinear, false);
+    return QrSamplingMemo::Get({QrSampling::Timed, quad, &image, columns, rows, scale, bilinear},
+                               [&] { return SampleTimed(quad, image, columns, rows, scale, bilinear, false); });
 }
 
 GrayImage QrGridSampler::SampleMicroQrData(const QuadrilateralF& quad, const GrayImage& image, int32_t columns,
                                            int32_t rows, int32_t scale, bool bilinear) {
-    return SampleTimed(quad, image, columns, rows, scale, bilinear, true);
+    return QrSamplingMemo::Get({QrSampling::MicroTimed, quad, &image, columns, rows, scale, bilinear},
+                               [&] { return SampleTimed(quad, image, columns, rows, scale, bilinear, true); });
 }
 
 GrayImage QrGridSampler::RefineTimingBand(const GrayImage& band, int32_t scale, int32_t first, int32_t largest,

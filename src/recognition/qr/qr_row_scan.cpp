@@ -1,0 +1,206 @@
+// The whole-picture row scan of the finder search in one pass a row: each row
+// and its overlapping segments count their gray levels from the counts of
+// half segments, made once, and cut their runs straight from the gray pixels
+// at their own level (no binarised copy); uniform stretches are passed over
+// sixteen pixels at a time.
+#include <algorithm>
+#include <array>
+#include <climits>
+
+#include "recognition/core/binarizer.hpp"
+#include "recognition/core/image_ops.hpp"
+#include "recognition/qr/qr_finder_pattern_finder.hpp"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace zelkar::recognition {
+
+namespace {
+
+constexpr int32_t kSmallestRange = 25;
+
+using Counts = std::array<int32_t, 256>;
+
+// One half segment of a row: its pixels' range and (when some strip over it
+// has contrast) their counts.
+struct Block {
+    int32_t Start = 0, End = 0;
+    uint8_t Lo = 255, Hi = 0;
+    bool Counted = false;
+    Counts Histogram;
+};
+
+void CountBlock(std::span<const uint8_t> row, Block& b) {
+    if (b.Counted) return;
+    b.Histogram.fill(0);
+    for (int32_t x = b.Start; x < b.End; ++x) ++b.Histogram[row[static_cast<size_t>(x)]];
+    b.Counted = true;
+}
+
+int32_t LevelOf(const Counts& counts, uint8_t lo, uint8_t hi) {
+    return static_cast<uint8_t>(QrFinderPatternFinder::StripLevel(counts, lo, hi));
+}
+
+void Add(Counts& to, const Counts& from) {
+    for (size_t i = 0; i < to.size(); ++i) to[i] += from[i];
+}
+
+}  // namespace
+
+int32_t QrFinderPatternFinder::StripLevel(std::span<const int32_t, 256> counts, int32_t lo, int32_t hi) {
+    if (lo < 0 || hi > 255 || hi < lo) return Binarizer::OtsuThresholdOfCounts(counts, lo, hi);
+    // The occupied levels with the pixel count and level sum up to each,
+    // listed without a branch per level.
+    std::array<int32_t, 257> levels, below, sums;
+    int64_t n = 0, total = 0;
+    int32_t m = 0;
+    for (int32_t i = lo; i <= hi; ++i) {
+        const int32_t c = counts[static_cast<size_t>(i)];
+        n += c;
+        total += int64_t{c} * i;
+        levels[static_cast<size_t>(m)] = i;
+        below[static_cast<size_t>(m)] = static_cast<int32_t>(n);
+        sums[static_cast<size_t>(m)] = static_cast<int32_t>(total);
+        m += c != 0;
+    }
+    // Float sums of whole numbers below 2^24 are exact in any order: the
+    // scores equal those of the running float sums, and the splits can be
+    // scored apart. Larger strips take the running sums.
+    if (total >= (int64_t{1} << 24) || n > INT32_MAX) return Binarizer::OtsuThresholdOfCounts(counts, lo, hi);
+    const int32_t all = static_cast<int32_t>(n);
+    const float sum = static_cast<float>(total);
+    // The last occupied level leaves nothing above it: it splits nothing.
+    const int32_t splits = m - 1;
+    std::array<float, 256> scores;
+    for (int32_t k = 0; k < splits; ++k) {
+        const int32_t w = below[static_cast<size_t>(k)];
+        const float fw = static_cast<float>(w), rest = static_cast<float>(all - w);
+        const float s = static_cast<float>(sums[static_cast<size_t>(k)]);
+        const float diff = s / fw - (sum - s) / rest;
+        scores[static_cast<size_t>(k)] = (diff * diff) * fw * rest;
+    }
+    float best = 0.0f;
+    int32_t level = 0;
+    for (int32_t k = 0; k < splits; ++k) {
+        if (scores[static_cast<size_t>(k)] > best) {
+            best = scores[static_cast<size_t>(k)];
+            level = levels[static_cast<size_t>(k)];
+        }
+    }
+    return level;
+}
+
+void QrFinderPatternFinder::RunsAtLevel(std::span<const uint8_t> pixels, int32_t level, std::vector<PixelRun>& runs) {
+    runs.clear();
+    const size_t n = pixels.size();
+    if (n == 0) return;
+    const auto dark = [level](uint8_t v) { return static_cast<int32_t>(v) <= level; };
+    uint8_t colour = dark(pixels[0]) ? 0 : 255;
+    int32_t start = 0;
+    const auto cut = [&](size_t at) {
+        runs.push_back(PixelRun{static_cast<int32_t>(at) - start, start, colour});
+        start = static_cast<int32_t>(at);
+        colour = static_cast<uint8_t>(~colour);
+    };
+    size_t i = 1;
+#if defined(__SSE2__)
+    if (level >= 0 && level <= 255) {
+        const __m128i t = _mm_set1_epi8(static_cast<char>(static_cast<uint8_t>(level)));
+        for (; i + 16 <= n; i += 16) {
+            const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels.data() + i));
+            // Bit j: pixel i + j is dark (at most the level).
+            const uint32_t darkBits = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(p, t), p)));
+            uint32_t current = colour == 0 ? 0xFFFFu : 0u;
+            uint32_t changes = darkBits ^ current;
+            while (changes != 0) {
+                const int j = __builtin_ctz(changes);
+                cut(i + static_cast<size_t>(j));
+                current ^= 0xFFFFu;
+                changes = (darkBits ^ current) & ~((2u << j) - 1u);
+            }
+        }
+    }
+#endif
+    for (; i < n; ++i)
+        if ((dark(pixels[i]) ? 0 : 255) != colour) cut(i);
+    runs.push_back(PixelRun{static_cast<int32_t>(n) - start, start, colour});
+}
+
+QrFinderPatternFinder::RowScanHits QrFinderPatternFinder::ScanRowsAndSegments(const GrayImage& image,
+                                                                              int32_t length) {
+    RowScanHits hits;
+    if (image.Width <= 0) return hits;
+    if (length <= 0 || length % 2 != 0) {
+        hits.Rows = ScanRows(image, 1, 0, 0);
+        hits.Segments = ScanRowSegments(image, length);
+        return hits;
+    }
+    ImageOps::CheckedPixelCount(image);
+    const int32_t width = image.Width, step = length / 2;
+    const bool segmented = width > length;
+    std::vector<Block> blocks(static_cast<size_t>((width + step - 1) / step));
+    for (size_t k = 0; k < blocks.size(); ++k) {
+        blocks[k].Start = static_cast<int32_t>(k) * step;
+        blocks[k].End = std::min(blocks[k].Start + step, width);
+    }
+    // Segment k covers blocks k and k + 1 (x0 = k x step while x0 < width - step).
+    const size_t segments = segmented ? static_cast<size_t>((width - step + step - 1) / step) : 0;
+    QrStripScratch scratch;
+    Counts counts;
+    const auto match = [&](std::span<const uint8_t> pixels, int32_t level) {
+        RunsAtLevel(pixels, level, scratch.Runs);
+        return MatchRuns(0.8f, 0.55f, scratch);
+    };
+    for (int32_t y = 0; y < image.Height; ++y) {
+        const std::span<const uint8_t> row(image.Pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width),
+                                           static_cast<size_t>(width));
+        uint8_t lo = 255, hi = 0;
+        for (Block& b : blocks) {
+            uint8_t blo = 255, bhi = 0;
+            for (int32_t x = b.Start; x < b.End; ++x) {
+                blo = std::min(blo, row[static_cast<size_t>(x)]);
+                bhi = std::max(bhi, row[static_cast<size_t>(x)]);
+            }
+            b.Lo = blo;
+            b.Hi = bhi;
+            b.Counted = false;
+            lo = std::min(lo, blo);
+            hi = std::max(hi, bhi);
+        }
+        if (hi - lo >= kSmallestRange) {
+            counts.fill(0);
+            for (Block& b : blocks) {
+                CountBlock(row, b);
+                Add(counts, b.Histogram);
+            }
+            for (const RunPatternMatch& m : match(row, LevelOf(counts, lo, hi)))
+                hits.Rows.push_back(QrFinderRowHit::Make(m.Score, {m.Start, y}, {m.End, y}));
+        }
+        const size_t rowStart = hits.Segments.size();
+        for (size_t k = 0; k < segments; ++k) {
+            Block& a = blocks[k];
+            Block& b = blocks[k + 1];
+            const uint8_t slo = std::min(a.Lo, b.Lo), shi = std::max(a.Hi, b.Hi);
+            if (shi - slo < kSmallestRange) continue;
+            CountBlock(row, a);
+            CountBlock(row, b);
+            counts = a.Histogram;
+            Add(counts, b.Histogram);
+            const int32_t x0 = a.Start;
+            const std::span<const uint8_t> pixels = row.subspan(static_cast<size_t>(x0), static_cast<size_t>(b.End - x0));
+            for (const RunPatternMatch& m : match(pixels, LevelOf(counts, slo, shi))) {
+                // A finder inside two overlapping segments is one hit.
+                const Point start{x0 + m.Start, y}, end{x0 + m.End, y};
+                const bool seen =
+                    std::any_of(hits.Segments.begin() + static_cast<ptrdiff_t>(rowStart), hits.Segments.end(),
+                                [&](const QrFinderRowHit& h) { return h.Start() == start && h.End() == end; });
+                if (!seen) hits.Segments.push_back(QrFinderRowHit::Make(m.Score, start, end));
+            }
+        }
+    }
+    return hits;
+}
+
+}  // namespace zelkar::recognition
