@@ -4,6 +4,7 @@
 
 #include <png.h>
 
+#include <array>
 #include <csetjmp>
 #include <cstring>
 #include <new>
@@ -92,8 +93,9 @@ struct PngGrayState {
 };
 
 // The rows of an opaque, non-interlaced picture, each turned to gray as it
-// is read, through the same transforms as the colour decoder; anything else,
-// or a picture cut short, is left to it.
+// is read, expanded to 8 bits a channel as the colour decoder expands them
+// (gray rows are read as they are, without the colour channels); anything
+// else, or a picture cut short, is left to it.
 bool ReadPngGray(PngGrayState& s) {
     if (setjmp(png_jmpbuf(s.png))) return false;
     png_set_read_fn(s.png, &s.source, ReadFromMemory);
@@ -106,24 +108,47 @@ bool ReadPngGray(PngGrayState& s) {
     if ((colorType & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(s.png, s.info, PNG_INFO_tRNS)) return false;
     if (png_get_interlace_type(s.png, s.info) != PNG_INTERLACE_NONE) return false;
     if (!limits::DecodeSizeAllowed(w, h)) return false;
-    png_set_expand(s.png);
-    png_set_scale_16(s.png);
-    png_set_gray_to_rgb(s.png);
-    png_set_bgr(s.png);
-    png_set_add_alpha(s.png, 0xFF, PNG_FILLER_AFTER);
+    // Gray pixels are their own level ((3v) / 3); palette indices (one byte
+    // each) are looked up in the palette's levels; colour pixels come as
+    // R, G, B.
+    const bool gray = colorType == PNG_COLOR_TYPE_GRAY, palette = colorType == PNG_COLOR_TYPE_PALETTE;
+    std::array<uint8_t, 256> levels{};
+    if (palette) {
+        png_colorp entries = nullptr;
+        int count = 0;
+        if (png_get_PLTE(s.png, s.info, &entries, &count) != PNG_INFO_PLTE) return false;
+        // Indices past the palette expand to black, as the colour decoder's do.
+        for (int i = 0; i < count && i < 256; ++i)
+            levels[size_t(i)] =
+                static_cast<uint8_t>((uint32_t{entries[i].red} + entries[i].green + entries[i].blue) * 43691u >> 17);
+        png_set_packing(s.png);
+    } else {
+        png_set_expand(s.png);
+        png_set_scale_16(s.png);
+    }
     png_read_update_info(s.png, s.info);
-    if (png_get_rowbytes(s.png, s.info) != size_t(w) * 4) return false;
+    const size_t channels = gray || palette ? 1 : 3;
+    if (png_get_rowbytes(s.png, s.info) != size_t(w) * channels) return false;
     s.gray.Width = static_cast<int32_t>(w);
     s.gray.Height = static_cast<int32_t>(h);
     s.gray.Pixels.resize(size_t(w) * h);
-    s.row.resize(size_t(w) * 4);
+    if (!gray) s.row.resize(size_t(w) * channels);
     for (png_uint_32 y = 0; y < h; ++y) {
-        png_read_row(s.png, s.row.data(), nullptr);
         uint8_t* out = s.gray.Pixels.data() + size_t(y) * w;
-        const uint8_t* bgra = s.row.data();
+        if (gray) {
+            png_read_row(s.png, out, nullptr);
+            continue;
+        }
+        if (palette) {
+            png_read_row(s.png, s.row.data(), nullptr);
+            for (png_uint_32 x = 0; x < w; ++x) out[x] = levels[s.row[x]];
+            continue;
+        }
+        png_read_row(s.png, s.row.data(), nullptr);
+        const uint8_t* rgb = s.row.data();
         // (r + g + b) / 3 as n * 43691 >> 17, exact below 98,304.
-        for (png_uint_32 x = 0; x < w; ++x, bgra += 4)
-            out[x] = static_cast<uint8_t>((uint32_t{bgra[0]} + bgra[1] + bgra[2]) * 43691u >> 17);
+        for (png_uint_32 x = 0; x < w; ++x, rgb += 3)
+            out[x] = static_cast<uint8_t>((uint32_t{rgb[0]} + rgb[1] + rgb[2]) * 43691u >> 17);
     }
     png_read_end(s.png, nullptr);
     return true;
