@@ -1,6 +1,7 @@
 #include "recognition/qr/qr_corner_estimator.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "recognition/core/binarizer.hpp"
 #include "recognition/core/geometry_2d.hpp"
@@ -55,14 +56,20 @@ std::array<int32_t, 256> QrCornerEstimator::WarpedHistogram(const GrayImage& ima
     std::array<int32_t, 256> counts{};
     const std::array<float, 9>& m = mapping.Coefficients();
     const int32_t sw = image.Width, sh = image.Height;
+    std::vector<float> xs(static_cast<size_t>(width)), ys(static_cast<size_t>(width));
     for (int32_t y = 0; y < height; ++y) {
+        // The warp's source positions of the row, in the same float
+        // operations ((a x + b y) + c, the y terms made once a row).
         const float fy = static_cast<float>(y);
+        const float bx = m[1] * fy, by = m[4] * fy, bw = m[7] * fy;
         for (int32_t x = 0; x < width; ++x) {
-            // The warp's source position, in the same float operations.
             const float fx = static_cast<float>(x);
-            const float w = m[6] * fx + m[7] * fy + m[8];
-            const float sy = (m[3] * fx + m[4] * fy + m[5]) / w;
-            const float sx = (m[0] * fx + m[1] * fy + m[2]) / w;
+            const float w = m[6] * fx + bw + m[8];
+            ys[static_cast<size_t>(x)] = (m[3] * fx + by + m[5]) / w;
+            xs[static_cast<size_t>(x)] = (m[0] * fx + bx + m[2]) / w;
+        }
+        for (size_t x = 0; x < xs.size(); ++x) {
+            const float sx = xs[x], sy = ys[x];
             const int32_t col = SaturatingCast<int32_t>(sx), row = SaturatingCast<int32_t>(sy);
             const bool inside = row >= 0 && row < sh && col >= 0 && col < sw && sx == sx && sy == sy;
             ++counts[inside ? GrayPixelAccess::GetPixel(image, col, row) : 255];
@@ -131,11 +138,33 @@ std::optional<EdgeCandidate> QrCornerEstimator::FindFinderEdge(const QrFinderPat
 }
 
 double QrCornerEstimator::DarkFraction(Point p, Point q, const GrayImage& image, int32_t threshold) {
-    const GrayImage strip = ImageOps::SampleLine(image, p, q, 255);
-    int32_t dark = 0;
-    for (uint8_t v : strip.Pixels)
-        if (v <= threshold) ++dark;
-    return static_cast<double>(dark) / static_cast<double>(strip.Pixels.size());
+    // The Bresenham points from p to q, both included (ImageOps::SampleLine's
+    // points, outside the picture light), counted as they are walked.
+    ImageOps::CheckedPixelCount(image);
+    const int64_t dx = std::llabs(static_cast<int64_t>(q.X) - p.X), dy = std::llabs(static_cast<int64_t>(q.Y) - p.Y);
+    const int32_t sx = p.X < q.X ? 1 : -1, sy = p.Y < q.Y ? 1 : -1;
+    int64_t err = dx - dy, dark = 0, count = 0;
+    const auto visit = [&](Point c) {
+        const bool inside = c.X >= 0 && c.Y >= 0 && c.X < image.Width && c.Y < image.Height;
+        const int32_t v = inside ? image.Pixels[static_cast<size_t>(c.X) + static_cast<size_t>(c.Y) * static_cast<size_t>(image.Width)] : 255;
+        dark += v <= threshold;
+        ++count;
+    };
+    Point c = p;
+    while (!(c == q)) {
+        visit(c);
+        const int64_t e = 2 * err;
+        if (e > -dy) {
+            err -= dy;
+            c.X += sx;
+        }
+        if (e < dx) {
+            err += dx;
+            c.Y += sy;
+        }
+    }
+    visit(q);
+    return static_cast<double>(dark) / static_cast<double>(count);
 }
 
 bool QrCornerEstimator::IsDiagonalSide(PointF point, PointF from) {

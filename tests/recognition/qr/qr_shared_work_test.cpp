@@ -7,6 +7,7 @@
 
 #include "qr_test_support.hpp"
 #include "recognition/core/binarizer.hpp"
+#include "recognition/core/image_ops.hpp"
 #include "recognition/core/min_max_filter.hpp"
 #include "recognition/qr/qr_corner_estimator.hpp"
 #include "recognition/qr/qr_finder_pattern_finder.hpp"
@@ -132,6 +133,20 @@ TEST(QrSharedWork, WarpHistogramCountsTheWarpedPixels) {
             const auto counted = QrCornerEstimator::WarpedHistogram(image, w, h, m);
             EXPECT_TRUE(std::equal(expected.begin(), expected.end(), counted.begin()));
         }
+    }
+}
+
+TEST(QrSharedWork, DarkFractionCountsTheSampledLine) {
+    const GrayImage image = BarPicture(40, 30, 7);
+    std::mt19937 random(3);
+    for (int trial = 0; trial < 500; ++trial) {
+        const auto coordinate = [&](int32_t size) { return static_cast<int32_t>(random() % (size + 20)) - 10; };
+        const Point p{coordinate(40), coordinate(30)}, q{coordinate(40), coordinate(30)};
+        const int32_t threshold = static_cast<int32_t>(random() % 256);
+        const GrayImage strip = ImageOps::SampleLine(image, p, q, 255);
+        const auto dark = std::count_if(strip.Pixels.begin(), strip.Pixels.end(), [&](uint8_t v) { return v <= threshold; });
+        EXPECT_EQ(QrCornerEstimator::DarkFraction(p, q, image, threshold),
+                  static_cast<double>(dark) / static_cast<double>(strip.Pixels.size()));
     }
 }
 
