@@ -182,6 +182,26 @@ bool Clean(const GaloisField& f, const Block& b, int32_t k) {
     return std::all_of(s.begin(), s.end(), [](int32_t v) { return v == 0; });
 }
 
+// Syndromes are the received polynomial at the generator's roots, for every
+// count of check codewords (the binary fields evaluate four at a time).
+TEST(ReedSolomonDecoder, SyndromesAreThePolynomialAtTheRoots) {
+    std::mt19937 rng(41);
+    for (const GaloisField* f : {&GaloisField::QrCode(), &GaloisField::DataMatrix(), &GaloisField::Aztec6(),
+                                 &GaloisField::Aztec12()}) {
+        const ReedSolomonDecoder d(*f);
+        for (int32_t k = 1; k <= 11; ++k) {
+            Block b(static_cast<size_t>(5 + rng() % 40));
+            for (int32_t& v : b) v = static_cast<int32_t>(rng() % static_cast<uint32_t>(f->Size()));
+            const FieldPolynomial p(*f, b);
+            const std::vector<int32_t> s = d.ComputeSyndromes(b, k);
+            ASSERT_EQ(s.size(), static_cast<size_t>(k));
+            for (int32_t i = 0; i < k; ++i)
+                EXPECT_EQ(s[static_cast<size_t>(i)], p.EvaluateAt(f->Exp((d.GeneratorBase() + i) % (f->Size() - 1))))
+                    << f->Size() << " " << k << " " << i;
+        }
+    }
+}
+
 TEST(ReedSolomonDecoder, GeneratorBaseFollowsTheField) {
     EXPECT_EQ(ReedSolomonDecoder(GaloisField::QrCode()).GeneratorBase(), 0);
     EXPECT_EQ(ReedSolomonDecoder(GaloisField::DataMatrix()).GeneratorBase(), 1);

@@ -8,11 +8,13 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <random>
 #include <stdexcept>
 #include <thread>
 #include <vector>
 
 #include "graphics/image.hpp"
+#include "recognition/core/scan_threshold.hpp"
 #include "recognition/pipeline/read_stage.hpp"
 #include "recognition/pipeline/scan_engine.hpp"
 #include "recognition/pipeline/scan_session.hpp"
@@ -67,6 +69,34 @@ TEST(ScanContext, CopiesTheSessionsOptionsWhenTheScanStarts) {
     // The picture is shared: the context's picture is the session's.
     EXPECT_EQ(context.Picture, session.Picture());
     EXPECT_FALSE(context.Expired.load());
+}
+
+// The rectangle's Otsu level counts every pixel outside the picture as
+// light, and a short pixel array's missing pixels too.
+TEST(ScanContext, RegionThresholdCountsPixelsOutsideAsLight) {
+    ScanSession session;
+    session.SetImage(std::make_shared<graphics::BitmapImage>(4, 3, raster::kNative32, 96.0f, 96.0f));
+    ResultLog log;
+    ScanContext context(session.Request(), log);
+    std::mt19937 random(8);
+    std::vector<uint8_t> pixels(23 * 17);
+    for (uint8_t& v : pixels) v = static_cast<uint8_t>(random() % 3 == 0 ? 20 + random() % 60 : 150 + random() % 100);
+    const auto plain = [&](const Rectangle& r) {
+        std::array<int64_t, 256> h{};
+        int64_t n = 0;
+        for (int64_t y = r.Y; y < int64_t{r.Y} + r.Height; ++y)
+            for (int64_t x = r.X; x < int64_t{r.X} + r.Width; ++x, ++n)
+                ++h[GrayPixelAccess::GetPixel(*context.Gray, static_cast<int32_t>(x), static_cast<int32_t>(y))];
+        return OtsuThresholdOfHistogram(h, n);
+    };
+    for (const bool shortArray : {false, true}) {
+        context.Gray = std::make_shared<GrayImage>(
+            23, 17, std::vector<uint8_t>(pixels.begin(), pixels.end() - (shortArray ? 30 : 0)));
+        for (const Rectangle r : {Rectangle{0, 0, 23, 17}, Rectangle{3, 4, 7, 5}, Rectangle{-5, -3, 12, 9},
+                                  Rectangle{18, 12, 20, 20}, Rectangle{-40, -40, 10, 10}, Rectangle{5, 5, 0, 4},
+                                  Rectangle{5, 5, -3, 4}, Rectangle{-2, 3, 30, 1}})
+            EXPECT_EQ(context.RegionThreshold(r), plain(r)) << r.X << "," << r.Y << " " << r.Width << "x" << r.Height;
+    }
 }
 
 TEST(ScanEngine, ReadStagesAppendAndAnExpiredLimitEndsTheRun) {

@@ -28,11 +28,30 @@ std::vector<int32_t> ReedSolomonDecoder::ComputeSyndromes(const std::vector<int3
     std::vector<int32_t> exp(static_cast<size_t>(2 * period)), log(static_cast<size_t>(f.Size()));
     for (int32_t i = 0; i < 2 * period; ++i) exp[static_cast<size_t>(i)] = f.Exp(i % period);
     for (int32_t a = 1; a < f.Size(); ++a) log[static_cast<size_t>(a)] = f.Log(a);
-    for (int32_t i = 0; i < k; ++i) {
-        const int32_t logX = log[static_cast<size_t>(exp[static_cast<size_t>((offset + i) % period)])];
+    const auto logOf = [&](int32_t i) { return log[static_cast<size_t>(exp[static_cast<size_t>((offset + i) % period)])]; };
+    const auto step = [&](int32_t value, int32_t logX, int32_t c) {
+        return (value == 0 ? 0 : exp[static_cast<size_t>(log[static_cast<size_t>(value)] + logX)]) ^ c;
+    };
+    int32_t i = 0;
+    // Four syndromes side by side: their table chains overlap.
+    for (; i + 4 <= k; i += 4) {
+        const int32_t l0 = logOf(i), l1 = logOf(i + 1), l2 = logOf(i + 2), l3 = logOf(i + 3);
+        int32_t v0 = 0, v1 = 0, v2 = 0, v3 = 0;
+        for (const int32_t c : codewords) {
+            v0 = step(v0, l0, c);
+            v1 = step(v1, l1, c);
+            v2 = step(v2, l2, c);
+            v3 = step(v3, l3, c);
+        }
+        s[static_cast<size_t>(i)] = v0;
+        s[static_cast<size_t>(i + 1)] = v1;
+        s[static_cast<size_t>(i + 2)] = v2;
+        s[static_cast<size_t>(i + 3)] = v3;
+    }
+    for (; i < k; ++i) {
+        const int32_t l = logOf(i);
         int32_t value = 0;
-        for (const int32_t c : codewords)
-            value = (value == 0 ? 0 : exp[static_cast<size_t>(log[static_cast<size_t>(value)] + logX)]) ^ c;
+        for (const int32_t c : codewords) value = step(value, l, c);
         s[static_cast<size_t>(i)] = value;
     }
     return s;

@@ -1,5 +1,7 @@
 #include "recognition/pipeline/scan_context.hpp"
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 
@@ -65,6 +67,32 @@ int32_t ScanContext::ScanLineThreshold(std::span<const uint8_t> pixels) { return
 int32_t ScanContext::RegionThreshold(const Rectangle& r) const {
     std::array<int64_t, 256> h{};
     int64_t n = 0;
+    if (Gray && r.Width > 0 && r.Height > 0 &&
+        Gray->Pixels.size() == static_cast<size_t>(std::max(Gray->Width, 0)) * static_cast<size_t>(std::max(Gray->Height, 0))) {
+        // The part inside the picture counted from its rows, every pixel
+        // outside as light (255).
+        const GrayImage& g = *Gray;
+        const int64_t x0 = std::max<int64_t>(r.X, 0), x1 = std::min<int64_t>(int64_t{r.X} + r.Width, g.Width);
+        const int64_t y0 = std::max<int64_t>(r.Y, 0), y1 = std::min<int64_t>(int64_t{r.Y} + r.Height, g.Height);
+        n = int64_t{r.Width} * r.Height;
+        int64_t inside = 0;
+        if (x0 < x1 && y0 < y1) {
+            std::array<std::array<int64_t, 256>, 2> counts{};
+            for (int64_t y = y0; y < y1; ++y) {
+                const uint8_t* row = g.Pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(g.Width);
+                int64_t x = x0;
+                for (; x + 2 <= x1; x += 2) {
+                    ++counts[0][row[x]];
+                    ++counts[1][row[x + 1]];
+                }
+                if (x < x1) ++counts[0][row[x]];
+            }
+            for (size_t v = 0; v < 256; ++v) h[v] = counts[0][v] + counts[1][v];
+            inside = (x1 - x0) * (y1 - y0);
+        }
+        h[255] += n - inside;
+        return OtsuThresholdOfHistogram(h, n);
+    }
     if (Gray) {
         for (int64_t y = r.Y; y < int64_t{r.Y} + r.Height; ++y)
             for (int64_t x = r.X; x < int64_t{r.X} + r.Width; ++x) {
