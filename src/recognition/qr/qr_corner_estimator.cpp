@@ -56,6 +56,10 @@ std::array<int32_t, 256> QrCornerEstimator::WarpedHistogram(const GrayImage& ima
     std::array<int32_t, 256> counts{};
     const std::array<float, 9>& m = mapping.Coefficients();
     const int32_t sw = image.Width, sh = image.Height;
+    const size_t stride = static_cast<size_t>(std::max(sw, 0));
+    const bool whole = sw > 0 && sh > 0 && image.Pixels.size() == stride * static_cast<size_t>(sh);
+    const float fw = static_cast<float>(sw), fh = static_cast<float>(sh);
+    const uint8_t* pixels = image.Pixels.data();
     std::vector<float> xs(static_cast<size_t>(width)), ys(static_cast<size_t>(width));
     for (int32_t y = 0; y < height; ++y) {
         // The warp's source positions of the row, in the same float
@@ -68,11 +72,23 @@ std::array<int32_t, 256> QrCornerEstimator::WarpedHistogram(const GrayImage& ima
             ys[static_cast<size_t>(x)] = (m[3] * fx + by + m[5]) / w;
             xs[static_cast<size_t>(x)] = (m[0] * fx + bx + m[2]) / w;
         }
+        if (!whole) {
+            for (size_t x = 0; x < xs.size(); ++x) {
+                const float sx = xs[x], sy = ys[x];
+                const int32_t col = SaturatingCast<int32_t>(sx), row = SaturatingCast<int32_t>(sy);
+                const bool inside = row >= 0 && row < sh && col >= 0 && col < sw && sx == sx && sy == sy;
+                ++counts[inside ? GrayPixelAccess::GetPixel(image, col, row) : 255];
+            }
+            continue;
+        }
         for (size_t x = 0; x < xs.size(); ++x) {
+            // Truncated toward zero, a position lands inside exactly when it
+            // lies above -1 and below the side (never when not a number).
             const float sx = xs[x], sy = ys[x];
-            const int32_t col = SaturatingCast<int32_t>(sx), row = SaturatingCast<int32_t>(sy);
-            const bool inside = row >= 0 && row < sh && col >= 0 && col < sw && sx == sx && sy == sy;
-            ++counts[inside ? GrayPixelAccess::GetPixel(image, col, row) : 255];
+            const bool inside = sx > -1.0f && sx < fw && sy > -1.0f && sy < fh;
+            ++counts[inside ? pixels[static_cast<size_t>(static_cast<int32_t>(sx)) +
+                                     static_cast<size_t>(static_cast<int32_t>(sy)) * stride]
+                            : 255];
         }
     }
     return counts;

@@ -34,9 +34,24 @@ struct Block {
 
 void CountBlock(std::span<const uint8_t> row, Block& b) {
     if (b.Counted) return;
-    b.Histogram.fill(0);
-    for (int32_t x = b.Start; x < b.End; ++x) ++b.Histogram[row[static_cast<size_t>(x)]];
     b.Counted = true;
+    int32_t x = b.Start;
+    if (b.End - b.Start <= 65535) {
+        // Four counts per level break the store-to-load chain of equal
+        // neighbours (flat paper); a block's counts fit 16 bits.
+        std::array<std::array<uint16_t, 256>, 4> parts{};
+        for (; x + 4 <= b.End; x += 4) {
+            ++parts[0][row[static_cast<size_t>(x)]];
+            ++parts[1][row[static_cast<size_t>(x) + 1]];
+            ++parts[2][row[static_cast<size_t>(x) + 2]];
+            ++parts[3][row[static_cast<size_t>(x) + 3]];
+        }
+        for (size_t v = 0; v < 256; ++v)
+            b.Histogram[v] = int32_t{parts[0][v]} + parts[1][v] + parts[2][v] + parts[3][v];
+    } else {
+        b.Histogram.fill(0);
+    }
+    for (; x < b.End; ++x) ++b.Histogram[row[static_cast<size_t>(x)]];
 }
 
 int32_t LevelOf(const Counts& counts, uint8_t lo, uint8_t hi) {

@@ -3,6 +3,8 @@
 // grouping, and the small pixel walks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -152,6 +154,35 @@ TEST(AztecBullsEye, PixelWalks) {
     EXPECT_FALSE(AztecReader::PointInBox({0, 5}, {0, 0}, {10, 10}));
     EXPECT_FALSE(AztecReader::PointInBox({5, 10}, {0, 0}, {10, 10}));
     EXPECT_TRUE(AztecReader::PointInBox({9, 1}, {0, 0}, {10, 10}));
+}
+
+// Runs along a row, cut sixteen pixels at a time, are those of the pixel
+// walk: rows forwards and backwards, at every kind of threshold (none dark,
+// all dark), clamped ends.
+TEST(AztecBullsEye, RowRunsAreThoseOfThePixelWalk) {
+    std::mt19937 random(12);
+    GrayImage g(97, 9, 255);
+    for (size_t i = 0; i < g.Pixels.size(); ++i)
+        g.Pixels[i] = static_cast<uint8_t>(i % 9 < 2 ? random() % 256 : (i / 5) % 2 == 0 ? 40 + random() % 10 : 200);
+    AztecScanImage image(g);
+    const auto walked = [&](Point a, Point b, int32_t t) {
+        std::vector<int32_t> runs;
+        const int32_t step = a.X <= b.X ? 1 : -1;
+        bool previous = false;
+        for (int32_t x = std::clamp(a.X, 0, 96);; x += step) {
+            const bool dark = g.Pixels[static_cast<size_t>(x + a.Y * 97)] < t;
+            if (!runs.empty() && dark == previous) ++runs.back();
+            else runs.push_back(1);
+            previous = dark;
+            if (x == std::clamp(b.X, 0, 96)) break;
+        }
+        return runs;
+    };
+    for (const int32_t t : {0, 1, 2, 45, 128, 200, 201, 255, 256, 300})
+        for (const auto& [a, b] : {std::pair{Point{0, 3}, Point{96, 3}}, std::pair{Point{-5, 1}, Point{120, 1}},
+                                   std::pair{Point{90, 7}, Point{4, 7}}, std::pair{Point{17, 8}, Point{17, 8}},
+                                   std::pair{Point{3, 0}, Point{40, 0}}})
+            EXPECT_EQ(image.Runs(a, b, t), walked(a, b, t)) << t << " " << a.X << ".." << b.X;
 }
 
 }  // namespace
