@@ -23,22 +23,34 @@ int32_t OtsuThresholdOfHistogram(const std::array<int64_t, 256>& h, int64_t n, i
         occupied[count] = static_cast<uint8_t>(i);
         count += (c != 0 && i <= lastSplit) ? 1 : 0;
     }
-    double best = -1;
-    int32_t level = 1;
+    // The class sums at each occupied level in order (until one class holds
+    // every pixel), then the between-class terms, which no longer depend on
+    // each other: their divisions run side by side (and vectorise), each
+    // term the same operations on the same values as one at a time.
+    std::array<double, 256> weight, sum, term;
+    size_t splits = 0;
     int64_t w = 0;
     double s = 0;
-    for (size_t k = 0; k < count; ++k) {
-        const int t = occupied[k];
+    for (; splits < count; ++splits) {
+        const int t = occupied[splits];
         w += h[static_cast<size_t>(t)];
         s += static_cast<double>(t) * static_cast<double>(h[static_cast<size_t>(t)]);
-        if (w == 0) continue;
         if (w == n) break;
-        const double dw = static_cast<double>(w), rest = static_cast<double>(n - w);
-        const double diff = s / dw - (total - s) / rest;
-        const double v = dw * rest * diff * diff;
-        if (v > best) {
-            best = v;
-            level = t;
+        weight[splits] = static_cast<double>(w);
+        sum[splits] = s;
+    }
+    const double all = static_cast<double>(n);
+    for (size_t k = 0; k < splits; ++k) {
+        const double dw = weight[k], rest = all - weight[k];
+        const double diff = sum[k] / dw - (total - sum[k]) / rest;
+        term[k] = dw * rest * diff * diff;
+    }
+    double best = -1;
+    int32_t level = 1;
+    for (size_t k = 0; k < splits; ++k) {
+        if (term[k] > best) {
+            best = term[k];
+            level = occupied[k];
         }
     }
     return level + 1;
