@@ -58,14 +58,37 @@ int32_t OtsuThresholdOfHistogram(const std::array<int64_t, 256>& h, int64_t n, i
 
 int32_t OtsuThresholdOfValues(std::span<const uint8_t> pixels) {
     std::array<int64_t, 256> h{};
+    if (pixels.empty()) return OtsuThresholdOfHistogram(h, 0);
+    // The darkest and lightest value first (a loop of its own vectorises),
+    // then four histograms of every fourth value, added: a run of equal
+    // values no longer waits on its own count. The same counts, so the same
+    // level.
     uint8_t lowest = 255, highest = 0;
     for (uint8_t p : pixels) {
-        ++h[p];
         lowest = std::min(lowest, p);
         highest = std::max(highest, p);
     }
+    if (pixels.size() < (size_t{1} << 31)) {
+        std::array<std::array<uint32_t, 256>, 4> part;
+        for (auto& q : part) std::fill(q.begin() + lowest, q.begin() + highest + 1, 0u);
+        const uint8_t* p = pixels.data();
+        const size_t n = pixels.size();
+        size_t k = 0;
+        for (; k + 4 <= n; k += 4) {
+            ++part[0][p[k]];
+            ++part[1][p[k + 1]];
+            ++part[2][p[k + 2]];
+            ++part[3][p[k + 3]];
+        }
+        for (; k < n; ++k) ++part[0][p[k]];
+        for (int32_t i = lowest; i <= highest; ++i) {
+            const auto at = static_cast<size_t>(i);
+            h[at] = int64_t{part[0][at]} + part[1][at] + part[2][at] + part[3][at];
+        }
+    } else {
+        for (uint8_t p : pixels) ++h[p];
+    }
     // The empty levels outside the occupied range change nothing.
-    if (pixels.empty()) return OtsuThresholdOfHistogram(h, 0);
     return OtsuThresholdOfHistogram(h, static_cast<int64_t>(pixels.size()), lowest, highest);
 }
 
