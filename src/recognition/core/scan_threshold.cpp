@@ -23,22 +23,34 @@ int32_t OtsuThresholdOfHistogram(const std::array<int64_t, 256>& h, int64_t n, i
         occupied[count] = static_cast<uint8_t>(i);
         count += (c != 0 && i <= lastSplit) ? 1 : 0;
     }
-    double best = -1;
-    int32_t level = 1;
+    // The class sums at each occupied level in order (until one class holds
+    // every pixel), then the between-class terms, which no longer depend on
+    // each other: their divisions run side by side (and vectorise), each
+    // term the same operations on the same values as one at a time.
+    std::array<double, 256> weight, sum, term;
+    size_t splits = 0;
     int64_t w = 0;
     double s = 0;
-    for (size_t k = 0; k < count; ++k) {
-        const int t = occupied[k];
+    for (; splits < count; ++splits) {
+        const int t = occupied[splits];
         w += h[static_cast<size_t>(t)];
         s += static_cast<double>(t) * static_cast<double>(h[static_cast<size_t>(t)]);
-        if (w == 0) continue;
         if (w == n) break;
-        const double dw = static_cast<double>(w), rest = static_cast<double>(n - w);
-        const double diff = s / dw - (total - s) / rest;
-        const double v = dw * rest * diff * diff;
-        if (v > best) {
-            best = v;
-            level = t;
+        weight[splits] = static_cast<double>(w);
+        sum[splits] = s;
+    }
+    const double all = static_cast<double>(n);
+    for (size_t k = 0; k < splits; ++k) {
+        const double dw = weight[k], rest = all - weight[k];
+        const double diff = sum[k] / dw - (total - sum[k]) / rest;
+        term[k] = dw * rest * diff * diff;
+    }
+    double best = -1;
+    int32_t level = 1;
+    for (size_t k = 0; k < splits; ++k) {
+        if (term[k] > best) {
+            best = term[k];
+            level = occupied[k];
         }
     }
     return level + 1;
@@ -46,14 +58,37 @@ int32_t OtsuThresholdOfHistogram(const std::array<int64_t, 256>& h, int64_t n, i
 
 int32_t OtsuThresholdOfValues(std::span<const uint8_t> pixels) {
     std::array<int64_t, 256> h{};
+    if (pixels.empty()) return OtsuThresholdOfHistogram(h, 0);
+    // The darkest and lightest value first (a loop of its own vectorises),
+    // then four histograms of every fourth value, added: a run of equal
+    // values no longer waits on its own count. The same counts, so the same
+    // level.
     uint8_t lowest = 255, highest = 0;
     for (uint8_t p : pixels) {
-        ++h[p];
         lowest = std::min(lowest, p);
         highest = std::max(highest, p);
     }
+    if (pixels.size() < (size_t{1} << 31)) {
+        std::array<std::array<uint32_t, 256>, 4> part;
+        for (auto& q : part) std::fill(q.begin() + lowest, q.begin() + highest + 1, 0u);
+        const uint8_t* p = pixels.data();
+        const size_t n = pixels.size();
+        size_t k = 0;
+        for (; k + 4 <= n; k += 4) {
+            ++part[0][p[k]];
+            ++part[1][p[k + 1]];
+            ++part[2][p[k + 2]];
+            ++part[3][p[k + 3]];
+        }
+        for (; k < n; ++k) ++part[0][p[k]];
+        for (int32_t i = lowest; i <= highest; ++i) {
+            const auto at = static_cast<size_t>(i);
+            h[at] = int64_t{part[0][at]} + part[1][at] + part[2][at] + part[3][at];
+        }
+    } else {
+        for (uint8_t p : pixels) ++h[p];
+    }
     // The empty levels outside the occupied range change nothing.
-    if (pixels.empty()) return OtsuThresholdOfHistogram(h, 0);
     return OtsuThresholdOfHistogram(h, static_cast<int64_t>(pixels.size()), lowest, highest);
 }
 

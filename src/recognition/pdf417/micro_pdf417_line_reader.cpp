@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <utility>
 
@@ -26,20 +27,21 @@ struct ScanBox {
 // in both directions, and appends the rows found; lines that meet no edge
 // along their direction are passed by.
 void ScanAngle(const GrayImage& image, const MicroPdf417LineGate& gate, double degrees, const ScanBox& box,
-               double spacing, std::vector<MicroPdf417LineRow>& rows) {
+               double spacing, MicroPdf417LineMatches& matches, std::vector<MicroPdf417LineRow>& rows) {
     const double a = degrees * kPi / 180.0;
     const double dx = std::cos(a), dy = std::sin(a);
     const double cx = (box.left + box.right) / 2, cy = (box.top + box.bottom) / 2;
     const double half = std::hypot(box.right - box.left, box.bottom - box.top) / 2 + 1;
     std::vector<uint8_t> values;
-    std::vector<int32_t> forward, runs;
-    std::vector<size_t> firstPixel;
-    std::vector<PointF> starts;
+    std::vector<int32_t> forward, backward;
+    std::vector<uint32_t> firstPixel, lastPixel;
+    std::vector<int32_t> offsets;
     // The box inside the image, in which every sampled point lies.
     const double left = std::max(box.left, 0.0), top = std::max(box.top, 0.0);
     const double right = std::min<double>(box.right, image.Width), bottom = std::min<double>(box.bottom, image.Height);
     const uint8_t* pixels = image.Pixels.data();
-    const auto stride = static_cast<size_t>(image.Width);
+    const auto stride = static_cast<int32_t>(image.Width);
+    const bool offsets32 = int64_t{image.Width} * image.Height <= INT32_MAX;
     for (double o = -half; o <= half; o += spacing) {
         // The stretch of the line inside the box.
         const double x0 = cx - o * dy, y0 = cy + o * dx;
@@ -71,53 +73,62 @@ void ScanAngle(const GrayImage& image, const MicroPdf417LineGate& gate, double d
         while (tLast >= tFirst && !inside(tLast)) tLast -= 1.0;
         const size_t count = tLast >= tFirst ? static_cast<size_t>(tLast - tFirst) + 1 : 0;
         values.resize(count);
-        for (size_t k = 0; k < count; ++k) {
-            const double t = tFirst + static_cast<double>(k);
-            values[k] = pixels[static_cast<size_t>(x0 + t * dx) + static_cast<size_t>(y0 + t * dy) * stride];
+        // Every point lies in the image, below 2^31: the 32-bit truncation
+        // is the one of any wider type, and the offsets are worked out apart
+        // from the reads, which vectorises them.
+        if (offsets32) {
+            offsets.resize(count);
+            for (size_t k = 0; k < count; ++k) {
+                const double t = tFirst + static_cast<double>(static_cast<int32_t>(k));
+                offsets[k] = static_cast<int32_t>(x0 + t * dx) + static_cast<int32_t>(y0 + t * dy) * stride;
+            }
+            for (size_t k = 0; k < count; ++k) values[k] = pixels[static_cast<uint32_t>(offsets[k])];
+        } else {
+            for (size_t k = 0; k < count; ++k) {
+                const double t = tFirst + static_cast<double>(k);
+                values[k] = pixels[static_cast<size_t>(x0 + t * dx) +
+                                   static_cast<size_t>(y0 + t * dy) * static_cast<size_t>(stride)];
+            }
         }
-        const auto pointAt = [&](size_t k) {
-            const double t = tFirst + static_cast<double>(k);
-            return PointF{static_cast<float>(x0 + t * dx), static_cast<float>(y0 + t * dy)};
-        };
         if (count < 30) continue;
         const int32_t threshold = OtsuThresholdOfValues(values);
         // The runs of the line, once: the other direction holds the same
         // runs reversed, each starting at the last pixel of its forward run.
-        forward.clear();
-        firstPixel.clear();
-        bool previous = false;
-        for (size_t k = 0; k < count; ++k) {
+        // Run starts are written at every pixel and kept where the colour
+        // changes (no branch per pixel).
+        firstPixel.resize(count + 1);
+        firstPixel[0] = 0;
+        size_t boundaries = 1;
+        bool previous = values[0] < threshold;
+        for (size_t k = 1; k < count; ++k) {
             const bool isDark = values[k] < threshold;
-            if (k == 0 || isDark != previous) {
-                forward.push_back(1);
-                firstPixel.push_back(k);
-            } else {
-                ++forward.back();
-            }
+            firstPixel[boundaries] = static_cast<uint32_t>(k);
+            boundaries += isDark != previous ? 1 : 0;
             previous = isDark;
         }
+        firstPixel.resize(boundaries);
+        forward.resize(boundaries);
+        for (size_t j = 0; j + 1 < boundaries; ++j) forward[j] = static_cast<int32_t>(firstPixel[j + 1] - firstPixel[j]);
+        forward[boundaries - 1] = static_cast<int32_t>(count - firstPixel[boundaries - 1]);
         const size_t total = forward.size();
         if (total < 20) continue;
+        firstPixel.push_back(static_cast<uint32_t>(count - 1));
+        backward.resize(total);
+        lastPixel.resize(total + 1);
+        for (size_t j = 0; j < total; ++j) {
+            backward[j] = forward[total - 1 - j];
+            lastPixel[j] = (j == 0 ? static_cast<uint32_t>(count) : firstPixel[total - j]) - 1;
+        }
+        lastPixel[total] = 0;
         const bool firstDark = values[0] < threshold, lastDark = values[count - 1] < threshold;
         for (int32_t direction = 0; direction < 2; ++direction) {
-            runs.resize(total);
-            starts.resize(total + 1);
-            if (direction == 0) {
-                std::copy(forward.begin(), forward.end(), runs.begin());
-                for (size_t j = 0; j < total; ++j) starts[j] = pointAt(firstPixel[j]);
-                starts[total] = pointAt(count - 1);
-            } else {
-                for (size_t j = 0; j < total; ++j) {
-                    runs[j] = forward[total - 1 - j];
-                    starts[j] = pointAt((j == 0 ? count : firstPixel[total - j]) - 1);
-                }
-                starts[total] = pointAt(0);
-            }
+            const std::span<const int32_t> runs = direction == 0 ? forward : backward;
+            const std::span<const uint32_t> starts = direction == 0 ? firstPixel : lastPixel;
             // Bars first.
             const size_t skip = (direction == 0 ? firstDark : lastDark) ? 0 : 1;
             if (runs.size() < skip + 20) continue;
-            for (auto& r : MicroPdf417LineReader::ParseRuns(std::span<const int32_t>(runs).subspan(skip),
-                                                            std::span<const PointF>(starts).subspan(skip))) {
+            const MicroPdf417RunPlaces places{starts.subspan(skip), x0, y0, dx, dy, tFirst};
+            for (auto& r : MicroPdf417LineReader::ParseRuns(runs.subspan(skip), places, matches)) {
                 // A row address pattern and one codeword alone say too little to keep.
                 if (!r.Complete && r.CentreAfter < 0 && r.Codewords.size() < 2) continue;
                 r.Angle = static_cast<float>(direction == 0 ? degrees : degrees + 180);
@@ -261,6 +272,7 @@ ResultLog MicroPdf417LineReader::Read(const GrayImage& image, const std::atomic<
     const double spacing = std::max(2.0, std::min(image.Width, image.Height) / 80.0);
     std::vector<MicroPdf417LineRow> all;
     const MicroPdf417LineGate gate(image);
+    MicroPdf417LineMatches matches;
     // Lines along the strongest edge directions (rows run across the bars)
     // and every 15 degrees over the whole picture, then fine angles about
     // the best angle of each group that read whole rows, inside its box.
@@ -270,7 +282,7 @@ ResultLog MicroPdf417LineReader::Read(const GrayImage& image, const std::atomic<
         for (const double d : {-3.0, -1.5, 0.0, 1.5, 3.0}) angles.push_back(peak + d);
     for (const double a : angles) {
         if (stopped()) return results;
-        ScanAngle(image, gate, a, picture, spacing, all);
+        ScanAngle(image, gate, a, picture, spacing, matches, all);
     }
     // Each group of rows is decoded; a group that fails but read whole rows
     // is read again at fine angles about its best angle, inside its box.
@@ -314,7 +326,7 @@ ResultLog MicroPdf417LineReader::Read(const GrayImage& image, const std::atomic<
                std::min<double>(image.Width, box.right + margin), std::min<double>(image.Height, box.bottom + margin)};
         std::vector<MicroPdf417LineRow> refined = group;
         for (const double fine : {-4.5, -3.0, -2.0, -1.0, 1.0, 2.0, 3.0, 4.5})
-            ScanAngle(image, gate, (degrees % 180) + fine, box, 1.5, refined);
+            ScanAngle(image, gate, (degrees % 180) + fine, box, 1.5, matches, refined);
         for (const auto& g : GroupRows(refined))
             if (auto result = DecodeGroup(RowsOf(refined, g)); result && !Repeats(results, *result))
                 results.push_back(std::move(result));

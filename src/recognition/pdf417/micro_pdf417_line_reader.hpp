@@ -14,6 +14,7 @@
 
 #include "recognition/core/decoded_result.hpp"
 #include "recognition/core/gray_image.hpp"
+#include "recognition/pdf417/micro_pdf417_match_cache.hpp"
 
 namespace zelkar::recognition {
 
@@ -32,12 +33,32 @@ struct MicroPdf417LineRow {
     float Angle = 0;                   // direction of the line, degrees
 };
 
+// Where the runs of a scan line start: boundary k at pixel Pixels[k] of the
+// line, pixel j at (X0, Y0) + (T0 + j) (DX, DY); worked out only for the
+// boundaries asked for (a line has many runs and few rows).
+struct MicroPdf417RunPlaces {
+    std::span<const uint32_t> Pixels;
+    double X0 = 0, Y0 = 0, DX = 0, DY = 0, T0 = 0;
+    size_t size() const { return Pixels.size(); }
+    PointF operator[](size_t k) const {
+        const double t = T0 + static_cast<double>(Pixels[k]);
+        return PointF{static_cast<float>(X0 + t * DX), static_cast<float>(Y0 + t * DY)};
+    }
+};
+
+// The row address and codeword matches of one read.
+struct MicroPdf417LineMatches {
+    MicroPdf417MatchCache RowAddresses, Codewords;
+};
+
 namespace MicroPdf417LineReader {
 // A row address number wrapped into 1-52.
 inline int32_t Wrap52(int32_t n) { return ((n - 1) % 52 + 52) % 52 + 1; }
 // The rows read along one line of runs (bar first), in pixels; positions
-// maps run boundaries to image points (positions[k] is where run k starts).
-std::vector<MicroPdf417LineRow> ParseRuns(std::span<const int32_t> runs, std::span<const PointF> positions);
+// maps run boundaries to image points (positions[k] is where run k starts,
+// one more than the runs).
+std::vector<MicroPdf417LineRow> ParseRuns(std::span<const int32_t> runs, const MicroPdf417RunPlaces& positions,
+                                          MicroPdf417LineMatches& matches);
 // Data columns of a read line, or -1 when its layout is none of the four.
 int32_t ColumnsOf(const MicroPdf417LineRow& row);
 // The symbols of one group of rows; none when no size decodes.

@@ -35,9 +35,12 @@ int64_t Sum(std::span<const int32_t> runs, size_t from, size_t count) {
 }
 
 // (number, set) of the row address pattern at the run index, or none.
-std::optional<std::pair<int32_t, int32_t>> MatchRowAddress(std::span<const int32_t> runs, size_t at) {
-    const int32_t v = Pdf417PatternMatcher::Create(runs, RowAddressDictionary(), static_cast<int32_t>(at), kRowAddress)
-                          .Match(Pdf417MatchKind::Entry);
+std::optional<std::pair<int32_t, int32_t>> MatchRowAddress(std::span<const int32_t> runs, size_t at,
+                                                           MicroPdf417MatchCache& cache) {
+    const int32_t v = cache.Find(runs, at, 6, [](std::span<const int32_t> r, size_t i) {
+        return Pdf417PatternMatcher::Create(r, RowAddressDictionary(), static_cast<int32_t>(i), kRowAddress)
+            .Match(Pdf417MatchKind::Entry);
+    });
     if (v < 0) return std::nullopt;
     return std::make_pair(v % 100, v / 100);
 }
@@ -59,9 +62,12 @@ const Pdf417PatternDictionary& AnyClusterDictionary() {
 constexpr Pdf417PatternDescriptor kAnyCodeword{8, 17, 0, 2928, -1, -1};
 
 // (codeword, cluster) of the symbol character at the run index, or none.
-std::optional<std::pair<int32_t, int32_t>> MatchCodeword(std::span<const int32_t> runs, size_t at) {
-    const int32_t v = Pdf417PatternMatcher::Create(runs, AnyClusterDictionary(), static_cast<int32_t>(at), kAnyCodeword)
-                          .Match(Pdf417MatchKind::Entry);
+std::optional<std::pair<int32_t, int32_t>> MatchCodeword(std::span<const int32_t> runs, size_t at,
+                                                         MicroPdf417MatchCache& cache) {
+    const int32_t v = cache.Find(runs, at, 8, [](std::span<const int32_t> r, size_t i) {
+        return Pdf417PatternMatcher::Create(r, AnyClusterDictionary(), static_cast<int32_t>(i), kAnyCodeword)
+            .Match(Pdf417MatchKind::Entry);
+    });
     if (v < 0) return std::nullopt;
     return std::make_pair(v % 1000, 3 * (v / 1000));
 }
@@ -76,7 +82,8 @@ bool SpanFits(int64_t pixels, int32_t modules, float moduleWidth) {
 }  // namespace
 
 std::vector<MicroPdf417LineRow> MicroPdf417LineReader::ParseRuns(std::span<const int32_t> runs,
-                                                                 std::span<const PointF> positions) {
+                                                                 const MicroPdf417RunPlaces& positions,
+                                                                 MicroPdf417LineMatches& matches) {
     std::vector<MicroPdf417LineRow> rows;
     const size_t n = runs.size();
     // Matches by run index, made once: the layouts share them.
@@ -91,18 +98,19 @@ std::vector<MicroPdf417LineRow> MicroPdf417LineReader::ParseRuns(std::span<const
     addresses.resize(n);
     const auto codewordAt = [&](size_t at) -> const Match& {
         if (!codewordDone[at]) {
-            codewords[at] = MatchCodeword(runs, at);
+            codewords[at] = MatchCodeword(runs, at, matches.Codewords);
             codewordDone[at] = 1;
         }
         return codewords[at];
     };
     const auto addressAt = [&](size_t at) -> const Match& {
         if (!addressDone[at]) {
-            addresses[at] = MatchRowAddress(runs, at);
+            addresses[at] = MatchRowAddress(runs, at, matches.RowAddresses);
             addressDone[at] = 1;
         }
         return addresses[at];
     };
+    MicroPdf417LineRow bestRow, row;
     prefix.assign(n + 1, 0);
     for (size_t k = 0; k < n; ++k) prefix[k + 1] = prefix[k] + runs[k];
     for (size_t i = 0; i + 14 <= n; i += 2) {
@@ -114,11 +122,14 @@ std::vector<MicroPdf417LineRow> MicroPdf417LineReader::ParseRuns(std::span<const
         // first bar of 2 to 4 modules (every left row address pattern has one).
         if (i > 0 && 2 * 27 * int64_t{runs[i - 1]} < rapSum + cwSum) continue;
         if (2 * 27 * int64_t{runs[i]} < 3 * (rapSum + cwSum) || 2 * 27 * int64_t{runs[i]} > 9 * (rapSum + cwSum)) continue;
+        // The codeword first: most windows that pass the sums hold some row
+        // address pattern, far fewer a codeword.
+        const Match& first = codewordAt(i + 6);
+        if (!first) continue;
         const Match& left = addressAt(i);
         if (!left || left->second != 0) continue;
-        const Match& first = codewordAt(i + 6);
         const int32_t cluster = ((left->first - 1) % 3) * 3;
-        if (!first || first->second != cluster) continue;
+        if (first->second != cluster) continue;
         const int64_t rapPixels = Sum(runs, i, 6), cwPixels = Sum(runs, i + 6, 8);
         const float ratio = static_cast<float>(rapPixels) * 17.0f / (static_cast<float>(cwPixels) * 10.0f);
         if (ratio < 0.8f || ratio > 1.25f) continue;
@@ -129,11 +140,20 @@ std::vector<MicroPdf417LineRow> MicroPdf417LineReader::ParseRuns(std::span<const
         // with the stop bar; the layout matched furthest wins.
         static constexpr int32_t kLayouts[4][6] = {{1, 2, 1, 1, 0, -1}, {2, 1, 1, 0, -1, -1}, {1, 0, -1, -1, -1, -1},
                                                    {0, -1, -1, -1, -1, -1}};
-        MicroPdf417LineRow best;
+        MicroPdf417LineRow& best = bestRow;
+        best = MicroPdf417LineRow{};
         size_t bestEnd = i + 14;
         int32_t bestItems = -1;
         for (const auto& layout : kLayouts) {
-            MicroPdf417LineRow row;
+            // A fresh row that keeps the buffers of the last attempt.
+            row.Codewords.clear();
+            row.RowAddresses.clear();
+            row.CentreAfter = -1;
+            row.CentreAddress = 0;
+            row.RightAddress = 0;
+            row.Complete = false;
+            row.End = PointF{};
+            row.Angle = 0;
             row.RowAddress = left->first;
             row.ModuleWidth = mw;
             row.Start = positions[i];
@@ -179,15 +199,14 @@ std::vector<MicroPdf417LineRow> MicroPdf417LineReader::ParseRuns(std::span<const
             }
             if (row.Complete || items > bestItems) {
                 bestItems = row.Complete ? 99 : items;
-                best = std::move(row);
+                std::swap(best, row);
                 bestEnd = p;
                 if (best.Complete) break;
             }
         }
-        MicroPdf417LineRow& row = best;
         const size_t p = bestEnd;
-        row.End = positions[std::min(p, positions.size() - 1)];
-        rows.push_back(std::move(row));
+        best.End = positions[std::min(p, positions.size() - 1)];
+        rows.push_back(std::move(best));
         i = p - 2;  // the search goes on after the row
     }
     return rows;

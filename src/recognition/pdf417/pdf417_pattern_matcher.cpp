@@ -5,9 +5,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
-#include <type_traits>
 
-#include "recognition/core/fixed_divisor.hpp"
 
 namespace zelkar::recognition {
 
@@ -15,46 +13,46 @@ namespace {
 
 constexpr size_t kMaxElements = 16;
 
+// 10^k modulo 2^32.
+constexpr std::array<uint32_t, kMaxElements> kPowersOfTen = [] {
+    std::array<uint32_t, kMaxElements> p{};
+    uint32_t v = 1;
+    for (auto& x : p) {
+        x = v;
+        v *= 10u;
+    }
+    return p;
+}();
+
 struct MatchCandidate {
     int32_t value;
     int64_t error;
     int32_t votes;
 };
 
-// The widths scaled by the module count, rounded in integers of type T
-// (32-bit where every sum fits: the same quotients and remainders, quicker
-// divisions).
-template <class T>
-struct Rounding {
-    std::array<T, kMaxElements> scaled{};
+// The widths scaled by the module count, rounded in 64-bit integers (sums
+// that do not fit 32 bits).
+struct Rounding64 {
+    std::array<int64_t, kMaxElements> scaled{};
     int32_t n;
-    T total;
-    std::array<T, kMaxElements> remainders{};
+    int64_t total;
+    std::array<int64_t, kMaxElements> remainders{};
 
-    FixedDivisor divisor;
-
-    Rounding(const std::array<int64_t, kMaxElements>& widths, int32_t count, int64_t sum)
-        : n(count), total(static_cast<T>(sum)), divisor(static_cast<int32_t>(std::max<int64_t>(2, std::min<int64_t>(sum, INT32_MAX)))) {
-        for (int32_t i = 0; i < n; ++i) scaled[static_cast<size_t>(i)] = static_cast<T>(widths[static_cast<size_t>(i)]);
-    }
+    Rounding64(const std::array<int64_t, kMaxElements>& widths, int32_t count, int64_t sum)
+        : scaled(widths), n(count), total(sum) {}
 
     // Rounds the scaled widths to modules in the given direction; element
     // `flip` (or none for -1) takes the inverted rounding rule. Returns the
     // summed absolute carries and the width key.
     std::pair<int64_t, int32_t> Run(bool forward, int32_t flip) {
         std::array<int32_t, kMaxElements> widths{};
-        T carry = 0;
+        int64_t carry = 0;
         int64_t error = 0;
         for (int32_t step = 0; step < n; ++step) {
             const int32_t i = forward ? step : n - 1 - step;
-            const T v = scaled[static_cast<size_t>(i)] + carry;
-            T q;
-            if constexpr (std::is_same_v<T, int32_t>) {
-                q = total > 1 ? divisor.Quotient(v) : v;
-            } else {
-                q = v / total;
-            }
-            T rem = v - q * total;
+            const int64_t v = scaled[static_cast<size_t>(i)] + carry;
+            int64_t q = v / total;
+            int64_t rem = v - q * total;
             const bool up = i == flip ? (q == 0 || rem <= total / 2) : (q == 0 || rem > total / 2);
             if (up) {
                 ++q;
@@ -63,23 +61,113 @@ struct Rounding {
             widths[static_cast<size_t>(i)] = static_cast<int32_t>(q);
             remainders[static_cast<size_t>(i)] = rem;
             carry = rem;
-            error += std::llabs(static_cast<int64_t>(rem));
+            error += std::llabs(rem);
         }
         return {error, Pdf417WidthKey::FromWidths(std::span<const int32_t>(widths.data(), static_cast<size_t>(n)))};
     }
 
-    // The element with the largest recorded |remainder| among those that
-    // pass their carry on; ties keep the first in processing order.
     int32_t FlipElement(bool forward) const {
         int32_t best = forward ? 0 : n - 1;
         for (int32_t step = 1; step < n - 1; ++step) {
             const int32_t i = forward ? step : n - 1 - step;
-            if (std::llabs(static_cast<int64_t>(remainders[static_cast<size_t>(i)])) >
-                std::llabs(static_cast<int64_t>(remainders[static_cast<size_t>(best)])))
+            if (std::llabs(remainders[static_cast<size_t>(i)]) > std::llabs(remainders[static_cast<size_t>(best)]))
                 best = i;
         }
         return best;
     }
+};
+
+// The same roundings in 32-bit integers, where every value met fits: each
+// scaled width is divided once into whole totals and a remainder, and a step
+// adds the carry to the remainder, which moves the quotient by at most one
+// (the quotient and remainder of (width + carry) / total, truncated as `/`
+// does); a carry outside that reach takes the division. The width key is
+// summed in the same wrapping arithmetic as Pdf417WidthKey::FromWidths
+// (digit times a power of ten, modulo 2^32), in either direction. N fixes
+// the element count (0: any), so the usual counts unroll.
+template <int32_t N>
+class Rounding32 {
+public:
+    Rounding32(const int32_t* runs, int32_t count, int32_t modules, int32_t sum)
+        : n_(N > 0 ? N : count), total_(sum), half_(sum / 2) {
+        for (size_t i = 0; i < static_cast<size_t>(n_); ++i) {
+            scaled_[i] = modules * runs[i];
+            whole_[i] = scaled_[i] / total_;
+            part_[i] = scaled_[i] - whole_[i] * total_;
+        }
+    }
+
+    // The four roundings in the matcher's order: forward, forward with its
+    // flip, backward, backward with its flip.
+    std::array<std::pair<int64_t, int32_t>, 4> RunAll() const {
+        std::array<int32_t, kMaxElements> forward, backward;
+        const auto plain = RunBoth(-1, -1, forward.data(), backward.data());
+        const auto flipped = RunBoth(FlipElement(true, forward.data()), FlipElement(false, backward.data()), nullptr, nullptr);
+        return {plain[0], flipped[0], plain[1], flipped[1]};
+    }
+
+private:
+    // One step of a rounding of element i with the carry; returns the
+    // module count, updates the carry to the remainder.
+    int32_t Step(size_t i, bool flipped, int32_t& carry) const {
+        const int32_t t = part_[i] + carry;
+        int32_t q, rem;
+        // Without branches: the roundings go either way at random.
+        if (t > -total_ && t < 2 * total_) {
+            const int32_t over = t >= total_ ? 1 : 0;
+            // Below zero with whole totals to borrow from; without, the
+            // value itself is negative and its quotient 0.
+            const int32_t borrow = (t < 0 ? 1 : 0) & (whole_[i] > 0 ? 1 : 0);
+            q = whole_[i] + over - borrow;
+            rem = t - (total_ & -over) + (total_ & -borrow);
+        } else {
+            const int32_t v = scaled_[i] + carry;
+            q = v / total_;
+            rem = v - q * total_;
+        }
+        // Up when the quotient is 0 or the remainder passes half (at or
+        // below half for the flipped element).
+        const int32_t up = (q == 0 ? 1 : 0) | ((rem > half_ ? 1 : 0) ^ (flipped ? 1 : 0));
+        carry = rem - (total_ & -up);
+        return q + up;
+    }
+
+    // The forward rounding with element flipForward taking the inverted
+    // rule and the backward one with flipBackward (-1: none), side by side
+    // (two independent carry chains); each gives the summed absolute carries
+    // and the width key, and records its remainders when asked.
+    std::array<std::pair<int64_t, int32_t>, 2> RunBoth(int32_t flipForward, int32_t flipBackward, int32_t* forward,
+                                                       int32_t* backward) const {
+        int32_t carryF = 0, carryB = 0;
+        int64_t errorF = 0, errorB = 0;
+        uint32_t keyF = 0, keyB = 0;
+        const auto last = static_cast<size_t>(n_) - 1;
+        for (size_t step = 0; step <= last; ++step) {
+            const size_t f = step, b = last - step;
+            keyF += static_cast<uint32_t>(Step(f, static_cast<int32_t>(f) == flipForward, carryF)) * kPowersOfTen[last - f];
+            keyB += static_cast<uint32_t>(Step(b, static_cast<int32_t>(b) == flipBackward, carryB)) * kPowersOfTen[last - b];
+            if (forward) forward[f] = carryF;
+            if (backward) backward[b] = carryB;
+            errorF += carryF < 0 ? -int64_t{carryF} : int64_t{carryF};
+            errorB += carryB < 0 ? -int64_t{carryB} : int64_t{carryB};
+        }
+        return {std::pair<int64_t, int32_t>{errorF, static_cast<int32_t>(keyF)},
+                std::pair<int64_t, int32_t>{errorB, static_cast<int32_t>(keyB)}};
+    }
+
+    // The element with the largest recorded |remainder| among those that
+    // pass their carry on; ties keep the first in processing order.
+    int32_t FlipElement(bool forward, const int32_t* remainders) const {
+        int32_t best = forward ? 0 : n_ - 1;
+        for (int32_t step = 1; step < n_ - 1; ++step) {
+            const int32_t i = forward ? step : n_ - 1 - step;
+            if (std::llabs(int64_t{remainders[i]}) > std::llabs(int64_t{remainders[best]})) best = i;
+        }
+        return best;
+    }
+
+    std::array<int32_t, kMaxElements> scaled_, whole_, part_;
+    int32_t n_, total_, half_;
 };
 
 }  // namespace
@@ -88,8 +176,9 @@ int32_t Pdf417PatternMatcher::Match(Pdf417MatchKind kind) const {
     const int32_t n = descriptor_.ElementCount;
     const int64_t m = descriptor_.ModuleCount;
     if (n <= 0 || static_cast<size_t>(n) > kMaxElements || startIndex_ < 0) return -1;
-    std::array<int64_t, kMaxElements> r{};
-    std::array<int64_t, kMaxElements> s{};
+    // Only the first n entries are used.
+    std::array<int64_t, kMaxElements> r;
+    std::array<int64_t, kMaxElements> s;
     int64_t total = 0;
     for (int32_t i = 0; i < n; ++i) {
         const int64_t at = int64_t{startIndex_} + i;
@@ -108,7 +197,7 @@ int32_t Pdf417PatternMatcher::Match(Pdf417MatchKind kind) const {
         if (total / 3 <= r[0] && r[0] <= (9 * total) / 17) return descriptor_.StopValue;
     }
 
-    std::array<MatchCandidate, 4> candidates{};
+    std::array<MatchCandidate, 4> candidates;
     int32_t count = 0;
     const auto consider = [&](std::pair<int64_t, int32_t> outcome) {
         const int32_t value = dictionary_->Find(outcome.second);
@@ -123,17 +212,31 @@ int32_t Pdf417PatternMatcher::Match(Pdf417MatchKind kind) const {
         }
         candidates[static_cast<size_t>(count++)] = {value, outcome.first, 1};
     };
-    const auto roundAll = [&](auto rounding) {
+    // Every value met lies within (m + 1) * total of zero.
+    // (total and m are far below 2^36 and 2^20 in any real row: the product
+    // then fits 64 bits and tests the same as the quotient.)
+    const bool small = total < (int64_t{1} << 36) && m < (int64_t{1} << 20);
+    if (m > 0 && total > 0 &&
+        (small ? total * (m + 2) <= int64_t{INT32_MAX} - 1 : total <= (int64_t{INT32_MAX} - 1) / (m + 2))) {
+        const int32_t* widths = runs_.data() + startIndex_;
+        const auto modules = static_cast<int32_t>(m), sum = static_cast<int32_t>(total);
+        std::array<std::pair<int64_t, int32_t>, 4> outcomes;
+        if (n == 6) {
+            outcomes = Rounding32<6>(widths, n, modules, sum).RunAll();
+        } else if (n == 8) {
+            outcomes = Rounding32<8>(widths, n, modules, sum).RunAll();
+        } else if (n == 9) {
+            outcomes = Rounding32<9>(widths, n, modules, sum).RunAll();
+        } else {
+            outcomes = Rounding32<0>(widths, n, modules, sum).RunAll();
+        }
+        for (const auto& outcome : outcomes) consider(outcome);
+    } else {
+        Rounding64 rounding(s, n, total);
         consider(rounding.Run(true, -1));
         consider(rounding.Run(true, rounding.FlipElement(true)));
         consider(rounding.Run(false, -1));
         consider(rounding.Run(false, rounding.FlipElement(false)));
-    };
-    // Every value met lies within (m + 1) * total of zero.
-    if (m > 0 && total > 0 && total <= (int64_t{INT32_MAX} - 1) / (m + 2)) {
-        roundAll(Rounding<int32_t>(s, n, total));
-    } else {
-        roundAll(Rounding<int64_t>(s, n, total));
     }
 
     if (count == 0) return -1;

@@ -20,6 +20,14 @@ namespace {
 
 // Fewest row hits of a candidate that is read.
 constexpr int32_t kMinRowHits = 3;
+// Fewest modules between the start of a candidate's start pattern and the end
+// of its stop pattern for it to be read: a symbol row holds at least 86 (the
+// start and stop patterns, two row indicators and a data column), and half
+// of that leaves room for a module width measured in perspective or blur. A
+// start and a stop pattern closer together are texture (the finder patterns
+// of a large QR Code give such pairs, and walking and reading their boxes
+// cost most of the stage on a 12 MP picture).
+constexpr double kMinRowModules = 43;
 
 struct Dictionaries {
     Pdf417PatternDictionary start;
@@ -197,7 +205,7 @@ void Pdf417SymbolReader::DecodeHits(const std::vector<Pdf417RowHit>& hits, GrayI
     Pdf417DeskewCache deskewed;
     for (auto& candidate : candidates) {
         // A start and a stop pattern on one or two rows only are texture, not a symbol.
-        if (candidate.HitCount < kMinRowHits) continue;
+        if (candidate.HitCount < kMinRowHits || candidate.WidthInModules < kMinRowModules) continue;
         candidate.Deskewed = &deskewed;
         try {
             candidate.ExtendCorners(image);

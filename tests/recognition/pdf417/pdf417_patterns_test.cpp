@@ -1,7 +1,10 @@
 // PDF417 symbol characters as width keys and the pattern matcher.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <climits>
+#include <map>
 #include <random>
 #include <set>
 #include <vector>
@@ -154,6 +157,119 @@ TEST(Pdf417PatternMatcher, QuickRejectionsKeepTheMatchersAnswers) {
         }
         EXPECT_EQ(Pdf417SymbolReader::StopPatternEnd(runs, 2), expected) << trial;
     }
+}
+
+// The matcher's rule in plain 64-bit division: the widths times the module
+// count rounded to modules forward and backward, each also with its element
+// of largest |remainder| (the first on ties, the ends excepted) rounded the
+// other way; each rounding's key votes for its value, the most votes and
+// then the least summed |remainders| win.
+int32_t PlainMatch(const std::vector<int32_t>& runs, const Pdf417PatternDictionary& dictionary,
+                   const Pdf417PatternDescriptor& d) {
+    const int32_t n = d.ElementCount;
+    const int64_t m = d.ModuleCount;
+    int64_t total = 0;
+    for (int32_t i = 0; i < n; ++i) total += runs[static_cast<size_t>(i)];
+    std::vector<int64_t> remainders(static_cast<size_t>(n));
+    const auto round = [&](bool forward, int32_t flip) {
+        int64_t carry = 0, error = 0;
+        std::vector<int64_t> widths(static_cast<size_t>(n));
+        for (int32_t step = 0; step < n; ++step) {
+            const int32_t i = forward ? step : n - 1 - step;
+            const int64_t v = m * runs[static_cast<size_t>(i)] + carry;
+            int64_t q = v / total, rem = v - q * total;
+            const bool up = q == 0 || (i == flip ? rem <= total / 2 : rem > total / 2);
+            if (up) ++q, rem -= total;
+            widths[static_cast<size_t>(i)] = q;
+            remainders[static_cast<size_t>(i)] = carry = rem;
+            error += rem < 0 ? -rem : rem;
+        }
+        uint32_t k = 0;
+        for (int64_t w : widths) k = k * 10u + static_cast<uint32_t>(w);
+        return std::pair<int64_t, int32_t>{error, static_cast<int32_t>(k)};
+    };
+    const auto flipOf = [&](bool forward) {
+        int32_t best = forward ? 0 : n - 1;
+        for (int32_t step = 1; step < n - 1; ++step) {
+            const int32_t i = forward ? step : n - 1 - step;
+            if (std::abs(remainders[static_cast<size_t>(i)]) > std::abs(remainders[static_cast<size_t>(best)])) best = i;
+        }
+        return best;
+    };
+    std::vector<std::pair<int64_t, int32_t>> outcomes;
+    outcomes.push_back(round(true, -1));
+    outcomes.push_back(round(true, flipOf(true)));
+    outcomes.push_back(round(false, -1));
+    outcomes.push_back(round(false, flipOf(false)));
+    std::vector<std::array<int64_t, 3>> votes;  // value, votes, error
+    for (const auto& [error, key] : outcomes) {
+        const int32_t value = dictionary.Find(key);
+        if (value < d.Lowest || value > d.Highest) continue;
+        auto it = std::find_if(votes.begin(), votes.end(), [&](const auto& v) { return v[0] == value; });
+        if (it == votes.end()) {
+            votes.push_back({value, 1, error});
+        } else {
+            ++(*it)[1];
+            (*it)[2] += error;
+        }
+    }
+    if (votes.empty()) return -1;
+    auto best = votes.begin();
+    for (auto it = votes.begin(); it != votes.end(); ++it)
+        if ((*it)[1] > (*best)[1] || ((*it)[1] == (*best)[1] && (*it)[2] < (*best)[2])) best = it;
+    return static_cast<int32_t>((*best)[0]);
+}
+
+TEST(Pdf417PatternMatcher, AnswersAsThePlainRoundingRule) {
+    // Every composition of 10 modules into 6 elements and of 18 into 9 (up
+    // to 6 modules each) is a key; codewords use the cluster table. Runs
+    // near a pattern, at random, with one huge element (carries beyond one
+    // total) and at sums near the 32-bit bound.
+    std::map<std::pair<int32_t, int32_t>, Pdf417PatternDictionary> dictionaries;
+    for (const auto& [n, m] : {std::pair{6, 10}, std::pair{9, 18}}) {
+        auto& d = dictionaries[{n, m}];
+        int32_t value = 0;
+        std::vector<int32_t> w(static_cast<size_t>(n), 1);
+        const auto add = [&](auto&& self, int32_t at, int32_t left) -> void {
+            if (at == n - 1) {
+                if (left < 1 || left > 6) return;
+                w[static_cast<size_t>(at)] = left;
+                d.Add(Pdf417WidthKey::FromWidths(w), value++);
+                return;
+            }
+            for (int32_t x = 1; x <= 6 && x < left; ++x) {
+                w[static_cast<size_t>(at)] = x;
+                self(self, at + 1, left - x);
+            }
+        };
+        add(add, 0, m);
+    }
+    std::mt19937 random(929);
+    int32_t matched = 0;
+    for (int trial = 0; trial < 60000; ++trial) {
+        const int32_t kind = trial % 3;
+        const int32_t n = kind == 0 ? 6 : kind == 1 ? 8 : 9, m = kind == 0 ? 10 : kind == 1 ? 17 : 18;
+        const Pdf417PatternDictionary& dictionary = kind == 1 ? Pdf417ClusterTables::ClusterMap(0) : dictionaries[{n, m}];
+        const Pdf417PatternDescriptor descriptor{n, m, 0, 100000, -1, -1};
+        std::vector<int32_t> runs(static_cast<size_t>(n));
+        const int32_t shape = static_cast<int32_t>(random() % 4);
+        const int32_t scale = 1 + static_cast<int32_t>(random() % 9);
+        for (auto& r : runs) {
+            r = shape == 0 ? 1 + static_cast<int32_t>(random() % 12)
+                           : std::max(1, scale * (1 + static_cast<int32_t>(random() % 4)) + static_cast<int32_t>(random() % 5) - 2);
+        }
+        if (shape == 2) runs[random() % runs.size()] *= 40;
+        if (shape == 3 && trial % 7 == 0) {
+            // A sum of about 2^31 / (m + 2) and above: the 32-bit bound and the 64-bit path.
+            const int32_t big = static_cast<int32_t>((int64_t{INT32_MAX} / (m + 2)) / n) + static_cast<int32_t>(random() % 4096) - 2048;
+            for (auto& r : runs) r = big + static_cast<int32_t>(random() % 1000);
+        }
+        const int32_t expected = PlainMatch(runs, dictionary, descriptor);
+        matched += expected >= 0;
+        ASSERT_EQ(Pdf417PatternMatcher::Create(runs, dictionary, 0, descriptor).Match(Pdf417MatchKind::Entry), expected)
+            << "trial " << trial;
+    }
+    EXPECT_GT(matched, 20000);
 }
 
 }  // namespace
