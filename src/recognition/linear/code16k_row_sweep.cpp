@@ -3,12 +3,15 @@
 // read the others. The band lines of the locator cross only some rows of a
 // symbol of many rows.
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "recognition/linear/code16k_definition.hpp"
 #include "recognition/linear/code16k_reader.hpp"
 #include "recognition/linear/decoding_engine.hpp"
+#include "recognition/linear/result_collector.hpp"
 #include "recognition/linear/scan_line.hpp"
+#include "symbology/bar_code_read_type.hpp"
 
 namespace zelkar::recognition {
 
@@ -20,9 +23,28 @@ constexpr int32_t kSweepLines = 64;
 // pixel outside the outer bars).
 constexpr int32_t kQuietRun = 1000;
 
+// Whether the rows read so far in the line's region are all rows of a
+// symbol: rows 1 to the count its mode character gives.
+bool RowsComplete(const LocatedScanLine& line) {
+    if (!line.Observer()) return false;
+    const ResultLog* list =
+        line.Observer()->Results()->Find(static_cast<uint64_t>(ToBits(BarCodeReadType::Code16K)));
+    if (!list) return false;
+    std::array<bool, 17> seen{};
+    std::vector<int32_t> counts;
+    for (const auto& r : *list) {
+        if (r->GroupNumber != line.Index || r->RowNumber < 1 || r->RowNumber > 16) continue;
+        seen[static_cast<size_t>(r->RowNumber)] = true;
+        if (r->RowNumber == 1 && !r->Text.empty()) counts.push_back(std::min(r->Text[0] / 7 + 2, 16));
+    }
+    return std::any_of(counts.begin(), counts.end(),
+                       [&](int32_t n) { return std::all_of(seen.begin() + 1, seen.begin() + n + 1, [](bool b) { return b; }); });
+}
+
 }  // namespace
 
 int32_t Code16KReader::SweepRows(LocatedScanLine& line) {
+    if (RowsComplete(line)) return 0;
     const GrayImage& image = line.Image();
     const double sx = line.ValueStep.X, sy = line.ValueStep.Y;
     const double step = std::hypot(sx, sy);
@@ -41,6 +63,17 @@ int32_t Code16KReader::SweepRows(LocatedScanLine& line) {
         alongHi = std::max(alongHi, ax * dx + ay * dy);
         acrossLo = std::min(acrossLo, ax * nx + ay * ny);
         acrossHi = std::max(acrossHi, ax * nx + ay * ny);
+    }
+    // A band line's corners hold its band only: the block it was sampled
+    // from (Height across the line from Origin) holds the other rows.
+    if (line.Height > 0) {
+        const bool horizontal = std::fabs(dx) >= std::fabs(dy);
+        const double o = horizontal ? line.Origin.Y - cy : line.Origin.X - cx;
+        const double n = horizontal ? ny : nx;
+        for (const double a : {o, o + line.Height}) {
+            acrossLo = std::min(acrossLo, a * n);
+            acrossHi = std::max(acrossHi, a * n);
+        }
     }
     const auto length = static_cast<int32_t>(alongHi - alongLo) + 3;
     if (length < 39 || length > 4 * (image.Width + image.Height) || acrossHi - acrossLo < 2) return 0;
@@ -65,7 +98,9 @@ int32_t Code16KReader::SweepRows(LocatedScanLine& line) {
     int32_t added = 0;
     for (int32_t k = 0; k < kSweepLines; ++k) {
         const double s = acrossLo + (k + 0.5) * (acrossHi - acrossLo) / kSweepLines;
-        const double x0 = cx + nx * s + dx * (alongLo - 1), y0 = cy + ny * s + dy * (alongLo - 1);
+        // A quarter pixel off the pixel edges: a sample on an edge is the
+        // threshold itself and would widen every light run.
+        const double x0 = cx + nx * s + dx * (alongLo - 0.75), y0 = cy + ny * s + dy * (alongLo - 0.75);
         double lo = 255, hi = 0;
         for (int32_t i = 0; i < count; ++i) {
             const double v = sample(x0 + dx * i * 0.5, y0 + dy * i * 0.5);
