@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 
 #include "recognition/linear/code16k_definition.hpp"
 #include "recognition/linear/code16k_reader.hpp"
@@ -17,11 +18,15 @@ namespace zelkar::recognition {
 
 namespace {
 
-// Lines across the region: a few on each of up to 16 rows.
-constexpr int32_t kSweepLines = 64;
+// Lines across the area: two pixels apart (a few on each row of 10 modules
+// from 1.5 px a module on), at most this many.
+constexpr double kSweepSpacing = 2;
+constexpr int32_t kMostSweepLines = 320;
 // Light run put before and after the sampled runs (the region ends one
 // pixel outside the outer bars).
 constexpr int32_t kQuietRun = 1000;
+// Turns of the sweep lines against the line's direction, in degrees.
+constexpr double kSweepTurns[] = {0, 1.5, -1.5, 3, -3, 4.5, -4.5, 6, -6, 7.5, -7.5, 9, -9};
 
 // Whether the rows read so far in the line's region are all rows of a
 // symbol: rows 1 to the count its mode character gives.
@@ -49,31 +54,51 @@ int32_t Code16KReader::SweepRows(LocatedScanLine& line) {
     const double sx = line.ValueStep.X, sy = line.ValueStep.Y;
     const double step = std::hypot(sx, sy);
     if (!(step > 0) || image.Width <= 0 || image.Height <= 0) return 0;
-    const double dx = sx / step, dy = sy / step, nx = -dy, ny = dx;
-    const Point corners[4] = {line.TopLeft, line.TopRight, line.BottomLeft, line.BottomRight};
-    double cx = 0, cy = 0;
-    for (const Point& p : corners) {
-        cx += p.X / 4.0;
-        cy += p.Y / 4.0;
+    // The area to cross: the line's corners and, for a band line (whose
+    // corners hold its band only), the rows of its block or candidate
+    // region, at most Height away across the line on either side.
+    std::vector<PointF> area;
+    for (const Point& p : {line.TopLeft, line.TopRight, line.BottomLeft, line.BottomRight})
+        area.push_back({static_cast<float>(p.X), static_cast<float>(p.Y)});
+    if (line.Height > 0) {
+        const bool horizontal = std::fabs(sx) >= std::fabs(sy);
+        for (const PointF corner : std::vector<PointF>(area)) {
+            for (const float a : {-line.Height, line.Height}) {
+                PointF p = corner;
+                (horizontal ? p.Y : p.X) += a;
+                area.push_back(p);
+            }
+        }
     }
+    double cx = 0, cy = 0;
+    for (const PointF& p : area) {
+        cx += p.X / static_cast<double>(area.size());
+        cy += p.Y / static_cast<double>(area.size());
+    }
+    const double base = std::atan2(sy, sx);
+    int32_t added = 0;
+    // The line's own direction first; a line of a turned symbol may cross
+    // the rows at a small angle (the bars lean against it): turned ones
+    // next, until the rows are all read.
+    for (const double turn : kSweepTurns) {
+        if (turn != 0 && RowsComplete(line)) break;
+        const double a = base + turn * 3.14159265358979 / 180;
+        added += SweepAlong(line, std::cos(a), std::sin(a), cx, cy, area);
+    }
+    return added;
+}
+
+int32_t Code16KReader::SweepAlong(LocatedScanLine& line, double dx, double dy, double cx, double cy,
+                                  const std::vector<PointF>& area) {
+    const GrayImage& image = line.Image();
+    const double nx = -dy, ny = dx;
     double alongLo = 0, alongHi = 0, acrossLo = 0, acrossHi = 0;
-    for (const Point& p : corners) {
+    for (const PointF& p : area) {
         const double ax = p.X - cx, ay = p.Y - cy;
         alongLo = std::min(alongLo, ax * dx + ay * dy);
         alongHi = std::max(alongHi, ax * dx + ay * dy);
         acrossLo = std::min(acrossLo, ax * nx + ay * ny);
         acrossHi = std::max(acrossHi, ax * nx + ay * ny);
-    }
-    // A band line's corners hold its band only: the block it was sampled
-    // from (Height across the line from Origin) holds the other rows.
-    if (line.Height > 0) {
-        const bool horizontal = std::fabs(dx) >= std::fabs(dy);
-        const double o = horizontal ? line.Origin.Y - cy : line.Origin.X - cx;
-        const double n = horizontal ? ny : nx;
-        for (const double a : {o, o + line.Height}) {
-            acrossLo = std::min(acrossLo, a * n);
-            acrossHi = std::max(acrossHi, a * n);
-        }
     }
     const auto length = static_cast<int32_t>(alongHi - alongLo) + 3;
     if (length < 39 || length > 4 * (image.Width + image.Height) || acrossHi - acrossLo < 2) return 0;
@@ -96,8 +121,9 @@ int32_t Code16KReader::SweepRows(LocatedScanLine& line) {
     std::vector<double> gray(static_cast<size_t>(count));
     std::vector<int32_t> runs;
     int32_t added = 0;
-    for (int32_t k = 0; k < kSweepLines; ++k) {
-        const double s = acrossLo + (k + 0.5) * (acrossHi - acrossLo) / kSweepLines;
+    const int32_t lines = std::clamp(static_cast<int32_t>((acrossHi - acrossLo) / kSweepSpacing), 1, kMostSweepLines);
+    for (int32_t k = 0; k < lines; ++k) {
+        const double s = acrossLo + (k + 0.5) * (acrossHi - acrossLo) / lines;
         // A quarter pixel off the pixel edges: a sample on an edge is the
         // threshold itself and would widen every light run.
         const double x0 = cx + nx * s + dx * (alongLo - 0.75), y0 = cy + ny * s + dy * (alongLo - 0.75);

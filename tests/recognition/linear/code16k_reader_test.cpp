@@ -202,13 +202,16 @@ TEST(Code16KReader, ZintSymbols) {
                     EXPECT_NE(one.check.find(u';'), std::u16string::npos);
                 }
                 if (r.size() == 1) continue;
+                // At 1.5 px the locator finds no region over the symbol of
+                // 13 rows, and turned symbols give no line inside one row.
                 const bool quarter = std::fmod(turn, 90.0) == 0;
-                (quarter && px >= 2 ? misses : soft) += "\n  " + at + ": " + std::to_string(r.size());
+                (px >= 2 || (quarter && text.size() < 100) ? misses : soft) +=
+                    "\n  " + at + ": " + std::to_string(r.size());
             }
         }
     }
     EXPECT_EQ(misses, "");
-    std::printf("Code 16K at 1.5 px or turned a few degrees, not read:%s\n", soft.c_str());
+    std::printf("Code 16K at 1.5 px, not read:%s\n", soft.c_str());
     // zint writes a control character among lower-case letters with a shift
     // (98) that it follows as a latch: such symbols give nothing rather than
     // one of two texts.
