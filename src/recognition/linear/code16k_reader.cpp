@@ -1,10 +1,12 @@
 #include "recognition/linear/code16k_reader.hpp"
 
+#include <algorithm>
 #include <typeinfo>
 
 #include "symbology/bar_code_read_type.hpp"
 #include "recognition/linear/code16k_definition.hpp"
 #include "recognition/linear/decoding_engine.hpp"
+#include "recognition/linear/result_collector.hpp"
 #include "recognition/linear/row_decoder.hpp"
 #include "recognition/linear/scan_line.hpp"
 
@@ -16,6 +18,14 @@ std::u16string Decimal(int32_t v) {
     std::u16string s;
     for (char c : std::to_string(v)) s.push_back(static_cast<char16_t>(c));
     return s;
+}
+
+// Whether a row of that number was read before in the group.
+bool RowKnown(const ScanLine& line, int32_t group, int32_t row) {
+    if (!line.Observer()) return false;
+    const ResultLog* list = line.Observer()->Results()->Find(static_cast<uint64_t>(ToBits(BarCodeReadType::Code16K)));
+    return list && std::any_of(list->begin(), list->end(),
+                               [&](const auto& r) { return r->GroupNumber == group && r->RowNumber == row; });
 }
 
 }  // namespace
@@ -40,10 +50,12 @@ int32_t Code16KReader::Read(ScanLine& line, const LinearReaderSettings& settings
         const int32_t row = RowNumberOf(candidate->StartValue, candidate->StopValue);
         if (row < 1) continue;
         candidate->RowNumber = row;
+        found = found || !RowKnown(line, candidate->GroupNumber, row);
         line.AddResult(candidate);
-        found = true;
     }
-    // A symbol of this region: its other rows, once per line of the first pass.
+    // A symbol of this region: its other rows, from the first line of the
+    // first pass that reads a row not read before in the region (lines that
+    // read known rows would sweep the same area again).
     if (found && !settings.CollectCandidates) SweepRows(static_cast<LocatedScanLine&>(line));
     return static_cast<int32_t>(candidates.size());
 }

@@ -9,9 +9,11 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "recognition/core/decoded_result.hpp"
 #include "recognition/linear/linear_reader.hpp"
+#include "util/value_types.hpp"
 
 namespace zelkar::recognition {
 
@@ -32,6 +34,11 @@ struct Code16KReader {
     // Reads the rows of the line's region along lines parallel to it; the
     // number of rows added.
     static int32_t SweepRows(LocatedScanLine& line);
+
+private:
+    // One sweep of parallel lines in direction (dx, dy) across the area.
+    static int32_t SweepAlong(LocatedScanLine& line, double dx, double dy, double cx, double cy,
+                              const std::vector<PointF>& area);
 };
 
 }  // namespace zelkar::recognition

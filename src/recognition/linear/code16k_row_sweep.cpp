@@ -3,39 +3,97 @@
 // read the others. The band lines of the locator cross only some rows of a
 // symbol of many rows.
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdio>
 
 #include "recognition/linear/code16k_definition.hpp"
 #include "recognition/linear/code16k_reader.hpp"
 #include "recognition/linear/decoding_engine.hpp"
+#include "recognition/linear/result_collector.hpp"
 #include "recognition/linear/scan_line.hpp"
+#include "symbology/bar_code_read_type.hpp"
 
 namespace zelkar::recognition {
 
 namespace {
 
-// Lines across the region: a few on each of up to 16 rows.
-constexpr int32_t kSweepLines = 64;
+// Lines across the area: two pixels apart (a few on each row of 10 modules
+// from 1.5 px a module on), at most this many.
+constexpr double kSweepSpacing = 2;
+constexpr int32_t kMostSweepLines = 320;
 // Light run put before and after the sampled runs (the region ends one
 // pixel outside the outer bars).
 constexpr int32_t kQuietRun = 1000;
+// Turns of the sweep lines against the line's direction, in degrees.
+constexpr double kSweepTurns[] = {0, 1.5, -1.5, 3, -3, 4.5, -4.5, 6, -6, 7.5, -7.5, 9, -9};
+
+// Whether the rows read so far in the line's region are all rows of a
+// symbol: rows 1 to the count its mode character gives.
+bool RowsComplete(const LocatedScanLine& line) {
+    if (!line.Observer()) return false;
+    const ResultLog* list =
+        line.Observer()->Results()->Find(static_cast<uint64_t>(ToBits(BarCodeReadType::Code16K)));
+    if (!list) return false;
+    std::array<bool, 17> seen{};
+    std::vector<int32_t> counts;
+    for (const auto& r : *list) {
+        if (r->GroupNumber != line.Index || r->RowNumber < 1 || r->RowNumber > 16) continue;
+        seen[static_cast<size_t>(r->RowNumber)] = true;
+        if (r->RowNumber == 1 && !r->Text.empty()) counts.push_back(std::min(r->Text[0] / 7 + 2, 16));
+    }
+    return std::any_of(counts.begin(), counts.end(),
+                       [&](int32_t n) { return std::all_of(seen.begin() + 1, seen.begin() + n + 1, [](bool b) { return b; }); });
+}
 
 }  // namespace
 
 int32_t Code16KReader::SweepRows(LocatedScanLine& line) {
+    if (RowsComplete(line)) return 0;
     const GrayImage& image = line.Image();
     const double sx = line.ValueStep.X, sy = line.ValueStep.Y;
     const double step = std::hypot(sx, sy);
     if (!(step > 0) || image.Width <= 0 || image.Height <= 0) return 0;
-    const double dx = sx / step, dy = sy / step, nx = -dy, ny = dx;
-    const Point corners[4] = {line.TopLeft, line.TopRight, line.BottomLeft, line.BottomRight};
-    double cx = 0, cy = 0;
-    for (const Point& p : corners) {
-        cx += p.X / 4.0;
-        cy += p.Y / 4.0;
+    // The area to cross: the line's corners and, for a band line (whose
+    // corners hold its band only), the rows of its block or candidate
+    // region, at most Height away across the line on either side.
+    std::vector<PointF> area;
+    for (const Point& p : {line.TopLeft, line.TopRight, line.BottomLeft, line.BottomRight})
+        area.push_back({static_cast<float>(p.X), static_cast<float>(p.Y)});
+    if (line.Height > 0) {
+        const bool horizontal = std::fabs(sx) >= std::fabs(sy);
+        for (const PointF corner : std::vector<PointF>(area)) {
+            for (const float a : {-line.Height, line.Height}) {
+                PointF p = corner;
+                (horizontal ? p.Y : p.X) += a;
+                area.push_back(p);
+            }
+        }
     }
+    double cx = 0, cy = 0;
+    for (const PointF& p : area) {
+        cx += p.X / static_cast<double>(area.size());
+        cy += p.Y / static_cast<double>(area.size());
+    }
+    const double base = std::atan2(sy, sx);
+    int32_t added = 0;
+    // The line's own direction first; a line of a turned symbol may cross
+    // the rows at a small angle (the bars lean against it): turned ones
+    // next, until the rows are all read.
+    for (const double turn : kSweepTurns) {
+        if (turn != 0 && RowsComplete(line)) break;
+        const double a = base + turn * 3.14159265358979 / 180;
+        added += SweepAlong(line, std::cos(a), std::sin(a), cx, cy, area);
+    }
+    return added;
+}
+
+int32_t Code16KReader::SweepAlong(LocatedScanLine& line, double dx, double dy, double cx, double cy,
+                                  const std::vector<PointF>& area) {
+    const GrayImage& image = line.Image();
+    const double nx = -dy, ny = dx;
     double alongLo = 0, alongHi = 0, acrossLo = 0, acrossHi = 0;
-    for (const Point& p : corners) {
+    for (const PointF& p : area) {
         const double ax = p.X - cx, ay = p.Y - cy;
         alongLo = std::min(alongLo, ax * dx + ay * dy);
         alongHi = std::max(alongHi, ax * dx + ay * dy);
@@ -63,9 +121,12 @@ int32_t Code16KReader::SweepRows(LocatedScanLine& line) {
     std::vector<double> gray(static_cast<size_t>(count));
     std::vector<int32_t> runs;
     int32_t added = 0;
-    for (int32_t k = 0; k < kSweepLines; ++k) {
-        const double s = acrossLo + (k + 0.5) * (acrossHi - acrossLo) / kSweepLines;
-        const double x0 = cx + nx * s + dx * (alongLo - 1), y0 = cy + ny * s + dy * (alongLo - 1);
+    const int32_t lines = std::clamp(static_cast<int32_t>((acrossHi - acrossLo) / kSweepSpacing), 1, kMostSweepLines);
+    for (int32_t k = 0; k < lines; ++k) {
+        const double s = acrossLo + (k + 0.5) * (acrossHi - acrossLo) / lines;
+        // A quarter pixel off the pixel edges: a sample on an edge is the
+        // threshold itself and would widen every light run.
+        const double x0 = cx + nx * s + dx * (alongLo - 0.75), y0 = cy + ny * s + dy * (alongLo - 0.75);
         double lo = 255, hi = 0;
         for (int32_t i = 0; i < count; ++i) {
             const double v = sample(x0 + dx * i * 0.5, y0 + dy * i * 0.5);

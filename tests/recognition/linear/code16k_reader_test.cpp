@@ -4,6 +4,7 @@
 // library's own encoder read back.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -175,21 +176,22 @@ TEST(Code16KReader, OnlyLocatedLinesGiveRows) {
     EXPECT_TRUE(ReadRow(FromModules(rows[0], 2, 20), &Code16KReader::Read).empty());
 }
 
-// zint symbols with code-set changes across rows, at 2-4 px a module, upright,
-// quarter turns, small angles. Symbols of more rows than the locator lays
-// band lines across are not read (see the README).
+// zint symbols of 2 to 16 rows with code-set changes across rows, at 1.5-4
+// px a module, upright, quarter turns, small angles.
 TEST(Code16KReader, ZintSymbols) {
     const std::string texts[] = {
         "AB",
         "Hello World 123",
         "1234567890123456abcDEF",
         "Mixed 0123456789 and UPPER 42",
+        // 16 rows
         "Code 16K: mixed 0123456789 digits, lower case and UPPER CASE\x01\x02 ACROSS THE ROWS",
+        // 13 rows
         std::string(70, '7') + "abcdefghij" + std::string(20, '9') + "XYZ",
     };
     std::string misses, soft;
     for (const std::string& text : texts) {
-        for (const double px : {2.0, 3.0, 4.0}) {
+        for (const double px : {1.5, 2.0, 3.0, 4.0}) {
             for (const double turn : {0.0, 90.0, 180.0, 270.0, 3.0, -4.0}) {
                 const auto r = Scan(ZintPicture(kZintCode16K, text, px, turn), Flag(R::Code16K));
                 const std::string at = std::to_string(text.size()) + " characters at " + std::to_string(px) +
@@ -200,15 +202,16 @@ TEST(Code16KReader, ZintSymbols) {
                     EXPECT_NE(one.check.find(u';'), std::u16string::npos);
                 }
                 if (r.size() == 1) continue;
-                (turn == 3.0 || turn == -4.0 || text.size() > 25 ? soft : misses) += "\n  " + at + ": " + std::to_string(r.size());
+                // At 1.5 px the locator finds no region over the symbol of
+                // 13 rows, and turned symbols give no line inside one row.
+                const bool quarter = std::fmod(turn, 90.0) == 0;
+                (px >= 2 || (quarter && text.size() < 100) ? misses : soft) +=
+                    "\n  " + at + ": " + std::to_string(r.size());
             }
         }
     }
     EXPECT_EQ(misses, "");
-    // Turned by a few degrees at 2 px, and with a dozen rows or more (up to
-    // 16) upside down or at 2 px, some symbols give nothing: a row read two
-    // ways or not at all.
-    std::printf("Code 16K of six rows or more or turned a few degrees, not read:%s\n", soft.c_str());
+    std::printf("Code 16K at 1.5 px, not read:%s\n", soft.c_str());
     // zint writes a control character among lower-case letters with a shift
     // (98) that it follows as a latch: such symbols give nothing rather than
     // one of two texts.
@@ -217,10 +220,11 @@ TEST(Code16KReader, ZintSymbols) {
 
 // The library's own Code 16K with a caption above and its text below.
 TEST(Code16KReader, OwnSymbols) {
-    const std::u16string texts[] = {u"Zelkar", u"Own 16K 0123456789", u"12345678901234567890"};
+    const std::u16string texts[] = {u"Zelkar", u"Own 16K 0123456789", u"12345678901234567890",
+                                    u"Own 16K of many rows: 0123456789 abcdefghijklmnop ABCDEFGHIJKLMNOP"};
     std::string misses;
     for (const auto& text : texts)
-        for (const float px : {2.0f, 3.0f, 4.0f})
+        for (const float px : {1.5f, 2.0f, 3.0f, 4.0f})
             for (const float rotation : {0.0f, 90.0f, 180.0f, 270.0f}) {
                 const auto r = Scan(OwnPicture(SymbologyType::Code16K, text, px, rotation), Flag(R::Code16K));
                 for (const auto& one : r) EXPECT_EQ(one.text, text);

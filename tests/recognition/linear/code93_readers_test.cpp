@@ -11,6 +11,7 @@
 #include "code93_code16k_pictures.hpp"
 #include "generation/linear/code93_encoders.hpp"
 #include "linear_reading_support.hpp"
+#include "support/pattern_raster.hpp"
 #include "recognition/linear/code93_definition.hpp"
 #include "recognition/linear/code93_readers.hpp"
 #include "symbology/bar_code_read_type.hpp"
@@ -224,6 +225,34 @@ TEST(Code93Readers, ZintSymbols) {
     }
     EXPECT_EQ(misses, "");
     std::printf("zint Code 93 at 1.5 px, not read:%s\n", small.c_str());
+}
+
+// zint pictures of plain and full-ASCII data read alike by the library,
+// zxing-cpp and zbar (all three give the full-ASCII text), upright and turned
+// (at 2 px a module zxing-cpp 1.4 reads only short ones).
+TEST(Code93Readers, SameContentAsZxingAndZbar) {
+    const std::string data[] = {"TEST93", "CODE 93-./$+%", "Hello, World!", "a+b=c {x|y} ~"};
+    const uint64_t both = Flag(R::Code93Standard) | Flag(R::Code93Extended);
+    for (const std::string& d : data)
+        for (const double px : {3.0, 4.0})
+            for (const double turn : {0.0, 90.0}) {
+                const std::string at = d + " at " + std::to_string(px) + " px, " + std::to_string(turn);
+                zelkar::testing::TestSymbol symbol;
+                symbol.Zint = 25;
+                symbol.Input = d;
+                zelkar::testing::Degradation degradation;
+                degradation.ModulePixels = px;
+                degradation.TurnDegrees = turn;
+                degradation.QuietModules = 10;
+                const auto picture = zelkar::testing::DegradedPicture(symbol, degradation, 1);
+                const auto zxing = zelkar::testing::DecodeWithZxing(picture, "Code93");
+                ASSERT_EQ(zxing.size(), 1u) << at;
+                EXPECT_EQ(zxing[0].text, d) << at;
+                if (turn == 0) EXPECT_EQ(zelkar::testing::ZbarText(picture, "code93"), d) << at;
+                const auto ours = Scan(ToGrayImage(picture), both);
+                ASSERT_EQ(ours.size(), 1u) << at;
+                EXPECT_EQ(Utf16ToUtf8(ours[0].text), zxing[0].text) << at;
+            }
 }
 
 // Bars of other symbologies never read as Code 93 or Code 16K: Code 128,
