@@ -215,6 +215,62 @@ TEST(DataMatrixGridSampler, SmallModulesBetweenPixels) {
     EXPECT_FALSE(DataMatrixGridSampler::SampleSmallModules(large, {{4, 4}, {48, 4}, {4, 48}, {48, 48}}, n, n, 128));
 }
 
+// Attempts sharing one memo give the grids they give alone, except a grid
+// an earlier attempt already gave (none then); the size estimate is the same.
+TEST(DataMatrixGridLocator, AttemptsSharingAMemoGiveTheirOwnGrids) {
+    const BitGrid symbol = testing::ZintDataMatrixGrid(7, "MEMO 22");  // 22 x 22
+    std::vector<GrayImage> images = {RenderCovered(symbol, 3.0, 6), RenderCovered(symbol, 4.5, 9.25)};
+    GrayImage noise(80, 80);
+    uint32_t seed = 12345;
+    for (auto& v : noise.Pixels) {
+        seed = seed * 1103515245u + 12345u;
+        v = static_cast<uint8_t>((seed >> 16) & 0xFF);
+    }
+    images.push_back(noise);
+    int repeats = 0, grids = 0;
+    for (const GrayImage& image : images) {
+        const int side = image.Width;
+        for (const int inset : {0, 3, 7}) {
+            for (const uint32_t orientation : {1u, 2u, 4u, 8u}) {
+                for (const bool perspective : {false, true}) {
+                    DataMatrixCandidate c = Box(5 + inset, 6, side - 6, side - 5 - inset);
+                    c.Orientation = orientation;
+                    c.Perspective = perspective;
+                    c.DominantShare = 0.5f;
+                    DataMatrixGridLocator::AttemptMemo memo;
+                    std::vector<std::vector<std::string>> earlier;
+                    for (int32_t attempt = 0; attempt < 6; ++attempt) {
+                        const auto alone = DataMatrixGridLocator::Locate(image, c, attempt);
+                        const auto shared = DataMatrixGridLocator::Locate(image, c, attempt, &memo);
+                        EXPECT_EQ(shared.Corners, alone.Corners);
+                        EXPECT_EQ(shared.Angle, alone.Angle);
+                        if (alone.Grid) {
+                            const auto rows = testing::RowsOfGrid(*alone.Grid);
+                            if (shared.Grid) {
+                                EXPECT_EQ(testing::RowsOfGrid(*shared.Grid), rows) << "attempt " << attempt;
+                                ++grids;
+                            } else {
+                                EXPECT_NE(std::find(earlier.begin(), earlier.end(), rows), earlier.end())
+                                    << "attempt " << attempt;
+                                ++repeats;
+                            }
+                            earlier.push_back(rows);
+                        } else {
+                            EXPECT_FALSE(shared.Grid) << "attempt " << attempt;
+                        }
+                        const auto a = DataMatrixGridLocator::EstimateSize(image, c, attempt);
+                        const auto b = DataMatrixGridLocator::EstimateSize(image, c, attempt, &memo);
+                        EXPECT_EQ(a.Columns, b.Columns);
+                        EXPECT_EQ(a.Rows, b.Rows);
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(repeats, 0);
+    EXPECT_GT(grids, 0);
+}
+
 TEST(DataMatrixDeskewer, SkewedSymbolsComeBackUpright) {
     const BitGrid symbol = testing::ZintDataMatrixGrid(8, "DESKEW ME 2024");  // 24 x 24
     // Edge runs must span 90 % of the box height: turns of a few degrees,
