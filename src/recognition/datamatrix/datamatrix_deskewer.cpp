@@ -43,6 +43,16 @@ bool CrossesBothExtremes(const std::vector<uint8_t>& values, double need, int32_
     return low && high;
 }
 
+// The longest stretch of values below `level`.
+double LongestStretchBelow(const std::vector<uint8_t>& values, int32_t level) {
+    size_t longest = 0, current = 0;
+    for (const uint8_t v : values) {
+        current = v < level ? current + 1 : 0;
+        longest = std::max(longest, current);
+    }
+    return static_cast<double>(longest);
+}
+
 // A dark corner estimate pushed outward along the dark area.
 Point PushOut(Point p, int32_t hStep, int32_t vStep, const GrayImage& image) {
     if (GrayPixelAccess::GetPixelAtPoint(image, p) > 128) return p;
@@ -188,19 +198,15 @@ std::vector<DataMatrixDeskewer::Segment> DataMatrixDeskewer::SelectEdgeSegments(
     std::vector<uint8_t> values;
     // One histogram for every line, emptied bin by bin after each.
     std::array<int64_t, 256> histogram{};
-    const auto pixel = [&image](int32_t x, int32_t y) {
-        return image.Pixels[static_cast<size_t>(y) * static_cast<size_t>(image.Width) + static_cast<size_t>(x)];
-    };
     for (auto [a, b] : lines) {
-        // The line's points once, for its threshold (the whole image column
+        // The line's values once, for its threshold (the whole image column
         // or row for an upright or level line, as the gray image takes it)
-        // and for its runs. Clamped ends: every point lies inside the image.
+        // and for its runs; its points only for a line with a long enough
+        // run. Clamped ends: every point lies inside the image.
         image.ClampPoints(a, b);
-        image.LinePoints(a, b, points);
+        image.LineValues(a, b, values);
         // No run is longer than its line.
-        if (static_cast<double>(points.size()) < 0.9 * boxHeight) continue;
-        values.resize(points.size());
-        for (size_t k = 0; k < points.size(); ++k) values[k] = pixel(points[k].X, points[k].Y);
+        if (static_cast<double>(values.size()) < 0.9 * boxHeight) continue;
         int32_t t = 0, lowest = 255, highest = 0;
         if (a.X == b.X || a.Y == b.Y) {
             const DeskewLineLevels::Levels& whole = a.X == b.X ? levels->Column(a.X) : levels->Row(a.Y);
@@ -210,6 +216,13 @@ std::vector<DataMatrixDeskewer::Segment> DataMatrixDeskewer::SelectEdgeSegments(
                 ++histogram[v];
                 lowest = std::min<int32_t>(lowest, v);
                 highest = std::max<int32_t>(highest, v);
+            }
+            // With two levels or more the split lies at most at the highest
+            // level, so a kept (dark) run holds none of it: without a long
+            // enough stretch below it the line keeps nothing.
+            if (lowest < highest && LongestStretchBelow(values, highest) < need) {
+                std::fill(histogram.begin() + lowest, histogram.begin() + highest + 1, 0);
+                continue;
             }
         }
         // The split lies above the lowest level and at most at the highest:
@@ -239,6 +252,7 @@ std::vector<DataMatrixDeskewer::Segment> DataMatrixDeskewer::SelectEdgeSegments(
         if (runs.empty()) continue;
         const int32_t longest = *std::max_element(runs.begin(), runs.end());
         if (longest < 0.9 * boxHeight) continue;
+        image.LinePoints(a, b, points);
         int64_t offset = 0;
         for (const int32_t run : runs) {
             const int64_t start = offset;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -342,6 +343,71 @@ TEST(DataMatrixDeskewer, EdgeRunsBesideTheLinesExtremes) {
         EXPECT_EQ(found[0].first, c.first) << c.bright;
         EXPECT_EQ(found[0].second, c.last) << c.bright;
     }
+}
+
+// The edge segments of the plain rule: each line's own Otsu level, its runs,
+// and the dark runs of the longest length, the five most recent kept.
+std::vector<DataMatrixDeskewer::Segment> PlainEdgeSegments(const GrayImage& image, Point tl, Point br,
+                                                          const std::vector<DataMatrixDeskewer::Segment>& lines) {
+    const double h = std::abs(static_cast<double>(tl.Y) - br.Y);
+    int32_t best = std::numeric_limits<int32_t>::min();
+    std::vector<DataMatrixDeskewer::Segment> result;
+    for (const auto& [a, b] : lines) {
+        const int32_t t = image.OtsuThresholdAlongLine(a, b);
+        const auto runs = image.RunLengthsAlongLine(a, b, t);
+        if (runs.empty()) continue;
+        const int32_t longest = *std::max_element(runs.begin(), runs.end());
+        if (longest < 0.9 * h) continue;
+        const auto points = image.LinePoints(a, b);
+        size_t offset = 0;
+        for (const int32_t run : runs) {
+            const size_t start = offset;
+            offset += static_cast<size_t>(run);
+            if (run != longest) continue;
+            if (image.GetPixel(points[start].X, points[start].Y) >= t || longest < best) continue;
+            if (result.size() == 5) result.erase(result.begin());
+            result.push_back({points[start], offset < points.size() ? points[offset] : points.back()});
+            best = longest;
+        }
+    }
+    return result;
+}
+
+TEST(DataMatrixDeskewer, EdgeSegmentsFollowThePlainRule) {
+    // Dark turned squares on grey or two-level ground with noise: every
+    // candidate line of both directions, as the corner search draws them.
+    uint32_t seed = 777;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    int kept = 0;
+    for (int trial = 0; trial < 12; ++trial) {
+        const bool twoLevels = trial % 3 == 2;
+        GrayImage image(90, 90, twoLevels ? 255 : static_cast<uint8_t>(150 + next(80)));
+        const double angle = (static_cast<double>(next(200)) - 100) / 1000.0;
+        const double c = std::cos(angle), sn = std::sin(angle);
+        const int noise = twoLevels ? 0 : static_cast<int>(next(60));
+        for (int y = 0; y < 90; ++y)
+            for (int x = 0; x < 90; ++x) {
+                const double u = c * (x - 45) + sn * (y - 45), v = -sn * (x - 45) + c * (y - 45);
+                auto& p = image.Pixels[static_cast<size_t>(y * 90 + x)];
+                if (std::fabs(u) < 30 && std::fabs(v) < 30 && (u < -24 || v > 24 || next(3) != 0)) p = 20;
+                if (noise > 0) p = static_cast<uint8_t>(std::clamp(static_cast<int>(p) + static_cast<int>(next(2 * noise)) - noise, 0, 255));
+            }
+        const Point tl{12, 12}, br{78, 78};
+        for (const bool vertical : {true, false}) {
+            std::vector<DataMatrixDeskewer::Segment> lines;
+            for (int32_t g = 12; g <= 78; g += 3)
+                for (int32_t k = 12; k <= 78; k += 3)
+                    lines.push_back(vertical ? DataMatrixDeskewer::Segment{{g, 12}, {k, 78}}
+                                             : DataMatrixDeskewer::Segment{{12, g}, {78, k}});
+            const auto expected = PlainEdgeSegments(image, tl, br, lines);
+            EXPECT_EQ(DataMatrixDeskewer::SelectEdgeSegments(image, tl, br, lines), expected) << "trial " << trial;
+            kept += static_cast<int>(expected.size());
+        }
+    }
+    EXPECT_GT(kept, 0);
 }
 
 TEST(DataMatrixDeskewer, WholeLineLevelsAreSharedByTheCandidates) {
