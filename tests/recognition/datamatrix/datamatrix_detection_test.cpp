@@ -100,6 +100,53 @@ TEST(DataMatrixContourTracer, WalksJumpsAndAngleTolerances) {
     EXPECT_FALSE(DataMatrixContourTracer::TraceCandidate(huge, image));
 }
 
+TEST(DataMatrixContourTracer, KeptWholeLineLevelsGiveTheTracesOfTheirOwn) {
+    // Upright symbols and letter-like blocks on noisy grey: the levels of
+    // whole columns and rows, kept for the image, give every line's level
+    // and the same orientations as levels worked out line by line.
+    const BitGrid symbol = testing::ZintDataMatrixGrid(6, "LEVELS");  // 20 x 20
+    GrayImage image(200, 160, 200);
+    uint32_t seed = 99;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    for (auto& p : image.Pixels) p = static_cast<uint8_t>(170 + next(60));
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 80; ++x)
+            if (symbol.Get(x / 4, y / 4)) image.Pixels[static_cast<size_t>((y + 20) * 200 + x + 15)] = static_cast<uint8_t>(next(60));
+    for (int k = 0; k < 6; ++k) {
+        const int x0 = 110 + static_cast<int>(next(60)), y0 = 10 + static_cast<int>(next(110));
+        for (int y = y0; y < y0 + 25 && y < 160; ++y)
+            for (int x = x0; x < x0 + 20 && x < 200; ++x)
+                if (x - x0 < 5 || y - y0 > 19 || k % 2 == 0) image.Pixels[static_cast<size_t>(y * 200 + x)] = 30;
+    }
+    DeskewLineLevels levels(image);
+    for (int k = 0; k < 400; ++k) {
+        const Point a{static_cast<int32_t>(next(220)) - 10, static_cast<int32_t>(next(180)) - 10};
+        Point b{static_cast<int32_t>(next(220)) - 10, static_cast<int32_t>(next(180)) - 10};
+        if (k % 3 == 0) b.X = a.X;
+        if (k % 3 == 1) b.Y = a.Y;
+        EXPECT_EQ(DataMatrixContourTracer::LineLevel(image, a, b, &levels), image.OtsuThresholdAlongLine(a, b))
+            << a.X << "," << a.Y << " " << b.X << "," << b.Y;
+    }
+    std::vector<DataMatrixCandidate> boxes = {Box(15, 20, 94, 99), Box(14, 19, 95, 100)};
+    for (int k = 0; k < 30; ++k) {
+        const int l = static_cast<int>(next(150)), t = static_cast<int>(next(110));
+        boxes.push_back(Box(l, t, l + 20 + static_cast<int>(next(30)), t + 20 + static_cast<int>(next(30))));
+    }
+    int traced = 0;
+    for (const DataMatrixCandidate& box : boxes) {
+        DataMatrixCandidate alone = box, shared = box;
+        const bool a = DataMatrixContourTracer::TraceCandidate(alone, image);
+        EXPECT_EQ(DataMatrixContourTracer::TraceCandidate(shared, image, &levels), a);
+        EXPECT_EQ(shared.Orientation, alone.Orientation);
+        EXPECT_EQ(shared.Perspective, alone.Perspective);
+        traced += a ? 1 : 0;
+    }
+    EXPECT_GT(traced, 0);
+}
+
 TEST(DataMatrixGridLocator, CountsCleaningAndReconciliation) {
     EXPECT_EQ(DataMatrixGridLocator::CountModules({5, 10, 10, 10, 30}), 3);
     EXPECT_EQ(DataMatrixGridLocator::CountModules({40}), 1);
