@@ -286,13 +286,14 @@ bool DataMatrixContourTracer::TraceCandidate(DataMatrixCandidate& candidate, con
     return false;
 }
 
-void DataMatrixContourTracer::Trace(std::vector<DataMatrixCandidate>& candidates, const GrayImage& image) {
+void DataMatrixContourTracer::Trace(std::vector<DataMatrixCandidate>& candidates, const GrayImage& image,
+                                    DeskewLineLevels* levels) {
     std::vector<DataMatrixCandidate> kept;
     kept.reserve(candidates.size());
-    std::optional<DeskewLineLevels> levels;
-    if (!candidates.empty()) levels.emplace(image);
+    std::optional<DeskewLineLevels> own;
+    if (!candidates.empty() && (levels == nullptr || &levels->Image() != &image)) levels = &own.emplace(image);
     for (auto& candidate : candidates)
-        if (TraceCandidate(candidate, image, &*levels)) kept.push_back(candidate);
+        if (TraceCandidate(candidate, image, levels)) kept.push_back(candidate);
     // A region kept only as a symbol in perspective inside the box of a
     // square one is a part of that symbol.
     std::erase_if(kept, [&kept](const DataMatrixCandidate& c) {

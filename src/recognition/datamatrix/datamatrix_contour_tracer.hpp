@@ -22,7 +22,9 @@ struct DataMatrixContourTracer {
     };
 
     // Drops every candidate without a passing corner, keeping the order.
-    static void Trace(std::vector<DataMatrixCandidate>& candidates, const GrayImage& image);
+    // `levels`, when given, belongs to this image (else one is made for the call).
+    static void Trace(std::vector<DataMatrixCandidate>& candidates, const GrayImage& image,
+                      DeskewLineLevels* levels = nullptr);
     // Sets the orientation on success. `levels`, when given, belongs to this
     // image: the levels of upright and level legs (whole image columns and
     // rows) come from it.

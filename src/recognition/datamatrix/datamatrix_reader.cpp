@@ -121,14 +121,16 @@ std::shared_ptr<DecodedResult> DataMatrixReader::DecodeDeskewed(const std::optio
 
 void DataMatrixReader::ReadCandidates(const GrayImage& image, const DataMatrixRegionFinder& finder, ResultLog& results,
                                       const Mappings& mappings, bool deskewed) const {
-    // Whole-line thresholds of the image, shared by its candidates.
-    std::optional<DeskewLineLevels> levels;
-    if (deskewed) levels.emplace(image);
+    // Whole-line thresholds of the image, shared by its candidates (and with
+    // the tracer, when the finder was built on this image).
+    std::optional<DeskewLineLevels> own;
+    DeskewLineLevels* levels = nullptr;
+    if (deskewed) levels = &finder.LineLevels().Image() == &image ? &finder.LineLevels() : &own.emplace(image);
     for (const DataMatrixCandidate& candidate : finder.Candidates()) {
         if (Expired()) return;
         // The deskewed image does not depend on the attempt: made once per candidate.
         std::optional<DeskewedCandidate> turned;
-        if (deskewed) turned = DataMatrixDeskewer::DeskewCandidate(image, candidate, &*levels);
+        if (deskewed) turned = DataMatrixDeskewer::DeskewCandidate(image, candidate, levels);
         if (deskewed && !turned) continue;
         // Threshold, track counts and grids already tried, for all attempts.
         DataMatrixGridLocator::AttemptMemo memo;
