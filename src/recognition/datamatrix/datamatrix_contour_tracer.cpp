@@ -202,22 +202,14 @@ bool DataMatrixContourTracer::IsRightTriangle(Point c, Point d, Point g, float x
     return r >= x && r <= static_cast<float>(2.0f - x);
 }
 
-uint8_t DataMatrixContourTracer::LineLevel(const GrayImage& image, Point a, Point b, DeskewLineLevels* levels) {
-    // An upright or level line (clamped) is read as the whole image column
-    // or row: its level is that column's or row's, kept for the image.
-    if (levels && &levels->Image() == &image && image.Width > 0 && image.Height > 0 &&
-        image.Pixels.size() >= static_cast<size_t>(image.Width) * static_cast<size_t>(image.Height)) {
-        image.ClampPoints(a, b);
-        if (a.X == b.X) return static_cast<uint8_t>(levels->Column(a.X).Threshold);
-        if (a.Y == b.Y) return static_cast<uint8_t>(levels->Row(a.Y).Threshold);
-    }
-    return image.OtsuThresholdAlongLine(a, b);
+uint8_t DataMatrixContourTracer::LineLevel(const GrayImage& image, Point a, Point b, WholeLineLevels* levels) {
+    return levels && &levels->Image() == &image ? levels->AlongLine(a, b) : image.OtsuThresholdAlongLine(a, b);
 }
 
 std::optional<DataMatrixContourTracer::Corner> DataMatrixContourTracer::TraceCorner(const DataMatrixCandidate& candidate,
                                                                                   const GrayImage& image, uint32_t code,
                                                                                   bool perspective,
-                                                                                  DeskewLineLevels* levels) {
+                                                                                  WholeLineLevels* levels) {
     const Settings* settings = nullptr;
     for (const Settings& s : kSettings)
         if (s.Code == code) settings = &s;
@@ -266,7 +258,7 @@ std::optional<DataMatrixContourTracer::Corner> DataMatrixContourTracer::TraceCor
 }
 
 bool DataMatrixContourTracer::TraceCandidate(DataMatrixCandidate& candidate, const GrayImage& image,
-                                             DeskewLineLevels* levels) {
+                                             WholeLineLevels* levels) {
     if (candidate.Area() > 2000000.0f) return false;
     // A region that shows no square corner gets a second look for a symbol
     // in perspective.
@@ -287,10 +279,10 @@ bool DataMatrixContourTracer::TraceCandidate(DataMatrixCandidate& candidate, con
 }
 
 void DataMatrixContourTracer::Trace(std::vector<DataMatrixCandidate>& candidates, const GrayImage& image,
-                                    DeskewLineLevels* levels) {
+                                    WholeLineLevels* levels) {
     std::vector<DataMatrixCandidate> kept;
     kept.reserve(candidates.size());
-    std::optional<DeskewLineLevels> own;
+    std::optional<WholeLineLevels> own;
     if (!candidates.empty() && (levels == nullptr || &levels->Image() != &image)) levels = &own.emplace(image);
     for (auto& candidate : candidates)
         if (TraceCandidate(candidate, image, levels)) kept.push_back(candidate);

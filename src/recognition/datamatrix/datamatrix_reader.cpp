@@ -123,8 +123,8 @@ void DataMatrixReader::ReadCandidates(const GrayImage& image, const DataMatrixRe
                                       const Mappings& mappings, bool deskewed) const {
     // Whole-line thresholds of the image, shared by its candidates (and with
     // the tracer, when the finder was built on this image).
-    std::optional<DeskewLineLevels> own;
-    DeskewLineLevels* levels = nullptr;
+    std::optional<WholeLineLevels> own;
+    WholeLineLevels* levels = nullptr;
     if (deskewed) levels = &finder.LineLevels().Image() == &image ? &finder.LineLevels() : &own.emplace(image);
     for (const DataMatrixCandidate& candidate : finder.Candidates()) {
         if (Expired()) return;

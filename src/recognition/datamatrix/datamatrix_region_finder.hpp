@@ -10,7 +10,7 @@
 
 #include "recognition/core/gray_image.hpp"
 #include "recognition/datamatrix/datamatrix_candidate.hpp"
-#include "recognition/datamatrix/datamatrix_deskewer.hpp"
+#include "recognition/datamatrix/whole_line_levels.hpp"
 
 namespace zelkar::recognition {
 
@@ -22,8 +22,8 @@ public:
     const std::vector<DataMatrixCandidate>& Candidates() const { return candidates_; }
     // The levels of whole columns and rows of the image, kept for the tracer
     // and the deskewer of its candidates (worked out when first asked for).
-    DeskewLineLevels& LineLevels() const {
-        if (!levels_) levels_ = std::make_unique<DeskewLineLevels>(image_);
+    WholeLineLevels& LineLevels() const {
+        if (!levels_) levels_ = std::make_unique<WholeLineLevels>(image_);
         return *levels_;
     }
 
@@ -54,7 +54,7 @@ private:
     int32_t ScanRowForSeeds(int32_t x0, int32_t x1, int32_t y);
 
     const GrayImage& image_;
-    mutable std::unique_ptr<DeskewLineLevels> levels_;
+    mutable std::unique_ptr<WholeLineLevels> levels_;
     std::vector<DataMatrixCandidate> candidates_;
     std::vector<uint64_t> visited_;
     std::vector<Point> seeds_;

@@ -121,7 +121,7 @@ TEST(DataMatrixContourTracer, KeptWholeLineLevelsGiveTheTracesOfTheirOwn) {
             for (int x = x0; x < x0 + 20 && x < 200; ++x)
                 if (x - x0 < 5 || y - y0 > 19 || k % 2 == 0) image.Pixels[static_cast<size_t>(y * 200 + x)] = 30;
     }
-    DeskewLineLevels levels(image);
+    WholeLineLevels levels(image);
     for (int k = 0; k < 400; ++k) {
         const Point a{static_cast<int32_t>(next(220)) - 10, static_cast<int32_t>(next(180)) - 10};
         Point b{static_cast<int32_t>(next(220)) - 10, static_cast<int32_t>(next(180)) - 10};
@@ -476,7 +476,7 @@ TEST(DataMatrixDeskewer, WholeLineLevelsAreSharedByTheCandidates) {
     };
     paste(one, 10, 10, boxes[0]);
     paste(two, one.Width + 30, 10, boxes[1]);
-    DeskewLineLevels levels(page);
+    WholeLineLevels levels(page);
     for (const DataMatrixCandidate& c : boxes) {
         const auto shared = DataMatrixDeskewer::DeskewCandidate(page, c, &levels);
         const auto alone = DataMatrixDeskewer::DeskewCandidate(page, c);
@@ -496,7 +496,7 @@ TEST(DataMatrixDeskewer, WholeLineLevelsAreSharedByTheCandidates) {
     EXPECT_EQ(levels.Row(30).Highest, *std::max_element(row.begin(), row.end()));
     EXPECT_THROW(levels.Column(page.Width), std::out_of_range);
     // Levels of another picture are not used for this one.
-    DeskewLineLevels other(one);
+    WholeLineLevels other(one);
     const auto c = boxes[0];
     const auto withOther = DataMatrixDeskewer::DeskewCandidate(page, c, &other);
     const auto alone = DataMatrixDeskewer::DeskewCandidate(page, c);
