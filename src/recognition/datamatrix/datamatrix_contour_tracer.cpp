@@ -202,9 +202,14 @@ bool DataMatrixContourTracer::IsRightTriangle(Point c, Point d, Point g, float x
     return r >= x && r <= static_cast<float>(2.0f - x);
 }
 
+uint8_t DataMatrixContourTracer::LineLevel(const GrayImage& image, Point a, Point b, WholeLineLevels* levels) {
+    return levels && &levels->Image() == &image ? levels->AlongLine(a, b) : image.OtsuThresholdAlongLine(a, b);
+}
+
 std::optional<DataMatrixContourTracer::Corner> DataMatrixContourTracer::TraceCorner(const DataMatrixCandidate& candidate,
                                                                                   const GrayImage& image, uint32_t code,
-                                                                                  bool perspective) {
+                                                                                  bool perspective,
+                                                                                  WholeLineLevels* levels) {
     const Settings* settings = nullptr;
     for (const Settings& s : kSettings)
         if (s.Code == code) settings = &s;
@@ -229,8 +234,8 @@ std::optional<DataMatrixContourTracer::Corner> DataMatrixContourTracer::TraceCor
     if (perspective) {
         const double degrees = Geometry2D::VertexAngle(c, d, g) * 57.29577951308232;
         if (degrees < 68 || degrees > 112) return std::nullopt;
-        const size_t first = image.RunLengthsAlongLine(c, d, image.OtsuThresholdAlongLine(c, d)).size();
-        const size_t second = image.RunLengthsAlongLine(c, g, image.OtsuThresholdAlongLine(c, g)).size();
+        const size_t first = image.RunLengthsAlongLine(c, d, LineLevel(image, c, d, levels)).size();
+        const size_t second = image.RunLengthsAlongLine(c, g, LineLevel(image, c, g, levels)).size();
         return Corner{static_cast<int32_t>(first + second), code};
     }
     if (!IsRightTriangle(c, d, g, 0.95f)) return std::nullopt;
@@ -239,8 +244,8 @@ std::optional<DataMatrixContourTracer::Corner> DataMatrixContourTracer::TraceCor
     if (!IsNearRightAngle(square, Geometry2D::VertexAngle(c, d, g))) return std::nullopt;
 
     const int32_t score =
-        static_cast<int32_t>(image.RunLengthsAlongLine(c, d, image.OtsuThresholdAlongLine(c, d)).size() +
-                             image.RunLengthsAlongLine(c, g, image.OtsuThresholdAlongLine(c, g)).size());
+        static_cast<int32_t>(image.RunLengthsAlongLine(c, d, LineLevel(image, c, d, levels)).size() +
+                             image.RunLengthsAlongLine(c, g, LineLevel(image, c, g, levels)).size());
 
     const double a = Distance(c, d);
     const double b = Distance(c, g);
@@ -252,7 +257,8 @@ std::optional<DataMatrixContourTracer::Corner> DataMatrixContourTracer::TraceCor
     return Corner{score, code};
 }
 
-bool DataMatrixContourTracer::TraceCandidate(DataMatrixCandidate& candidate, const GrayImage& image) {
+bool DataMatrixContourTracer::TraceCandidate(DataMatrixCandidate& candidate, const GrayImage& image,
+                                             WholeLineLevels* levels) {
     if (candidate.Area() > 2000000.0f) return false;
     // A region that shows no square corner gets a second look for a symbol
     // in perspective.
@@ -260,7 +266,7 @@ bool DataMatrixContourTracer::TraceCandidate(DataMatrixCandidate& candidate, con
         std::optional<Corner> best;
         for (const uint32_t code : {DataMatrixCandidate::kBottomLeft, DataMatrixCandidate::kTopLeft,
                                     DataMatrixCandidate::kTopRight, DataMatrixCandidate::kBottomRight}) {
-            const auto corner = TraceCorner(candidate, image, code, perspective);
+            const auto corner = TraceCorner(candidate, image, code, perspective, levels);
             if (corner && (!best || corner->Score < best->Score)) best = corner;
         }
         if (best) {
@@ -272,11 +278,14 @@ bool DataMatrixContourTracer::TraceCandidate(DataMatrixCandidate& candidate, con
     return false;
 }
 
-void DataMatrixContourTracer::Trace(std::vector<DataMatrixCandidate>& candidates, const GrayImage& image) {
+void DataMatrixContourTracer::Trace(std::vector<DataMatrixCandidate>& candidates, const GrayImage& image,
+                                    WholeLineLevels* levels) {
     std::vector<DataMatrixCandidate> kept;
     kept.reserve(candidates.size());
+    std::optional<WholeLineLevels> own;
+    if (!candidates.empty() && (levels == nullptr || &levels->Image() != &image)) levels = &own.emplace(image);
     for (auto& candidate : candidates)
-        if (TraceCandidate(candidate, image)) kept.push_back(candidate);
+        if (TraceCandidate(candidate, image, levels)) kept.push_back(candidate);
     // A region kept only as a symbol in perspective inside the box of a
     // square one is a part of that symbol.
     std::erase_if(kept, [&kept](const DataMatrixCandidate& c) {

@@ -10,6 +10,7 @@
 
 #include "recognition/core/gray_image.hpp"
 #include "recognition/datamatrix/datamatrix_candidate.hpp"
+#include "recognition/datamatrix/whole_line_levels.hpp"
 #include "util/value_types.hpp"
 
 namespace zelkar::recognition {
@@ -21,13 +22,20 @@ struct DataMatrixContourTracer {
     };
 
     // Drops every candidate without a passing corner, keeping the order.
-    static void Trace(std::vector<DataMatrixCandidate>& candidates, const GrayImage& image);
-    // Sets the orientation on success.
-    static bool TraceCandidate(DataMatrixCandidate& candidate, const GrayImage& image);
+    // `levels`, when given, belongs to this image (else one is made for the call).
+    static void Trace(std::vector<DataMatrixCandidate>& candidates, const GrayImage& image,
+                      WholeLineLevels* levels = nullptr);
+    // Sets the orientation on success. `levels`, when given, belongs to this
+    // image: the levels of upright and level legs (whole image columns and
+    // rows) come from it.
+    static bool TraceCandidate(DataMatrixCandidate& candidate, const GrayImage& image,
+                               WholeLineLevels* levels = nullptr);
     // code: one of the four corner codes, tried with its own settings;
     // perspective: legs and corner as a tilted symbol shows them.
     static std::optional<Corner> TraceCorner(const DataMatrixCandidate& candidate, const GrayImage& image, uint32_t code,
-                                             bool perspective = false);
+                                             bool perspective = false, WholeLineLevels* levels = nullptr);
+    // The Otsu level along a line (GrayImage::OtsuThresholdAlongLine).
+    static uint8_t LineLevel(const GrayImage& image, Point a, Point b, WholeLineLevels* levels);
 
     // The point where a walk from the corner by the step meets a pixel of
     // 128 or less within 49 moves.

@@ -43,6 +43,16 @@ bool CrossesBothExtremes(const std::vector<uint8_t>& values, double need, int32_
     return low && high;
 }
 
+// The longest stretch of values below `level`.
+double LongestStretchBelow(const std::vector<uint8_t>& values, int32_t level) {
+    size_t longest = 0, current = 0;
+    for (const uint8_t v : values) {
+        current = v < level ? current + 1 : 0;
+        longest = std::max(longest, current);
+    }
+    return static_cast<double>(longest);
+}
+
 // A dark corner estimate pushed outward along the dark area.
 Point PushOut(Point p, int32_t hStep, int32_t vStep, const GrayImage& image) {
     if (GrayPixelAccess::GetPixelAtPoint(image, p) > 128) return p;
@@ -52,49 +62,9 @@ Point PushOut(Point p, int32_t hStep, int32_t vStep, const GrayImage& image) {
 
 }  // namespace
 
-DeskewLineLevels::DeskewLineLevels(const GrayImage& image)
-    : image_(image),
-      columns_(static_cast<size_t>(std::max(0, image.Width))),
-      rows_(static_cast<size_t>(std::max(0, image.Height))),
-      columnKnown_(columns_.size(), 0),
-      rowKnown_(rows_.size(), 0) {}
-
-template <class Pixel>
-DeskewLineLevels::Levels DeskewLineLevels::Measure(int32_t count, Pixel pixel) {
-    std::array<int64_t, 256> histogram{};
-    int32_t lowest = 255, highest = 0;
-    for (int32_t i = 0; i < count; ++i) {
-        const uint8_t v = pixel(i);
-        ++histogram[v];
-        lowest = std::min<int32_t>(lowest, v);
-        highest = std::max<int32_t>(highest, v);
-    }
-    return {OtsuThresholdOfHistogram(histogram, count, lowest, highest), lowest, highest};
-}
-
-const DeskewLineLevels::Levels& DeskewLineLevels::Column(int32_t x) {
-    const auto k = static_cast<size_t>(x);
-    if (columnKnown_.at(k) == 0) {
-        const auto w = static_cast<size_t>(image_.Width);
-        columns_[k] = Measure(image_.Height, [&](int32_t y) { return image_.Pixels[static_cast<size_t>(y) * w + k]; });
-        columnKnown_[k] = 1;
-    }
-    return columns_[k];
-}
-
-const DeskewLineLevels::Levels& DeskewLineLevels::Row(int32_t y) {
-    const auto k = static_cast<size_t>(y);
-    if (rowKnown_.at(k) == 0) {
-        const uint8_t* row = image_.Pixels.data() + k * static_cast<size_t>(image_.Width);
-        rows_[k] = Measure(image_.Width, [&](int32_t x) { return row[x]; });
-        rowKnown_[k] = 1;
-    }
-    return rows_[k];
-}
-
 std::optional<DeskewedCandidate> DataMatrixDeskewer::DeskewCandidate(const GrayImage& image,
                                                                     const DataMatrixCandidate& candidate,
-                                                                    DeskewLineLevels* levels) {
+                                                                    WholeLineLevels* levels) {
     try {
         if (candidate.Area() > 250000.0f) return std::nullopt;
         const auto q =
@@ -118,7 +88,7 @@ std::optional<DeskewedCandidate> DataMatrixDeskewer::DeskewCandidate(const GrayI
 }
 
 std::optional<Quadrilateral> DataMatrixDeskewer::FindEdgeQuadrilateral(const GrayImage& image, Point tl, Point br,
-                                                                      DeskewLineLevels* levels) {
+                                                                      WholeLineLevels* levels) {
     const int32_t l = tl.X, t = tl.Y, r = br.X, b = br.Y;
     const int32_t sx = std::max<int32_t>(2, std::abs(r - l) / 20);
     const int32_t sy = std::max<int32_t>(2, std::abs(b - t) / 20);
@@ -171,12 +141,12 @@ std::optional<Quadrilateral> DataMatrixDeskewer::FindEdgeQuadrilateral(const Gra
 std::vector<DataMatrixDeskewer::Segment> DataMatrixDeskewer::SelectEdgeSegments(const GrayImage& image, Point tl,
                                                                                Point br,
                                                                                const std::vector<Segment>& lines,
-                                                                               DeskewLineLevels* levels) {
+                                                                               WholeLineLevels* levels) {
     // Pixels are read directly below: a picture without its pixels has no edge.
     if (image.Width <= 0 || image.Height <= 0 ||
         image.Pixels.size() < static_cast<size_t>(image.Width) * static_cast<size_t>(image.Height))
         return {};
-    std::optional<DeskewLineLevels> own;
+    std::optional<WholeLineLevels> own;
     if (levels == nullptr || &levels->Image() != &image) levels = &own.emplace(image);
     const double boxHeight = std::abs(static_cast<double>(tl.Y) - br.Y);
     // The shortest run that can be kept.
@@ -188,28 +158,31 @@ std::vector<DataMatrixDeskewer::Segment> DataMatrixDeskewer::SelectEdgeSegments(
     std::vector<uint8_t> values;
     // One histogram for every line, emptied bin by bin after each.
     std::array<int64_t, 256> histogram{};
-    const auto pixel = [&image](int32_t x, int32_t y) {
-        return image.Pixels[static_cast<size_t>(y) * static_cast<size_t>(image.Width) + static_cast<size_t>(x)];
-    };
     for (auto [a, b] : lines) {
-        // The line's points once, for its threshold (the whole image column
+        // The line's values once, for its threshold (the whole image column
         // or row for an upright or level line, as the gray image takes it)
-        // and for its runs. Clamped ends: every point lies inside the image.
+        // and for its runs; its points only for a line with a long enough
+        // run. Clamped ends: every point lies inside the image.
         image.ClampPoints(a, b);
-        image.LinePoints(a, b, points);
+        image.LineValues(a, b, values);
         // No run is longer than its line.
-        if (static_cast<double>(points.size()) < 0.9 * boxHeight) continue;
-        values.resize(points.size());
-        for (size_t k = 0; k < points.size(); ++k) values[k] = pixel(points[k].X, points[k].Y);
+        if (static_cast<double>(values.size()) < 0.9 * boxHeight) continue;
         int32_t t = 0, lowest = 255, highest = 0;
         if (a.X == b.X || a.Y == b.Y) {
-            const DeskewLineLevels::Levels& whole = a.X == b.X ? levels->Column(a.X) : levels->Row(a.Y);
+            const WholeLineLevels::Levels& whole = a.X == b.X ? levels->Column(a.X) : levels->Row(a.Y);
             t = whole.Threshold, lowest = whole.Lowest, highest = whole.Highest;
         } else {
             for (const uint8_t v : values) {
                 ++histogram[v];
                 lowest = std::min<int32_t>(lowest, v);
                 highest = std::max<int32_t>(highest, v);
+            }
+            // With two levels or more the split lies at most at the highest
+            // level, so a kept (dark) run holds none of it: without a long
+            // enough stretch below it the line keeps nothing.
+            if (lowest < highest && LongestStretchBelow(values, highest) < need) {
+                std::fill(histogram.begin() + lowest, histogram.begin() + highest + 1, 0);
+                continue;
             }
         }
         // The split lies above the lowest level and at most at the highest:
@@ -239,6 +212,7 @@ std::vector<DataMatrixDeskewer::Segment> DataMatrixDeskewer::SelectEdgeSegments(
         if (runs.empty()) continue;
         const int32_t longest = *std::max_element(runs.begin(), runs.end());
         if (longest < 0.9 * boxHeight) continue;
+        image.LinePoints(a, b, points);
         int64_t offset = 0;
         for (const int32_t run : runs) {
             const int64_t start = offset;

@@ -12,6 +12,7 @@
 #include "recognition/core/gray_image.hpp"
 #include "recognition/core/corner_points.hpp"
 #include "recognition/datamatrix/datamatrix_candidate.hpp"
+#include "recognition/datamatrix/whole_line_levels.hpp"
 #include "util/value_types.hpp"
 
 namespace zelkar::recognition {
@@ -23,32 +24,6 @@ struct DeskewedCandidate {
     float SkewDegrees = 0;
 };
 
-// The threshold of an upright or level candidate line is that of the whole
-// image column or row: worked out once per column and row of one image and
-// kept for every candidate of it.
-class DeskewLineLevels {
-public:
-    struct Levels {
-        int32_t Threshold = 0;
-        int32_t Lowest = 0;
-        int32_t Highest = 0;
-    };
-
-    // The image must outlive the object and stay unchanged.
-    explicit DeskewLineLevels(const GrayImage& image);
-    const GrayImage& Image() const { return image_; }
-    const Levels& Column(int32_t x);
-    const Levels& Row(int32_t y);
-
-private:
-    template <class Pixel>
-    static Levels Measure(int32_t count, Pixel pixel);
-
-    const GrayImage& image_;
-    std::vector<Levels> columns_, rows_;
-    std::vector<uint8_t> columnKnown_, rowKnown_;
-};
-
 struct DataMatrixDeskewer {
     // An edge run: first end (upper or left) and second end.
     using Segment = std::pair<Point, Point>;
@@ -57,12 +32,12 @@ struct DataMatrixDeskewer {
     // symbol, a skew below 0.5 degrees or unequal opposite sides; any failure
     // inside gives none as well. `levels`, when given, belongs to this image.
     static std::optional<DeskewedCandidate> DeskewCandidate(const GrayImage& image, const DataMatrixCandidate& candidate,
-                                                            DeskewLineLevels* levels = nullptr);
+                                                            WholeLineLevels* levels = nullptr);
     // Corners TL, TR, BL, BR with a margin of 5 pixels, clamped into the image.
     static std::optional<Quadrilateral> FindEdgeQuadrilateral(const GrayImage& image, Point topLeft, Point bottomRight,
-                                                              DeskewLineLevels* levels = nullptr);
+                                                              WholeLineLevels* levels = nullptr);
     static std::vector<Segment> SelectEdgeSegments(const GrayImage& image, Point topLeft, Point bottomRight,
-                                                   const std::vector<Segment>& lines, DeskewLineLevels* levels = nullptr);
+                                                   const std::vector<Segment>& lines, WholeLineLevels* levels = nullptr);
     static bool IsAxisAligned(const std::vector<Segment>& segments, bool vertical);
     // The crossing of line a-b with line c-d, truncated; (-1, -1) when parallel.
     static Point IntersectLines(Point a, Point b, Point c, Point d);

@@ -22,15 +22,32 @@ Quadrilateral DataMatrixGridLocator::FrameOf(const Point& lt, const Point& rt, c
     }
 }
 
+namespace {
+
+int32_t MemoThreshold(const GrayImage& image, const Quadrilateral& quad, DataMatrixGridLocator::AttemptMemo* memo) {
+    if (!memo) return DataMatrixGridLocator::Threshold(image, quad);
+    if (!memo->Threshold) memo->Threshold = DataMatrixGridLocator::Threshold(image, quad);
+    return *memo->Threshold;
+}
+
+DataMatrixGridLocator::SizePair MemoCounts(const GrayImage& image, const Quadrilateral& quad, int32_t t,
+                                           DataMatrixGridLocator::AttemptMemo* memo) {
+    if (!memo) return DataMatrixGridLocator::CountTrackModules(image, quad, t);
+    if (!memo->Counts) memo->Counts = DataMatrixGridLocator::CountTrackModules(image, quad, t);
+    return *memo->Counts;
+}
+
+}  // namespace
+
 DataMatrixGridLocator::Located DataMatrixGridLocator::Locate(const GrayImage& image, const DataMatrixCandidate& candidate,
-                                                             int32_t attempt) {
+                                                             int32_t attempt, AttemptMemo* memo) {
     Located result;
     const Quadrilateral quad = CornersOf(candidate, result.Angle);
     // The second attempt (the first for a region traced as in perspective)
     // samples from the symbol's fitted sides when they leave its box; the
     // others refine the box.
     if (attempt == (candidate.Perspective ? 0 : 1)) {
-        const int32_t t = Threshold(image, quad);
+        const int32_t t = MemoThreshold(image, quad, memo);
         if (const auto fitted = DataMatrixSideFit::FitCorners(image, candidate, t)) {
             if (const auto size = DataMatrixSideFit::CountModules(image, *fitted, t)) {
                 result.Grid = DataMatrixGridSampler::SampleQuadrilateral(image, *fitted, size->first, size->second, t,
@@ -40,16 +57,17 @@ DataMatrixGridLocator::Located DataMatrixGridLocator::Locate(const GrayImage& im
             }
         }
     }
-    result.Grid = Sample(image, quad, attempt, result.Angle, candidate.DominantShare);
+    result.Grid = Sample(image, quad, attempt, result.Angle, candidate.DominantShare, memo);
     result.Corners = quad.ToPointArray();
     return result;
 }
 
 DataMatrixGridLocator::SizePair DataMatrixGridLocator::EstimateSize(const GrayImage& image,
-                                                                    const DataMatrixCandidate& candidate, int32_t) {
+                                                                    const DataMatrixCandidate& candidate, int32_t,
+                                                                    AttemptMemo* memo) {
     float angle = 0;
     const Quadrilateral quad = CornersOf(candidate, angle);
-    return CountTrackModules(image, quad, Threshold(image, quad));
+    return MemoCounts(image, quad, MemoThreshold(image, quad, memo), memo);
 }
 
 int32_t DataMatrixGridLocator::Threshold(const GrayImage& image, const Quadrilateral& quad) {
@@ -73,9 +91,9 @@ DataMatrixGridLocator::SizePair DataMatrixGridLocator::CountTrackModules(const G
 }
 
 std::optional<BitGrid> DataMatrixGridLocator::Sample(const GrayImage& image, const Quadrilateral& quad, int32_t attempt,
-                                                     float angle, float share) {
-    const int32_t t = Threshold(image, quad);
-    SizePair size = CountTrackModules(image, quad, t);
+                                                     float angle, float share, AttemptMemo* memo) {
+    const int32_t t = MemoThreshold(image, quad, memo);
+    SizePair size = MemoCounts(image, quad, t, memo);
     if (size.Columns != size.Rows || size.Columns % 2 != 0) {
         int32_t s1 = 1, s2 = 1;
         ShiftSigns(angle, s1, s2);
@@ -91,8 +109,15 @@ std::optional<BitGrid> DataMatrixGridLocator::Sample(const GrayImage& image, con
         for (int32_t i = 1; i <= attempt; ++i) {
             const int32_t dy = s2 * i;
             const int32_t dx = s1 * i;
-            const int32_t columns = countAlong({p0.X, p0.Y + dy}, {p1.X, p1.Y + dy});
-            const int32_t rows = countAlong({p3.X - dx, p3.Y}, {p1.X - dx, p1.Y});
+            SizePair shifted;
+            if (memo && static_cast<int32_t>(memo->Shifted.size()) >= i) {
+                shifted = memo->Shifted[static_cast<size_t>(i - 1)];
+            } else {
+                shifted.Columns = countAlong({p0.X, p0.Y + dy}, {p1.X, p1.Y + dy});
+                shifted.Rows = countAlong({p3.X - dx, p3.Y}, {p1.X - dx, p1.Y});
+                if (memo && static_cast<int32_t>(memo->Shifted.size()) == i - 1) memo->Shifted.push_back(shifted);
+            }
+            const int32_t columns = shifted.Columns, rows = shifted.Rows;
             if (columns > 0 && rows > 0) {
                 columnCounts.push_back(columns);
                 rowCounts.push_back(rows);
@@ -101,6 +126,11 @@ std::optional<BitGrid> DataMatrixGridLocator::Sample(const GrayImage& image, con
         ReconcileCounts(columnCounts, rowCounts, size);
     }
     if (size.Columns < 2 || size.Rows < 2) return std::nullopt;
+    if (memo) {
+        for (const SizePair& seen : memo->Sampled)
+            if (seen.Columns == size.Columns && seen.Rows == size.Rows) return std::nullopt;
+        memo->Sampled.push_back(size);
+    }
     return DataMatrixGridSampler::SampleQuadrilateral(image, quad, size.Columns, size.Rows, t, share);
 }
 

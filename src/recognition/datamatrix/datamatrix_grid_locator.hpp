@@ -28,8 +28,23 @@ struct DataMatrixGridLocator {
         int32_t Rows = 0;
     };
 
-    static Located Locate(const GrayImage& image, const DataMatrixCandidate& candidate, int32_t attempt);
-    static SizePair EstimateSize(const GrayImage& image, const DataMatrixCandidate& candidate, int32_t attempt);
+    // What the attempts on one quadrilateral of one image share: its
+    // threshold, its track counts, the counts of the shifted tracks, and the
+    // module counts sampled so far. A grid of counts sampled before would be
+    // the same grid again: the sampler then gives none (its attempt could
+    // only repeat an earlier one).
+    struct AttemptMemo {
+        std::optional<int32_t> Threshold;
+        std::optional<SizePair> Counts;
+        // Per shifted track i (from 1): its column and row counts.
+        std::vector<SizePair> Shifted;
+        std::vector<SizePair> Sampled;
+    };
+
+    static Located Locate(const GrayImage& image, const DataMatrixCandidate& candidate, int32_t attempt,
+                          AttemptMemo* memo = nullptr);
+    static SizePair EstimateSize(const GrayImage& image, const DataMatrixCandidate& candidate, int32_t attempt,
+                                 AttemptMemo* memo = nullptr);
     // The symbol-frame quadrilateral of the box and its angle.
     static Quadrilateral CornersOf(const DataMatrixCandidate& candidate, float& angle);
     // The symbol frame of four image corners (left-top, right-top,
@@ -37,7 +52,7 @@ struct DataMatrixGridLocator {
     static Quadrilateral FrameOf(const Point& lt, const Point& rt, const Point& lb, const Point& rb,
                                  uint32_t orientation, float& angle);
     static std::optional<BitGrid> Sample(const GrayImage& image, const Quadrilateral& quad, int32_t attempt, float angle,
-                                         float share);
+                                         float share, AttemptMemo* memo = nullptr);
 
     // The primary counts along the clock tracks (steps 1 to 3 of sampling).
     static SizePair CountTrackModules(const GrayImage& image, const Quadrilateral& quad, int32_t threshold);

@@ -64,9 +64,9 @@ uint64_t DataMatrixReader::FinishText(std::u16string& text) const {
 
 std::shared_ptr<DecodedResult> DataMatrixReader::DecodeCandidate(const GrayImage& image,
                                                                  const DataMatrixCandidate& candidate,
-                                                                 int32_t attempt) const {
-    const auto located = DataMatrixGridLocator::Locate(image, candidate, attempt);
-    const auto estimate = DataMatrixGridLocator::EstimateSize(image, candidate, attempt);
+                                                                 int32_t attempt,
+                                                                 DataMatrixGridLocator::AttemptMemo* memo) const {
+    const auto located = DataMatrixGridLocator::Locate(image, candidate, attempt, memo);
     if (!located.Grid) return nullptr;
     BitGrid grid = *located.Grid;
     if (settings_.EngineMode == 2) {
@@ -77,6 +77,8 @@ std::shared_ptr<DecodedResult> DataMatrixReader::DecodeCandidate(const GrayImage
     if (w >= 10 && w <= 144 && w % 2 == 0) {
         auto text = DecodeEcc200(grid);
         if (!text) return nullptr;
+        // The second size estimate is needed only for a decoded symbol.
+        const auto estimate = DataMatrixGridLocator::EstimateSize(image, candidate, attempt, memo);
         const uint64_t type = FinishText(*text);
         auto result = DecodedResult::FromText(std::move(*text), type);
         const auto& c = located.Corners;  // P0, P1, P3, P2
@@ -88,6 +90,8 @@ std::shared_ptr<DecodedResult> DataMatrixReader::DecodeCandidate(const GrayImage
     if (w == h && w % 2 == 1 && w >= 9 && w <= 49) {
         auto text = Ecc000140Decoder::Decode(grid);
         if (!text) return nullptr;
+        // Made as for every attempt: a failure here fails the attempt.
+        (void)DataMatrixGridLocator::EstimateSize(image, candidate, attempt, memo);
         return DecodedResult::FromText(std::move(*text), kDataMatrix);
     }
     return nullptr;
@@ -95,9 +99,11 @@ std::shared_ptr<DecodedResult> DataMatrixReader::DecodeCandidate(const GrayImage
 
 std::shared_ptr<DecodedResult> DataMatrixReader::DecodeDeskewed(const std::optional<DeskewedCandidate>& deskewed,
                                                                 const DataMatrixCandidate& candidate,
-                                                                int32_t attempt) const {
+                                                                int32_t attempt,
+                                                                DataMatrixGridLocator::AttemptMemo* memo) const {
     if (!deskewed) return nullptr;
-    const auto grid = DataMatrixGridLocator::Sample(deskewed->Image, deskewed->Frame, attempt, 0, candidate.DominantShare);
+    const auto grid =
+        DataMatrixGridLocator::Sample(deskewed->Image, deskewed->Frame, attempt, 0, candidate.DominantShare, memo);
     if (!grid) return nullptr;
     const int32_t w = grid->BitsPerVector();
     if (w < 10 || w > 144) return nullptr;
@@ -115,19 +121,23 @@ std::shared_ptr<DecodedResult> DataMatrixReader::DecodeDeskewed(const std::optio
 
 void DataMatrixReader::ReadCandidates(const GrayImage& image, const DataMatrixRegionFinder& finder, ResultLog& results,
                                       const Mappings& mappings, bool deskewed) const {
-    // Whole-line thresholds of the image, shared by its candidates.
-    std::optional<DeskewLineLevels> levels;
-    if (deskewed) levels.emplace(image);
+    // Whole-line thresholds of the image, shared by its candidates (and with
+    // the tracer, when the finder was built on this image).
+    std::optional<WholeLineLevels> own;
+    WholeLineLevels* levels = nullptr;
+    if (deskewed) levels = &finder.LineLevels().Image() == &image ? &finder.LineLevels() : &own.emplace(image);
     for (const DataMatrixCandidate& candidate : finder.Candidates()) {
         if (Expired()) return;
         // The deskewed image does not depend on the attempt: made once per candidate.
         std::optional<DeskewedCandidate> turned;
-        if (deskewed) turned = DataMatrixDeskewer::DeskewCandidate(image, candidate, &*levels);
+        if (deskewed) turned = DataMatrixDeskewer::DeskewCandidate(image, candidate, levels);
         if (deskewed && !turned) continue;
+        // Threshold, track counts and grids already tried, for all attempts.
+        DataMatrixGridLocator::AttemptMemo memo;
         for (int32_t attempt = 0; attempt < kAttempts; ++attempt) {
             try {
-                auto result = deskewed ? DecodeDeskewed(turned, candidate, attempt)
-                                       : DecodeCandidate(image, candidate, attempt);
+                auto result = deskewed ? DecodeDeskewed(turned, candidate, attempt, &memo)
+                                       : DecodeCandidate(image, candidate, attempt, &memo);
                 if (!result) continue;
                 if (!mappings.empty()) {
                     // Back into the scanned image; a result without four corners cannot go.

@@ -16,6 +16,7 @@
 #include "recognition/core/homography_matrix.hpp"
 #include "recognition/datamatrix/datamatrix_candidate.hpp"
 #include "recognition/datamatrix/datamatrix_deskewer.hpp"
+#include "recognition/datamatrix/datamatrix_grid_locator.hpp"
 #include "recognition/datamatrix/datamatrix_region_finder.hpp"
 #include "symbology/bar_code_read_type.hpp"
 
@@ -56,12 +57,16 @@ public:
     void ReadTransformedImage(const GrayImage& gray, ResultLog& results, size_t firstOwn) const;
     void ReadWithLFinder(const GrayImage& gray, ResultLog& results, size_t firstOwn) const;
 
+    // `memo`, when given, is shared by the attempts of this candidate, which
+    // stop at the first result.
     std::shared_ptr<DecodedResult> DecodeCandidate(const GrayImage& image, const DataMatrixCandidate& candidate,
-                                                   int32_t attempt) const;
+                                                   int32_t attempt,
+                                                   DataMatrixGridLocator::AttemptMemo* memo = nullptr) const;
 
 private:
     std::shared_ptr<DecodedResult> DecodeDeskewed(const std::optional<DeskewedCandidate>& deskewed,
-                                                  const DataMatrixCandidate& candidate, int32_t attempt) const;
+                                                  const DataMatrixCandidate& candidate, int32_t attempt,
+                                                  DataMatrixGridLocator::AttemptMemo* memo) const;
     bool Expired() const { return settings_.Expired && settings_.Expired->load(); }
     // The read type of an ECC 200 text after GS1 formatting and FNC1 handling.
     uint64_t FinishText(std::u16string& text) const;

@@ -20,7 +20,7 @@ DataMatrixRegionFinder::DataMatrixRegionFinder(const GrayImage& image)
     FindRegions(r);
     visited_.clear();
     visited_.shrink_to_fit();
-    DataMatrixContourTracer::Trace(candidates_, image_);
+    if (!candidates_.empty()) DataMatrixContourTracer::Trace(candidates_, image_, &LineLevels());
     for (auto& candidate : candidates_) {
         const auto histogram = MinMaxFilter::HistogramOfRectangle(&image_, candidate.Left, candidate.Top,
                                                                   candidate.Right - candidate.Left,

@@ -5,10 +5,12 @@
 // oriented by the contour tracer, and measured for gray-level concentration.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "recognition/core/gray_image.hpp"
 #include "recognition/datamatrix/datamatrix_candidate.hpp"
+#include "recognition/datamatrix/whole_line_levels.hpp"
 
 namespace zelkar::recognition {
 
@@ -18,6 +20,12 @@ public:
     explicit DataMatrixRegionFinder(const GrayImage& image);
 
     const std::vector<DataMatrixCandidate>& Candidates() const { return candidates_; }
+    // The levels of whole columns and rows of the image, kept for the tracer
+    // and the deskewer of its candidates (worked out when first asked for).
+    WholeLineLevels& LineLevels() const {
+        if (!levels_) levels_ = std::make_unique<WholeLineLevels>(image_);
+        return *levels_;
+    }
 
     static bool IsPlausibleSize(const DataMatrixCandidate& box);
 
@@ -46,6 +54,7 @@ private:
     int32_t ScanRowForSeeds(int32_t x0, int32_t x1, int32_t y);
 
     const GrayImage& image_;
+    mutable std::unique_ptr<WholeLineLevels> levels_;
     std::vector<DataMatrixCandidate> candidates_;
     std::vector<uint64_t> visited_;
     std::vector<Point> seeds_;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -97,6 +98,53 @@ TEST(DataMatrixContourTracer, WalksJumpsAndAngleTolerances) {
     // A box above 2,000,000 square pixels is not traced.
     DataMatrixCandidate huge = Box(0, 0, 2000, 1001);
     EXPECT_FALSE(DataMatrixContourTracer::TraceCandidate(huge, image));
+}
+
+TEST(DataMatrixContourTracer, KeptWholeLineLevelsGiveTheTracesOfTheirOwn) {
+    // Upright symbols and letter-like blocks on noisy grey: the levels of
+    // whole columns and rows, kept for the image, give every line's level
+    // and the same orientations as levels worked out line by line.
+    const BitGrid symbol = testing::ZintDataMatrixGrid(6, "LEVELS");  // 20 x 20
+    GrayImage image(200, 160, 200);
+    uint32_t seed = 99;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    for (auto& p : image.Pixels) p = static_cast<uint8_t>(170 + next(60));
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 80; ++x)
+            if (symbol.Get(x / 4, y / 4)) image.Pixels[static_cast<size_t>((y + 20) * 200 + x + 15)] = static_cast<uint8_t>(next(60));
+    for (int k = 0; k < 6; ++k) {
+        const int x0 = 110 + static_cast<int>(next(60)), y0 = 10 + static_cast<int>(next(110));
+        for (int y = y0; y < y0 + 25 && y < 160; ++y)
+            for (int x = x0; x < x0 + 20 && x < 200; ++x)
+                if (x - x0 < 5 || y - y0 > 19 || k % 2 == 0) image.Pixels[static_cast<size_t>(y * 200 + x)] = 30;
+    }
+    WholeLineLevels levels(image);
+    for (int k = 0; k < 400; ++k) {
+        const Point a{static_cast<int32_t>(next(220)) - 10, static_cast<int32_t>(next(180)) - 10};
+        Point b{static_cast<int32_t>(next(220)) - 10, static_cast<int32_t>(next(180)) - 10};
+        if (k % 3 == 0) b.X = a.X;
+        if (k % 3 == 1) b.Y = a.Y;
+        EXPECT_EQ(DataMatrixContourTracer::LineLevel(image, a, b, &levels), image.OtsuThresholdAlongLine(a, b))
+            << a.X << "," << a.Y << " " << b.X << "," << b.Y;
+    }
+    std::vector<DataMatrixCandidate> boxes = {Box(15, 20, 94, 99), Box(14, 19, 95, 100)};
+    for (int k = 0; k < 30; ++k) {
+        const int l = static_cast<int>(next(150)), t = static_cast<int>(next(110));
+        boxes.push_back(Box(l, t, l + 20 + static_cast<int>(next(30)), t + 20 + static_cast<int>(next(30))));
+    }
+    int traced = 0;
+    for (const DataMatrixCandidate& box : boxes) {
+        DataMatrixCandidate alone = box, shared = box;
+        const bool a = DataMatrixContourTracer::TraceCandidate(alone, image);
+        EXPECT_EQ(DataMatrixContourTracer::TraceCandidate(shared, image, &levels), a);
+        EXPECT_EQ(shared.Orientation, alone.Orientation);
+        EXPECT_EQ(shared.Perspective, alone.Perspective);
+        traced += a ? 1 : 0;
+    }
+    EXPECT_GT(traced, 0);
 }
 
 TEST(DataMatrixGridLocator, CountsCleaningAndReconciliation) {
@@ -215,6 +263,62 @@ TEST(DataMatrixGridSampler, SmallModulesBetweenPixels) {
     EXPECT_FALSE(DataMatrixGridSampler::SampleSmallModules(large, {{4, 4}, {48, 4}, {4, 48}, {48, 48}}, n, n, 128));
 }
 
+// Attempts sharing one memo give the grids they give alone, except a grid
+// an earlier attempt already gave (none then); the size estimate is the same.
+TEST(DataMatrixGridLocator, AttemptsSharingAMemoGiveTheirOwnGrids) {
+    const BitGrid symbol = testing::ZintDataMatrixGrid(7, "MEMO 22");  // 22 x 22
+    std::vector<GrayImage> images = {RenderCovered(symbol, 3.0, 6), RenderCovered(symbol, 4.5, 9.25)};
+    GrayImage noise(80, 80);
+    uint32_t seed = 12345;
+    for (auto& v : noise.Pixels) {
+        seed = seed * 1103515245u + 12345u;
+        v = static_cast<uint8_t>((seed >> 16) & 0xFF);
+    }
+    images.push_back(noise);
+    int repeats = 0, grids = 0;
+    for (const GrayImage& image : images) {
+        const int side = image.Width;
+        for (const int inset : {0, 3, 7}) {
+            for (const uint32_t orientation : {1u, 2u, 4u, 8u}) {
+                for (const bool perspective : {false, true}) {
+                    DataMatrixCandidate c = Box(5 + inset, 6, side - 6, side - 5 - inset);
+                    c.Orientation = orientation;
+                    c.Perspective = perspective;
+                    c.DominantShare = 0.5f;
+                    DataMatrixGridLocator::AttemptMemo memo;
+                    std::vector<std::vector<std::string>> earlier;
+                    for (int32_t attempt = 0; attempt < 6; ++attempt) {
+                        const auto alone = DataMatrixGridLocator::Locate(image, c, attempt);
+                        const auto shared = DataMatrixGridLocator::Locate(image, c, attempt, &memo);
+                        EXPECT_EQ(shared.Corners, alone.Corners);
+                        EXPECT_EQ(shared.Angle, alone.Angle);
+                        if (alone.Grid) {
+                            const auto rows = testing::RowsOfGrid(*alone.Grid);
+                            if (shared.Grid) {
+                                EXPECT_EQ(testing::RowsOfGrid(*shared.Grid), rows) << "attempt " << attempt;
+                                ++grids;
+                            } else {
+                                EXPECT_NE(std::find(earlier.begin(), earlier.end(), rows), earlier.end())
+                                    << "attempt " << attempt;
+                                ++repeats;
+                            }
+                            earlier.push_back(rows);
+                        } else {
+                            EXPECT_FALSE(shared.Grid) << "attempt " << attempt;
+                        }
+                        const auto a = DataMatrixGridLocator::EstimateSize(image, c, attempt);
+                        const auto b = DataMatrixGridLocator::EstimateSize(image, c, attempt, &memo);
+                        EXPECT_EQ(a.Columns, b.Columns);
+                        EXPECT_EQ(a.Rows, b.Rows);
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(repeats, 0);
+    EXPECT_GT(grids, 0);
+}
+
 TEST(DataMatrixDeskewer, SkewedSymbolsComeBackUpright) {
     const BitGrid symbol = testing::ZintDataMatrixGrid(8, "DESKEW ME 2024");  // 24 x 24
     // Edge runs must span 90 % of the box height: turns of a few degrees,
@@ -288,6 +392,71 @@ TEST(DataMatrixDeskewer, EdgeRunsBesideTheLinesExtremes) {
     }
 }
 
+// The edge segments of the plain rule: each line's own Otsu level, its runs,
+// and the dark runs of the longest length, the five most recent kept.
+std::vector<DataMatrixDeskewer::Segment> PlainEdgeSegments(const GrayImage& image, Point tl, Point br,
+                                                          const std::vector<DataMatrixDeskewer::Segment>& lines) {
+    const double h = std::abs(static_cast<double>(tl.Y) - br.Y);
+    int32_t best = std::numeric_limits<int32_t>::min();
+    std::vector<DataMatrixDeskewer::Segment> result;
+    for (const auto& [a, b] : lines) {
+        const int32_t t = image.OtsuThresholdAlongLine(a, b);
+        const auto runs = image.RunLengthsAlongLine(a, b, t);
+        if (runs.empty()) continue;
+        const int32_t longest = *std::max_element(runs.begin(), runs.end());
+        if (longest < 0.9 * h) continue;
+        const auto points = image.LinePoints(a, b);
+        size_t offset = 0;
+        for (const int32_t run : runs) {
+            const size_t start = offset;
+            offset += static_cast<size_t>(run);
+            if (run != longest) continue;
+            if (image.GetPixel(points[start].X, points[start].Y) >= t || longest < best) continue;
+            if (result.size() == 5) result.erase(result.begin());
+            result.push_back({points[start], offset < points.size() ? points[offset] : points.back()});
+            best = longest;
+        }
+    }
+    return result;
+}
+
+TEST(DataMatrixDeskewer, EdgeSegmentsFollowThePlainRule) {
+    // Dark turned squares on grey or two-level ground with noise: every
+    // candidate line of both directions, as the corner search draws them.
+    uint32_t seed = 777;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    int kept = 0;
+    for (int trial = 0; trial < 12; ++trial) {
+        const bool twoLevels = trial % 3 == 2;
+        GrayImage image(90, 90, twoLevels ? 255 : static_cast<uint8_t>(150 + next(80)));
+        const double angle = (static_cast<double>(next(200)) - 100) / 1000.0;
+        const double c = std::cos(angle), sn = std::sin(angle);
+        const int noise = twoLevels ? 0 : static_cast<int>(next(60));
+        for (int y = 0; y < 90; ++y)
+            for (int x = 0; x < 90; ++x) {
+                const double u = c * (x - 45) + sn * (y - 45), v = -sn * (x - 45) + c * (y - 45);
+                auto& p = image.Pixels[static_cast<size_t>(y * 90 + x)];
+                if (std::fabs(u) < 30 && std::fabs(v) < 30 && (u < -24 || v > 24 || next(3) != 0)) p = 20;
+                if (noise > 0) p = static_cast<uint8_t>(std::clamp(static_cast<int>(p) + static_cast<int>(next(2 * noise)) - noise, 0, 255));
+            }
+        const Point tl{12, 12}, br{78, 78};
+        for (const bool vertical : {true, false}) {
+            std::vector<DataMatrixDeskewer::Segment> lines;
+            for (int32_t g = 12; g <= 78; g += 3)
+                for (int32_t k = 12; k <= 78; k += 3)
+                    lines.push_back(vertical ? DataMatrixDeskewer::Segment{{g, 12}, {k, 78}}
+                                             : DataMatrixDeskewer::Segment{{12, g}, {78, k}});
+            const auto expected = PlainEdgeSegments(image, tl, br, lines);
+            EXPECT_EQ(DataMatrixDeskewer::SelectEdgeSegments(image, tl, br, lines), expected) << "trial " << trial;
+            kept += static_cast<int>(expected.size());
+        }
+    }
+    EXPECT_GT(kept, 0);
+}
+
 TEST(DataMatrixDeskewer, WholeLineLevelsAreSharedByTheCandidates) {
     // Two turned symbols side by side: deskewed with one set of whole-line
     // levels, each comes out as it does alone.
@@ -307,7 +476,7 @@ TEST(DataMatrixDeskewer, WholeLineLevelsAreSharedByTheCandidates) {
     };
     paste(one, 10, 10, boxes[0]);
     paste(two, one.Width + 30, 10, boxes[1]);
-    DeskewLineLevels levels(page);
+    WholeLineLevels levels(page);
     for (const DataMatrixCandidate& c : boxes) {
         const auto shared = DataMatrixDeskewer::DeskewCandidate(page, c, &levels);
         const auto alone = DataMatrixDeskewer::DeskewCandidate(page, c);
@@ -327,7 +496,7 @@ TEST(DataMatrixDeskewer, WholeLineLevelsAreSharedByTheCandidates) {
     EXPECT_EQ(levels.Row(30).Highest, *std::max_element(row.begin(), row.end()));
     EXPECT_THROW(levels.Column(page.Width), std::out_of_range);
     // Levels of another picture are not used for this one.
-    DeskewLineLevels other(one);
+    WholeLineLevels other(one);
     const auto c = boxes[0];
     const auto withOther = DataMatrixDeskewer::DeskewCandidate(page, c, &other);
     const auto alone = DataMatrixDeskewer::DeskewCandidate(page, c);
