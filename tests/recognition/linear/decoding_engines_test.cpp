@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 
 #include "linear_reading_support.hpp"
 #include "symbology/bar_code_read_type.hpp"
+#include "recognition/linear/code128_definition.hpp"
+#include "recognition/linear/code16k_definition.hpp"
 #include "recognition/linear/code39_codabar_definitions.hpp"
+#include "recognition/linear/code93_definition.hpp"
 #include "recognition/linear/decoding_engine.hpp"
 #include "recognition/linear/ean_upc_definitions.hpp"
 #include "recognition/linear/ean_upc_readers.hpp"
@@ -270,6 +274,54 @@ TEST(DecodingEngines, StartSearchFindsTheFirstMatchingOffset) {
         }
     }
     // Every definition's start turns up in the rows.
+    for (size_t d = 0; d < definitions.size(); ++d) EXPECT_GT(matched[d], 0) << definitions[d]->GetReadType();
+}
+
+TEST(DecodingEngines, MultiWidthStartSearchFindsTheFirstMatchingOffset) {
+    // The multi-width start search gives a window up at its first element
+    // that no start pattern holds there: on rows of random module widths at
+    // small and large modules, with the starts planted among them, it stops
+    // where the pattern match itself first succeeds (the EAN definitions,
+    // read their own way, included).
+    const MultiWidthEngine& engine = MultiWidthEngine::Instance();
+    const std::vector<const LinearSymbologyDefinition*> definitions = {
+        &Code128Definition::Instance(), &Code128Definition::Gs1(), &Code93Definition::Instance(),
+        &Code16KDefinition::Instance(), &UpceDefinition::Instance(), &EanUpcDefinition::Ean13()};
+    std::mt19937 random(93);
+    std::vector<int> matched(definitions.size());
+    for (int row = 0; row < 80; ++row) {
+        // 1.5 to 5 pixels a module; a width now and then a little off or far too wide.
+        const float module = 1.5f + 0.5f * static_cast<float>(row % 8);
+        Runs runs;
+        auto add = [&](int32_t modules) {
+            const int jitter = std::uniform_int_distribution<int>(-1, 1)(random);
+            runs.push_back(std::max(1, static_cast<int32_t>(std::lround(modules * module)) + (row % 3 == 0 ? jitter : 0)));
+        };
+        for (int i = 0; i < 240; ++i) {
+            add(std::uniform_int_distribution<int>(1, 4)(random));
+            if (std::uniform_int_distribution<int>(0, 60)(random) == 0) runs.back() *= 7;
+            if (i % 40 == 20) {
+                const auto& starts = definitions[static_cast<size_t>(i / 40)]->GetStartPatterns();
+                for (int32_t m : starts.At(static_cast<size_t>(row) % starts.Count()).Widths) add(m);
+            }
+        }
+        for (size_t d = 0; d < definitions.size(); ++d) {
+            const LinearSymbologyDefinition* def = definitions[d];
+            std::vector<int32_t> modules;
+            int16_t value = 0;
+            for (int64_t from : {int64_t{0}, int64_t{23}, int64_t{130}}) {
+                int64_t expected = -1;
+                for (int64_t i = from; i + def->GetStartElementCount() < static_cast<int64_t>(runs.size()); ++i)
+                    if (engine.MatchPatternAt(runs, i, *def, PatternKind::Start, modules, value)) {
+                        expected = i;
+                        break;
+                    }
+                EXPECT_EQ(engine.FindStart(runs, from, *def), expected)
+                    << "row " << row << " from " << from << " read type " << def->GetReadType();
+                matched[d] += expected >= 0 ? 1 : 0;
+            }
+        }
+    }
     for (size_t d = 0; d < definitions.size(); ++d) EXPECT_GT(matched[d], 0) << definitions[d]->GetReadType();
 }
 
