@@ -131,15 +131,15 @@ std::optional<SampledLine> DataBarLineSearch::SampleAcross(const LocatedScanLine
 
 SampledRow DataBarLineSearch::RowAt(const SampledLine& line, int32_t threshold) {
     std::vector<int32_t> runs;
-    bool dark = false;
-    for (const uint8_t v : line.Values) {
-        const bool d = v < threshold;
-        if (runs.empty() || d != dark)
-            runs.push_back(1);
-        else
-            ++runs.back();
-        if (runs.size() == 1 && d) runs.insert(runs.begin(), 0);  // light first
-        dark = d;
+    const std::vector<uint8_t>& values = line.Values;
+    const size_t n = values.size();
+    if (n > 0 && values[0] < threshold) runs.push_back(0);  // light first
+    for (size_t k = 0; k < n;) {
+        const bool dark = values[k] < threshold;
+        size_t j = k + 1;
+        while (j < n && (values[j] < threshold) == dark) ++j;
+        runs.push_back(static_cast<int32_t>(j - k));
+        k = j;
     }
     SampledRow row = RowOfRuns(std::move(runs), line.StartsAtEdge, line.EndsAtEdge);
     row.CoverFirst = line.LocatedFirst + row.Lead;

@@ -231,6 +231,32 @@ TEST(DecodingEngines, Code128RecoveryJump) {
     EXPECT_EQ(r->Text, (std::u16string{33, 34, static_cast<char16_t>((104 + 33 + 68) % 103)}));
 }
 
+TEST(DecodingEngines, StartsWhereAWholeSymbolStillFits) {
+    const MultiWidthEngine& engine = MultiWidthEngine::Instance();
+    const Code128Definition& def = Code128Definition::Instance();
+    LineScene s;
+    // A symbol of the least element count (19) whose stop ends the row
+    // starts at the last place one fits.
+    Runs tight = Code128Runs({104});
+    tight.pop_back();
+    ASSERT_EQ(tight.size(), 20u);
+    auto r = engine.DecodeRow(s.line, def, tight, 0);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->Text, (std::u16string{1}));
+    EXPECT_EQ(r->FirstElement, 1);
+    EXPECT_EQ(r->LastElement, 19);
+    // A start among the last 18 runs begins no symbol: the one before it stays.
+    for (size_t tail : {size_t{0}, size_t{6}, size_t{12}}) {
+        Runs runs = Code128Runs({104, 33, 34});
+        for (const char* w = Code128Definition::WidthsOf(104); *w; ++w) runs.push_back((*w - '0') * 2);
+        for (size_t k = 0; k < tail; ++k) runs.push_back(2);
+        runs.push_back(20);
+        r = engine.DecodeRow(s.line, def, runs, 0);
+        ASSERT_TRUE(r) << tail;
+        EXPECT_EQ(r->Text, (std::u16string{33, 34, static_cast<char16_t>((104 + 33 + 68) % 103)})) << tail;
+    }
+}
+
 TEST(DecodingEngines, StartSearchFindsTheFirstMatchingOffset) {
     // The narrow/wide start search carries its sums along and reads the
     // start values from a table: on rows of random widths, some of them
