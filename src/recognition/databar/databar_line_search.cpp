@@ -1,6 +1,7 @@
 #include "recognition/databar/databar_line_search.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -84,41 +85,61 @@ std::optional<SampledLine> DataBarLineSearch::SampleAcross(const LocatedScanLine
     SampledLine sampled;
     sampled.StartsAtEdge = s.StartsAtEdge;
     sampled.EndsAtEdge = s.EndsAtEdge;
-    LineWalker walker;
     const Point a = Rounded(s.X0, s.Y0, image.Width, image.Height), b = Rounded(s.X1, s.Y1, image.Width, image.Height);
+    sampled.From = a;
+    sampled.To = b;
+    LineWalker walker;
     walker.Start(a, b);
     // A walk takes one sample per step along its major axis.
     const bool alongX = std::abs(int64_t{b.X} - a.X) >= std::abs(int64_t{b.Y} - a.Y);
     auto index = [&](Point at) { return alongX ? std::abs(int64_t{at.X} - a.X) : std::abs(int64_t{at.Y} - a.Y); };
     sampled.LocatedFirst = std::min(index(p), index(q));
     sampled.LocatedLast = std::max(index(p), index(q));
-    sampled.Samples.reserve(static_cast<size_t>(walker.Count()));
-    sampled.Values.reserve(static_cast<size_t>(walker.Count()));
-    while (walker.MoveNext()) {
-        sampled.Samples.push_back(walker.Current());
-        sampled.Values.push_back(image.GetPixel(walker.Current().X, walker.Current().Y));
+    sampled.Values.resize(static_cast<size_t>(walker.Count()));
+    // The histogram of the line's values is counted on the way.
+    std::array<int64_t, 256> histogram{};
+    uint8_t lowest = 255, highest = 0;
+    size_t n = 0;
+    auto take = [&](uint8_t v) {
+        sampled.Values[n++] = v;
+        ++histogram[v];
+        lowest = std::min(lowest, v);
+        highest = std::max(highest, v);
+    };
+    // Both ends lie inside the picture, and so does every step between them.
+    if (image.Pixels.size() >= static_cast<size_t>(image.Width) * static_cast<size_t>(image.Height)) {
+        const uint8_t* pixels = image.Pixels.data();
+        const auto stride = static_cast<size_t>(image.Width);
+        while (walker.MoveNext()) {
+            const Point at = walker.Current();
+            take(pixels[static_cast<size_t>(at.X) + static_cast<size_t>(at.Y) * stride]);
+        }
+    } else {
+        while (walker.MoveNext()) take(image.GetPixel(walker.Current().X, walker.Current().Y));
     }
+    sampled.Values.resize(n);
     // Otsu's level of the located part alone (a row or column of the whole
     // picture would weigh the symbol's surroundings in), then of the line.
     std::vector<uint8_t> located;
     image.LineValues(p, q, located);
     sampled.Thresholds = {OtsuThresholdOfValues(located)};
-    const int32_t whole = OtsuThresholdOfValues(sampled.Values);
+    const int32_t whole = n == 0 ? OtsuThresholdOfHistogram(histogram, 0)
+                                 : OtsuThresholdOfHistogram(histogram, static_cast<int64_t>(n), lowest, highest);
     if (whole != sampled.Thresholds[0]) sampled.Thresholds.push_back(whole);
     return sampled;
 }
 
 SampledRow DataBarLineSearch::RowAt(const SampledLine& line, int32_t threshold) {
     std::vector<int32_t> runs;
-    bool dark = false;
-    for (const uint8_t v : line.Values) {
-        const bool d = v < threshold;
-        if (runs.empty() || d != dark)
-            runs.push_back(1);
-        else
-            ++runs.back();
-        if (runs.size() == 1 && d) runs.insert(runs.begin(), 0);  // light first
-        dark = d;
+    const std::vector<uint8_t>& values = line.Values;
+    const size_t n = values.size();
+    if (n > 0 && values[0] < threshold) runs.push_back(0);  // light first
+    for (size_t k = 0; k < n;) {
+        const bool dark = values[k] < threshold;
+        size_t j = k + 1;
+        while (j < n && (values[j] < threshold) == dark) ++j;
+        runs.push_back(static_cast<int32_t>(j - k));
+        k = j;
     }
     SampledRow row = RowOfRuns(std::move(runs), line.StartsAtEdge, line.EndsAtEdge);
     row.CoverFirst = line.LocatedFirst + row.Lead;
@@ -173,10 +194,19 @@ std::pair<Point, Point> DataBarLineSearch::SymbolEnds(const SampledLine& line, c
     int64_t last = first - 1;
     for (size_t k = match.FirstRun + 1; k + 1 < match.FirstRun + match.RunCount && k < row.Runs.size(); ++k)
         last += row.Runs[k];
-    if (line.Samples.empty()) return {};
-    const auto end = static_cast<int64_t>(line.Samples.size()) - 1;
-    return {line.Samples[static_cast<size_t>(std::clamp<int64_t>(first, 0, end))],
-            line.Samples[static_cast<size_t>(std::clamp<int64_t>(last, 0, end))]};
+    if (line.Values.empty()) return {};
+    const auto end = static_cast<int64_t>(line.Values.size()) - 1;
+    first = std::clamp<int64_t>(first, 0, end);
+    last = std::clamp<int64_t>(last, 0, end);
+    // The two samples' positions, walked again.
+    Point ends[2];
+    LineWalker walker;
+    walker.Start(line.From, line.To);
+    for (int64_t k = 0; k <= std::max(first, last) && walker.MoveNext(); ++k) {
+        if (k == first) ends[0] = walker.Current();
+        if (k == last) ends[1] = walker.Current();
+    }
+    return {ends[0], ends[1]};
 }
 
 std::array<Point, 4> DataBarLineSearch::CornersOf(const LocatedScanLine& line, Point first, Point last) {

@@ -21,11 +21,12 @@ class LocatedScanLine;
 
 namespace zelkar::recognition::databar {
 
-// The gray values along a line across the picture with their positions,
-// and the Otsu levels to threshold them at: the located part's first, then
-// the whole line's when it differs (a gradient across the symbol).
+// The gray values along a line across the picture, one per step of the walk
+// from From to To, and the Otsu levels to threshold them at: the located
+// part's first, then the whole line's when it differs (a gradient across the
+// symbol).
 struct SampledLine {
-    std::vector<Point> Samples;
+    Point From, To;
     std::vector<uint8_t> Values;
     std::vector<int32_t> Thresholds;
     bool StartsAtEdge = false, EndsAtEdge = false;

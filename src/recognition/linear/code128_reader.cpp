@@ -25,6 +25,11 @@ char16_t CharacterFor(int32_t v, CodeSet set) {
     return static_cast<char16_t>(v + 32);
 }
 
+// Names the candidate check of DecodeCandidates: it decides alike for the
+// Code 128 and GS1-128 definitions (one check character rule), so the line's
+// decode is shared by every Code 128 based reader.
+constexpr char kValidatingCheck = 0;
+
 bool IsFnc4(int32_t v, CodeSet set) {
     return (set == CodeSet::A && v == kValueCodeA) || (set == CodeSet::B && v == kValueCodeB);
 }
@@ -124,7 +129,7 @@ ResultLog Code128Reader::DecodeCandidates(ScanLine& line, const Code128Definitio
                                                        settings.CollectCandidates,
                                                        validates ? LinearRowDecoder::ReadingCheck(accept) : nullptr,
                                                        LinearRowDecoder::kCode128CandidateTexts,
-                                                       LinearRowDecoder::kGuessFit);
+                                                       LinearRowDecoder::kGuessFit, &kValidatingCheck);
     ResultLog kept;
     for (auto& candidate : candidates)
         if (accept(*candidate)) kept.push_back(candidate);

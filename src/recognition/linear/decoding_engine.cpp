@@ -119,9 +119,16 @@ std::shared_ptr<DecodedResult> LinearDecodingEngine::DecodeRow(const ScanLine& l
     std::shared_ptr<DecodedResult> result;
     const auto count = static_cast<int64_t>(runs.size());
     std::vector<int32_t> modules;
+    // A start too close to the end for a whole symbol ends the decode as no
+    // start does: the search leaves those places out (a start pattern reads
+    // only its own runs).
+    const int64_t lastStart = count - definition.GetMinElementCount();
+    if (lastStart < 0) return result;
+    const int64_t searched = std::min(count, lastStart + definition.GetStartElementCount() + 1);
+    const auto starts = runs.first(static_cast<size_t>(std::max<int64_t>(searched, 0)));
     int64_t n = 0;
     while (true) {
-        n = FindStart(runs, n, definition);
+        n = FindStart(starts, n, definition);
         if (n < 0) return result;
         int16_t startValue = 0;
         MatchPatternAt(runs, n, definition, PatternKind::Start, modules, startValue);

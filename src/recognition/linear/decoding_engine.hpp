@@ -109,6 +109,10 @@ public:
     static const MultiWidthEngine& Instance();
     bool MatchPatternAt(std::span<const int32_t> runs, int64_t index, const LinearSymbologyDefinition& definition,
                         int32_t kind, std::vector<int32_t>& modules, int16_t& value) const override;
+    // The definition read once for the whole search; a window is given up
+    // at its first element that no start pattern holds at that place.
+    int64_t FindStart(std::span<const int32_t> runs, int64_t from,
+                      const LinearSymbologyDefinition& definition) const override;
     uint64_t CandidateMask() const override {
         using R = BarCodeReadType;
         return ReadFlags({R::Code93Standard, R::Code93Extended, R::Code128, R::GS1Code128, R::EAN14, R::SCC14,

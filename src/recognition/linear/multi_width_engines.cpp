@@ -1,5 +1,6 @@
 // The EAN/UPC and multi-width engines: module widths estimated from the
 // narrowest elements of a pattern, every element rounded to whole modules.
+#include <array>
 #include <cmath>
 #include <typeinfo>
 
@@ -179,6 +180,71 @@ bool MultiWidthEngine::MatchPatternAt(std::span<const int32_t> runs, int64_t ind
         return true;
     return ToModulesByTotal(runs, index, shape, definition.ModulesOfKind(kind), definition.GetMaxWideRatio(), modules) &&
            Finish(definition, kind, modules, value);
+}
+
+int64_t MultiWidthEngine::FindStart(std::span<const int32_t> runs, int64_t from,
+                                    const LinearSymbologyDefinition& definition) const {
+    // Definitions that read module counts their own way match every window in full.
+    const ElementPatternList& starts = definition.GetStartPatterns();
+    const PatternShape shape = ShapeOf(definition, PatternKind::Start);
+    const int64_t s = shape.elements;
+    constexpr size_t kMost = 16;
+    if (dynamic_cast<const TwoWidthDefinition*>(&definition) || dynamic_cast<const EanUpcDefinition*>(&definition) ||
+        starts.Empty() || s <= 0 || static_cast<size_t>(s) > kMost ||
+        starts.At(0).Widths.size() != static_cast<size_t>(s))
+        return LinearDecodingEngine::FindStart(runs, from, definition);
+    // The module counts each place of a start pattern holds (a bit each).
+    std::array<uint32_t, kMost> held{};
+    for (const ElementPattern& p : starts) {
+        if (p.Widths.size() != static_cast<size_t>(s)) continue;
+        for (size_t j = 0; j < p.Widths.size(); ++j) {
+            if (p.Widths[j] < 0 || p.Widths[j] > 31) return LinearDecodingEngine::FindStart(runs, from, definition);
+            held[j] |= uint32_t{1} << p.Widths[j];
+        }
+    }
+    auto holds = [&](size_t j, int32_t k) { return k >= 0 && k <= 31 && ((held[j] >> k) & 1) != 0; };
+    const float maxRatio = definition.GetMaxWideRatio();
+    const int32_t total = definition.ModulesOfKind(PatternKind::Start);
+    std::array<int32_t, kMost> modules{};
+    const std::span<const int32_t> found(modules.data(), static_cast<size_t>(s));
+    // As MatchPatternAt: the widths rounded at the narrowest elements'
+    // estimate (a little too wide counting as the widest), then at the
+    // whole pattern's width over its modules when that module is small.
+    auto byEstimate = [&](std::span<const int32_t> w) {
+        const float m = EstimateModule(w, shape.keyMax, shape.keyMin);
+        const float widest = m * maxRatio;
+        for (size_t j = 0; j < w.size(); ++j) {
+            auto value = static_cast<float>(w[j]);
+            if (value > widest) {
+                if (value > m * (maxRatio + 0.5f)) return false;
+                value = widest;
+            }
+            modules[j] = RoundToModules(value, m);
+            if (!holds(j, modules[j])) return false;
+        }
+        int16_t v = 0;
+        return definition.MatchCharacter(found, PatternKind::Start, v);
+    };
+    auto byTotal = [&](std::span<const int32_t> w) {
+        if (total <= 0) return false;
+        int64_t sum = 0;
+        for (int32_t width : w) sum += width;
+        const float m = static_cast<float>(sum) / static_cast<float>(total);
+        if (!(m > 0) || m >= kSmallModule) return false;
+        for (size_t j = 0; j < w.size(); ++j) {
+            if (static_cast<float>(w[j]) > m * maxRatio) return false;
+            modules[j] = RoundToModules(static_cast<float>(w[j]), m);
+            if (!holds(j, modules[j])) return false;
+        }
+        int16_t v = 0;
+        return definition.MatchCharacter(found, PatternKind::Start, v);
+    };
+    const auto count = static_cast<int64_t>(runs.size());
+    for (int64_t i = std::max<int64_t>(from, 0); i + s < count; ++i) {
+        const auto w = runs.subspan(static_cast<size_t>(i), static_cast<size_t>(s));
+        if (byEstimate(w) || byTotal(w)) return i;
+    }
+    return -1;
 }
 
 bool MultiWidthEngine::RecoverStop(Call& call, int64_t& c, int16_t startValue, const std::u16string& values,

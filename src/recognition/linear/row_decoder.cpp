@@ -7,6 +7,7 @@
 #include <typeinfo>
 
 #include "recognition/linear/candidate_extractor.hpp"
+#include "recognition/linear/code128_definition.hpp"
 #include "recognition/linear/ean_upc_definitions.hpp"
 #include "recognition/linear/result_collector.hpp"
 #include "recognition/linear/scan_line.hpp"
@@ -53,6 +54,7 @@ struct LineDecodes {
         const LinearSymbologyDefinition* Form = nullptr;
         uint64_t ReadType = 0;  // of the definition it was decoded with
         bool Collect = false;
+        const void* CheckKey = nullptr;
         size_t MaxTexts = 0;
         float LeastFit = 0;
         ResultLog Results;
@@ -91,11 +93,12 @@ thread_local LineDecodes tDecodes;
 
 // The definition whose decodes another's equal but for the read type they
 // carry: the ISBN, ISMN and ISSN definitions are EAN-13's under their own
-// read types.
+// read types, the GS1-128 definition Code 128's.
 const LinearSymbologyDefinition* DecodeForm(const LinearSymbologyDefinition& definition) {
     if (&definition == &EanUpcDefinition::Isbn() || &definition == &EanUpcDefinition::Ismn() ||
         &definition == &EanUpcDefinition::Issn())
         return &EanUpcDefinition::Ean13();
+    if (&definition == &Code128Definition::Gs1()) return &Code128Definition::Instance();
     return &definition;
 }
 
@@ -170,25 +173,27 @@ ResultLog DecodeRuns(const LinearDecodingEngine& engine, ScanLine& line, const L
 
 ResultLog LinearRowDecoder::DecodeRow(const LinearDecodingEngine& engine, ScanLine& line,
                                       const LinearSymbologyDefinition& definition, bool collectCandidates,
-                                      const ReadingCheck& check, size_t maxTexts, float leastFit) {
+                                      const ReadingCheck& check, size_t maxTexts, float leastFit,
+                                      const void* checkKey) {
     const std::vector<int32_t>& runs = line.GetRunLengths(line.GetThreshold());
     // Every decode of a located row goes to the row log, whether or not it
     // passes the reader's steps: the region rules of the merge weigh them.
     RowLog* rows = line.Observer() ? &line.Observer()->Results()->Rows() : nullptr;
     const size_t row = rows ? rows->RowOf(line) : RowLog::kNone;
-    // A reading check is the caller's own: only decodes without one are kept.
-    if (check) {
+    // A reading check without a key is the caller's own: its decodes are not kept.
+    if (check && !checkKey) {
         const std::vector<int32_t> own = runs;
         return DecodeRuns(engine, line, definition, own, collectCandidates, check, maxTexts, leastFit, rows, row,
                           nullptr);
     }
+    if (!check) checkKey = nullptr;
     LineDecodes& kept = tDecodes;
     if (!kept.Holds(line, runs)) kept.Reset(line, runs);
     const LinearSymbologyDefinition* form = DecodeForm(definition);
     const uint64_t readType = definition.GetReadType();
     for (const LineDecodes::Entry& e : kept.Entries) {
-        if (e.Engine != &engine || e.Form != form || e.Collect != collectCandidates || e.MaxTexts != maxTexts ||
-            e.LeastFit != leastFit)
+        if (e.Engine != &engine || e.Form != form || e.Collect != collectCandidates || e.CheckKey != checkKey ||
+            e.MaxTexts != maxTexts || e.LeastFit != leastFit)
             continue;
         if (row != RowLog::kNone)
             for (const auto& d : e.Decodes) rows->AddDecode(row, readType, d.Values, d.Fit, d.Guessed);
@@ -200,7 +205,7 @@ ResultLog LinearRowDecoder::DecodeRow(const LinearDecodingEngine& engine, ScanLi
         }
         return log;
     }
-    LineDecodes::Entry entry{&engine, form, readType, collectCandidates, maxTexts, leastFit, {}, {}};
+    LineDecodes::Entry entry{&engine, form, readType, collectCandidates, checkKey, maxTexts, leastFit, {}, {}};
     // The runs are kept beside the entry: the line's own list may change.
     ResultLog log = DecodeRuns(engine, line, definition, kept.Runs, collectCandidates, check, maxTexts, leastFit, rows,
                                row, &entry.Decodes);

@@ -46,9 +46,12 @@ struct LinearRowDecoder {
     // results are kept.
     // Given a least fit, the candidate results count only when one of them
     // scores at least that much, however they vote.
+    // A check key names a check that decides alike for every caller passing
+    // it: the decodes made with it are shared like those without a check.
     static ResultLog DecodeRow(const LinearDecodingEngine& engine, ScanLine& line,
                                const LinearSymbologyDefinition& definition, bool collectCandidates,
-                               const ReadingCheck& check = {}, size_t maxTexts = 1, float leastFit = 0);
+                               const ReadingCheck& check = {}, size_t maxTexts = 1, float leastFit = 0,
+                               const void* checkKey = nullptr);
     // The candidates of a located line (quantised, then tolerant), repeats
     // removed; none for another line or a read type outside the engine's mask.
     static std::vector<CandidateSegment> CollectSegments(const LinearDecodingEngine& engine, const ScanLine& line,

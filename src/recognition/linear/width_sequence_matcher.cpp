@@ -2,6 +2,7 @@
 // each pattern's module total and compared element by element.
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "symbology/bar_code_read_type.hpp"
 #include "recognition/linear/candidate_extractor.hpp"
@@ -28,10 +29,83 @@ int32_t CharactersPerHalf(uint64_t type) {
     return 0;
 }
 
-int32_t Sum(const std::vector<int32_t>& v) {
+// The patterns within tolerance of a slice, as pointers to their widths,
+// with the buffers of the match kept for the next slice.
+struct SliceMatch {
+    struct Accepted {
+        const std::vector<int32_t>* widths;
+        float deviation;
+    };
+    std::vector<float> Normalised;
+    std::vector<Accepted> Passed;
+    std::vector<const std::vector<int32_t>*> Taken;
+};
+
+// Items i..j of the runs (either order, inclusive); none when an index lies
+// outside them.
+std::optional<std::span<const int32_t>> Slice(const std::vector<int32_t>& runs, int64_t i, int64_t j) {
+    const auto n = static_cast<int64_t>(runs.size());
+    if (i < 0 || j < 0 || i >= n || j >= n) return std::nullopt;
+    const int64_t lo = std::min(i, j), hi = std::max(i, j);
+    return std::span<const int32_t>(runs).subspan(static_cast<size_t>(lo), static_cast<size_t>(hi - lo + 1));
+}
+
+int32_t Sum(std::span<const int32_t> v) {
     int64_t s = 0;
     for (int32_t x : v) s += x;
     return static_cast<int32_t>(s);
+}
+
+// Every pattern whose summed deviation from the slice, normalised to the
+// patterns' module total, stays below a third of it; among several those
+// within a tolerance of the best, each width list once. False for none.
+bool MatchSlice(std::span<const int32_t> slice, const LinearSymbologyDefinition& definition,
+                const ElementPatternList& patterns, SliceMatch& match) {
+    match.Taken.clear();
+    if (patterns.Empty() || slice.empty()) return false;
+    const std::vector<int32_t>& first = patterns.At(0).Widths;
+    const auto l = static_cast<float>(first.size());
+    const auto s = static_cast<float>(Sum(first));
+    const auto n = static_cast<float>(slice.size());
+    const auto w = static_cast<float>(Sum(slice));
+    if (s <= 0 || w <= 0) return false;
+    const float u = (w / s) * (l / n);
+    std::vector<float>& r = match.Normalised;
+    r.clear();
+    for (int32_t x : slice) r.push_back(static_cast<float>(x) / u);
+    const float limit = s / 3 / (l / n);
+
+    std::vector<SliceMatch::Accepted>& accepted = match.Passed;
+    accepted.clear();
+    for (const ElementPattern& p : patterns) {
+        if (p.Widths.size() < slice.size()) continue;
+        float dev = 0;
+        bool rejected = false;
+        for (size_t j = 0; j < slice.size(); ++j) {
+            dev += std::fabs(static_cast<float>(p.Widths[j]) - r[j]);
+            if (static_cast<double>(dev) + 0.0000001 > static_cast<double>(limit)) {
+                rejected = true;
+                break;
+            }
+        }
+        if (!rejected) accepted.push_back({&p.Widths, dev});
+    }
+    if (accepted.empty()) return false;
+    if (accepted.size() == 1) {
+        match.Taken.push_back(accepted[0].widths);
+        return true;
+    }
+    float best = accepted[0].deviation;
+    for (const auto& a : accepted) best = std::min(best, a.deviation);
+    float tolerance = 0.01f;
+    if (dynamic_cast<const Code128Definition*>(&definition)) tolerance = std::max(best / 10 + 0.01f, 0.01f);
+    for (const auto& a : accepted) {
+        if (std::fabs(a.deviation - best) > tolerance) continue;
+        bool seen = false;
+        for (const auto* taken : match.Taken) seen = seen || *taken == *a.widths;
+        if (!seen) match.Taken.push_back(a.widths);
+    }
+    return true;
 }
 
 void Append(std::vector<CandidateSegment>& to, std::optional<std::vector<CandidateSegment>> from) {
@@ -56,53 +130,12 @@ SymbologyClass SymbologyClass::Of(const LinearSymbologyDefinition& definition) {
 std::optional<std::vector<std::vector<int32_t>>> WidthSequenceMatcher::MatchPatterns(
     const std::optional<std::vector<int32_t>>& slice, const LinearSymbologyDefinition& definition,
     const ElementPatternList& patterns) {
-    if (!slice || patterns.Empty() || slice->empty()) return std::nullopt;
-    const std::vector<int32_t>& first = patterns.At(0).Widths;
-    const auto l = static_cast<float>(first.size());
-    const auto s = static_cast<float>(Sum(first));
-    const auto n = static_cast<float>(slice->size());
-    const auto w = static_cast<float>(Sum(*slice));
-    if (s <= 0 || w <= 0) return std::nullopt;
-    const float u = (w / s) * (l / n);
-    std::vector<float> r;
-    r.reserve(slice->size());
-    for (int32_t x : *slice) r.push_back(static_cast<float>(x) / u);
-    const float limit = s / 3 / (l / n);
-
-    struct Accepted {
-        const std::vector<int32_t>* widths;
-        float deviation;
-    };
-    std::vector<Accepted> accepted;
-    for (const ElementPattern& p : patterns) {
-        if (p.Widths.size() < slice->size()) continue;
-        float dev = 0;
-        bool rejected = false;
-        for (size_t j = 0; j < slice->size(); ++j) {
-            dev += std::fabs(static_cast<float>(p.Widths[j]) - r[j]);
-            if (static_cast<double>(dev) + 0.0000001 > static_cast<double>(limit)) {
-                rejected = true;
-                break;
-            }
-        }
-        if (!rejected) accepted.push_back({&p.Widths, dev});
-    }
-    if (accepted.empty()) return std::nullopt;
+    if (!slice) return std::nullopt;
+    SliceMatch match;
+    if (!MatchSlice(*slice, definition, patterns, match)) return std::nullopt;
     std::vector<std::vector<int32_t>> result;
-    if (accepted.size() == 1) {
-        result.push_back(*accepted[0].widths);
-        return result;
-    }
-    float best = accepted[0].deviation;
-    for (const Accepted& a : accepted) best = std::min(best, a.deviation);
-    float tolerance = 0.01f;
-    if (dynamic_cast<const Code128Definition*>(&definition)) tolerance = std::max(best / 10 + 0.01f, 0.01f);
-    for (const Accepted& a : accepted) {
-        if (std::fabs(a.deviation - best) > tolerance) continue;
-        bool seen = false;
-        for (const auto& taken : result) seen = seen || taken == *a.widths;
-        if (!seen) result.push_back(*a.widths);
-    }
+    result.reserve(match.Taken.size());
+    for (const std::vector<int32_t>* widths : match.Taken) result.push_back(*widths);
     return result;
 }
 
@@ -122,8 +155,11 @@ std::optional<std::vector<CandidateSegment>> WidthSequenceMatcher::Match(const s
     const int64_t d = (int64_t{definition.GetStopElementCount()} + 1) / 2;
     if (a <= 0 || s <= 0) return std::nullopt;
 
-    const auto start = MatchPatterns(SubRange(runs, 0, s - 1), definition, definition.GetStartPatterns());
-    if (!start || start->empty()) return std::nullopt;
+    SliceMatch match, spaceMatch;
+    const auto startSlice = Slice(runs, 0, s - 1);
+    if (!startSlice || !MatchSlice(*startSlice, definition, definition.GetStartPatterns(), match))
+        return std::nullopt;
+    const std::vector<int32_t>& startWidths = *match.Taken.front();
 
     int64_t b = s + (cls.Gapped ? 1 : 0);
     int32_t h = 0, inHalf = 0;
@@ -134,6 +170,7 @@ std::optional<std::vector<CandidateSegment>> WidthSequenceMatcher::Match(const s
     }
     int32_t e = 1;
     std::vector<PositionedPattern> readings;
+    std::vector<int32_t> bars, spaces;
     while (b < count - a - d + 1) {
         const int64_t f = b + a;
         if (ean && inHalf == h) {
@@ -143,19 +180,21 @@ std::optional<std::vector<CandidateSegment>> WidthSequenceMatcher::Match(const s
             left = false;
             continue;
         }
-        const auto slice = SubRange(runs, b, f - 1);
+        const auto slice = Slice(runs, b, f - 1);
+        if (!slice) return std::nullopt;
         const size_t before = readings.size();
         if (cls.Interleaved) {
-            if (!slice) return std::nullopt;
-            std::vector<int32_t> bars, spaces;
+            bars.clear();
+            spaces.clear();
             for (size_t j = 0; j < slice->size(); ++j) (j % 2 == 0 ? bars : spaces).push_back((*slice)[j]);
-            const auto mb = MatchPatterns(bars, definition, definition.GetCharacterPatterns());
-            const auto ms = MatchPatterns(spaces, definition, definition.GetCharacterPatterns());
-            if (!mb || !ms || mb->empty() || ms->empty() || mb->size() != ms->size()) return std::nullopt;
-            for (size_t j = 0; j < mb->size(); ++j) {
+            if (!MatchSlice(bars, definition, definition.GetCharacterPatterns(), match) ||
+                !MatchSlice(spaces, definition, definition.GetCharacterPatterns(), spaceMatch) ||
+                match.Taken.size() != spaceMatch.Taken.size())
+                return std::nullopt;
+            for (size_t j = 0; j < match.Taken.size(); ++j) {
                 std::vector<int32_t> widths;
-                const auto& wb = (*mb)[j];
-                const auto& ws = (*ms)[j];
+                const auto& wb = *match.Taken[j];
+                const auto& ws = *spaceMatch.Taken[j];
                 for (size_t k = 0; k < std::max(wb.size(), ws.size()); ++k) {
                     if (k < wb.size()) widths.push_back(wb[k]);
                     if (k < ws.size()) widths.push_back(ws[k]);
@@ -165,9 +204,8 @@ std::optional<std::vector<CandidateSegment>> WidthSequenceMatcher::Match(const s
         } else {
             const ElementPatternList& list =
                 ean ? (left ? ean->GetLeftPatterns() : ean->GetRightPatterns()) : definition.GetCharacterPatterns();
-            const auto matched = MatchPatterns(slice, definition, list);
-            if (!matched || matched->empty()) return std::nullopt;
-            for (const auto& widths : *matched) readings.push_back({widths, e});
+            if (!MatchSlice(*slice, definition, list, match)) return std::nullopt;
+            for (const auto* widths : match.Taken) readings.push_back({*widths, e});
         }
         if (readings.size() == before) return std::nullopt;
         ++e;
@@ -178,17 +216,17 @@ std::optional<std::vector<CandidateSegment>> WidthSequenceMatcher::Match(const s
 
     const int64_t g = b + definition.GetStopElementCount();
     if (cls.FixedEnd && count != g && count != g + 14 && count != g + 32) return std::nullopt;
-    const auto stopSlice = SubRange(runs, b, std::min(g - 1, count - 1));
+    const auto stopSlice = Slice(runs, b, std::min(g - 1, count - 1));
     if (!stopSlice || static_cast<int64_t>(stopSlice->size()) < d) return std::nullopt;
-    const auto stop = MatchPatterns(stopSlice, definition, definition.GetStopPatterns());
-    if (!stop || stop->empty()) return std::nullopt;
+    if (!MatchSlice(*stopSlice, definition, definition.GetStopPatterns(), spaceMatch)) return std::nullopt;
+    const std::vector<int32_t>& stopWidths = *spaceMatch.Taken.front();
 
     std::vector<int32_t> guard;
     if (ean && !ean->GetGuardPatterns().Empty()) guard = ean->GetGuardPatterns().At(0).Widths;
     std::vector<CandidateSegment> list = CandidateAssembly::Combine(readings, cls.Gapped, ean ? h : 0, guard);
-    CandidateAssembly::Frame(list, start->front(), stop->front(), cls.Gapped);
+    CandidateAssembly::Frame(list, startWidths, stopWidths, cls.Gapped);
     if (cls.Code93) {
-        const auto& widths = start->front();
+        const auto& widths = startWidths;
         CandidateAssembly::AddTwins(list, *std::min_element(widths.begin(), widths.end()), 2);
     }
     return list;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <tuple>
 
 #include "linear_reading_support.hpp"
 #include "symbology/bar_code_read_type.hpp"
@@ -202,6 +203,70 @@ TEST(ParcelReaders, Layouts) {
     const auto dotted = Read("Ri123456785CH", &SwissPostParcelReader::Read);
     ASSERT_EQ(dotted.size(), 1u);
     EXPECT_EQ(dotted[0].type, Flag(R::SwissPostParcel));
+}
+
+// Every Code 128 based reader of a line shares one decode of it (the check
+// decides alike for the Code 128 and GS1-128 definitions); each still gets
+// readings of its own, equal to what it reads alone, in both passes and with
+// the check skipped.
+TEST(Code128Readers, ShareTheLineDecodeYetReadAsAlone) {
+    auto pixelsOf = [](const GrayImage& image) {
+        std::vector<uint8_t> px;
+        for (int32_t x = 0; x < image.Width; ++x) px.push_back(image.GetPixel(x, 0) < 128 ? 0 : 255);
+        return px;
+    };
+    // The ink-spread row that reads only through candidates.
+    const Runs spread = {199, 7, 3, 4, 7, 10, 7, 13, 4, 3, 3, 11, 3, 3, 7, 10, 4, 7, 6, 7, 4, 6, 4, 13, 4, 7, 6,
+                         7, 4, 6, 7, 14, 3, 4, 10, 3, 4, 7, 10, 10, 3, 4, 3, 7, 199};
+    std::vector<uint8_t> spreadPixels;
+    for (size_t i = 0; i < spread.size(); ++i)
+        spreadPixels.insert(spreadPixels.end(), static_cast<size_t>(spread[i]), i % 2 == 0 ? 255 : 0);
+    const std::vector<std::vector<uint8_t>> rows = {pixelsOf(FromModules(ZintModules(kGs1_128,
+                                                                                     "[01]12345678901231[10]AB1"),
+                                                                         2, 1)),
+                                                    pixelsOf(FromModules(ZintModules(kCode128, "RR123456785CH"), 2, 1)),
+                                                    spreadPixels};
+    const LinearReaderEntry readers[] = {&Code128Reader::Read, &Gs1Code128Reader::Read, &SwissPostParcelReader::Read,
+                                         &AustralianPosteParcelReader::Read, &Gs1Code128Reader::Read};
+    using Seen = std::vector<std::tuple<std::u16string, uint64_t, std::optional<std::u16string>, float>>;
+    auto seen = [](const ResultLog& log, size_t from) {
+        Seen out;
+        for (size_t i = from; i < log.size(); ++i)
+            out.emplace_back(log[i]->GetText(), log[i]->ReadType, log[i]->CheckText, log[i]->Quality);
+        return out;
+    };
+    for (int mode = 0; mode < 3; ++mode) {
+        LinearReaderSettings settings;
+        settings.CollectCandidates = mode >= 1;
+        if (mode == 2) settings.CheckMode = 2;
+        for (size_t r = 0; r < rows.size(); ++r) {
+            GrayScene scene{GrayImage(1, 1, 255)};
+            scene.context.ReadTypes = (uint64_t{1} << 53) - 1;
+            auto collector = std::make_shared<ResultCollector>(std::make_shared<ResultsByType>());
+            LocatedScanLine shared(0, 0, 400, 0, scene.context, collector);
+            shared.BuildRuns(rows[r]);
+            int32_t index = 100;
+            for (LinearReaderEntry reader : readers) {
+                const size_t before = shared.Results().size();
+                reader(shared, settings);
+                const Seen together = seen(shared.Results(), before);
+                LocatedScanLine alone(0, 0, 400, 0, scene.context, collector);
+                alone.Index = shared.Index;
+                alone.BuildRuns(rows[r]);
+                // Another line read between them: nothing of the shared one is at hand.
+                LocatedScanLine other(0, 0, 400, 0, scene.context, collector);
+                other.Index = ++index;
+                other.BuildRuns(std::vector<uint8_t>(300, 255));
+                Code128Reader::Read(other, settings);
+                reader(alone, settings);
+                EXPECT_EQ(together, seen(alone.Results(), 0)) << "mode " << mode << " row " << r;
+                for (size_t i = before; i < shared.Results().size(); ++i)
+                    for (size_t j = 0; j < i; ++j) EXPECT_NE(shared.Results()[i].get(), shared.Results()[j].get());
+            }
+            if (r < 2 || mode == 1)
+                EXPECT_FALSE(shared.Results().empty()) << "mode " << mode << " row " << r;
+        }
+    }
 }
 
 }  // namespace

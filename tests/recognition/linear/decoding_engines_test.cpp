@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 
 #include "linear_reading_support.hpp"
 #include "symbology/bar_code_read_type.hpp"
+#include "recognition/linear/code128_definition.hpp"
+#include "recognition/linear/code16k_definition.hpp"
 #include "recognition/linear/code39_codabar_definitions.hpp"
+#include "recognition/linear/code93_definition.hpp"
 #include "recognition/linear/decoding_engine.hpp"
 #include "recognition/linear/ean_upc_definitions.hpp"
 #include "recognition/linear/ean_upc_readers.hpp"
@@ -227,6 +231,32 @@ TEST(DecodingEngines, Code128RecoveryJump) {
     EXPECT_EQ(r->Text, (std::u16string{33, 34, static_cast<char16_t>((104 + 33 + 68) % 103)}));
 }
 
+TEST(DecodingEngines, StartsWhereAWholeSymbolStillFits) {
+    const MultiWidthEngine& engine = MultiWidthEngine::Instance();
+    const Code128Definition& def = Code128Definition::Instance();
+    LineScene s;
+    // A symbol of the least element count (19) whose stop ends the row
+    // starts at the last place one fits.
+    Runs tight = Code128Runs({104});
+    tight.pop_back();
+    ASSERT_EQ(tight.size(), 20u);
+    auto r = engine.DecodeRow(s.line, def, tight, 0);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->Text, (std::u16string{1}));
+    EXPECT_EQ(r->FirstElement, 1);
+    EXPECT_EQ(r->LastElement, 19);
+    // A start among the last 18 runs begins no symbol: the one before it stays.
+    for (size_t tail : {size_t{0}, size_t{6}, size_t{12}}) {
+        Runs runs = Code128Runs({104, 33, 34});
+        for (const char* w = Code128Definition::WidthsOf(104); *w; ++w) runs.push_back((*w - '0') * 2);
+        for (size_t k = 0; k < tail; ++k) runs.push_back(2);
+        runs.push_back(20);
+        r = engine.DecodeRow(s.line, def, runs, 0);
+        ASSERT_TRUE(r) << tail;
+        EXPECT_EQ(r->Text, (std::u16string{33, 34, static_cast<char16_t>((104 + 33 + 68) % 103)})) << tail;
+    }
+}
+
 TEST(DecodingEngines, StartSearchFindsTheFirstMatchingOffset) {
     // The narrow/wide start search carries its sums along and reads the
     // start values from a table: on rows of random widths, some of them
@@ -270,6 +300,54 @@ TEST(DecodingEngines, StartSearchFindsTheFirstMatchingOffset) {
         }
     }
     // Every definition's start turns up in the rows.
+    for (size_t d = 0; d < definitions.size(); ++d) EXPECT_GT(matched[d], 0) << definitions[d]->GetReadType();
+}
+
+TEST(DecodingEngines, MultiWidthStartSearchFindsTheFirstMatchingOffset) {
+    // The multi-width start search gives a window up at its first element
+    // that no start pattern holds there: on rows of random module widths at
+    // small and large modules, with the starts planted among them, it stops
+    // where the pattern match itself first succeeds (the EAN definitions,
+    // read their own way, included).
+    const MultiWidthEngine& engine = MultiWidthEngine::Instance();
+    const std::vector<const LinearSymbologyDefinition*> definitions = {
+        &Code128Definition::Instance(), &Code128Definition::Gs1(), &Code93Definition::Instance(),
+        &Code16KDefinition::Instance(), &UpceDefinition::Instance(), &EanUpcDefinition::Ean13()};
+    std::mt19937 random(93);
+    std::vector<int> matched(definitions.size());
+    for (int row = 0; row < 80; ++row) {
+        // 1.5 to 5 pixels a module; a width now and then a little off or far too wide.
+        const float module = 1.5f + 0.5f * static_cast<float>(row % 8);
+        Runs runs;
+        auto add = [&](int32_t modules) {
+            const int jitter = std::uniform_int_distribution<int>(-1, 1)(random);
+            runs.push_back(std::max(1, static_cast<int32_t>(std::lround(modules * module)) + (row % 3 == 0 ? jitter : 0)));
+        };
+        for (int i = 0; i < 240; ++i) {
+            add(std::uniform_int_distribution<int>(1, 4)(random));
+            if (std::uniform_int_distribution<int>(0, 60)(random) == 0) runs.back() *= 7;
+            if (i % 40 == 20) {
+                const auto& starts = definitions[static_cast<size_t>(i / 40)]->GetStartPatterns();
+                for (int32_t m : starts.At(static_cast<size_t>(row) % starts.Count()).Widths) add(m);
+            }
+        }
+        for (size_t d = 0; d < definitions.size(); ++d) {
+            const LinearSymbologyDefinition* def = definitions[d];
+            std::vector<int32_t> modules;
+            int16_t value = 0;
+            for (int64_t from : {int64_t{0}, int64_t{23}, int64_t{130}}) {
+                int64_t expected = -1;
+                for (int64_t i = from; i + def->GetStartElementCount() < static_cast<int64_t>(runs.size()); ++i)
+                    if (engine.MatchPatternAt(runs, i, *def, PatternKind::Start, modules, value)) {
+                        expected = i;
+                        break;
+                    }
+                EXPECT_EQ(engine.FindStart(runs, from, *def), expected)
+                    << "row " << row << " from " << from << " read type " << def->GetReadType();
+                matched[d] += expected >= 0 ? 1 : 0;
+            }
+        }
+    }
     for (size_t d = 0; d < definitions.size(); ++d) EXPECT_GT(matched[d], 0) << definitions[d]->GetReadType();
 }
 
