@@ -1,6 +1,7 @@
 // Gray-picture operations and the overlap test of four-corner outlines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <utility>
 #include <string>
@@ -166,6 +167,27 @@ TEST(ImageOpsTest, DilateDarkCountsTheClippedNeighbourhood) {
     // Corner (0, 1) sees two dark pixels, the middle sees three.
     EXPECT_EQ(ImageOps::DilateDark(image, 2).Pixels, (std::vector<uint8_t>{0, 0, 0, 255, 0, 255, 255, 255, 255}));
     EXPECT_EQ(ImageOps::DilateDark(image, 3).Pixels, image.Pixels);
+}
+
+// Random pictures of thin and wide shapes against the 3 x 3 count spelled out.
+TEST(ImageOpsTest, DilateDarkEqualsNeighbourhoodCountOnRandomPictures) {
+    std::mt19937 random(5);
+    for (const auto [w, h] : {std::pair{1, 1}, {1, 7}, {9, 1}, {2, 2}, {13, 5}, {31, 17}}) {
+        GrayImage image(w, h);
+        for (auto& p : image.Pixels) p = random() % 3 == 0 ? 0 : 255;
+        for (const int32_t n : {0, 1, 3, 5, 8}) {
+            GrayImage plain(w, h, image.Pixels);
+            for (int32_t y = 0; y < h; ++y)
+                for (int32_t x = 0; x < w; ++x) {
+                    int32_t count = 0;
+                    for (int32_t v = std::max(0, y - 1); v <= std::min(h - 1, y + 1); ++v)
+                        for (int32_t u = std::max(0, x - 1); u <= std::min(w - 1, x + 1); ++u)
+                            count += image.Pixels[static_cast<size_t>(u + v * w)] == 0;
+                    if (count > n) plain.Pixels[static_cast<size_t>(x + y * w)] = 0;
+                }
+            EXPECT_EQ(ImageOps::DilateDark(image, n).Pixels, plain.Pixels) << w << "x" << h << " n " << n;
+        }
+    }
 }
 
 TEST(ImageOpsTest, LinePointsAreNotClamped) {

@@ -226,6 +226,33 @@ TEST(ImageResamplerTest, BilinearSamplePositions) {
     EXPECT_THROW(ImageResampler::ResizeBilinear(GrayImage(0, 0), 2, 2), ArgumentException);
 }
 
+// Enlarged, reduced and one-pixel pictures against the weighted sum of the
+// four neighbours written out pixel by pixel.
+TEST(ImageResamplerTest, BilinearEqualsFourNeighbourWeights) {
+    std::mt19937 random(21);
+    for (const auto [w, h, tw, th] : {std::tuple{1, 1, 3, 2}, {1, 9, 4, 18}, {7, 1, 14, 1}, {23, 11, 46, 11},
+                                      {40, 30, 17, 9}, {16, 16, 16, 16}}) {
+        GrayImage image(w, h);
+        for (auto& p : image.Pixels) p = static_cast<uint8_t>(random() % 256);
+        GrayImage plain(tw, th);
+        const float sy = static_cast<float>(h - 1) / static_cast<float>(th);
+        const float sx = static_cast<float>(w - 1) / static_cast<float>(tw);
+        auto at = [&](int32_t x, int32_t y) {
+            return static_cast<float>(image.Pixels[static_cast<size_t>(std::min(x, w - 1) + std::min(y, h - 1) * w)]);
+        };
+        for (int32_t i = 0; i < th; ++i)
+            for (int32_t j = 0; j < tw; ++j) {
+                const float fx = sx * static_cast<float>(j), fy = sy * static_cast<float>(i);
+                const int32_t x0 = static_cast<int32_t>(fx), y0 = static_cast<int32_t>(fy);
+                const float dx = fx - static_cast<float>(x0), dy = fy - static_cast<float>(y0);
+                const float v = at(x0, y0) * (1 - dx) * (1 - dy) + at(x0 + 1, y0) * dx * (1 - dy) +
+                                at(x0, y0 + 1) * dy * (1 - dx) + at(x0 + 1, y0 + 1) * dx * dy;
+                plain.Pixels[static_cast<size_t>(j + i * tw)] = static_cast<uint8_t>(std::clamp(SaturatingCast<int32_t>(v), 0, 255));
+            }
+        EXPECT_EQ(ImageResampler::ResizeBilinear(image, tw, th).Pixels, plain.Pixels) << w << "x" << h;
+    }
+}
+
 TEST(ImageResamplerTest, Nearest) {
     GrayImage image(4, 2);
     for (int i = 0; i < 8; ++i) image.Pixels[static_cast<size_t>(i)] = static_cast<uint8_t>(i);

@@ -297,15 +297,21 @@ GrayImage ImageOps::Crop(const GrayImage& image, const Rectangle& rect) {
 GrayImage ImageOps::DilateDark(const GrayImage& image, int32_t n) {
     CheckedPixelCount(image);
     GrayImage out(image.Width, image.Height, image.Pixels);
+    const size_t w = static_cast<size_t>(image.Width);
+    if (w == 0) return out;
+    // Dark pixels of each column within the rows y - 1 .. y + 1, then the
+    // sums of three neighbouring columns.
+    std::vector<int32_t> columns(w);
     for (int32_t y = 0; y < image.Height; ++y) {
-        for (int32_t x = 0; x < image.Width; ++x) {
-            int32_t count = 0;
-            for (int32_t v = std::max(0, y - 1); v <= std::min(image.Height - 1, y + 1); ++v) {
-                for (int32_t u = std::max(0, x - 1); u <= std::min(image.Width - 1, x + 1); ++u) {
-                    if (image.Pixels[Index(image, u, v)] == 0) ++count;
-                }
-            }
-            if (count > n) out.Pixels[Index(out, x, y)] = 0;
+        std::fill(columns.begin(), columns.end(), 0);
+        for (int32_t v = std::max(0, y - 1); v <= std::min(image.Height - 1, y + 1); ++v) {
+            const uint8_t* row = image.Pixels.data() + Index(image, 0, v);
+            for (size_t x = 0; x < w; ++x) columns[x] += row[x] == 0;
+        }
+        uint8_t* target = out.Pixels.data() + Index(out, 0, y);
+        for (size_t x = 0; x < w; ++x) {
+            const int32_t count = columns[x] + (x > 0 ? columns[x - 1] : 0) + (x + 1 < w ? columns[x + 1] : 0);
+            if (count > n) target[x] = 0;
         }
     }
     return out;

@@ -10,70 +10,57 @@ namespace zelkar::recognition {
 
 namespace {
 
-// Where the crop starts and how it runs: picture point of column j, row i =
-// origin + j * across + i * along.
-struct CropFrame {
-    Point Origin;
-    double AcrossLength = 0, AlongLength = 0;
-    float C = 1, S = 0;
-    bool Negative = false;
+// Nearest integer, ties to even, of a value of magnitude below 2^30: what
+// RoundToInt32 gives there, without its library call.
+inline int64_t RoundSmall(double v) {
+    constexpr double kShift = 6755399441055744.0;  // 1.5 * 2^52
+    return static_cast<int64_t>((v + kShift) - kShift);
+}
 
-    explicit CropFrame(const OrientedBox& box) {
-        const double a = box.Angle;
-        Negative = a < 0;
-        // The first column lies on the left side (steep), the top side
-        // (shallow, negative angle) or the bottom side (shallow, otherwise).
-        if (box.IsSteep()) {
-            Origin = box.TopLeft;
-            AcrossLength = Geometry2D::Distance(box.TopLeft, box.TopRight);
-            AlongLength = Geometry2D::Distance(box.TopLeft, box.BottomLeft);
-        } else if (Negative) {
-            Origin = box.TopRight;
-            AcrossLength = Geometry2D::Distance(box.TopRight, box.BottomRight);
-            AlongLength = Geometry2D::Distance(box.TopRight, box.TopLeft);
-        } else {
-            Origin = box.BottomLeft;
-            AcrossLength = Geometry2D::Distance(box.BottomLeft, box.TopLeft);
-            AlongLength = Geometry2D::Distance(box.BottomLeft, box.BottomRight);
-        }
-        const float turn = static_cast<float>(Negative ? a + Geometry2D::kHalfPi : Geometry2D::kHalfPi - a);
-        C = static_cast<float>(std::cos(static_cast<double>(turn)));
-        S = static_cast<float>(std::sin(static_cast<double>(turn)));
-    }
-    // Offset of crop point (j, i) from the origin.
-    void Offset(float j, float i, float& dx, float& dy) const {
-        if (Negative) {
-            dx = C * j - S * i;
-            dy = S * j + C * i;
-        } else {
-            dx = C * j + S * i;
-            dy = -S * j + C * i;
-        }
-    }
-};
+inline bool IsSmall(float v) { return std::fabs(v) < 1073741824.0f; }
 
 // Rows x columns of the picture sampled at frame points (j + i * shear -
-// shift, i), nearest pixel; points outside read as fill.
-GrayImageRegion Sample(const CropFrame& f, const GrayImage& picture, int32_t columns, int32_t rows, double shear,
+// shift, i), nearest pixel; points outside read as fill. Along a row both
+// picture coordinates change monotonically with j, so the columns inside the
+// picture form one stretch: it is found from the row's ends and read without
+// bound tests.
+GrayImageRegion Sample(const OrientedCropFrame& f, const GrayImage& picture, int32_t columns, int32_t rows, double shear,
                        double shift, uint8_t fill) {
     GrayImageRegion crop(columns, rows);
     const size_t stride = static_cast<size_t>(columns);
-    const size_t available = picture.Pixels.size();
+    const int64_t width = picture.Width, height = picture.Height;
+    const bool whole = picture.Pixels.size() >= static_cast<size_t>(std::max<int64_t>(width, 0) * std::max<int64_t>(height, 0));
+    const uint8_t* source = picture.Pixels.data();
+    const int64_t ox = f.Origin.X, oy = f.Origin.Y;
     for (int32_t i = 0; i < rows; ++i) {
         const float fi = static_cast<float>(i);
         const double start = i * shear - shift;
-        for (int32_t j = 0; j < columns; ++j) {
-            const auto fj = static_cast<float>(j + start);
+        uint8_t* row = crop.Pixels.data() + static_cast<size_t>(i) * stride;
+        float ax, ay, bx, by;
+        f.Offset(static_cast<float>(0 + start), fi, ax, ay);
+        f.Offset(static_cast<float>((columns - 1) + start), fi, bx, by);
+        if (!whole || !(IsSmall(ax) && IsSmall(ay) && IsSmall(bx) && IsSmall(by))) {
+            for (int32_t j = 0; j < columns; ++j) row[j] = f.PixelAt(static_cast<float>(j + start), fi, picture, fill);
+            continue;
+        }
+        auto at = [&](int32_t j, int64_t& x, int64_t& y) {
             float dx, dy;
-            f.Offset(fj, fi, dx, dy);
-            const int64_t x = static_cast<int64_t>(f.Origin.X) + RoundToInt32(static_cast<double>(dx));
-            const int64_t y = static_cast<int64_t>(f.Origin.Y) + RoundToInt32(static_cast<double>(dy));
-            uint8_t value = fill;
-            if (x >= 0 && y >= 0 && x < picture.Width && y < picture.Height) {
-                const size_t index = static_cast<size_t>(x) + static_cast<size_t>(y) * static_cast<size_t>(picture.Width);
-                if (index < available) value = picture.Pixels[index];
-            }
-            crop.Pixels[static_cast<size_t>(j) + static_cast<size_t>(i) * stride] = value;
+            f.Offset(static_cast<float>(j + start), fi, dx, dy);
+            x = ox + RoundSmall(static_cast<double>(dx));
+            y = oy + RoundSmall(static_cast<double>(dy));
+        };
+        auto inside = [&](int32_t j) {
+            int64_t x, y;
+            at(j, x, y);
+            return x >= 0 && y >= 0 && x < width && y < height;
+        };
+        int32_t first = 0, last = columns - 1;
+        while (first < columns && !inside(first)) row[first++] = fill;
+        while (last > first && !inside(last)) row[last--] = fill;
+        for (int32_t j = first; j <= last; ++j) {
+            int64_t x, y;
+            at(j, x, y);
+            row[j] = source[x + y * width];
         }
     }
     return crop;
@@ -81,8 +68,55 @@ GrayImageRegion Sample(const CropFrame& f, const GrayImage& picture, int32_t col
 
 }  // namespace
 
+OrientedCropFrame::OrientedCropFrame(const OrientedBox& box) {
+    const double a = box.Angle;
+    Negative = a < 0;
+    // The first column lies on the left side (steep), the top side (shallow,
+    // negative angle) or the bottom side (shallow, otherwise).
+    if (box.IsSteep()) {
+        Origin = box.TopLeft;
+        AcrossLength = Geometry2D::Distance(box.TopLeft, box.TopRight);
+        AlongLength = Geometry2D::Distance(box.TopLeft, box.BottomLeft);
+    } else if (Negative) {
+        Origin = box.TopRight;
+        AcrossLength = Geometry2D::Distance(box.TopRight, box.BottomRight);
+        AlongLength = Geometry2D::Distance(box.TopRight, box.TopLeft);
+    } else {
+        Origin = box.BottomLeft;
+        AcrossLength = Geometry2D::Distance(box.BottomLeft, box.TopLeft);
+        AlongLength = Geometry2D::Distance(box.BottomLeft, box.BottomRight);
+    }
+    const float turn = static_cast<float>(Negative ? a + Geometry2D::kHalfPi : Geometry2D::kHalfPi - a);
+    C = static_cast<float>(std::cos(static_cast<double>(turn)));
+    S = static_cast<float>(std::sin(static_cast<double>(turn)));
+}
+
+uint8_t OrientedCropFrame::PixelAt(float j, float i, const GrayImage& picture, uint8_t fill) const {
+    float dx, dy;
+    Offset(j, i, dx, dy);
+    const bool small = IsSmall(dx) && IsSmall(dy);
+    const int64_t x = Origin.X + (small ? RoundSmall(dx) : RoundToInt32(static_cast<double>(dx)));
+    const int64_t y = Origin.Y + (small ? RoundSmall(dy) : RoundToInt32(static_cast<double>(dy)));
+    if (x < 0 || y < 0 || x >= picture.Width || y >= picture.Height) return fill;
+    const size_t index = static_cast<size_t>(x) + static_cast<size_t>(y) * static_cast<size_t>(picture.Width);
+    return index < picture.Pixels.size() ? picture.Pixels[index] : fill;
+}
+
+OrientedCropColumns::OrientedCropColumns(const OrientedBox& box, const GrayImage& picture, int32_t margin, uint8_t fill)
+    : frame_(box), picture_(picture), fill_(fill) {
+    columns_ = RoundToInt32(frame_.AcrossLength) + margin + 1;
+    rows_ = RoundToInt32(frame_.AlongLength);
+}
+
+int32_t OrientedCropColumns::CountBelow(int32_t column, uint8_t level) const {
+    const float fj = static_cast<float>(column);
+    int32_t n = 0;
+    for (int32_t i = 0; i < rows_; ++i) n += frame_.PixelAt(fj, static_cast<float>(i), picture_, fill_) < level;
+    return n;
+}
+
 GrayImageRegion OrientedCrop::Cut(const OrientedBox& box, const GrayImage& picture, int32_t margin, uint8_t fill) {
-    const CropFrame f(box);
+    const OrientedCropFrame f(box);
     const int32_t columns = RoundToInt32(f.AcrossLength) + margin + 1;
     const int32_t rows = RoundToInt32(f.AlongLength);
     GrayImageRegion crop = Sample(f, picture, columns, rows, 0, 0, fill);
@@ -93,7 +127,7 @@ GrayImageRegion OrientedCrop::Cut(const OrientedBox& box, const GrayImage& pictu
 
 GrayImageRegion OrientedCrop::CutAlongBars(const OrientedBox& box, const GrayImage& picture, int32_t margin,
                                            uint8_t fill, double barAngle) {
-    const CropFrame f(box);
+    const OrientedCropFrame f(box);
     const int32_t rows = RoundToInt32(f.AlongLength);
     // The bar direction in crop steps: columns moved per row.
     float ax, ay, lx, ly;

@@ -4,13 +4,16 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "recognition/core/geometry_2d.hpp"
 #include "recognition/linear/bar_geometry.hpp"
 #include "recognition/linear/location/edge_segment_tracker.hpp"
+#include "recognition/linear/location/quiet_zone_meter.hpp"
 #include "recognition/linear/oriented_box.hpp"
 #include "recognition/linear/oriented_crop.hpp"
+#include "util/numeric.hpp"
 
 namespace zelkar::recognition {
 namespace {
@@ -436,6 +439,68 @@ TEST(OrientedCropTest, CutAlongUnleaningBarsIsTheUprightCut) {
         EXPECT_EQ(along.Width, upright.Width) << degrees;
         EXPECT_EQ(along.Pixels, upright.Pixels) << degrees;
         EXPECT_EQ(along.Corners, upright.Corners) << degrees;
+    }
+}
+
+}  // namespace
+}  // namespace zelkar::recognition
+
+namespace zelkar::recognition {
+namespace {
+
+// The cut read pixel by pixel: nearest pixel of each frame point, `fill`
+// outside the picture or beyond its pixel array.
+GrayImage PlainCut(const OrientedBox& box, const GrayImage& picture, int32_t margin, uint8_t fill) {
+    const OrientedCropFrame f(box);
+    const int32_t columns = RoundToInt32(f.AcrossLength) + margin + 1, rows = RoundToInt32(f.AlongLength);
+    GrayImage out(columns, rows);
+    for (int32_t i = 0; i < rows; ++i)
+        for (int32_t j = 0; j < columns; ++j) {
+            float dx, dy;
+            f.Offset(static_cast<float>(j), static_cast<float>(i), dx, dy);
+            const int64_t x = f.Origin.X + RoundToInt32(static_cast<double>(dx));
+            const int64_t y = f.Origin.Y + RoundToInt32(static_cast<double>(dy));
+            uint8_t v = fill;
+            if (x >= 0 && y >= 0 && x < picture.Width && y < picture.Height) {
+                const size_t k = static_cast<size_t>(x + y * picture.Width);
+                if (k < picture.Pixels.size()) v = picture.Pixels[k];
+            }
+            out.Pixels[static_cast<size_t>(j + i * columns)] = v;
+        }
+    return out;
+}
+
+// Boxes inside, across the border of and beyond a noisy picture, at many
+// angles, and a picture whose pixel array is short: the cut (and its columns
+// read one at a time) equals the plain per-pixel rule.
+TEST(OrientedCropTest, CutEqualsPlainSampling) {
+    std::mt19937 random(37);
+    GrayImage picture(61, 47);
+    for (auto& p : picture.Pixels) p = static_cast<uint8_t>(random() % 256);
+    GrayImage shortPicture(61, 47, std::vector<uint8_t>(picture.Pixels.begin(), picture.Pixels.begin() + 1500));
+    std::uniform_int_distribution<int32_t> coordinate(-40, 100);
+    std::uniform_real_distribution<double> angle(-kPi / 2, kPi / 2);
+    for (int32_t n = 0; n < 400; ++n) {
+        const double a = n % 7 == 0 ? kVerticalAngle : angle(random);
+        const Point tl{coordinate(random), coordinate(random)};
+        const Point tr{tl.X + coordinate(random) / 3, tl.Y + coordinate(random) / 5};
+        const Point bl{tl.X + coordinate(random) / 5, tl.Y + coordinate(random) / 3};
+        const Point br{tr.X + bl.X - tl.X, tr.Y + bl.Y - tl.Y};
+        const OrientedBox box = QuietZoneMeter::BoxFromCorners(tl, tr, bl, br, a);
+        for (const GrayImage* source : {&picture, &shortPicture}) {
+            const GrayImage plain = PlainCut(box, *source, n % 2, 7);
+            const GrayImageRegion cut = OrientedCrop::Cut(box, *source, n % 2, 7);
+            ASSERT_EQ(cut.Width, plain.Width) << n;
+            ASSERT_EQ(cut.Height, plain.Height) << n;
+            ASSERT_EQ(cut.Pixels, plain.Pixels) << n;
+            const OrientedCropColumns columns(box, *source, n % 2, 7);
+            ASSERT_EQ(columns.Columns(), plain.Width);
+            for (int32_t j = 0; j < plain.Width; ++j) {
+                int32_t below = 0;
+                for (int32_t i = 0; i < plain.Height; ++i) below += plain.Pixels[static_cast<size_t>(j + i * plain.Width)] < 128;
+                ASSERT_EQ(columns.CountBelow(j, 128), below) << n << " column " << j;
+            }
+        }
     }
 }
 

@@ -206,12 +206,42 @@ std::vector<ProfilePattern> ColumnProfilePatterns::BandPatterns(const GrayImage&
 }
 
 std::vector<ProfilePattern> ColumnProfilePatterns::Extract(const GrayImage& picture) {
-    const auto profile = DarkFraction(picture);
+    // One pass over the rows counts the dark pixels of every column in each
+    // band of BandPatterns(picture, 3, 8, 30); their sums give the whole
+    // picture's profile.
+    const size_t w = static_cast<size_t>(std::max(picture.Width, 0));
+    const int32_t height = std::max(picture.Height, 0);
+    const int32_t bands = std::clamp(static_cast<int32_t>(std::nearbyint(static_cast<float>(picture.Height) / 30.0f)), 3, 8);
+    const int32_t bandHeight = picture.Height / bands;
+    std::vector<int32_t> total(w, 0), band(w, 0);
+    std::vector<ProfilePattern> bandPatterns;
+    auto profileOf = [&](const std::vector<int32_t>& counts, int32_t rows) {
+        std::vector<float> profile(w, 0.0f);
+        if (rows <= 0) return profile;
+        const float h = static_cast<float>(rows);
+        for (size_t x = 0; x < w; ++x) profile[x] = static_cast<float>(counts[x]) / h;
+        return profile;
+    };
+    int32_t top = 0, bottom = bandHeight > 4 ? bandHeight : height;
+    if (bandHeight > 4 && height - bottom < bandHeight) bottom = height;
+    for (int32_t y = 0; y < height; ++y) {
+        const uint8_t* row = picture.Pixels.data() + static_cast<size_t>(y) * w;
+        for (size_t x = 0; x < w; ++x) band[x] += row[x] == 0;
+        if (y + 1 < bottom) continue;
+        for (size_t x = 0; x < w; ++x) total[x] += band[x];
+        if (bandHeight > 4) AddUnique(bandPatterns, Binarize(profileOf(band, bottom - top)));
+        std::fill(band.begin(), band.end(), 0);
+        top = bottom;
+        bottom = top + bandHeight;
+        if (height - bottom < bandHeight) bottom = height;
+    }
+    const auto profile = profileOf(total, height);
     const ProfilePattern whole = Binarize(profile);
+    if (bandHeight <= 4) bandPatterns.push_back(whole);
     ProfilePattern reversed(whole.rbegin(), whole.rend());
     std::vector<ProfilePattern> collected;
     AddUnique(collected, whole);
-    for (auto& p : BandPatterns(picture, 3, 8, 30)) AddUnique(collected, std::move(p));
+    for (auto& p : bandPatterns) AddUnique(collected, std::move(p));
     for (auto& p : PeakPatterns(profile)) AddUnique(collected, std::move(p));
     std::vector<ProfilePattern> result;
     for (const auto& p : collected) AddUnique(result, WidenIfFewSingles(p));

@@ -179,14 +179,17 @@ LocatorOutput LinearSymbolLocator::LinesFromBarRegions(const GrayImage& binary, 
         // zones are measured beside the upright crop, which holds the
         // leaning bars.
         const QuietZone zone = MeasureZone(region.Crop, binary);
-        std::vector<GrayImageRegion> edgeRows;
+        std::array<GrayImageRegion, 2> stretched;
+        std::array<const GrayImageRegion*, 2> sampled{};
+        size_t crops = 0;
         for (const GrayImageRegion* crop : {&region.Crop, &region.BarCrop}) {
             if (crop == &region.BarCrop && crop->Width <= 1) break;
-            edgeRows.push_back(LinesFromRegionCrop(*crop, zone, map, seen, out));
+            sampled[crops] = &LinesFromRegionCrop(*crop, zone, map, seen, out, stretched[crops]);
+            ++crops;
         }
         if (found_.size() == foundBefore && edgeRowRegions < kEdgeRowRegions) {
             ++edgeRowRegions;
-            for (const GrayImageRegion& l : edgeRows) LinesFromEdgeRows(l, zone, map, seen, out);
+            for (size_t i = 0; i < crops; ++i) LinesFromEdgeRows(*sampled[i], zone, map, seen, out);
         }
     }
     return out;
@@ -197,27 +200,27 @@ QuietZone LinearSymbolLocator::MeasureZone(const GrayImageRegion& r, const GrayI
     return QuietZoneMeter::Measure(r, binary);
 }
 
-GrayImageRegion LinearSymbolLocator::LinesFromRegionCrop(const GrayImageRegion& crop, QuietZone zone,
-                                                         const CropMapping& map, SeenLineSet& seen,
-                                                         LocatorOutput& out) {
-    GrayImageRegion r = GrayImageRegion::CloneFrom(crop);
-    if (LineSamplingTools::HasFineModules(r, true) &&
-        HistogramAnalysis::DominantBinShare(MinMaxFilter::Histogram(r), 1, 0.05f) <= 0.45f) {
-        r = LineSamplingTools::StretchRegion(r, 2, true);
-    }
-    GrayImageRegion l = GrayImageRegion::CloneFrom(r);
-    auto use = [&](GrayImage binarised, GrayImageRegion& target) {
+const GrayImageRegion& LinearSymbolLocator::LinesFromRegionCrop(const GrayImageRegion& crop, QuietZone zone,
+                                                                const CropMapping& map, SeenLineSet& seen,
+                                                                LocatorOutput& out, GrayImageRegion& stretched) {
+    const bool stretch = LineSamplingTools::HasFineModules(crop, true) &&
+                         HistogramAnalysis::DominantBinShare(MinMaxFilter::Histogram(crop), 1, 0.05f) <= 0.45f;
+    if (stretch) stretched = LineSamplingTools::StretchRegion(crop, 2, true);
+    const GrayImageRegion& l = stretch ? stretched : crop;
+    // Each binarisation takes the place of the pixels of one region picture
+    // that keeps the sampled picture's angle and corners.
+    GrayImageRegion target;
+    target.Angle = l.Angle;
+    target.Corners = l.Corners;
+    auto use = [&](auto binarise) {
+        GrayImage binarised = binarise();
         if (seen.AddImage(binarised)) return;
         static_cast<GrayImage&>(target) = std::move(binarised);
         LinesFromRegionRows(target, zone, map, seen, out);
     };
-    use(DocumentBinarizer::BinarizeMultiScale(r, 30, 1, 2, 3, 0.52f, 0.1f), r);
-    if (crop.Height <= 500) {
-        GrayImageRegion t = GrayImageRegion::CloneFrom(l);
-        use(Binarizer::ApplyThreshold(t, Binarizer::OtsuThresholdOfImage(t)), t);
-    }
-    GrayImageRegion g = GrayImageRegion::CloneFrom(l);
-    use(Binarizer::BinarizeLocalContrast(g, 5), g);
+    use([&] { return DocumentBinarizer::BinarizeMultiScale(l, 30, 1, 2, 3, 0.52f, 0.1f); });
+    if (crop.Height <= 500) use([&] { return Binarizer::ApplyThreshold(l, Binarizer::OtsuThresholdOfImage(l)); });
+    use([&] { return Binarizer::BinarizeLocalContrast(l, 5); });
     return l;
 }
 

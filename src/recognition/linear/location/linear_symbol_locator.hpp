@@ -63,10 +63,10 @@ public:
 private:
     void Decode(ScanLine& line);
     // The lines of one crop of a bar region (three binarisations) with the
-    // region's quiet zones; returns the gray crop as sampled (stretched
-    // where its modules are fine).
-    GrayImageRegion LinesFromRegionCrop(const GrayImageRegion& crop, QuietZone zone, const CropMapping& map,
-                                        SeenLineSet& seen, LocatorOutput& out);
+    // region's quiet zones; returns the gray crop as sampled: the crop, or
+    // `stretched` where its modules are fine.
+    const GrayImageRegion& LinesFromRegionCrop(const GrayImageRegion& crop, QuietZone zone, const CropMapping& map,
+                                               SeenLineSet& seen, LocatorOutput& out, GrayImageRegion& stretched);
     // The quiet zones a region's lines get (measured beside the crop).
     static QuietZone MeasureZone(const GrayImageRegion& crop, const GrayImage& binary);
     void LinesFromRegionRows(const GrayImageRegion& picture, QuietZone zone, const CropMapping& map,

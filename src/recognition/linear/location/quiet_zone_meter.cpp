@@ -83,16 +83,20 @@ QuietZone QuietZoneMeter::MeasureStrips(Point tl, Point tr, Point bl, Point br, 
                                         int32_t cap, double angle, float clear) {
     const OrientedBox box = BoxFromCorners(tl, tr, bl, br, angle);
     const double l = std::min(2 * box.Length, static_cast<double>(cap));
-    auto profile = [&](const OrientedBox& strip) { return ColumnDarkFraction(OrientedCrop::Cut(strip, picture, 0, 255)); };
-    std::vector<float> before = profile(StripBefore(box, 1, l));
-    std::reverse(before.begin(), before.end());
-    const std::vector<float> after = profile(StripAfter(box, 1, l));
-    auto count = [&](const std::vector<float>& p) {
-        int32_t n = start;
-        while (n < static_cast<int32_t>(p.size()) && p[static_cast<size_t>(n)] <= clear) ++n;
-        return n;
+    // Columns of the strip's upright cut from the region's side outward,
+    // sampled only until the first one that is not clear.
+    auto count = [&](const OrientedBox& strip, bool fromLast) {
+        const OrientedCropColumns columns(strip, picture, 0, 255);
+        const int32_t n = columns.Columns(), rows = columns.Rows();
+        int32_t k = start;
+        for (; k < n; ++k) {
+            const int32_t dark = rows > 0 ? columns.CountBelow(fromLast ? n - 1 - k : k, 1) : 0;
+            const float fraction = rows > 0 ? static_cast<float>(dark) / static_cast<float>(rows) : 0.0f;
+            if (!(fraction <= clear)) break;
+        }
+        return k;
     };
-    return {count(before), count(after)};
+    return {count(StripBefore(box, 1, l), true), count(StripAfter(box, 1, l), false)};
 }
 
 QuietZone QuietZoneMeter::Measure(const GrayImageRegion& crop, const GrayImage& picture) {

@@ -2,6 +2,7 @@
 // collected pattern list of a region picture.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "recognition/linear/location/column_profile_patterns.hpp"
@@ -123,6 +124,32 @@ TEST(ColumnProfiles, SymmetricPictureIsNotListedTwice) {
     std::vector<int32_t> lopsided{0, 30, 30, 0, 30, 0};
     const auto two = ColumnProfilePatterns::Extract(Columns(lopsided, 30));
     EXPECT_EQ(two.back(), ColumnProfilePatterns::WidenIfFewSingles(Pattern("010110")));  // the reversed pattern last
+}
+
+// The collected list spelled out from its parts (whole profile, bands, peak
+// patterns, then the reversed whole pattern), on random bar pictures of
+// every band layout: fewer than 5 rows a band, uneven last bands, no rows.
+TEST(ColumnProfiles, ExtractEqualsItsPartsOnRandomPictures) {
+    auto add = [](std::vector<P>& list, P p) {
+        if (!ColumnProfilePatterns::ContainsPattern(list, p)) list.push_back(std::move(p));
+    };
+    std::mt19937 random(3);
+    for (const int32_t height : {0, 1, 7, 14, 15, 16, 29, 44, 61, 90, 151, 247, 333}) {
+        std::vector<int32_t> dark(40);
+        for (auto& d : dark) d = random() % 3 == 0 ? 0 : static_cast<int32_t>(random() % (height + 1));
+        GrayImage picture = Columns(dark, height);
+        for (auto& p : picture.Pixels)
+            if (random() % 9 == 0) p = 255 - p;
+        const auto profile = ColumnProfilePatterns::DarkFraction(picture);
+        const P whole = ColumnProfilePatterns::Binarize(profile);
+        std::vector<P> collected, expected;
+        add(collected, whole);
+        for (auto& p : ColumnProfilePatterns::BandPatterns(picture, 3, 8, 30)) add(collected, p);
+        for (auto& p : ColumnProfilePatterns::PeakPatterns(profile)) add(collected, p);
+        for (const auto& p : collected) add(expected, ColumnProfilePatterns::WidenIfFewSingles(p));
+        add(expected, ColumnProfilePatterns::WidenIfFewSingles(P(whole.rbegin(), whole.rend())));
+        EXPECT_EQ(ColumnProfilePatterns::Extract(picture), expected) << height;
+    }
 }
 
 }  // namespace
