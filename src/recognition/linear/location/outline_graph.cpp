@@ -17,6 +17,35 @@ constexpr int8_t kVisited = 100;
 
 double Distance(const Point& a, const Point& b) { return Geometry2D::Distance(a, b); }
 
+int64_t SquaredDistance(const Point& a, const Point& b) {
+    const int64_t dx = int64_t{a.X} - b.X, dy = int64_t{a.Y} - b.Y;
+    return dx * dx + dy * dy;
+}
+
+// The normal and the cosine of the line from a piece's start to a point
+// (dx, dy) away, for every offset a piece reaches (its end stays within
+// distance 8 of the start, and a step moves one pixel).
+constexpr int32_t kStepReach = 10;
+
+struct StepDirection {
+    double Cx = 0, Sy = 0, Cosine = 0;
+};
+
+const std::vector<StepDirection>& StepDirections() {
+    static const std::vector<StepDirection> directions = [] {
+        std::vector<StepDirection> all;
+        for (int32_t dy = -kStepReach; dy <= kStepReach; ++dy)
+            for (int32_t dx = -kStepReach; dx <= kStepReach; ++dx) {
+                LineEquation line;
+                line.SetFromPoints({0, 0}, {dx, dy});
+                const double t = line.Angle;
+                all.push_back({std::cos(t + Geometry2D::kHalfPi), std::sin(t + Geometry2D::kHalfPi), std::cos(t)});
+            }
+        return all;
+    }();
+    return directions;
+}
+
 }  // namespace
 
 bool OutlineVertex::SameVertex(const OutlineVertex* a, const OutlineVertex* b) {
@@ -144,7 +173,8 @@ OutlineVertex* OutlineTracer::TracePiece(OutlineVertex* s) {
     run.reserve(16);
     run.push_back(s->Position);
     deadEnd_ = false;
-    while (Distance(s->Position, e->Position) <= 8 && Step(s, e, run)) {
+    // Distances compared as squares: at most 8 is at most 64.
+    while (SquaredDistance(s->Position, e->Position) <= 64 && Step(s, e, run)) {
     }
     return e;
 }
@@ -171,16 +201,29 @@ bool OutlineTracer::Step(OutlineVertex* s, OutlineVertex* e, std::vector<Point>&
     }
     const Point chosen = candidates[best];
     LineEquation line;
-    line.SetFromPoints(s->Position, chosen);
-    const double t = line.Angle, b = line.Intercept;
-    const double cx = std::cos(t + Geometry2D::kHalfPi), sy = std::sin(t + Geometry2D::kHalfPi), c = b * std::cos(t);
+    double cx, sy, cosine;
+    const int32_t dx = chosen.X - s->Position.X, dy = chosen.Y - s->Position.Y;
+    if (std::abs(dx) <= kStepReach && std::abs(dy) <= kStepReach) {
+        // The line's angle depends on the step's direction only.
+        const StepDirection& d = StepDirections()[static_cast<size_t>((dy + kStepReach) * (2 * kStepReach + 1) + dx + kStepReach)];
+        Geometry2D::LineThroughPoints(s->Position, chosen, line.Slope, line.Intercept);
+        cx = d.Cx;
+        sy = d.Sy;
+        cosine = d.Cosine;
+    } else {
+        line.SetFromPoints(s->Position, chosen);
+        cx = std::cos(line.Angle + Geometry2D::kHalfPi);
+        sy = std::sin(line.Angle + Geometry2D::kHalfPi);
+        cosine = std::cos(line.Angle);
+    }
+    const double c = line.Intercept * cosine;
     double deviation = 0;
     for (const Point& p : run) deviation += std::fabs(p.X * cx + p.Y * sy - c);
     if (deviation / static_cast<double>(run.size()) * Distance(s->Position, chosen) > 1.5) return false;
     e->Position = chosen;
     run.push_back(chosen);
     Work(chosen.X, chosen.Y) = kVisited;
-    if (Distance(s->Position, chosen) > 1.5)
+    if (SquaredDistance(s->Position, chosen) > 2)  // farther than 1.5
         for (size_t i = 0; i < count; ++i)
             if (i != best) Work(candidates[i].X, candidates[i].Y) = kVisited;
     return true;
