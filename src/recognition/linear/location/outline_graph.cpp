@@ -48,6 +48,29 @@ const std::vector<StepDirection>& StepDirections() {
 
 }  // namespace
 
+void NeighbourList::push_back(OutlineVertex* v) {
+    if (size_ < kInPlace) {
+        inPlace_[size_++] = v;
+        return;
+    }
+    if (size_ == kInPlace) more_.assign(inPlace_, inPlace_ + kInPlace);
+    more_.push_back(v);
+    ++size_;
+}
+
+void NeighbourList::erase_at(size_t i) {
+    if (size_ <= kInPlace) {
+        std::copy(inPlace_ + i + 1, inPlace_ + size_, inPlace_ + i);
+        --size_;
+        return;
+    }
+    more_.erase(more_.begin() + static_cast<std::ptrdiff_t>(i));
+    if (--size_ == kInPlace) {
+        std::copy(more_.begin(), more_.end(), inPlace_);
+        more_.clear();
+    }
+}
+
 bool OutlineVertex::SameVertex(const OutlineVertex* a, const OutlineVertex* b) {
     return a == b || (a && b && a->Id == b->Id);
 }
@@ -67,7 +90,7 @@ void OutlineVertex::Link(OutlineVertex* a, OutlineVertex* b) {
 void OutlineVertex::DetachFromNeighbours() {
     for (OutlineVertex* n : Neighbours) {
         const int32_t i = n->IndexOfNeighbour(this);
-        if (i >= 0) n->Neighbours.erase(n->Neighbours.begin() + i);
+        if (i >= 0) n->Neighbours.erase_at(static_cast<size_t>(i));
     }
 }
 
@@ -76,24 +99,33 @@ void OutlineVertex::Isolate() {
     Neighbours.clear();
 }
 
-OutlineVertex* VertexGraph::CreateVertex(Point p) {
-    auto v = std::make_unique<OutlineVertex>();
-    v->Id = nextId_++;
-    v->Position = p;
-    OutlineVertex* raw = v.get();
-    AddVertex(std::move(v));
-    return raw;
+OutlineVertex* VertexGraph::NewVertex() {
+    if (blockUsed_ == blockSize_) {
+        // Blocks grow from a few vertices (most outlines are short) to 256.
+        blockSize_ = std::min<size_t>(blockSize_ == 0 ? 16 : 2 * blockSize_, 256);
+        blocks_.push_back(std::make_unique<OutlineVertex[]>(blockSize_));
+        blockUsed_ = 0;
+    }
+    return &blocks_.back()[blockUsed_++];
 }
 
-void VertexGraph::AddVertex(std::unique_ptr<OutlineVertex> v) {
+OutlineVertex* VertexGraph::CreateVertex(Point p) {
+    OutlineVertex* v = NewVertex();
+    v->Id = nextId_++;
+    v->Position = p;
+    AddVertex(v);
+    return v;
+}
+
+void VertexGraph::AddVertex(OutlineVertex* v) {
     const auto at = std::lower_bound(vertices_.begin(), vertices_.end(), v->Id,
-                                     [](const std::unique_ptr<OutlineVertex>& a, int32_t id) { return a->Id < id; });
-    vertices_.insert(at, std::move(v));
+                                     [](const OutlineVertex* a, int32_t id) { return a->Id < id; });
+    vertices_.insert(at, v);
 }
 
 int32_t VertexGraph::IndexOfVertex(int32_t id) const {
     const auto at = std::lower_bound(vertices_.begin(), vertices_.end(), id,
-                                     [](const std::unique_ptr<OutlineVertex>& a, int32_t i) { return a->Id < i; });
+                                     [](const OutlineVertex* a, int32_t i) { return a->Id < i; });
     return at != vertices_.end() && (*at)->Id == id ? static_cast<int32_t>(at - vertices_.begin()) : -1;
 }
 
@@ -112,22 +144,23 @@ void VertexGraph::DissolveInPlace(OutlineVertex* v, OutlineVertex* n) {
 void VertexGraph::EraseFlagged(const std::vector<bool>& flagged) {
     size_t kept = 0;
     for (size_t i = 0; i < vertices_.size(); ++i)
-        if (i >= flagged.size() || !flagged[i]) vertices_[kept++] = std::move(vertices_[i]);
+        if (i >= flagged.size() || !flagged[i]) vertices_[kept++] = vertices_[i];
     vertices_.resize(kept);
 }
 
 std::unique_ptr<VertexGraph> VertexGraph::CopyOf(const VertexGraph& source) {
     auto copy = std::make_unique<VertexGraph>();
-    for (const auto& v : source.vertices_) {
-        auto c = std::make_unique<OutlineVertex>();
+    copy->vertices_.reserve(source.vertices_.size());
+    for (const OutlineVertex* v : source.vertices_) {
+        OutlineVertex* c = copy->NewVertex();
         c->Id = v->Id;
         c->Position = v->Position;
-        copy->vertices_.push_back(std::move(c));
+        copy->vertices_.push_back(c);
     }
     for (size_t i = 0; i < source.vertices_.size(); ++i)
         for (const OutlineVertex* n : source.vertices_[i]->Neighbours) {
             const int32_t j = source.IndexOfVertex(n->Id);
-            if (j >= 0) OutlineVertex::Link(copy->vertices_[i].get(), copy->vertices_[static_cast<size_t>(j)].get());
+            if (j >= 0) OutlineVertex::Link(copy->vertices_[i], copy->vertices_[static_cast<size_t>(j)]);
         }
     return copy;
 }
