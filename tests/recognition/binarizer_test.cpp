@@ -8,6 +8,7 @@
 
 #include "recognition/core/binarizer.hpp"
 #include "recognition/core/document_binarizer.hpp"
+#include "recognition/core/integral_image.hpp"
 #include "util/errors.hpp"
 
 namespace zelkar::recognition {
@@ -60,6 +61,112 @@ GrayImage TwoLevels(uint8_t a, uint8_t b) {
     GrayImage image(8, 8);
     for (size_t i = 0; i < image.Pixels.size(); ++i) image.Pixels[i] = i % 2 ? b : a;
     return image;
+}
+
+// The local-statistics rule written out over whole summed-area tables.
+GrayImage PlainLocalStatistics(const GrayImage& image, int32_t radius, GrayImage& thresholds, float n) {
+    const int32_t w = image.Width, h = image.Height;
+    const GrayImage mask = DocumentBinarizer::ContrastMask(image, 1);
+    const IntegralImage maskSums = IntegralImage::FromGray(mask);
+    FloatGrid f(w, h), g(w, h);
+    std::vector<int32_t> ne(static_cast<size_t>(w) * h);
+    std::vector<float> e(ne.size());
+    const auto high = [&](size_t i) { return mask.Pixels[i] == 0; };
+    for (size_t i = 0; i < ne.size(); ++i) f.Cells[i] = high(i) ? static_cast<float>(image.Pixels[i]) / 255.0f : 0.0f;
+    const IntegralImage fSums = IntegralImage::FromFloat(f);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            const size_t i = static_cast<size_t>(x + y * w);
+            const WindowTotal m = maskSums.WindowSum(x, y, radius);
+            ne[i] = std::max(1, static_cast<int32_t>(m.Count - m.Sum / 255 + 0.5));
+            e[i] = static_cast<float>(fSums.WindowSum(x, y, radius).Sum) / static_cast<float>(ne[i]);
+            const float d = static_cast<float>(image.Pixels[i]) / 255.0f - e[i];
+            g.Cells[i] = high(i) ? d * d : 0.0f;
+        }
+    const IntegralImage gSums = IntegralImage::FromFloat(g);
+    const float nMin = std::max(3.0f, static_cast<float>(radius) * static_cast<float>(radius) * n);
+    GrayImage out(w, h, 255);
+    thresholds = GrayImage(w, h, 0);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            const size_t i = static_cast<size_t>(x + y * w);
+            const float t = e[i] + std::sqrt(gSums.WindowMean(x, y, radius)) * 0.5f;
+            if (static_cast<float>(ne[i]) >= nMin && static_cast<float>(image.Pixels[i]) / 255.0f <= t) {
+                out.Pixels[i] = 0;
+                thresholds.Pixels[i] = static_cast<uint8_t>(std::clamp(static_cast<int32_t>(t * 255.0f + 0.5f), 0, 255));
+            }
+        }
+    return out;
+}
+
+// Bars of random widths and levels over a lit gradient with noise, and
+// flat patches where no window holds enough high-contrast pixels.
+GrayImage LabelPicture(int32_t w, int32_t h, uint32_t seed) {
+    std::mt19937 rng(seed);
+    GrayImage image(w, h);
+    std::vector<int> column(static_cast<size_t>(w));
+    for (int32_t x = 0; x < w;) {
+        const int32_t run = 1 + static_cast<int32_t>(rng() % 7);
+        const int level = rng() % 3 == 0 ? 60 : 190 + static_cast<int>(rng() % 40);
+        for (int32_t k = 0; k < run && x < w; ++k) column[static_cast<size_t>(x++)] = level;
+    }
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            const bool flat = (x / 97 + y / 83) % 3 == 0;
+            const int v = (flat ? 200 : column[static_cast<size_t>(x)]) + (x + y) % 41 - 20 + static_cast<int>(rng() % 9);
+            image.Pixels[static_cast<size_t>(x + y * w)] = static_cast<uint8_t>(std::clamp(v, 0, 255));
+        }
+    return image;
+}
+
+TEST(DocumentBinarizerTest, LocalStatisticsEqualTheRuleOverWholeTables) {
+    // The last picture is past the size up to which levels are summed in integers.
+    struct Case {
+        int32_t w, h, radius;
+        float n;
+    };
+    for (const Case c : {Case{97, 61, 6, 0.1f}, Case{240, 170, 30, 0.1f}, Case{31, 400, 30, 0.02f}, Case{1, 50, 3, 0.1f},
+                         Case{1460, 1440, 30, 0.1f}}) {
+        const GrayImage image = LabelPicture(c.w, c.h, static_cast<uint32_t>(c.w * 7 + c.h));
+        GrayImage expected, actual;
+        const GrayImage plain = PlainLocalStatistics(image, c.radius, expected, c.n);
+        EXPECT_EQ(DocumentBinarizer::BinarizeLocalStatistics(image, 1, c.radius, actual, c.n).Pixels, plain.Pixels) << c.w;
+        EXPECT_EQ(actual.Pixels, expected.Pixels) << c.w;
+    }
+}
+
+TEST(DocumentBinarizerTest, DownscaleAndComponentRemovalEqualThePlainRules) {
+    std::mt19937 rng(12);
+    for (const int32_t f : {1, 2, 3}) {
+        const GrayImage image = LabelPicture(53, 38, static_cast<uint32_t>(f));
+        const GrayImage small = DocumentBinarizer::DownscaleBlockMean(image, f);
+        ASSERT_EQ(small.Width, 53 / f);
+        ASSERT_EQ(small.Height, 38 / f);
+        for (int32_t y = 0; y < small.Height; ++y)
+            for (int32_t x = 0; x < small.Width; ++x) {
+                int sum = 0;
+                for (int32_t v = 0; v < f; ++v)
+                    for (int32_t u = 0; u < f; ++u) sum += image.Pixels[static_cast<size_t>(x * f + u + (y * f + v) * 53)];
+                EXPECT_EQ(small.Pixels[static_cast<size_t>(x + y * small.Width)], sum / (f * f)) << f;
+            }
+    }
+    // Random dark specks and blobs; components judged by flood fills of a copy.
+    for (const int density : {20, 45, 60}) {
+        GrayImage image(70, 44, 255);
+        for (uint8_t& p : image.Pixels) p = static_cast<int>(rng() % 100) < density ? 0 : 255;
+        GrayImage expected = image, work = image;
+        std::vector<Point> points;
+        for (int32_t y = 0; y < 44; ++y)
+            for (int32_t x = 0; x < 70; ++x) {
+                if (work.Pixels[static_cast<size_t>(x + y * 70)] != 0) continue;
+                points.clear();
+                const int32_t size = DocumentBinarizer::FloodFill(work, {x, y}, points);
+                if (size < 3 || size > 40)
+                    for (const Point& p : points) expected.Pixels[static_cast<size_t>(p.X + p.Y * 70)] = 255;
+            }
+        DocumentBinarizer::RemoveComponentsBySize(image, 3, 40);
+        EXPECT_EQ(image.Pixels, expected.Pixels) << density;
+    }
 }
 
 TEST(BinarizerTest, OtsuLevels) {

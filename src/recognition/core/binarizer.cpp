@@ -153,11 +153,17 @@ GrayImage Binarizer::BinarizeLocalContrast(const GrayImage& image, int32_t r) {
     const MinMaxFilter filter(image, WindowSide(r));
     // Level (mid-range) and spread (range) of each window, read from the
     // packed pairs where needed instead of stored.
-    GrayHistogram hm{}, hc{};
+    // Two interleaved counts each, so runs of one value do not wait on one counter.
+    std::array<GrayHistogram, 2> levels{}, spreads{};
     for (size_t i = 0; i < n; ++i) {
         const int32_t lo = filter.Values[i] & 0xFF, hi = filter.Values[i] >> 8;
-        ++hm[static_cast<size_t>((lo + hi) / 2)];
-        ++hc[static_cast<size_t>(hi - lo)];
+        ++levels[i & 1][static_cast<size_t>((lo + hi) / 2)];
+        ++spreads[i & 1][static_cast<size_t>(hi - lo)];
+    }
+    GrayHistogram hm{}, hc{};
+    for (size_t v = 0; v < 256; ++v) {
+        hm[v] = levels[0][v] + levels[1][v];
+        hc[v] = spreads[0][v] + spreads[1][v];
     }
     const int32_t tLevel = OtsuThreshold(hm), tSpread = OtsuThreshold(hc);
     GrayImage out(image.Width, image.Height, 255);

@@ -1,7 +1,9 @@
 #include "recognition/core/document_binarizer.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
 
 #include "recognition/core/binarizer.hpp"
 #include "recognition/core/image_ops.hpp"
@@ -22,8 +24,60 @@ int32_t WindowSide(int32_t r) {
     return r >= 1073741823 ? 2147483647 : 2 * r + 1;
 }
 
+// Pictures below this many pixels sum their levels in integers (see
+// BinarizeLocalStatistics).
+constexpr int64_t kExactLevelSums = (int64_t{1} << 21) - 1;
+
 inline size_t Index(int32_t width, int32_t x, int32_t y) {
     return static_cast<size_t>(x) + static_cast<size_t>(y) * static_cast<size_t>(width);
+}
+
+// The components of a copy bordered by one light pixel a side, each gathered
+// whole (pixel indexes of the copy) before its size is judged; those outside
+// [min, max] are lightened in the image.
+template <class Index>
+void LightenComponentsOutside(GrayImage& image, int32_t min, int32_t max) {
+    const size_t w = static_cast<size_t>(image.Width), h = static_cast<size_t>(image.Height), stride = w + 2;
+    ScratchBuffer workBuffer, pointBuffer;
+    uint8_t* work = workBuffer.Take<uint8_t>(stride * (h + 2));
+    Index* points = pointBuffer.Take<Index>(w * h);
+    std::fill_n(work, stride, uint8_t{255});
+    std::fill_n(work + stride * (h + 1), stride, uint8_t{255});
+    for (size_t y = 0; y < h; ++y) {
+        uint8_t* row = work + (y + 1) * stride;
+        row[0] = 255;
+        row[w + 1] = 255;
+        std::copy_n(image.Pixels.data() + y * w, w, row + 1);
+    }
+    const size_t around[4] = {1, stride - 1, stride, stride + 1};
+    for (size_t y = 0; y < h; ++y) {
+        for (size_t x = 0; x < w; ++x) {
+            const size_t seed = (y + 1) * stride + x + 1;
+            if (work[seed] != 0) continue;
+            work[seed] = 255;
+            size_t count = 0, next = 0;
+            points[count++] = static_cast<Index>(seed);
+            while (next < count) {
+                const size_t at = points[next++];
+                for (const size_t d : around) {
+                    if (work[at - d] == 0) {
+                        work[at - d] = 255;
+                        points[count++] = static_cast<Index>(at - d);
+                    }
+                    if (work[at + d] == 0) {
+                        work[at + d] = 255;
+                        points[count++] = static_cast<Index>(at + d);
+                    }
+                }
+            }
+            const auto size = static_cast<int64_t>(count);
+            if (size >= min && size <= max) continue;
+            for (size_t k = 0; k < count; ++k) {
+                const size_t i = points[k];
+                image.Pixels[(i / stride - 1) * w + i % stride - 1] = 255;
+            }
+        }
+    }
 }
 
 }  // namespace
@@ -85,20 +139,34 @@ GrayImage DocumentBinarizer::BinarizeLocalStatistics(const GrayImage& image, int
     // their levels; the squared deviations g from e; the threshold e +
     // sqrt(mean g) / 2. Window sums come from summed-area rows made as
     // IntegralImage makes its table (the same sums to the bit).
+    //
+    // The levels p / 255 (single floats) are whole multiples of 2^-31 no
+    // larger than 1; below kExactLevelSums pixels every double sum of them a
+    // table forms, and every partial sum on the way, stays under 2^22 and is
+    // exact, so integer sums of the multiples give the same doubles.
+    const bool exactLevels = static_cast<int64_t>(w) * h < kExactLevelSums;
     RollingWindowSums<int32_t> counts(w, h, radius);
-    RollingWindowSums<double> fSums(w, h, radius), gSums(w, h, radius);
+    RollingWindowSums<int64_t> levelSums(w, exactLevels ? h : 0, radius);
+    RollingWindowSums<double> fSums(w, exactLevels ? 0 : h, radius), gSums(w, h, radius);
     const size_t kept = static_cast<size_t>(std::min<int64_t>(int64_t{radius} + 2, int64_t{h}));
-    ScratchBuffer meanRows, countRows;
-    float* emean = meanRows.Take<float>(kept * static_cast<size_t>(w));
-    int32_t* ne = countRows.Take<int32_t>(kept * static_cast<size_t>(w));
-    const auto rowOf = [&](auto* ring, int32_t y) { return ring + static_cast<size_t>(y) % kept * static_cast<size_t>(w); };
+    const auto width = static_cast<size_t>(w);
+    ScratchBuffer meanRows, countRows, windowBuffer;
+    float* emean = meanRows.Take<float>(kept * width);
+    int32_t* ne = countRows.Take<int32_t>(kept * width);
+    // Each column's window columns [x1, x2).
+    size_t* windowEnds = windowBuffer.Take<size_t>(2 * width);
+    for (int32_t x = 0; x < w; ++x) {
+        windowEnds[2 * static_cast<size_t>(x)] = static_cast<size_t>(std::max<int64_t>(0, int64_t{x} - radius));
+        windowEnds[2 * static_cast<size_t>(x) + 1] = static_cast<size_t>(std::min<int64_t>(w, int64_t{x} + radius + 1));
+    }
+    std::array<int64_t, 256> multiples{};
+    for (int32_t p = 0; p < 256; ++p)
+        multiples[static_cast<size_t>(p)] =
+            static_cast<int64_t>(static_cast<double>(static_cast<float>(p) / 255.0f) * 0x1p31);
+    const auto rowOf = [&](auto* ring, int32_t y) { return ring + static_cast<size_t>(y) % kept * width; };
     const auto windowY = [&](int32_t y, size_t& y1, size_t& y2) {
         y1 = static_cast<size_t>(std::max<int64_t>(0, int64_t{y} - radius));
         y2 = static_cast<size_t>(std::min<int64_t>(h, int64_t{y} + radius + 1));
-    };
-    const auto windowX = [&](int32_t x, size_t& x1, size_t& x2) {
-        x1 = static_cast<size_t>(std::max<int64_t>(0, int64_t{x} - radius));
-        x2 = static_cast<size_t>(std::min<int64_t>(w, int64_t{x} + radius + 1));
     };
     float nMin = static_cast<float>(radius) * static_cast<float>(radius) * n;
     if (nMin < 3.0f) nMin = 3.0f;
@@ -109,11 +177,16 @@ GrayImage DocumentBinarizer::BinarizeLocalStatistics(const GrayImage& image, int
         const uint8_t* m = mask.Pixels.data() + Index(w, 0, y);
         const uint8_t* p = image.Pixels.data() + Index(w, 0, y);
         counts.AddRow([m](size_t x) { return m[x] == 0 ? 1 : 0; });
-        fSums.AddRow([m, p](size_t x) { return m[x] == 0 ? static_cast<double>(static_cast<float>(p[x]) / 255.0f) : 0.0; });
+        if (exactLevels)
+            levelSums.AddRow([m, p, &multiples](size_t x) { return m[x] == 0 ? multiples[p[x]] : int64_t{0}; });
+        else
+            fSums.AddRow([m, p](size_t x) { return m[x] == 0 ? static_cast<double>(static_cast<float>(p[x]) / 255.0f) : 0.0; });
     };
-    // Row y of the second pass: counts, means and deviations.
+    // Row y of the second pass: counts, means and deviations. The mean is
+    // needed where a deviation is formed (high-contrast pixels) and where
+    // the window holds enough of them to be judged.
     const auto addMeanRow = [&](int32_t y) {
-        size_t y1, y2, x1, x2;
+        size_t y1, y2;
         windowY(y, y1, y2);
         while (counts.Rows() <= static_cast<int32_t>(y2)) addSourceRow(counts.Rows() - 1);
         float* e = rowOf(emean, y);
@@ -122,14 +195,20 @@ GrayImage DocumentBinarizer::BinarizeLocalStatistics(const GrayImage& image, int
         const uint8_t* p = image.Pixels.data() + Index(w, 0, y);
         const int32_t* countTop = counts.Row(static_cast<int32_t>(y1));
         const int32_t* countBottom = counts.Row(static_cast<int32_t>(y2));
-        const double* fTop = fSums.Row(static_cast<int32_t>(y1));
-        const double* fBottom = fSums.Row(static_cast<int32_t>(y2));
-        for (int32_t x = 0; x < w; ++x) {
-            windowX(x, x1, x2);
+        const int64_t* levelTop = exactLevels ? levelSums.Row(static_cast<int32_t>(y1)) : nullptr;
+        const int64_t* levelBottom = exactLevels ? levelSums.Row(static_cast<int32_t>(y2)) : nullptr;
+        const double* fTop = exactLevels ? nullptr : fSums.Row(static_cast<int32_t>(y1));
+        const double* fBottom = exactLevels ? nullptr : fSums.Row(static_cast<int32_t>(y2));
+        for (size_t x = 0; x < width; ++x) {
+            const size_t x1 = windowEnds[2 * x], x2 = windowEnds[2 * x + 1];
             int32_t count = RollingWindowSums<int32_t>::Sum(countTop, countBottom, x1, x2);
             if (count <= 0) count = 1;
             c[x] = count;
-            e[x] = static_cast<float>(RollingWindowSums<double>::Sum(fTop, fBottom, x1, x2)) / static_cast<float>(count);
+            if (m[x] != 0 && !(static_cast<float>(count) >= nMin)) continue;
+            const double sum = exactLevels
+                                   ? static_cast<double>(RollingWindowSums<int64_t>::Sum(levelTop, levelBottom, x1, x2)) * 0x1p-31
+                                   : RollingWindowSums<double>::Sum(fTop, fBottom, x1, x2);
+            e[x] = static_cast<float>(sum) / static_cast<float>(count);
         }
         gSums.AddRow([e, m, p](size_t x) {
             if (m[x] != 0) return 0.0;
@@ -138,7 +217,7 @@ GrayImage DocumentBinarizer::BinarizeLocalStatistics(const GrayImage& image, int
         });
     };
     for (int32_t y = 0; y < h; ++y) {
-        size_t y1, y2, x1, x2;
+        size_t y1, y2;
         windowY(y, y1, y2);
         while (gSums.Rows() <= static_cast<int32_t>(y2)) addMeanRow(gSums.Rows() - 1);
         const float* e = rowOf(emean, y);
@@ -149,12 +228,14 @@ GrayImage DocumentBinarizer::BinarizeLocalStatistics(const GrayImage& image, int
         const auto rows = static_cast<int64_t>(y2 - y1);
         const double* gTop = gSums.Row(static_cast<int32_t>(y1));
         const double* gBottom = gSums.Row(static_cast<int32_t>(y2));
-        for (int32_t x = 0; x < w; ++x) {
-            windowX(x, x1, x2);
-            const float mean = static_cast<float>(RollingWindowSums<double>::Sum(gTop, gBottom, x1, x2)) / static_cast<float>(static_cast<double>(static_cast<int64_t>(x2 - x1) * rows));
+        for (size_t x = 0; x < width; ++x) {
+            if (!(static_cast<float>(c[x]) >= nMin)) continue;
+            const size_t x1 = windowEnds[2 * x], x2 = windowEnds[2 * x + 1];
+            const float mean = static_cast<float>(RollingWindowSums<double>::Sum(gTop, gBottom, x1, x2)) /
+                               static_cast<float>(static_cast<double>(static_cast<int64_t>(x2 - x1) * rows));
             const float t = e[x] + std::sqrt(mean) * 0.5f;
             const float level = static_cast<float>(p[x]) / 255.0f;
-            if (static_cast<float>(c[x]) >= nMin && level <= t) {
+            if (level <= t) {
                 o[x] = 0;
                 levels[x] = static_cast<uint8_t>(std::clamp(SaturatingCast<int32_t>(t * 255.0f + 0.5f), 0, 255));
             }
@@ -167,14 +248,23 @@ GrayImage DocumentBinarizer::DownscaleBlockMean(const GrayImage& image, int32_t 
     ImageOps::CheckedPixelCount(image);
     const int32_t ow = CheckedDiv(image.Width, f), oh = CheckedDiv(image.Height, f);
     GrayImage out(ow, oh);
-    const int64_t area = static_cast<int64_t>(f) * f;
+    if (ow <= 0 || oh <= 0) return out;
+    // Column sums over the f rows of a block row, then f columns per block.
+    const auto side = static_cast<size_t>(f), width = static_cast<size_t>(image.Width);
+    const size_t used = static_cast<size_t>(ow) * side;
+    const auto area = static_cast<uint64_t>(side * side);
+    ScratchBuffer columns;
+    uint64_t* sums = columns.Take<uint64_t>(used);
     for (int32_t oy = 0; oy < oh; ++oy) {
-        for (int32_t ox = 0; ox < ow; ++ox) {
-            int64_t sum = 0;
-            for (int32_t y = oy * f; y < (oy + 1) * f; ++y) {
-                for (int32_t x = ox * f; x < (ox + 1) * f; ++x) sum += image.Pixels[Index(image.Width, x, y)];
-            }
-            out.Pixels[Index(ow, ox, oy)] = static_cast<uint8_t>(sum / area);
+        const uint8_t* row = image.Pixels.data() + static_cast<size_t>(oy) * side * width;
+        std::fill_n(sums, used, uint64_t{0});
+        for (size_t j = 0; j < side; ++j, row += width)
+            for (size_t x = 0; x < used; ++x) sums[x] += row[x];
+        uint8_t* o = out.Pixels.data() + static_cast<size_t>(oy) * static_cast<size_t>(ow);
+        for (size_t ox = 0; ox < static_cast<size_t>(ow); ++ox) {
+            uint64_t sum = 0;
+            for (size_t k = 0; k < side; ++k) sum += sums[ox * side + k];
+            o[ox] = static_cast<uint8_t>(sum / area);
         }
     }
     return out;
@@ -234,19 +324,13 @@ int32_t DocumentBinarizer::FloodFill(GrayImage& image, Point start, std::vector<
 }
 
 void DocumentBinarizer::RemoveComponentsBySize(GrayImage& image, int32_t min, int32_t max) {
-    ImageOps::CheckedPixelCount(image);
-    GrayImage work = image;
-    std::vector<Point> points;
-    for (int32_t y = 0; y < image.Height; ++y) {
-        for (int32_t x = 0; x < image.Width; ++x) {
-            if (work.Pixels[Index(work.Width, x, y)] != 0) continue;
-            points.clear();
-            const int32_t size = FloodFill(work, Point{x, y}, points);
-            if (size < min || size > max) {
-                for (const Point& p : points) image.Pixels[Index(image.Width, p.X, p.Y)] = 255;
-            }
-        }
-    }
+    const size_t n = ImageOps::CheckedPixelCount(image);
+    if (n == 0) return;
+    const size_t bordered = (static_cast<size_t>(image.Width) + 2) * (static_cast<size_t>(image.Height) + 2);
+    if (bordered <= std::numeric_limits<uint32_t>::max())
+        LightenComponentsOutside<uint32_t>(image, min, max);
+    else
+        LightenComponentsOutside<size_t>(image, min, max);
 }
 
 GrayImage& DocumentBinarizer::SpreadThresholds(GrayImage& full, const GrayImage& level,
@@ -282,9 +366,10 @@ GrayImage DocumentBinarizer::ApplyThresholdImage(const GrayImage& image, const G
         ThrowArgument("thresholds", "The threshold image does not match the image.");
     }
     GrayImage out(image.Width, image.Height, 0);
-    for (size_t i = 0; i < n; ++i) {
-        if (thresholds.Pixels[i] < image.Pixels[i]) out.Pixels[i] = 255;
-    }
+    const uint8_t* t = thresholds.Pixels.data();
+    const uint8_t* p = image.Pixels.data();
+    uint8_t* o = out.Pixels.data();
+    for (size_t i = 0; i < n; ++i) o[i] = t[i] < p[i] ? 255 : 0;
     return out;
 }
 
@@ -294,11 +379,11 @@ GrayImage DocumentBinarizer::BinarizeMultiScale(const GrayImage& image, int32_t 
     BinarizeLocalStatistics(image, 1, r, thresholds, n);
     const float side = static_cast<float>(WindowSide(r));
     float area = side * 0.7f * side;
-    GrayImage level = image;
+    GrayImage level;
     int32_t scale = 1;
     const float fullSize = static_cast<float>(image.Width) * static_cast<float>(image.Height);
     for (int32_t i = 0; i <= levels - 2; ++i) {
-        level = DownscaleBlockMean(level, f);
+        level = DownscaleBlockMean(i == 0 ? image : level, f);
         const float ff = static_cast<float>(f) * static_cast<float>(f);
         const float maxSize = i == levels - 2 ? fullSize : area * static_cast<float>(f) * static_cast<float>(f);
         GrayImage levelThresholds;

@@ -175,8 +175,19 @@ void MinMaxFilter::RunColumnBlocks(const uint16_t* rows, int32_t width, int32_t 
 
 GrayHistogram MinMaxFilter::Histogram(const GrayImage& image) {
     ImageOps::CheckedPixelCount(image);
+    // Four interleaved counts, so runs of one level do not wait on one counter.
+    std::array<GrayHistogram, 4> parts{};
+    const uint8_t* p = image.Pixels.data();
+    const size_t n = image.Pixels.size(), whole = n - n % 4;
+    for (size_t i = 0; i < whole; i += 4) {
+        ++parts[0][p[i]];
+        ++parts[1][p[i + 1]];
+        ++parts[2][p[i + 2]];
+        ++parts[3][p[i + 3]];
+    }
+    for (size_t i = whole; i < n; ++i) ++parts[0][p[i]];
     GrayHistogram h{};
-    for (const uint8_t p : image.Pixels) ++h[p];
+    for (size_t v = 0; v < 256; ++v) h[v] = parts[0][v] + parts[1][v] + parts[2][v] + parts[3][v];
     return h;
 }
 

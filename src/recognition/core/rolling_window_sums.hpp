@@ -59,7 +59,14 @@ private:
 class GrayWindowMeans {
 public:
     GrayWindowMeans(const uint8_t* pixels, int32_t width, int32_t height, int32_t radius)
-        : pixels_(pixels), width_(width), height_(height), radius_(radius), sums_(width, height, radius) {}
+        : pixels_(pixels), width_(width), height_(height), radius_(radius), sums_(width, height, radius),
+          columns_(columnBuffer_.Take<size_t>(2 * static_cast<size_t>(std::max(width, 0)))) {
+        for (int32_t x = 0; x < width; ++x) {
+            columns_[2 * static_cast<size_t>(x)] = static_cast<size_t>(std::max<int64_t>(0, int64_t{x} - radius));
+            columns_[2 * static_cast<size_t>(x) + 1] =
+                static_cast<size_t>(std::min<int64_t>(width, int64_t{x} + radius + 1));
+        }
+    }
 
     // Moves to picture row y; rows are taken top to bottom.
     void SetRow(int32_t y) {
@@ -74,8 +81,7 @@ public:
     }
     // The mean of the window about (x, the current row), clipped to the picture.
     float Mean(int32_t x) const {
-        const auto x1 = static_cast<size_t>(std::max<int64_t>(0, int64_t{x} - radius_));
-        const auto x2 = static_cast<size_t>(std::min<int64_t>(width_, int64_t{x} + radius_ + 1));
+        const size_t x1 = columns_[2 * static_cast<size_t>(x)], x2 = columns_[2 * static_cast<size_t>(x) + 1];
         return static_cast<float>(RollingWindowSums<int64_t>::Sum(top_, bottom_, x1, x2)) /
                static_cast<float>(static_cast<int64_t>(x2 - x1) * static_cast<int64_t>(y2_ - y1_));
     }
@@ -84,6 +90,9 @@ private:
     const uint8_t* pixels_;
     int32_t width_, height_, radius_;
     RollingWindowSums<int64_t> sums_;
+    // Each column's window columns [x1, x2).
+    ScratchBuffer columnBuffer_;
+    size_t* columns_;
     size_t y1_ = 0, y2_ = 0;
     const int64_t* top_ = nullptr;
     const int64_t* bottom_ = nullptr;

@@ -1,5 +1,6 @@
 #include "recognition/linear/bar_geometry.hpp"
 
+#include <algorithm>
 #include <map>
 
 #include "recognition/core/geometry_2d.hpp"
@@ -120,15 +121,22 @@ GrayImage BarGeometry::Render(const BarCandidate& bar, int32_t margin) {
 GrayImage BarGeometry::RenderSmoothed(const BarCandidate& bar, int32_t margin) {
     GrayImage image = Render(bar, margin);
     const int32_t w = image.Width, h = image.Height;
-    std::vector<uint8_t> counts(image.Pixels.size(), 0);
-    for (int32_t y = 1; y < h - 1; ++y)
-        for (int32_t x = 1; x < w - 1; ++x) {
-            if (image.Pixels[IndexOf(image, x, y)] != kDark) continue;
-            for (int32_t dy = -1; dy <= 1; ++dy)
-                for (int32_t dx = -1; dx <= 1; ++dx) ++counts[IndexOf(image, x + dx, y + dy)];
-        }
-    for (size_t i = 0; i < counts.size(); ++i)
-        if (counts[i] > 3) image.Pixels[i] = kDark;
+    if (w < 3 || h < 3) return image;
+    // A pixel's count is the number of dark pixels off the border in its 3 x 3
+    // neighbourhood; only pixels off the border can count more than three.
+    const auto width = static_cast<size_t>(w);
+    std::vector<uint8_t> inner(image.Pixels.size(), 0), columns(width, 0);
+    for (size_t y = 1; y + 1 < static_cast<size_t>(h); ++y)
+        for (size_t x = 1; x + 1 < width; ++x) inner[y * width + x] = image.Pixels[y * width + x] == kDark ? 1 : 0;
+    for (size_t y = 1; y + 1 < static_cast<size_t>(h); ++y) {
+        const uint8_t* up = inner.data() + (y - 1) * width;
+        const uint8_t* mid = up + width;
+        const uint8_t* down = mid + width;
+        for (size_t x = 0; x < width; ++x) columns[x] = static_cast<uint8_t>(up[x] + mid[x] + down[x]);
+        uint8_t* row = image.Pixels.data() + y * width;
+        for (size_t x = 1; x + 1 < width; ++x)
+            if (columns[x - 1] + columns[x] + columns[x + 1] > 3) row[x] = kDark;
+    }
     return image;
 }
 
@@ -153,18 +161,51 @@ int32_t BarGeometry::CountDarkAround(const GrayImage& picture, int32_t x, int32_
 GrayImage BarGeometry::ExtractOutline(BarCandidate& bar, const GrayImage& rendering, int32_t margin) {
     GrayImage outline(rendering.Width, rendering.Height, kLight);
     std::vector<Point> points;
-    for (int32_t y = 0; y < rendering.Height; ++y)
-        for (int32_t x = 0; x < rendering.Width; ++x) {
-            if (!Inside(rendering, x, y) || rendering.Pixels[IndexOf(rendering, x, y)] != kDark) continue;
-            if (!IsOutlinePixel(rendering, x, y)) continue;
-            points.push_back({bar.Bounds.Left + x - margin, bar.Bounds.Top + y - margin});
-            outline.Pixels[IndexOf(outline, x, y)] = kDark;
+    const int32_t w = rendering.Width, h = rendering.Height;
+    const auto width = static_cast<size_t>(std::max(w, 0));
+    if (rendering.Pixels.size() != width * static_cast<size_t>(std::max(h, 0))) {
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x) {
+                if (!Inside(rendering, x, y) || rendering.Pixels[IndexOf(rendering, x, y)] != kDark) continue;
+                if (!IsOutlinePixel(rendering, x, y)) continue;
+                points.push_back({bar.Bounds.Left + x - margin, bar.Bounds.Top + y - margin});
+                outline.Pixels[IndexOf(outline, x, y)] = kDark;
+            }
+    } else {
+        const uint8_t* in = rendering.Pixels.data();
+        for (int32_t y = 0; y < h; ++y) {
+            const size_t row = static_cast<size_t>(y) * width;
+            const bool edgeRow = y == 0 || y == h - 1;
+            for (int32_t x = 0; x < w; ++x) {
+                const size_t i = row + static_cast<size_t>(x);
+                if (in[i] != kDark) continue;
+                // Off the border, a pixel whose 3 x 3 neighbourhood is all dark is inside.
+                if (!edgeRow && x > 0 && x < w - 1) {
+                    const uint8_t* a = in + i - width - 1;
+                    const uint8_t* c = in + i + width - 1;
+                    if ((a[0] | a[1] | a[2] | in[i - 1] | in[i + 1] | c[0] | c[1] | c[2]) == kDark) continue;
+                }
+                points.push_back({bar.Bounds.Left + x - margin, bar.Bounds.Top + y - margin});
+                outline.Pixels[i] = kDark;
+            }
         }
+    }
     // Thinning in place: each decision sees the pixels already cleared.
-    for (int32_t y = 0; y < outline.Height; ++y)
-        for (int32_t x = 0; x < outline.Width; ++x) {
-            const size_t i = IndexOf(outline, x, y);
-            if (outline.Pixels[i] == kDark && CountDarkAround(outline, x, y) > 5) outline.Pixels[i] = kLight;
+    uint8_t* o = outline.Pixels.data();
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            const size_t i = static_cast<size_t>(y) * width + static_cast<size_t>(x);
+            if (o[i] != kDark) continue;
+            int32_t dark;
+            if (y > 0 && y < h - 1 && x > 0 && x < w - 1) {
+                const uint8_t* a = o + i - width - 1;
+                const uint8_t* c = o + i + width - 1;
+                dark = (a[0] == kDark) + (a[1] == kDark) + (a[2] == kDark) + (o[i - 1] == kDark) + 1 + (o[i + 1] == kDark) +
+                       (c[0] == kDark) + (c[1] == kDark) + (c[2] == kDark);
+            } else {
+                dark = CountDarkAround(outline, x, y);
+            }
+            if (dark > 5) o[i] = kLight;
         }
     bar.Items = std::move(points);
     return outline;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -181,6 +182,53 @@ TEST(BarOutlineTest, ExtremePointsKeepTheFirstOnTies) {
     // An empty outline sets nothing.
     e.FromOutline({});
     EXPECT_EQ(e.Top, (Point{5, 2}));
+}
+
+TEST(BarOutlineTest, SmoothingAndOutlinesFollowTheirPixelRules) {
+    // Random blobs, margins 0 to 2: smoothing counts dark pixels off the
+    // border around each pixel before changing any; outline pixels touch a
+    // light one or the border; thinning sees its own earlier changes.
+    std::mt19937 rng(5);
+    for (int trial = 0; trial < 40; ++trial) {
+        BarCandidate bar;
+        const int32_t w = 1 + static_cast<int32_t>(rng() % 14), h = 1 + static_cast<int32_t>(rng() % 14);
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x)
+                if (rng() % 100 < 65) bar.Items.push_back({30 + x, 40 + y});
+        if (bar.Items.empty()) continue;
+        bar.PixelCount = static_cast<int32_t>(bar.Items.size());
+        BarGeometry::ComputeBounds(bar, 100, 100);
+        const int32_t margin = trial % 3;
+        const GrayImage plain = BarGeometry::Render(bar, margin);
+        GrayImage smoothed = plain;
+        const auto dark = [](const GrayImage& g, int32_t x, int32_t y) {
+            return x >= 0 && y >= 0 && x < g.Width && y < g.Height && g.Pixels[static_cast<size_t>(x + y * g.Width)] == 0;
+        };
+        for (int32_t y = 0; y < plain.Height; ++y)
+            for (int32_t x = 0; x < plain.Width; ++x) {
+                int32_t count = 0;
+                for (int32_t v = y - 1; v <= y + 1; ++v)
+                    for (int32_t u = x - 1; u <= x + 1; ++u)
+                        count += dark(plain, u, v) && u > 0 && v > 0 && u < plain.Width - 1 && v < plain.Height - 1 ? 1 : 0;
+                if (count > 3) smoothed.Pixels[static_cast<size_t>(x + y * plain.Width)] = 0;
+            }
+        EXPECT_EQ(BarGeometry::RenderSmoothed(bar, margin).Pixels, smoothed.Pixels) << trial;
+
+        std::vector<Point> points;
+        GrayImage thinned(smoothed.Width, smoothed.Height, 255);
+        for (int32_t y = 0; y < smoothed.Height; ++y)
+            for (int32_t x = 0; x < smoothed.Width; ++x)
+                if (dark(smoothed, x, y) && BarGeometry::IsOutlinePixel(smoothed, x, y)) {
+                    points.push_back({bar.Bounds.Left + x - margin, bar.Bounds.Top + y - margin});
+                    thinned.Pixels[static_cast<size_t>(x + y * smoothed.Width)] = 0;
+                }
+        for (int32_t y = 0; y < thinned.Height; ++y)
+            for (int32_t x = 0; x < thinned.Width; ++x)
+                if (dark(thinned, x, y) && BarGeometry::CountDarkAround(thinned, x, y) > 5)
+                    thinned.Pixels[static_cast<size_t>(x + y * thinned.Width)] = 255;
+        EXPECT_EQ(BarGeometry::ExtractOutline(bar, smoothed, margin).Pixels, thinned.Pixels) << trial;
+        EXPECT_EQ(bar.Items, points) << trial;
+    }
 }
 
 TEST(BarOutlineTest, TiltedBarFromOutlineToCrop) {

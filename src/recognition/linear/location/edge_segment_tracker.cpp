@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "recognition/core/seed_fill.hpp"
+#include "recognition/core/scratch_buffer.hpp"
 #include "recognition/linear/bar_geometry.hpp"
 #include "recognition/core/geometry_2d.hpp"
 #include "recognition/linear/location/bar_grouper.hpp"
@@ -38,21 +38,72 @@ void EdgeSegmentTracker::Track() {
 void EdgeSegmentTracker::LabelComponents() {
     const int32_t w = picture_.Width, h = picture_.Height;
     if (w <= 0 || h <= 0 || picture_.Pixels.size() < static_cast<size_t>(w) * static_cast<size_t>(h)) return;
-    SByteGrid marks(w, h, 255);
-    for (size_t i = 0; i < marks.Cells.size(); ++i)
-        if (picture_.Pixels[i] == 0) marks.Cells[i] = 0;
-    constexpr int32_t kLimit = kAreaLimit / 4;
+    // Marks bordered by one taken cell a side: 0 open (a dark pixel not yet
+    // labelled), 1 taken.
+    const size_t width = static_cast<size_t>(w), stride = width + 2;
+    ScratchBuffer markBuffer;
+    uint8_t* marks = markBuffer.Take<uint8_t>(stride * (static_cast<size_t>(h) + 2));
+    std::fill_n(marks, stride, uint8_t{1});
+    std::fill_n(marks + stride * (static_cast<size_t>(h) + 1), stride, uint8_t{1});
+    for (size_t y = 0; y < static_cast<size_t>(h); ++y) {
+        uint8_t* row = marks + (y + 1) * stride;
+        const uint8_t* from = picture_.Pixels.data() + y * width;
+        row[0] = 1;
+        row[width + 1] = 1;
+        for (size_t x = 0; x < width; ++x) row[x + 1] = from[x] == 0 ? 0 : 1;
+    }
+    const size_t around[4] = {1, stride - 1, stride, stride + 1};
+    // A component is kept when it has fewer than kLimit pixels; the queue
+    // of its pixels doubles as their list.
+    constexpr size_t kLimit = kAreaLimit / 4;
+    std::vector<size_t> queue, frontier, next;
     for (int32_t y = 0; y < h; ++y) {
         if (bars_.size() >= limits_.MaxBars || (limits_.Expired && limits_.Expired->load())) return;
         for (int32_t x = 0; x < w && bars_.size() < limits_.MaxBars; ++x) {
-            if (marks.At(x, y) != 0) continue;
-            marks.At(x, y) = 1;
+            const size_t seed = (static_cast<size_t>(y) + 1) * stride + static_cast<size_t>(x) + 1;
+            if (marks[seed] != 0) continue;
+            marks[seed] = 1;
+            queue.clear();
+            queue.push_back(seed);
+            size_t taken = 0;
+            while (taken < queue.size() && queue.size() < kLimit) {
+                const size_t at = queue[taken++];
+                for (const size_t d : around) {
+                    if (marks[at - d] == 0) {
+                        marks[at - d] = 1;
+                        queue.push_back(at - d);
+                    }
+                    if (marks[at + d] == 0) {
+                        marks[at + d] = 1;
+                        queue.push_back(at + d);
+                    }
+                }
+            }
+            if (queue.size() >= kLimit) {
+                // Too large to keep: only marked, the rest from its open edge.
+                frontier.assign(queue.begin() + static_cast<std::ptrdiff_t>(taken), queue.end());
+                while (!frontier.empty()) {
+                    next.clear();
+                    for (const size_t at : frontier)
+                        for (const size_t d : around) {
+                            if (marks[at - d] == 0) {
+                                marks[at - d] = 1;
+                                next.push_back(at - d);
+                            }
+                            if (marks[at + d] == 0) {
+                                marks[at + d] = 1;
+                                next.push_back(at + d);
+                            }
+                        }
+                    frontier.swap(next);
+                }
+                continue;
+            }
             auto bar = std::make_shared<BarCandidate>();
-            std::vector<Point> points;
-            SeedFill::Grow(marks, {{x, y}}, 0, false, &points, kLimit);
-            if (points.size() >= static_cast<size_t>(kLimit)) continue;
-            bar->PixelCount = static_cast<int32_t>(points.size());
-            bar->Items = std::move(points);
+            bar->PixelCount = static_cast<int32_t>(queue.size());
+            bar->Items.resize(queue.size());
+            for (size_t k = 0; k < queue.size(); ++k)
+                bar->Items[k] = {static_cast<int32_t>(queue[k] % stride) - 1, static_cast<int32_t>(queue[k] / stride) - 1};
             if (AnalyseComponent(*bar, picture_)) bars_.push_back(std::move(bar));
         }
     }

@@ -17,7 +17,59 @@ constexpr int8_t kVisited = 100;
 
 double Distance(const Point& a, const Point& b) { return Geometry2D::Distance(a, b); }
 
+int64_t SquaredDistance(const Point& a, const Point& b) {
+    const int64_t dx = int64_t{a.X} - b.X, dy = int64_t{a.Y} - b.Y;
+    return dx * dx + dy * dy;
+}
+
+// The normal and the cosine of the line from a piece's start to a point
+// (dx, dy) away, for every offset a piece reaches (its end stays within
+// distance 8 of the start, and a step moves one pixel).
+constexpr int32_t kStepReach = 10;
+
+struct StepDirection {
+    double Cx = 0, Sy = 0, Cosine = 0;
+};
+
+const std::vector<StepDirection>& StepDirections() {
+    static const std::vector<StepDirection> directions = [] {
+        std::vector<StepDirection> all;
+        for (int32_t dy = -kStepReach; dy <= kStepReach; ++dy)
+            for (int32_t dx = -kStepReach; dx <= kStepReach; ++dx) {
+                LineEquation line;
+                line.SetFromPoints({0, 0}, {dx, dy});
+                const double t = line.Angle;
+                all.push_back({std::cos(t + Geometry2D::kHalfPi), std::sin(t + Geometry2D::kHalfPi), std::cos(t)});
+            }
+        return all;
+    }();
+    return directions;
+}
+
 }  // namespace
+
+void NeighbourList::push_back(OutlineVertex* v) {
+    if (size_ < kInPlace) {
+        inPlace_[size_++] = v;
+        return;
+    }
+    if (size_ == kInPlace) more_.assign(inPlace_, inPlace_ + kInPlace);
+    more_.push_back(v);
+    ++size_;
+}
+
+void NeighbourList::erase_at(size_t i) {
+    if (size_ <= kInPlace) {
+        std::copy(inPlace_ + i + 1, inPlace_ + size_, inPlace_ + i);
+        --size_;
+        return;
+    }
+    more_.erase(more_.begin() + static_cast<std::ptrdiff_t>(i));
+    if (--size_ == kInPlace) {
+        std::copy(more_.begin(), more_.end(), inPlace_);
+        more_.clear();
+    }
+}
 
 bool OutlineVertex::SameVertex(const OutlineVertex* a, const OutlineVertex* b) {
     return a == b || (a && b && a->Id == b->Id);
@@ -38,7 +90,7 @@ void OutlineVertex::Link(OutlineVertex* a, OutlineVertex* b) {
 void OutlineVertex::DetachFromNeighbours() {
     for (OutlineVertex* n : Neighbours) {
         const int32_t i = n->IndexOfNeighbour(this);
-        if (i >= 0) n->Neighbours.erase(n->Neighbours.begin() + i);
+        if (i >= 0) n->Neighbours.erase_at(static_cast<size_t>(i));
     }
 }
 
@@ -47,24 +99,33 @@ void OutlineVertex::Isolate() {
     Neighbours.clear();
 }
 
-OutlineVertex* VertexGraph::CreateVertex(Point p) {
-    auto v = std::make_unique<OutlineVertex>();
-    v->Id = nextId_++;
-    v->Position = p;
-    OutlineVertex* raw = v.get();
-    AddVertex(std::move(v));
-    return raw;
+OutlineVertex* VertexGraph::NewVertex() {
+    if (blockUsed_ == blockSize_) {
+        // Blocks grow from a few vertices (most outlines are short) to 256.
+        blockSize_ = std::min<size_t>(blockSize_ == 0 ? 16 : 2 * blockSize_, 256);
+        blocks_.push_back(std::make_unique<OutlineVertex[]>(blockSize_));
+        blockUsed_ = 0;
+    }
+    return &blocks_.back()[blockUsed_++];
 }
 
-void VertexGraph::AddVertex(std::unique_ptr<OutlineVertex> v) {
+OutlineVertex* VertexGraph::CreateVertex(Point p) {
+    OutlineVertex* v = NewVertex();
+    v->Id = nextId_++;
+    v->Position = p;
+    AddVertex(v);
+    return v;
+}
+
+void VertexGraph::AddVertex(OutlineVertex* v) {
     const auto at = std::lower_bound(vertices_.begin(), vertices_.end(), v->Id,
-                                     [](const std::unique_ptr<OutlineVertex>& a, int32_t id) { return a->Id < id; });
-    vertices_.insert(at, std::move(v));
+                                     [](const OutlineVertex* a, int32_t id) { return a->Id < id; });
+    vertices_.insert(at, v);
 }
 
 int32_t VertexGraph::IndexOfVertex(int32_t id) const {
     const auto at = std::lower_bound(vertices_.begin(), vertices_.end(), id,
-                                     [](const std::unique_ptr<OutlineVertex>& a, int32_t i) { return a->Id < i; });
+                                     [](const OutlineVertex* a, int32_t i) { return a->Id < i; });
     return at != vertices_.end() && (*at)->Id == id ? static_cast<int32_t>(at - vertices_.begin()) : -1;
 }
 
@@ -83,22 +144,23 @@ void VertexGraph::DissolveInPlace(OutlineVertex* v, OutlineVertex* n) {
 void VertexGraph::EraseFlagged(const std::vector<bool>& flagged) {
     size_t kept = 0;
     for (size_t i = 0; i < vertices_.size(); ++i)
-        if (i >= flagged.size() || !flagged[i]) vertices_[kept++] = std::move(vertices_[i]);
+        if (i >= flagged.size() || !flagged[i]) vertices_[kept++] = vertices_[i];
     vertices_.resize(kept);
 }
 
 std::unique_ptr<VertexGraph> VertexGraph::CopyOf(const VertexGraph& source) {
     auto copy = std::make_unique<VertexGraph>();
-    for (const auto& v : source.vertices_) {
-        auto c = std::make_unique<OutlineVertex>();
+    copy->vertices_.reserve(source.vertices_.size());
+    for (const OutlineVertex* v : source.vertices_) {
+        OutlineVertex* c = copy->NewVertex();
         c->Id = v->Id;
         c->Position = v->Position;
-        copy->vertices_.push_back(std::move(c));
+        copy->vertices_.push_back(c);
     }
     for (size_t i = 0; i < source.vertices_.size(); ++i)
         for (const OutlineVertex* n : source.vertices_[i]->Neighbours) {
             const int32_t j = source.IndexOfVertex(n->Id);
-            if (j >= 0) OutlineVertex::Link(copy->vertices_[i].get(), copy->vertices_[static_cast<size_t>(j)].get());
+            if (j >= 0) OutlineVertex::Link(copy->vertices_[i], copy->vertices_[static_cast<size_t>(j)]);
         }
     return copy;
 }
@@ -144,7 +206,8 @@ OutlineVertex* OutlineTracer::TracePiece(OutlineVertex* s) {
     run.reserve(16);
     run.push_back(s->Position);
     deadEnd_ = false;
-    while (Distance(s->Position, e->Position) <= 8 && Step(s, e, run)) {
+    // Distances compared as squares: at most 8 is at most 64.
+    while (SquaredDistance(s->Position, e->Position) <= 64 && Step(s, e, run)) {
     }
     return e;
 }
@@ -171,16 +234,29 @@ bool OutlineTracer::Step(OutlineVertex* s, OutlineVertex* e, std::vector<Point>&
     }
     const Point chosen = candidates[best];
     LineEquation line;
-    line.SetFromPoints(s->Position, chosen);
-    const double t = line.Angle, b = line.Intercept;
-    const double cx = std::cos(t + Geometry2D::kHalfPi), sy = std::sin(t + Geometry2D::kHalfPi), c = b * std::cos(t);
+    double cx, sy, cosine;
+    const int32_t dx = chosen.X - s->Position.X, dy = chosen.Y - s->Position.Y;
+    if (std::abs(dx) <= kStepReach && std::abs(dy) <= kStepReach) {
+        // The line's angle depends on the step's direction only.
+        const StepDirection& d = StepDirections()[static_cast<size_t>((dy + kStepReach) * (2 * kStepReach + 1) + dx + kStepReach)];
+        Geometry2D::LineThroughPoints(s->Position, chosen, line.Slope, line.Intercept);
+        cx = d.Cx;
+        sy = d.Sy;
+        cosine = d.Cosine;
+    } else {
+        line.SetFromPoints(s->Position, chosen);
+        cx = std::cos(line.Angle + Geometry2D::kHalfPi);
+        sy = std::sin(line.Angle + Geometry2D::kHalfPi);
+        cosine = std::cos(line.Angle);
+    }
+    const double c = line.Intercept * cosine;
     double deviation = 0;
     for (const Point& p : run) deviation += std::fabs(p.X * cx + p.Y * sy - c);
     if (deviation / static_cast<double>(run.size()) * Distance(s->Position, chosen) > 1.5) return false;
     e->Position = chosen;
     run.push_back(chosen);
     Work(chosen.X, chosen.Y) = kVisited;
-    if (Distance(s->Position, chosen) > 1.5)
+    if (SquaredDistance(s->Position, chosen) > 2)  // farther than 1.5
         for (size_t i = 0; i < count; ++i)
             if (i != best) Work(candidates[i].X, candidates[i].Y) = kVisited;
     return true;

@@ -14,11 +14,43 @@
 
 namespace zelkar::recognition {
 
+struct OutlineVertex;
+
+// A vertex's neighbours in order: up to kInPlace held in the vertex, more
+// on the heap.
+class NeighbourList {
+public:
+    NeighbourList() = default;
+    NeighbourList(const NeighbourList&) = delete;
+    NeighbourList& operator=(const NeighbourList&) = delete;
+
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    OutlineVertex* operator[](size_t i) const { return data()[i]; }
+    OutlineVertex* const* begin() const { return data(); }
+    OutlineVertex* const* end() const { return data() + size_; }
+    void push_back(OutlineVertex* v);
+    // Removes entry i; the others keep their order.
+    void erase_at(size_t i);
+    void clear() {
+        size_ = 0;
+        more_.clear();
+    }
+
+private:
+    static constexpr size_t kInPlace = 4;
+    OutlineVertex* const* data() const { return size_ <= kInPlace ? inPlace_ : more_.data(); }
+
+    OutlineVertex* inPlace_[kInPlace] = {};
+    std::vector<OutlineVertex*> more_;  // all entries while there are more than kInPlace
+    size_t size_ = 0;
+};
+
 struct OutlineVertex {
     int32_t Id = 0;
     Point Position{};
     // Vertices of the same graph, without repeats.
-    std::vector<OutlineVertex*> Neighbours;
+    NeighbourList Neighbours;
 
     static bool SameVertex(const OutlineVertex* a, const OutlineVertex* b);
     int32_t IndexOfNeighbour(const OutlineVertex* v) const;
@@ -44,11 +76,16 @@ public:
     static std::unique_ptr<VertexGraph> CopyOf(const VertexGraph& source);
 
     size_t Count() const { return vertices_.size(); }
-    OutlineVertex* At(size_t index) const { return vertices_[index].get(); }
+    OutlineVertex* At(size_t index) const { return vertices_[index]; }
 
 private:
-    void AddVertex(std::unique_ptr<OutlineVertex> v);
-    std::vector<std::unique_ptr<OutlineVertex>> vertices_;
+    // A vertex from the graph's blocks; vertices taken out of the list stay
+    // there (isolated) until the graph goes.
+    OutlineVertex* NewVertex();
+    void AddVertex(OutlineVertex* v);
+    std::vector<std::unique_ptr<OutlineVertex[]>> blocks_;
+    size_t blockSize_ = 0, blockUsed_ = 0;
+    std::vector<OutlineVertex*> vertices_;
     int32_t nextId_ = 1;
 };
 

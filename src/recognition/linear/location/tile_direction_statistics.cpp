@@ -96,45 +96,55 @@ void TileDirectionStatistics::Accumulate(const GrayImage& picture, int32_t tile,
     load(lines[2], 1);
     // Per-pixel measures of one row: edge, then the four directions.
     std::array<std::vector<int32_t>, 5> measures;
-    for (auto& m : measures) m.assign(w, 0);
     // Tile totals are sums of integers; while a tile cannot reach 2^24 the
     // float sums are exact, so whole-tile integer sums give the same floats.
     const bool exact = int64_t{tile} * tile * 510 < (int64_t{1} << 24);
     std::array<std::vector<int32_t>, 5> columns;
-    if (exact)
-        for (auto& c : columns) c.assign(w, 0);
+    for (auto& c : exact ? columns : measures) c.assign(w, 0);
     std::array<FloatGrid*, 5> grids{&edges_, &directions_[0], &directions_[1], &directions_[2], &directions_[3]};
     for (int32_t y = 0; y < height; ++y) {
         const uint8_t* up = rows[0];
         const uint8_t* mid = rows[1];
         const uint8_t* down = rows[2];
-        int32_t* e = measures[0].data();
-        int32_t* d0 = measures[1].data();
-        int32_t* d1 = measures[2].data();
-        int32_t* d2 = measures[3].data();
-        int32_t* d3 = measures[4].data();
-        for (size_t x = 0; x < w; ++x) {
-            const int32_t c = mid[x + 1];
-            const int32_t g0 = std::abs(up[x + 1] - c) + std::abs(down[x + 1] - c);
-            const int32_t g1 = std::abs(up[x + 2] - c) + std::abs(down[x] - c);
-            const int32_t g2 = std::abs(mid[x] - c) + std::abs(mid[x + 2] - c);
-            const int32_t g3 = std::abs(up[x] - c) + std::abs(down[x + 2] - c);
-            const int32_t largest = std::max(std::max(g0, g1), std::max(g2, g3));
-            e[x] = largest <= threshold ? largest : 255;
-            const int32_t m02 = std::min(g0, g2), m13 = std::min(g1, g3);
-            d0[x] = g0 - m02;
-            d1[x] = g1 - m13;
-            d2[x] = g2 - m02;
-            d3[x] = g3 - m13;
-        }
         const int32_t ty = y / tile;
+        // Per-pixel measures of the row (edge, then the four directions),
+        // added straight to the column totals of the tile row when those are exact.
+        const auto measure = [&]<bool Add>(std::array<std::vector<int32_t>, 5>& to) {
+            int32_t* e = to[0].data();
+            int32_t* d0 = to[1].data();
+            int32_t* d1 = to[2].data();
+            int32_t* d2 = to[3].data();
+            int32_t* d3 = to[4].data();
+            for (size_t x = 0; x < w; ++x) {
+                const int32_t c = mid[x + 1];
+                const int32_t g0 = std::abs(up[x + 1] - c) + std::abs(down[x + 1] - c);
+                const int32_t g1 = std::abs(up[x + 2] - c) + std::abs(down[x] - c);
+                const int32_t g2 = std::abs(mid[x] - c) + std::abs(mid[x + 2] - c);
+                const int32_t g3 = std::abs(up[x] - c) + std::abs(down[x + 2] - c);
+                const int32_t largest = std::max(std::max(g0, g1), std::max(g2, g3));
+                const int32_t m02 = std::min(g0, g2), m13 = std::min(g1, g3);
+                const int32_t edge = largest <= threshold ? largest : 255;
+                if constexpr (Add) {
+                    e[x] += edge;
+                    d0[x] += g0 - m02;
+                    d1[x] += g1 - m13;
+                    d2[x] += g2 - m02;
+                    d3[x] += g3 - m13;
+                } else {
+                    e[x] = edge;
+                    d0[x] = g0 - m02;
+                    d1[x] = g1 - m13;
+                    d2[x] = g2 - m02;
+                    d3[x] = g3 - m13;
+                }
+            }
+        };
+        if (exact)
+            measure.template operator()<true>(columns);
+        else
+            measure.template operator()<false>(measures);
         if (exact) {
             // Column totals over the tile row's lines, reduced per tile at its end.
-            for (size_t k = 0; k < 5; ++k) {
-                const int32_t* m = measures[k].data();
-                int32_t* t = columns[k].data();
-                for (size_t x = 0; x < w; ++x) t[x] += m[x];
-            }
             if ((y + 1) % tile == 0 || y + 1 == height) {
                 for (size_t k = 0; k < 5; ++k) {
                     int32_t* t = columns[k].data();

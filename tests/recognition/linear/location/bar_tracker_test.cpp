@@ -71,6 +71,38 @@ TEST(OutlineGraph, IsolatedPixelKeepsOneEdgeAndRemovalUnlinks) {
     EXPECT_EQ(g.IndexOfVertex(3), 1);
 }
 
+TEST(OutlineGraph, ManyNeighboursKeepTheirOrderThroughLinksAndRemovals) {
+    // A hub of seven spokes: its list grows past the entries held in place
+    // and shrinks back, in link order; a copy links the same neighbours.
+    VertexGraph g;
+    OutlineVertex* hub = g.CreateVertex({0, 0});
+    std::vector<OutlineVertex*> spokes;
+    for (int32_t i = 1; i <= 7; ++i) {
+        spokes.push_back(g.CreateVertex({i, i}));
+        OutlineVertex::Link(hub, spokes.back());
+        OutlineVertex::Link(hub, spokes.back());
+    }
+    const auto ids = [](const OutlineVertex* v) {
+        std::vector<int32_t> out;
+        for (const OutlineVertex* n : v->Neighbours) out.push_back(n->Id);
+        return out;
+    };
+    EXPECT_EQ(ids(hub), (std::vector<int32_t>{2, 3, 4, 5, 6, 7, 8}));
+    g.RemoveVertex(spokes[1]);
+    g.RemoveVertex(spokes[5]);
+    EXPECT_EQ(ids(hub), (std::vector<int32_t>{2, 4, 5, 6, 8}));
+    g.RemoveVertex(spokes[0]);
+    EXPECT_EQ(ids(hub), (std::vector<int32_t>{4, 5, 6, 8}));
+    OutlineVertex::Link(hub, g.CreateVertex({9, 9}));
+    EXPECT_EQ(ids(hub), (std::vector<int32_t>{4, 5, 6, 8, 9}));
+    const auto copy = VertexGraph::CopyOf(g);
+    ASSERT_EQ(copy->Count(), g.Count());
+    EXPECT_EQ(ids(copy->At(0)), ids(hub));
+    VertexGraph::DissolveInPlace(hub, spokes[2]);
+    EXPECT_TRUE(hub->Neighbours.empty());
+    EXPECT_EQ(ids(spokes[2]), (std::vector<int32_t>{5, 6, 8, 9}));
+}
+
 TEST(BarVerifier, SolidBarPassesAndEdgelessGraphFails) {
     GrayImage picture = Light(20, 60);
     Fill(picture, 5, 5, 4, 40);
