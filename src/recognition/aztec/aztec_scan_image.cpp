@@ -5,11 +5,8 @@
 #include <cstdlib>
 #include <span>
 
+#include "recognition/core/dark_changes.hpp"
 #include "recognition/core/scan_threshold.hpp"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace zelkar::recognition {
 
@@ -131,37 +128,14 @@ std::vector<int32_t> AztecScanImage::Runs(Point a, Point b, int32_t threshold) {
 
 void AztecScanImage::RowRuns(std::span<const uint8_t> pixels, int32_t threshold, std::vector<int32_t>& runs) {
     runs.clear();
-    const size_t n = pixels.size();
-    if (n == 0) return;
-    bool dark = pixels[0] < threshold;
-    size_t start = 0, i = 1;
-    const auto cut = [&](size_t at) {
+    if (pixels.empty()) return;
+    size_t start = 0;
+    // Dark is below the threshold: at most one less.
+    ForEachDarkChange(pixels, threshold <= 0 ? -1 : threshold - 1, [&](size_t at) {
         runs.push_back(static_cast<int32_t>(at - start));
         start = at;
-        dark = !dark;
-    };
-#if defined(__SSE2__)
-    // Sixteen pixels at a time: the bits of the dark ones against the
-    // current run's colour give the run ends.
-    if (threshold >= 1 && threshold <= 255) {
-        const __m128i t = _mm_set1_epi8(static_cast<char>(static_cast<uint8_t>(threshold - 1)));
-        for (; i + 16 <= n; i += 16) {
-            const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels.data() + i));
-            const uint32_t darkBits = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(p, t), p)));
-            uint32_t current = dark ? 0xFFFFu : 0u;
-            uint32_t changes = darkBits ^ current;
-            while (changes != 0) {
-                const int j = __builtin_ctz(changes);
-                cut(i + static_cast<size_t>(j));
-                current ^= 0xFFFFu;
-                changes = (darkBits ^ current) & ~((2u << j) - 1u);
-            }
-        }
-    }
-#endif
-    for (; i < n; ++i)
-        if ((pixels[i] < threshold) != dark) cut(i);
-    runs.push_back(static_cast<int32_t>(n - start));
+    });
+    runs.push_back(static_cast<int32_t>(pixels.size() - start));
 }
 
 int32_t AztecScanImage::CountRuns(Point a, Point b, int32_t threshold, int32_t limit) {

@@ -8,12 +8,9 @@
 #include <climits>
 
 #include "recognition/core/binarizer.hpp"
+#include "recognition/core/dark_changes.hpp"
 #include "recognition/core/image_ops.hpp"
 #include "recognition/qr/qr_finder_pattern_finder.hpp"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace zelkar::recognition {
 
@@ -111,35 +108,13 @@ void QrFinderPatternFinder::RunsAtLevel(std::span<const uint8_t> pixels, int32_t
     runs.clear();
     const size_t n = pixels.size();
     if (n == 0) return;
-    const auto dark = [level](uint8_t v) { return static_cast<int32_t>(v) <= level; };
-    uint8_t colour = dark(pixels[0]) ? 0 : 255;
+    uint8_t colour = static_cast<int32_t>(pixels[0]) <= level ? 0 : 255;
     int32_t start = 0;
-    const auto cut = [&](size_t at) {
+    ForEachDarkChange(pixels, level, [&](size_t at) {
         runs.push_back(PixelRun{static_cast<int32_t>(at) - start, start, colour});
         start = static_cast<int32_t>(at);
         colour = static_cast<uint8_t>(~colour);
-    };
-    size_t i = 1;
-#if defined(__SSE2__)
-    if (level >= 0 && level <= 255) {
-        const __m128i t = _mm_set1_epi8(static_cast<char>(static_cast<uint8_t>(level)));
-        for (; i + 16 <= n; i += 16) {
-            const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels.data() + i));
-            // Bit j: pixel i + j is dark (at most the level).
-            const uint32_t darkBits = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(p, t), p)));
-            uint32_t current = colour == 0 ? 0xFFFFu : 0u;
-            uint32_t changes = darkBits ^ current;
-            while (changes != 0) {
-                const int j = __builtin_ctz(changes);
-                cut(i + static_cast<size_t>(j));
-                current ^= 0xFFFFu;
-                changes = (darkBits ^ current) & ~((2u << j) - 1u);
-            }
-        }
-    }
-#endif
-    for (; i < n; ++i)
-        if ((dark(pixels[i]) ? 0 : 255) != colour) cut(i);
+    });
     runs.push_back(PixelRun{static_cast<int32_t>(n) - start, start, colour});
 }
 
