@@ -38,9 +38,11 @@ inline size_t Index(int32_t width, int32_t x, int32_t y) {
 template <class Index>
 void LightenComponentsOutside(GrayImage& image, int32_t min, int32_t max) {
     const size_t w = static_cast<size_t>(image.Width), h = static_cast<size_t>(image.Height), stride = w + 2;
-    ScratchBuffer workBuffer, pointBuffer;
+    ScratchBuffer workBuffer;
     uint8_t* work = workBuffer.Take<uint8_t>(stride * (h + 2));
-    Index* points = pointBuffer.Take<Index>(w * h);
+    // Grows to the largest component only (a buffer of the picture's size
+    // would be filled whole on its first use).
+    std::vector<Index> points;
     std::fill_n(work, stride, uint8_t{255});
     std::fill_n(work + stride * (h + 1), stride, uint8_t{255});
     for (size_t y = 0; y < h; ++y) {
@@ -55,21 +57,23 @@ void LightenComponentsOutside(GrayImage& image, int32_t min, int32_t max) {
             const size_t seed = (y + 1) * stride + x + 1;
             if (work[seed] != 0) continue;
             work[seed] = 255;
-            size_t count = 0, next = 0;
-            points[count++] = static_cast<Index>(seed);
-            while (next < count) {
+            size_t next = 0;
+            points.clear();
+            points.push_back(static_cast<Index>(seed));
+            while (next < points.size()) {
                 const size_t at = points[next++];
                 for (const size_t d : around) {
                     if (work[at - d] == 0) {
                         work[at - d] = 255;
-                        points[count++] = static_cast<Index>(at - d);
+                        points.push_back(static_cast<Index>(at - d));
                     }
                     if (work[at + d] == 0) {
                         work[at + d] = 255;
-                        points[count++] = static_cast<Index>(at + d);
+                        points.push_back(static_cast<Index>(at + d));
                     }
                 }
             }
+            const size_t count = points.size();
             const auto size = static_cast<int64_t>(count);
             if (size >= min && size <= max) continue;
             for (size_t k = 0; k < count; ++k) {
