@@ -77,32 +77,6 @@ void GrayImage::ClampPoints(Point& p1, Point& p2) const {
     p2.Y = clamp(p2.Y, Height - 1);
 }
 
-namespace {
-
-// Visits the Bresenham points from p1 to p2, both ends included.
-template <class Visit>
-void WalkLine(Point p1, Point p2, Visit visit) {
-    const int32_t dx = std::abs(p2.X - p1.X), dy = std::abs(p2.Y - p1.Y);
-    const int32_t sx = p1.X < p2.X ? 1 : -1, sy = p1.Y < p2.Y ? 1 : -1;
-    int32_t err = dx - dy;
-    Point p = p1;
-    while (p != p2) {
-        visit(p);
-        const int32_t e = 2 * err;
-        if (e > -dy) {
-            err -= dy;
-            p.X += sx;
-        }
-        if (e < dx) {
-            err += dx;
-            p.Y += sy;
-        }
-    }
-    visit(p2);
-}
-
-}  // namespace
-
 std::vector<Point> GrayImage::LinePoints(Point p1, Point p2) const {
     std::vector<Point> points;
     LinePoints(p1, p2, points);

@@ -36,30 +36,6 @@ inline int32_t Saturate32(int64_t v) {
                                                     std::numeric_limits<int32_t>::max()));
 }
 
-// Bresenham from p1 to p2, both ends included, in 64-bit error terms.
-template <class Visit>
-void WalkLine(Point p1, Point p2, Visit visit) {
-    const int64_t dx = std::llabs(static_cast<int64_t>(p2.X) - p1.X);
-    const int64_t dy = std::llabs(static_cast<int64_t>(p2.Y) - p1.Y);
-    const int32_t sx = p1.X < p2.X ? 1 : -1;
-    const int32_t sy = p1.Y < p2.Y ? 1 : -1;
-    int64_t err = dx - dy;
-    Point c = p1;
-    while (!(c == p2)) {
-        visit(c);
-        const int64_t e = 2 * err;
-        if (e > -dy) {
-            err -= dy;
-            c.X += sx;
-        }
-        if (e < dx) {
-            err += dx;
-            c.Y += sy;
-        }
-    }
-    visit(p2);
-}
-
 }  // namespace
 
 // ---- Conversions ----------------------------------------------------------------

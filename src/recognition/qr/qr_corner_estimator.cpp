@@ -157,29 +157,13 @@ double QrCornerEstimator::DarkFraction(Point p, Point q, const GrayImage& image,
     // The Bresenham points from p to q, both included (ImageOps::SampleLine's
     // points, outside the picture light), counted as they are walked.
     ImageOps::CheckedPixelCount(image);
-    const int64_t dx = std::llabs(static_cast<int64_t>(q.X) - p.X), dy = std::llabs(static_cast<int64_t>(q.Y) - p.Y);
-    const int32_t sx = p.X < q.X ? 1 : -1, sy = p.Y < q.Y ? 1 : -1;
-    int64_t err = dx - dy, dark = 0, count = 0;
-    const auto visit = [&](Point c) {
+    int64_t dark = 0, count = 0;
+    WalkLine(p, q, [&](Point c) {
         const bool inside = c.X >= 0 && c.Y >= 0 && c.X < image.Width && c.Y < image.Height;
         const int32_t v = inside ? image.Pixels[static_cast<size_t>(c.X) + static_cast<size_t>(c.Y) * static_cast<size_t>(image.Width)] : 255;
         dark += v <= threshold;
         ++count;
-    };
-    Point c = p;
-    while (!(c == q)) {
-        visit(c);
-        const int64_t e = 2 * err;
-        if (e > -dy) {
-            err -= dy;
-            c.X += sx;
-        }
-        if (e < dx) {
-            err += dx;
-            c.Y += sy;
-        }
-    }
-    visit(q);
+    });
     return static_cast<double>(dark) / static_cast<double>(count);
 }
 

@@ -13,6 +13,7 @@
 #include "recognition/api/barcode_scanner.hpp"
 #include "recognition/api/image_scanner.hpp"
 #include "support/sample_presentation.hpp"
+#include "support/sample_scan.hpp"
 #include "symbology/bar_code_read_type.hpp"
 #include "util/text.hpp"
 #include "zelkar_barcode.h"
@@ -23,15 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kSamples = "/work/shared/samples";
-
-std::vector<SampleReading> ScanMask(const fs::path& path, uint64_t mask) {
-    auto scanner = recognition::ImageScanner::ForTypes(Utf8ToUtf16(path.string()), mask);
-    std::vector<SampleReading> out;
-    if (!scanner->Session().MoveNext()) return out;
-    for (const auto& info : scanner->GetResults())
-        out.push_back({info->BarCodeReadType, Utf16ToUtf8(info->DataString), Utf16ToUtf8(info->CheckSum)});
-    return out;
-}
 
 constexpr uint64_t kCode93 = ZELKAR_READ_CODE93_STANDARD | ZELKAR_READ_CODE93_EXTENDED;
 
@@ -50,7 +42,7 @@ TEST(Code93Samples, CountsWithoutWrongTexts) {
             ++total;
             const std::string expected = SampleExpected(picture).value_or("");
             bool hit = false;
-            for (const auto& r : ScanMask(picture, pass.mask)) {
+            for (const auto& r : ScanSample(picture, pass.mask)) {
                 if ((static_cast<uint64_t>(r.Type) & kCode93) == 0) continue;
                 EXPECT_EQ(r.Text, expected) << picture << " (" << pass.name << ")";
                 hit = hit || r.Text == expected;
@@ -67,7 +59,7 @@ TEST(Code93Samples, NoResultOnFalsePositivesForEachNewType) {
     for (const auto& picture : SamplePictures(kSamples / "falsepositives-1"))
         for (const uint64_t mask : {uint64_t{ZELKAR_READ_CODE93_STANDARD}, uint64_t{ZELKAR_READ_CODE93_EXTENDED},
                                     uint64_t{ZELKAR_READ_CODE16K}})
-            for (const auto& r : ScanMask(picture, mask))
+            for (const auto& r : ScanSample(picture, mask))
                 ADD_FAILURE() << picture << " scanned for " << mask << ": " << r.Text << " (type " << r.Type << ")";
 }
 
