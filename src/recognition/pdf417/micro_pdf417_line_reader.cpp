@@ -4,6 +4,7 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include "recognition/core/scan_threshold.hpp"
@@ -212,6 +213,55 @@ bool Repeats(const ResultLog& found, const DecodedResult& result) {
     return false;
 }
 
+// The direction in which a group that did not decode is worth reading again
+// at fine angles, or none. Whole rows that agree on the layout and the right
+// row address offset, from two or more row addresses, two or more of them
+// read in one direction; and those rows lie within one symbol (a textured
+// picture chains rows over its whole area into one group).
+std::optional<int32_t> RefinementDirection(const std::vector<MicroPdf417LineRow>& group) {
+    using MicroPdf417LineReader::ColumnsOf;
+    const auto layoutOf = [](const MicroPdf417LineRow& r) {
+        return 100 * ColumnsOf(r) + Wrap52(r.RightAddress - r.RowAddress + 1);
+    };
+    const auto directionOf = [](const MicroPdf417LineRow& r) { return static_cast<int32_t>(std::lround(r.Angle)) % 360; };
+    Pdf417Tally layouts;
+    for (const auto& r : group)
+        if (ColumnsOf(r) > 0) layouts.Count(layoutOf(r));
+    const int32_t layout = layouts.Winner(-1);
+    Pdf417Tally directions;
+    std::array<bool, 53> addresses{};
+    for (const auto& r : group)
+        if (ColumnsOf(r) > 0 && layoutOf(r) == layout) {
+            directions.Count(directionOf(r));
+            addresses[static_cast<size_t>(r.RowAddress)] = true;
+        }
+    const int32_t degrees = directions.Winner(-1);
+    int32_t agreeing = 0;
+    for (const auto& r : group)
+        if (ColumnsOf(r) > 0 && directionOf(r) == degrees) ++agreeing;
+    if (degrees < 0 || agreeing < 2 || std::count(addresses.begin(), addresses.end(), true) < 2) return std::nullopt;
+    // The rows of the layout read in that direction: two or more, spanning
+    // no more than a symbol does (99 modules wide, up to 44 rows of a few
+    // modules high), in their median module width.
+    float left = 1e30f, top = 1e30f, right = -1e30f, bottom = -1e30f;
+    std::vector<float> widths;
+    for (const auto& r : group) {
+        if (ColumnsOf(r) < 1 || layoutOf(r) != layout || directionOf(r) != degrees) continue;
+        for (const PointF& q : {r.Start, r.End}) {
+            left = std::min(left, q.X);
+            top = std::min(top, q.Y);
+            right = std::max(right, q.X);
+            bottom = std::max(bottom, q.Y);
+        }
+        widths.push_back(r.ModuleWidth);
+    }
+    if (widths.size() < 2) return std::nullopt;
+    std::nth_element(widths.begin(), widths.begin() + static_cast<std::ptrdiff_t>(widths.size() / 2), widths.end());
+    constexpr float kSymbolReach = 300;  // module widths
+    if (std::max(right - left, bottom - top) > kSymbolReach * widths[widths.size() / 2]) return std::nullopt;
+    return degrees;
+}
+
 // Up to three directions (degrees, 0-180) in which the gray edges of the
 // picture are strongest: across the bars of a symbol, along its rows. Each
 // block of pixels gives the direction of its structure tensor, weighted by
@@ -293,24 +343,8 @@ ResultLog MicroPdf417LineReader::Read(const GrayImage& image, const std::atomic<
             if (!Repeats(results, *result)) results.push_back(std::move(result));
             continue;
         }
-        // Whole rows that agree on the layout and the right row address
-        // offset, from three or more rows of the symbol, are worth the refinement.
-        Pdf417Tally layouts;
-        for (const auto& r : group)
-            if (ColumnsOf(r) > 0) layouts.Count(100 * ColumnsOf(r) + Wrap52(r.RightAddress - r.RowAddress + 1));
-        const int32_t layout = layouts.Winner(-1);
-        Pdf417Tally directions;
-        std::array<bool, 53> addresses{};
-        for (const auto& r : group)
-            if (ColumnsOf(r) > 0 && 100 * ColumnsOf(r) + Wrap52(r.RightAddress - r.RowAddress + 1) == layout) {
-                directions.Count(static_cast<int32_t>(std::lround(r.Angle)) % 360);
-                addresses[static_cast<size_t>(r.RowAddress)] = true;
-            }
-        const int32_t degrees = directions.Winner(-1);
-        int32_t agreeing = 0;
-        for (const auto& r : group)
-            if (ColumnsOf(r) > 0 && static_cast<int32_t>(std::lround(r.Angle)) % 360 == degrees) ++agreeing;
-        if (degrees < 0 || agreeing < 2 || std::count(addresses.begin(), addresses.end(), true) < 2) continue;
+        const std::optional<int32_t> degrees = RefinementDirection(group);
+        if (!degrees) continue;
         ScanBox box{1e300, 1e300, -1e300, -1e300};
         for (const auto& r : group) {
             if (ColumnsOf(r) < 1) continue;
@@ -326,7 +360,7 @@ ResultLog MicroPdf417LineReader::Read(const GrayImage& image, const std::atomic<
                std::min<double>(image.Width, box.right + margin), std::min<double>(image.Height, box.bottom + margin)};
         std::vector<MicroPdf417LineRow> refined = group;
         for (const double fine : {-4.5, -3.0, -2.0, -1.0, 1.0, 2.0, 3.0, 4.5})
-            ScanAngle(image, gate, (degrees % 180) + fine, box, 1.5, matches, refined);
+            ScanAngle(image, gate, (*degrees % 180) + fine, box, 1.5, matches, refined);
         for (const auto& g : GroupRows(refined))
             if (auto result = DecodeGroup(RowsOf(refined, g)); result && !Repeats(results, *result))
                 results.push_back(std::move(result));
