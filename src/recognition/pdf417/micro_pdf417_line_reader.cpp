@@ -7,6 +7,7 @@
 #include <optional>
 #include <utility>
 
+#include "recognition/core/dark_changes.hpp"
 #include "recognition/core/scan_threshold.hpp"
 #include "recognition/pdf417/micro_pdf417_line_gate.hpp"
 #include "recognition/pdf417/pdf417_tally.hpp"
@@ -37,6 +38,9 @@ void ScanAngle(const GrayImage& image, const MicroPdf417LineGate& gate, double d
     std::vector<int32_t> forward, backward;
     std::vector<uint32_t> firstPixel, lastPixel;
     std::vector<int32_t> offsets;
+    // Level counts of a line (zero between lines) and their sums.
+    std::array<std::array<uint32_t, 256>, 4> levels{};
+    std::array<int64_t, 256> histogram;
     // The box inside the image, in which every sampled point lies.
     const double left = std::max(box.left, 0.0), top = std::max(box.top, 0.0);
     const double right = std::min<double>(box.right, image.Width), bottom = std::min<double>(box.bottom, image.Height);
@@ -73,40 +77,65 @@ void ScanAngle(const GrayImage& image, const MicroPdf417LineGate& gate, double d
         while (tFirst <= tLast && !inside(tFirst)) tFirst += 1.0;
         while (tLast >= tFirst && !inside(tLast)) tLast -= 1.0;
         const size_t count = tLast >= tFirst ? static_cast<size_t>(tLast - tFirst) + 1 : 0;
+        if (count < 30) continue;
         values.resize(count);
+        int32_t threshold = 0;
         // Every point lies in the image, below 2^31: the 32-bit truncation
         // is the one of any wider type, and the offsets are worked out apart
-        // from the reads, which vectorises them.
+        // from the reads, which vectorises them. The reads count the levels
+        // on the way, into four histograms of every fourth value (a run of
+        // equal values does not wait on its own count), cleared again over
+        // the levels met: the counts of OtsuThresholdOfValues, so its level.
         if (offsets32) {
             offsets.resize(count);
             for (size_t k = 0; k < count; ++k) {
                 const double t = tFirst + static_cast<double>(static_cast<int32_t>(k));
                 offsets[k] = static_cast<int32_t>(x0 + t * dx) + static_cast<int32_t>(y0 + t * dy) * stride;
             }
-            for (size_t k = 0; k < count; ++k) values[k] = pixels[static_cast<uint32_t>(offsets[k])];
+            size_t k = 0;
+            for (; k + 4 <= count; k += 4) {
+                const uint8_t v0 = pixels[static_cast<uint32_t>(offsets[k])];
+                const uint8_t v1 = pixels[static_cast<uint32_t>(offsets[k + 1])];
+                const uint8_t v2 = pixels[static_cast<uint32_t>(offsets[k + 2])];
+                const uint8_t v3 = pixels[static_cast<uint32_t>(offsets[k + 3])];
+                values[k] = v0;
+                values[k + 1] = v1;
+                values[k + 2] = v2;
+                values[k + 3] = v3;
+                ++levels[0][v0];
+                ++levels[1][v1];
+                ++levels[2][v2];
+                ++levels[3][v3];
+            }
+            for (; k < count; ++k) ++levels[0][values[k] = pixels[static_cast<uint32_t>(offsets[k])]];
+            uint8_t lowest = 255, highest = 0;
+            for (const uint8_t v : values) {
+                lowest = std::min(lowest, v);
+                highest = std::max(highest, v);
+            }
+            for (int32_t i = lowest; i <= highest; ++i) {
+                const auto at = static_cast<size_t>(i);
+                histogram[at] = int64_t{levels[0][at]} + levels[1][at] + levels[2][at] + levels[3][at];
+                levels[0][at] = levels[1][at] = levels[2][at] = levels[3][at] = 0;
+            }
+            threshold = OtsuThresholdOfHistogram(histogram, static_cast<int64_t>(count), lowest, highest);
         } else {
             for (size_t k = 0; k < count; ++k) {
                 const double t = tFirst + static_cast<double>(k);
                 values[k] = pixels[static_cast<size_t>(x0 + t * dx) +
                                    static_cast<size_t>(y0 + t * dy) * static_cast<size_t>(stride)];
             }
+            threshold = OtsuThresholdOfValues(values);
         }
-        if (count < 30) continue;
-        const int32_t threshold = OtsuThresholdOfValues(values);
         // The runs of the line, once: the other direction holds the same
         // runs reversed, each starting at the last pixel of its forward run.
-        // Run starts are written at every pixel and kept where the colour
-        // changes (no branch per pixel).
+        // The colour changes are found sixteen pixels at a time (dark below
+        // the threshold: at most threshold - 1, which lies in 1..255).
         firstPixel.resize(count + 1);
         firstPixel[0] = 0;
         size_t boundaries = 1;
-        bool previous = values[0] < threshold;
-        for (size_t k = 1; k < count; ++k) {
-            const bool isDark = values[k] < threshold;
-            firstPixel[boundaries] = static_cast<uint32_t>(k);
-            boundaries += isDark != previous ? 1 : 0;
-            previous = isDark;
-        }
+        ForEachDarkChange(values, threshold - 1,
+                          [&](size_t k) { firstPixel[boundaries++] = static_cast<uint32_t>(k); });
         firstPixel.resize(boundaries);
         forward.resize(boundaries);
         for (size_t j = 0; j + 1 < boundaries; ++j) forward[j] = static_cast<int32_t>(firstPixel[j + 1] - firstPixel[j]);
