@@ -9,29 +9,6 @@
 
 namespace zelkar::recognition::LightFlattening {
 
-namespace {
-
-// Running mean of each line of `values` (w x h, row-major) over a window of
-// 2 r + 1, clipped at the ends; transposed when `columns`.
-std::vector<int32_t> BoxMean(const std::vector<int32_t>& values, int32_t w, int32_t h, int32_t r, bool columns) {
-    std::vector<int32_t> out(values.size());
-    const int32_t lines = columns ? w : h, length = columns ? h : w;
-    std::vector<int64_t> prefix(static_cast<size_t>(length) + 1);
-    for (int32_t l = 0; l < lines; ++l) {
-        auto at = [&](int32_t i) {
-            return static_cast<size_t>(columns ? int64_t{i} * w + l : int64_t{l} * w + i);
-        };
-        for (int32_t i = 0; i < length; ++i) prefix[static_cast<size_t>(i) + 1] = prefix[static_cast<size_t>(i)] + values[at(i)];
-        for (int32_t i = 0; i < length; ++i) {
-            const int32_t a = std::max(0, i - r), b = std::min(length - 1, i + r);
-            out[at(i)] = static_cast<int32_t>((prefix[static_cast<size_t>(b) + 1] - prefix[static_cast<size_t>(a)]) / (b - a + 1));
-        }
-    }
-    return out;
-}
-
-}  // namespace
-
 bool IsUnevenlyLit(const GrayImage& image) {
     if (image.Width < 16 || image.Height < 16) return false;
     int32_t lo = 255, hi = 0;
@@ -62,14 +39,48 @@ bool IsUnevenlyLit(const GrayImage& image) {
 
 GrayImage Flatten(const GrayImage& image, int32_t side) {
     if (side < 3) throw ArgumentOutOfRangeException();
-    const int32_t w = image.Width, h = image.Height;
-    const MinMaxFilter filter(image, side);
-    std::vector<int32_t> paper(static_cast<size_t>(w) * static_cast<size_t>(h));
-    for (size_t i = 0; i < paper.size(); ++i) paper[i] = filter.Values[i] >> 8;
-    paper = BoxMean(BoxMean(paper, w, h, side / 2, false), w, h, side / 2, true);
-    std::vector<uint8_t> pixels(paper.size());
-    for (size_t i = 0; i < paper.size(); ++i)
-        pixels[i] = static_cast<uint8_t>(std::min(255, image.Pixels[i] * 235 / std::max(paper[i], 1)));
+    const int32_t w = image.Width, h = image.Height, r = side / 2;
+    const auto width = static_cast<size_t>(std::max(w, 0));
+    // The paper level (the window's lightest value) averaged along each row
+    // over 2 r + 1 pixels, clipped at the ends: a mean of levels, so a level.
+    std::vector<uint8_t> rows(width * static_cast<size_t>(std::max(h, 0)));
+    {
+        const MinMaxFilter filter(image, side);
+        std::vector<int64_t> prefix(width + 1);
+        for (size_t y = 0; y < static_cast<size_t>(std::max(h, 0)); ++y) {
+            const uint16_t* values = filter.Values.data() + y * width;
+            for (size_t i = 0; i < width; ++i) prefix[i + 1] = prefix[i] + (values[i] >> 8);
+            uint8_t* out = rows.data() + y * width;
+            for (int32_t i = 0; i < w; ++i) {
+                const int32_t a = std::max(0, i - r), b = std::min(w - 1, i + r);
+                out[i] = static_cast<uint8_t>((prefix[static_cast<size_t>(b) + 1] - prefix[static_cast<size_t>(a)]) / (b - a + 1));
+            }
+        }
+    }
+    // Those means averaged down each column the same way, from column sums
+    // over the rows of the window that slide along with it (the same
+    // integer sums), and each pixel scaled by the result.
+    std::vector<int64_t> sums(width, 0);
+    std::vector<uint8_t> pixels(rows.size());
+    int32_t first = 0, last = -1;  // the rows in the sums
+    for (int32_t y = 0; y < h; ++y) {
+        const int32_t a = std::max(0, y - r), b = std::min(h - 1, y + r);
+        for (; last < b; ++last) {
+            const uint8_t* add = rows.data() + static_cast<size_t>(last + 1) * width;
+            for (size_t x = 0; x < width; ++x) sums[x] += add[x];
+        }
+        for (; first < a; ++first) {
+            const uint8_t* drop = rows.data() + static_cast<size_t>(first) * width;
+            for (size_t x = 0; x < width; ++x) sums[x] -= drop[x];
+        }
+        const int32_t count = b - a + 1;
+        const uint8_t* in = image.Pixels.data() + static_cast<size_t>(y) * width;
+        uint8_t* out = pixels.data() + static_cast<size_t>(y) * width;
+        for (size_t x = 0; x < width; ++x) {
+            const auto paper = static_cast<int32_t>(sums[x] / count);
+            out[x] = static_cast<uint8_t>(std::min(255, in[x] * 235 / std::max(paper, 1)));
+        }
+    }
     return GrayImage(w, h, std::move(pixels));
 }
 
