@@ -16,25 +16,40 @@ int32_t OtsuThresholdOfHistogram(const std::array<int64_t, 256>& h, int64_t n, i
     const int32_t lastSplit = std::min(highest, 254);
     std::array<uint8_t, 256> occupied;
     size_t count = 0;
+    // The level sums are whole numbers: while they stay below 2^53 (counts
+    // below 2^44) every double sum is exact in any order, so they are summed
+    // in integers (no chain of floating additions) and converted once.
+    const bool whole = n >= 0 && n < (int64_t{1} << 44);
+    int64_t wholeTotal = 0;
     double total = 0;
     for (int i = lowest; i <= highest; ++i) {
         const int64_t c = h[static_cast<size_t>(i)];
-        total += static_cast<double>(i) * static_cast<double>(c);
+        if (whole) {
+            wholeTotal += i * c;
+        } else {
+            total += static_cast<double>(i) * static_cast<double>(c);
+        }
         occupied[count] = static_cast<uint8_t>(i);
         count += (c != 0 && i <= lastSplit) ? 1 : 0;
     }
+    if (whole) total = static_cast<double>(wholeTotal);
     // The class sums at each occupied level in order (until one class holds
     // every pixel), then the between-class terms, which no longer depend on
     // each other: their divisions run side by side (and vectorise), each
     // term the same operations on the same values as one at a time.
     std::array<double, 256> weight, sum, term;
     size_t splits = 0;
-    int64_t w = 0;
+    int64_t w = 0, wholeSum = 0;
     double s = 0;
     for (; splits < count; ++splits) {
         const int t = occupied[splits];
         w += h[static_cast<size_t>(t)];
-        s += static_cast<double>(t) * static_cast<double>(h[static_cast<size_t>(t)]);
+        if (whole) {
+            wholeSum += t * h[static_cast<size_t>(t)];
+            s = static_cast<double>(wholeSum);
+        } else {
+            s += static_cast<double>(t) * static_cast<double>(h[static_cast<size_t>(t)]);
+        }
         if (w == n) break;
         weight[splits] = static_cast<double>(w);
         sum[splits] = s;

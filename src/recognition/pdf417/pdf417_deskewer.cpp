@@ -31,12 +31,16 @@ std::vector<Bar> FindBars(const GrayImage& binary) {
     for (int32_t y = 0; y < binary.Height; ++y)
         for (int32_t x = 0; x < binary.Width; ++x) marks.At(x, y) = binary.GetPixel(x, y) == 0 ? 0 : 1;
     std::vector<Bar> bars;
+    // One seed and one point list for every component (a textured picture
+    // has thousands); a bar takes its points along.
+    std::vector<Point> seed(1), points;
     for (int32_t y = 0; y < binary.Height; ++y)
         for (int32_t x = 0; x < binary.Width; ++x) {
             if (marks.At(x, y) != 0) continue;
             marks.At(x, y) = 1;
-            std::vector<Point> points = {{x, y}};
-            SeedFill::Grow(marks, {{x, y}}, 0, true, &points, binary.Width * binary.Height);
+            seed[0] = {x, y};
+            points.assign(1, seed[0]);
+            SeedFill::Grow(marks, seed, 0, true, &points, binary.Width * binary.Height);
             if (points.size() < 2 * kMinBarLength) continue;
             double mx = 0, my = 0;
             for (const Point& p : points) {

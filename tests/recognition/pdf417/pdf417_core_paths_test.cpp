@@ -1,0 +1,127 @@
+// Core paths that the PDF417 readers spend their time in, against their
+// plain rules on random inputs: the light flattening of unevenly lit
+// pictures and Otsu's threshold of a histogram.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "recognition/core/light_flattening.hpp"
+#include "recognition/core/min_max_filter.hpp"
+#include "recognition/core/scan_threshold.hpp"
+
+namespace zelkar::recognition {
+namespace {
+
+// The paper level (the window's largest value) averaged over 2 r + 1 pixels
+// along each row and then down each column, windows clipped at the ends, by
+// brute-force sums; each pixel scaled by it to paper at 235.
+GrayImage PlainFlatten(const GrayImage& image, int32_t side) {
+    const int32_t w = image.Width, h = image.Height, r = side / 2;
+    const MinMaxFilter filter(image, side);
+    const auto at = [w](int32_t x, int32_t y) { return static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x); };
+    std::vector<int64_t> rows(static_cast<size_t>(w) * static_cast<size_t>(h));
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            int64_t sum = 0, count = 0;
+            for (int32_t i = std::max(0, x - r); i <= std::min(w - 1, x + r); ++i, ++count) sum += filter.MaxAt(i, y);
+            rows[at(x, y)] = sum / count;
+        }
+    GrayImage out(w, h, 0);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            int64_t sum = 0, count = 0;
+            for (int32_t j = std::max(0, y - r); j <= std::min(h - 1, y + r); ++j, ++count) sum += rows[at(x, j)];
+            const auto paper = static_cast<int32_t>(sum / count);
+            out.Pixels[at(x, y)] = static_cast<uint8_t>(std::min(255, image.Pixels[at(x, y)] * 235 / std::max(paper, 1)));
+        }
+    return out;
+}
+
+TEST(Pdf417CorePaths, FlattenFollowsThePlainRule) {
+    std::mt19937 random(61);
+    // Windows narrower and wider than the picture, odd and even sides, dark
+    // pictures (paper levels of 0) and a light gradient with dark bars.
+    const struct {
+        int32_t w, h, side;
+    } cases[] = {{1, 1, 3}, {7, 5, 3}, {40, 23, 9}, {23, 40, 10}, {64, 48, 61}, {120, 90, 15}, {5, 130, 31}};
+    for (const auto& c : cases)
+        for (int32_t kind = 0; kind < 3; ++kind) {
+            GrayImage image(c.w, c.h, 0);
+            for (int32_t y = 0; y < c.h; ++y)
+                for (int32_t x = 0; x < c.w; ++x) {
+                    uint8_t v = 0;
+                    if (kind == 0) v = static_cast<uint8_t>(random() % 256);
+                    if (kind == 2) v = static_cast<uint8_t>((x / 3) % 2 == 0 ? 30 : 80 + (170 * x) / std::max(1, c.w));
+                    image.Pixels[static_cast<size_t>(y) * static_cast<size_t>(c.w) + static_cast<size_t>(x)] = v;
+                }
+            SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " side " << c.side << " kind " << kind);
+            const GrayImage flat = LightFlattening::Flatten(image, c.side);
+            ASSERT_EQ(flat.Width, c.w);
+            ASSERT_EQ(flat.Height, c.h);
+            EXPECT_EQ(flat.Pixels, PlainFlatten(image, c.side).Pixels);
+        }
+}
+
+// Otsu's rule one level at a time in double sums: the lowest level of the
+// largest between-class term, plus 1 (2 when no level splits the pixels).
+int32_t PlainOtsu(const std::array<int64_t, 256>& h, int64_t n) {
+    double total = 0;
+    for (int32_t i = 0; i < 256; ++i) total += static_cast<double>(i) * static_cast<double>(h[static_cast<size_t>(i)]);
+    double best = -1, s = 0;
+    int64_t w = 0;
+    int32_t level = 1;
+    for (int32_t t = 0; t < 255; ++t) {
+        if (h[static_cast<size_t>(t)] == 0) continue;
+        w += h[static_cast<size_t>(t)];
+        s += static_cast<double>(t) * static_cast<double>(h[static_cast<size_t>(t)]);
+        if (w == n) break;
+        const double dw = static_cast<double>(w), rest = static_cast<double>(n) - dw;
+        const double diff = s / dw - (total - s) / rest;
+        const double term = dw * rest * diff * diff;
+        if (term > best) {
+            best = term;
+            level = t;
+        }
+    }
+    return level + 1;
+}
+
+TEST(Pdf417CorePaths, HistogramThresholdFollowsThePlainRule) {
+    // Few and many levels, ties between mirrored halves, counts up to 2^40
+    // and past 2^44 (where the sums no longer stay whole in doubles).
+    std::mt19937_64 random(256);
+    for (int trial = 0; trial < 4000; ++trial) {
+        std::array<int64_t, 256> h{};
+        const int32_t kind = trial % 5;
+        const auto low = static_cast<int32_t>(random() % 256);
+        const auto span = static_cast<int32_t>(1 + random() % static_cast<uint64_t>(256 - low));
+        const int32_t levels = kind == 0 ? 2 : 1 + static_cast<int32_t>(random() % 60);
+        const int64_t most = kind == 3 ? int64_t{1} << 40 : kind == 4 ? int64_t{1} << 46 : 1000;
+        for (int32_t k = 0; k < levels; ++k)
+            h[static_cast<size_t>(low + static_cast<int32_t>(random() % static_cast<uint64_t>(span)))] +=
+                1 + static_cast<int64_t>(random() % static_cast<uint64_t>(most));
+        if (kind == 1) {
+            // The same counts mirrored about the middle: equal terms on both sides.
+            for (int32_t i = 0; i < 128; ++i) h[static_cast<size_t>(255 - i)] = h[static_cast<size_t>(i)];
+        }
+        int64_t n = 0;
+        int32_t lowest = 255, highest = 0;
+        for (int32_t i = 0; i < 256; ++i)
+            if (h[static_cast<size_t>(i)] != 0) {
+                n += h[static_cast<size_t>(i)];
+                lowest = std::min(lowest, i);
+                highest = std::max(highest, i);
+            }
+        ASSERT_EQ(OtsuThresholdOfHistogram(h, n), PlainOtsu(h, n)) << "trial " << trial;
+        if (n > 0) {
+            ASSERT_EQ(OtsuThresholdOfHistogram(h, n, lowest, highest), PlainOtsu(h, n)) << "trial " << trial;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zelkar::recognition
