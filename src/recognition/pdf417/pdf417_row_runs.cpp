@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "recognition/core/dark_changes.hpp"
 #include "recognition/core/scan_threshold.hpp"
 #include "util/errors.hpp"
 
@@ -38,19 +39,15 @@ int32_t LineThreshold(const GrayImage& image, Point a, Point b, std::span<const 
 void RunsOfValues(std::span<const uint8_t> values, int32_t threshold, std::vector<int32_t>& runs) {
     runs.clear();
     if (values.empty()) return;
-    bool dark = values[0] < threshold;
-    int32_t run = 1;
-    for (size_t x = 1; x < values.size(); ++x) {
-        const bool d = values[x] < threshold;
-        if (d == dark) {
-            ++run;
-        } else {
-            runs.push_back(run);
-            run = 1;
-            dark = d;
-        }
-    }
-    runs.push_back(run);
+    // Dark below the threshold: at most threshold - 1 (none dark for a
+    // threshold of 0 or less). The changes come sixteen pixels at a time.
+    const int32_t level = threshold <= 0 ? -1 : threshold - 1;
+    size_t start = 0;
+    ForEachDarkChange(values, level, [&](size_t i) {
+        runs.push_back(static_cast<int32_t>(i - start));
+        start = i;
+    });
+    runs.push_back(static_cast<int32_t>(values.size() - start));
 }
 
 int32_t RowThresholds::At(int32_t y) {

@@ -1,6 +1,6 @@
-// Core paths that the PDF417 readers spend their time in, against their
-// plain rules on random inputs: the light flattening of unevenly lit
-// pictures and Otsu's threshold of a histogram.
+// Paths that the PDF417 readers spend their time in, against their plain
+// rules on random inputs: the light flattening of unevenly lit pictures,
+// Otsu's threshold of a histogram and the runs of a row.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +12,7 @@
 #include "recognition/core/light_flattening.hpp"
 #include "recognition/core/min_max_filter.hpp"
 #include "recognition/core/scan_threshold.hpp"
+#include "recognition/pdf417/pdf417_row_runs.hpp"
 
 namespace zelkar::recognition {
 namespace {
@@ -41,7 +42,7 @@ GrayImage PlainFlatten(const GrayImage& image, int32_t side) {
     return out;
 }
 
-TEST(Pdf417CorePaths, FlattenFollowsThePlainRule) {
+TEST(Pdf417FastPaths, FlattenFollowsThePlainRule) {
     std::mt19937 random(61);
     // Windows narrower and wider than the picture, odd and even sides, dark
     // pictures (paper levels of 0) and a light gradient with dark bars.
@@ -90,7 +91,7 @@ int32_t PlainOtsu(const std::array<int64_t, 256>& h, int64_t n) {
     return level + 1;
 }
 
-TEST(Pdf417CorePaths, HistogramThresholdFollowsThePlainRule) {
+TEST(Pdf417FastPaths, HistogramThresholdFollowsThePlainRule) {
     // Few and many levels, ties between mirrored halves, counts up to 2^40
     // and past 2^44 (where the sums no longer stay whole in doubles).
     std::mt19937_64 random(256);
@@ -121,6 +122,31 @@ TEST(Pdf417CorePaths, HistogramThresholdFollowsThePlainRule) {
             ASSERT_EQ(OtsuThresholdOfHistogram(h, n, lowest, highest), PlainOtsu(h, n)) << "trial " << trial;
         }
     }
+}
+
+TEST(Pdf417FastPaths, RowRunsFollowThePlainRule) {
+    // Rows shorter and longer than sixteen pixels, of two levels and of
+    // many, with thresholds inside and outside the levels.
+    std::mt19937 random(417);
+    std::vector<int32_t> runs;
+    for (int trial = 0; trial < 3000; ++trial) {
+        std::vector<uint8_t> values(1 + random() % 90);
+        const bool twoLevels = trial % 2 == 0;
+        for (auto& v : values) v = twoLevels ? (random() % 3 == 0 ? 40 : 200) : static_cast<uint8_t>(random() % 256);
+        const int32_t thresholds[] = {static_cast<int32_t>(random() % 258), 0, -5, 1, 255, 256, 300, 41, 200};
+        for (const int32_t threshold : thresholds) {
+            std::vector<int32_t> expected;
+            for (size_t i = 0; i < values.size(); ++i) {
+                const bool dark = values[i] < threshold;
+                if (i == 0 || dark != (values[i - 1] < threshold)) expected.push_back(0);
+                ++expected.back();
+            }
+            Pdf417RowRuns::RunsOfValues(values, threshold, runs);
+            ASSERT_EQ(runs, expected) << "trial " << trial << " threshold " << threshold;
+        }
+    }
+    Pdf417RowRuns::RunsOfValues({}, 100, runs);
+    EXPECT_TRUE(runs.empty());
 }
 
 }  // namespace
