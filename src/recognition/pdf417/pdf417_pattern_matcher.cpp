@@ -98,12 +98,53 @@ public:
     }
 
     // The four roundings in the matcher's order: forward, forward with its
-    // flip, backward, backward with its flip.
+    // flip, backward, backward with its flip. A flipped rounding takes the
+    // plain one's steps up to its flipped element (the same carries, the
+    // same sums), so it goes on from there with the plain carry, summed
+    // |carries| and key before that element.
     std::array<std::pair<int64_t, int32_t>, 4> RunAll() const {
-        std::array<int32_t, kMaxElements> forward, backward;
-        const auto plain = RunBoth(-1, -1, forward.data(), backward.data());
-        const auto flipped = RunBoth(FlipElement(true, forward.data()), FlipElement(false, backward.data()), nullptr, nullptr);
-        return {plain[0], flipped[0], plain[1], flipped[1]};
+        std::array<int32_t, kMaxElements> carryF, carryB;   // after each element
+        std::array<int64_t, kMaxElements> sizeF, sizeB;     // |carry| after each element
+        std::array<int64_t, kMaxElements> errorF, errorB;   // before each element
+        std::array<uint32_t, kMaxElements> keyF, keyB;      // before each element
+        int32_t cF = 0, cB = 0;
+        int64_t eF = 0, eB = 0;
+        uint32_t kF = 0, kB = 0;
+        const auto last = static_cast<size_t>(n_) - 1;
+        // The plain roundings side by side (two independent carry chains).
+        for (size_t step = 0; step <= last; ++step) {
+            const size_t f = step, b = last - step;
+            errorF[f] = eF;
+            keyF[f] = kF;
+            errorB[b] = eB;
+            keyB[b] = kB;
+            kF += static_cast<uint32_t>(Step(f, false, cF)) * kPowersOfTen[last - f];
+            kB += static_cast<uint32_t>(Step(b, false, cB)) * kPowersOfTen[last - b];
+            carryF[f] = cF;
+            carryB[b] = cB;
+            sizeF[f] = cF < 0 ? -int64_t{cF} : int64_t{cF};
+            sizeB[b] = cB < 0 ? -int64_t{cB} : int64_t{cB};
+            eF += sizeF[f];
+            eB += sizeB[b];
+        }
+        const std::pair<int64_t, int32_t> forward{eF, static_cast<int32_t>(kF)}, backward{eB, static_cast<int32_t>(kB)};
+        const size_t flipF = FlipElement(true, sizeF), flipB = FlipElement(false, sizeB);
+        int32_t c = flipF > 0 ? carryF[flipF - 1] : 0;
+        int64_t e = errorF[flipF];
+        uint32_t k = keyF[flipF];
+        for (size_t i = flipF; i <= last; ++i) {
+            k += static_cast<uint32_t>(Step(i, i == flipF, c)) * kPowersOfTen[last - i];
+            e += c < 0 ? -int64_t{c} : int64_t{c};
+        }
+        const std::pair<int64_t, int32_t> forwardFlipped{e, static_cast<int32_t>(k)};
+        c = flipB < last ? carryB[flipB + 1] : 0;
+        e = errorB[flipB];
+        k = keyB[flipB];
+        for (size_t i = flipB + 1; i-- > 0;) {
+            k += static_cast<uint32_t>(Step(i, i == flipB, c)) * kPowersOfTen[last - i];
+            e += c < 0 ? -int64_t{c} : int64_t{c};
+        }
+        return {forward, forwardFlipped, backward, std::pair<int64_t, int32_t>{e, static_cast<int32_t>(k)}};
     }
 
 private:
@@ -132,36 +173,17 @@ private:
         return q + up;
     }
 
-    // The forward rounding with element flipForward taking the inverted
-    // rule and the backward one with flipBackward (-1: none), side by side
-    // (two independent carry chains); each gives the summed absolute carries
-    // and the width key, and records its remainders when asked.
-    std::array<std::pair<int64_t, int32_t>, 2> RunBoth(int32_t flipForward, int32_t flipBackward, int32_t* forward,
-                                                       int32_t* backward) const {
-        int32_t carryF = 0, carryB = 0;
-        int64_t errorF = 0, errorB = 0;
-        uint32_t keyF = 0, keyB = 0;
+    // The element with the largest |remainder| among those that pass their
+    // carry on; ties keep the first in processing order.
+    size_t FlipElement(bool forward, const std::array<int64_t, kMaxElements>& sizes) const {
         const auto last = static_cast<size_t>(n_) - 1;
-        for (size_t step = 0; step <= last; ++step) {
-            const size_t f = step, b = last - step;
-            keyF += static_cast<uint32_t>(Step(f, static_cast<int32_t>(f) == flipForward, carryF)) * kPowersOfTen[last - f];
-            keyB += static_cast<uint32_t>(Step(b, static_cast<int32_t>(b) == flipBackward, carryB)) * kPowersOfTen[last - b];
-            if (forward) forward[f] = carryF;
-            if (backward) backward[b] = carryB;
-            errorF += carryF < 0 ? -int64_t{carryF} : int64_t{carryF};
-            errorB += carryB < 0 ? -int64_t{carryB} : int64_t{carryB};
-        }
-        return {std::pair<int64_t, int32_t>{errorF, static_cast<int32_t>(keyF)},
-                std::pair<int64_t, int32_t>{errorB, static_cast<int32_t>(keyB)}};
-    }
-
-    // The element with the largest recorded |remainder| among those that
-    // pass their carry on; ties keep the first in processing order.
-    int32_t FlipElement(bool forward, const int32_t* remainders) const {
-        int32_t best = forward ? 0 : n_ - 1;
-        for (int32_t step = 1; step < n_ - 1; ++step) {
-            const int32_t i = forward ? step : n_ - 1 - step;
-            if (std::llabs(int64_t{remainders[i]}) > std::llabs(int64_t{remainders[best]})) best = i;
+        size_t best = forward ? 0 : last;
+        if (forward) {
+            for (size_t i = 1; i < last; ++i)
+                if (sizes[i] > sizes[best]) best = i;
+        } else {
+            for (size_t i = last - 1; i >= 1 && i < last; --i)
+                if (sizes[i] > sizes[best]) best = i;
         }
         return best;
     }
