@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "recognition/pdf417/pdf417_row_runs.hpp"
 #include "util/grids.hpp"
 
 namespace zelkar::recognition {
@@ -33,6 +34,21 @@ std::vector<int32_t> RowRuns(const GrayImage& image, Point a, Point b) {
     return image.RunLengthsAlongLine(a, b, image.OtsuThresholdAlongLine(a, b));
 }
 
+// RowRuns of the whole pixel row y (inside the image), read straight from the row.
+std::vector<int32_t> WholeRowRuns(const GrayImage& image, int32_t y) {
+    std::vector<int32_t> runs;
+    Pdf417RowRuns::Runs(image, y, Pdf417RowRuns::Threshold(image, y), runs);
+    return runs;
+}
+
+// TestRowStartAt with x, the pixels before run i, given.
+int32_t TestRowStartAfter(size_t i, int64_t x, std::span<const int32_t> runs, int32_t y, const GrayImage& image) {
+    if (i + 14 > runs.size()) return -1;
+    if (!DarkAt(image, x, y)) return -1;
+    if (x + 1 < image.Width - 1 && !DarkAt(image, x + 1, y)) return -1;
+    return RatioFits(Sum(runs, i, i + 6), Sum(runs, i + 6, i + 14)) ? static_cast<int32_t>(x) : -1;
+}
+
 }  // namespace
 
 std::optional<std::vector<int32_t>> MicroPdf417ColumnLayout::ColumnsFromElementCount(std::span<const int32_t> runs) {
@@ -48,19 +64,18 @@ int32_t MicroPdf417ColumnLayout::TestRowStartAt(int32_t index, std::span<const i
                                                 const GrayImage& image) {
     const auto i = static_cast<size_t>(index);
     if (index < 0 || i + 14 > runs.size()) return -1;
-    const int64_t x = Sum(runs, 0, i);
-    if (!DarkAt(image, x, y)) return -1;
-    if (x + 1 < image.Width - 1 && !DarkAt(image, x + 1, y)) return -1;
-    return RatioFits(Sum(runs, i, i + 6), Sum(runs, i + 6, i + 14)) ? static_cast<int32_t>(x) : -1;
+    return TestRowStartAfter(i, Sum(runs, 0, i), runs, y, image);
 }
 
 int32_t MicroPdf417ColumnLayout::FindRowStart(std::span<const int32_t> runs, int32_t y, const GrayImage& image) {
     const auto n = static_cast<int64_t>(runs.size());
     if (n < 21) return -1;
     if (n == 21) return TestRowStartAt(0, runs, y, image);
-    for (int64_t i = 0; i <= n - 22; ++i) {
-        const int32_t x = TestRowStartAt(static_cast<int32_t>(i), runs, y, image);
-        if (x != -1) return x;
+    // The pixels before each run summed on the way.
+    int64_t x = 0;
+    for (int64_t i = 0; i <= n - 22; x += runs[static_cast<size_t>(i)], ++i) {
+        const int32_t start = TestRowStartAfter(static_cast<size_t>(i), x, runs, y, image);
+        if (start != -1) return start;
     }
     return -1;
 }
@@ -68,12 +83,14 @@ int32_t MicroPdf417ColumnLayout::FindRowStart(std::span<const int32_t> runs, int
 int32_t MicroPdf417ColumnLayout::FindRowEnd(std::span<const int32_t> runs, int32_t y, const GrayImage& image) {
     int32_t result = -1;
     const auto n = static_cast<int64_t>(runs.size());
-    for (int64_t i = 0; i <= n - 15; ++i) {
+    // The pixels before each run summed on the way.
+    int64_t x = 0;
+    for (int64_t i = 0; i <= n - 15; x += runs[static_cast<size_t>(i)], ++i) {
         const auto k = static_cast<size_t>(i);
-        const int64_t x = Sum(runs, 0, k);
         if (!DarkAt(image, x, y)) continue;
         if (x + 1 < image.Width - 1 && !DarkAt(image, x + 1, y)) continue;
-        if (RatioFits(Sum(runs, k + 8, k + 14), Sum(runs, k, k + 8))) result = static_cast<int32_t>(Sum(runs, 0, k + 14));
+        if (RatioFits(Sum(runs, k + 8, k + 14), Sum(runs, k, k + 8)))
+            result = static_cast<int32_t>(x + Sum(runs, k, k + 14));
     }
     return result;
 }
@@ -87,22 +104,31 @@ bool MicroPdf417CandidateFinder::IsIsolatedPixel(Point p, const GrayImage& image
 
 std::vector<int32_t> MicroPdf417CandidateFinder::MergeThinRuns(std::span<const int32_t> runs, Point lineStart,
                                                                const GrayImage& image) {
-    std::vector<int32_t> out(runs.begin(), runs.end());
+    // The runs kept so far, then the run at `next - 1` (with what merged
+    // into it), then the runs from `next` on.
+    std::vector<int32_t> out;
+    out.reserve(runs.size());
     int64_t before = 0;
-    for (size_t i = 0; i < out.size();) {
-        if (out[i] == 1 && out.size() > 1 &&
+    size_t next = 1;
+    int32_t current = runs.empty() ? 0 : runs[0];
+    while (next <= runs.size()) {
+        const size_t count = out.size() + 1 + (runs.size() - next);
+        if (current == 1 && count > 1 &&
             IsIsolatedPixel({static_cast<int32_t>(lineStart.X + before), lineStart.Y}, image)) {
-            if (i == 0) {
-                out[1] += out[0];
+            if (out.empty()) {
+                current = runs[next++] + current;  // the first run joins the second
             } else {
-                out[i - 1] += out[i];
-                before += out[i];  // the run before index i grew by the pixel
+                out.back() += current;
+                before += current;  // the run before grew by the pixel
+                current = next < runs.size() ? runs[next] : 0;
+                ++next;
             }
-            out.erase(out.begin() + static_cast<std::ptrdiff_t>(i));
             continue;
         }
-        before += out[i];
-        ++i;
+        before += current;
+        out.push_back(current);
+        current = next < runs.size() ? runs[next] : 0;
+        ++next;
     }
     return out;
 }
@@ -114,7 +140,7 @@ std::optional<Point> MicroPdf417CandidateFinder::ScanRowEdges(int32_t firstRow, 
         const int64_t y = int64_t{firstRow} + 2 * j;
         if (y < 0 || y >= image.Height) break;
         const auto yy = static_cast<int32_t>(y);
-        const auto runs = RowRuns(image, {0, yy}, {image.Width - 1, yy});
+        const auto runs = WholeRowRuns(image, yy);
         if (runs.size() <= 20) break;
         rows.push_back(MergeThinRuns(runs, {0, yy}, image));
     }

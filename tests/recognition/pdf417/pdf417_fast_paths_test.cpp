@@ -1,6 +1,7 @@
 // Paths that the PDF417 readers spend their time in, against their plain
 // rules on random inputs: the light flattening of unevenly lit pictures,
-// Otsu's threshold of a histogram and the runs of a row.
+// Otsu's threshold of a histogram, the runs of a row and the MicroPDF417
+// rectangle search's row edges and thin-run merge.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include "recognition/core/light_flattening.hpp"
 #include "recognition/core/min_max_filter.hpp"
 #include "recognition/core/scan_threshold.hpp"
+#include "recognition/pdf417/micro_pdf417_candidate_finder.hpp"
 #include "recognition/pdf417/pdf417_row_runs.hpp"
 
 namespace zelkar::recognition {
@@ -147,6 +149,99 @@ TEST(Pdf417FastPaths, RowRunsFollowThePlainRule) {
     }
     Pdf417RowRuns::RunsOfValues({}, 100, runs);
     EXPECT_TRUE(runs.empty());
+}
+
+// The rectangle search's row helpers one run at a time: pixel offsets summed
+// from the row's start for every run, a merge that erases each joined run.
+int64_t PlainSum(const std::vector<int32_t>& runs, size_t from, size_t to) {
+    int64_t s = 0;
+    for (size_t i = from; i < to && i < runs.size(); ++i) s += runs[i];
+    return s;
+}
+
+bool PlainFits(int64_t a, int64_t b) {
+    if (b == 0) return false;
+    const float r = static_cast<float>(a) / static_cast<float>(b) / 0.5882353f;
+    return r >= 0.9f && r <= 1.1f;
+}
+
+bool PlainDark(const GrayImage& image, int64_t x, int32_t y) { return GrayPixelAccess::GetPixel(image, static_cast<int32_t>(x), y) < 128; }
+
+int32_t PlainRowStart(const std::vector<int32_t>& runs, int32_t y, const GrayImage& image) {
+    const auto n = static_cast<int64_t>(runs.size());
+    const auto test = [&](size_t i) -> int32_t {
+        if (i + 14 > runs.size()) return -1;
+        const int64_t x = PlainSum(runs, 0, i);
+        if (!PlainDark(image, x, y)) return -1;
+        if (x + 1 < image.Width - 1 && !PlainDark(image, x + 1, y)) return -1;
+        return PlainFits(PlainSum(runs, i, i + 6), PlainSum(runs, i + 6, i + 14)) ? static_cast<int32_t>(x) : -1;
+    };
+    if (n < 21) return -1;
+    if (n == 21) return test(0);
+    for (int64_t i = 0; i <= n - 22; ++i)
+        if (const int32_t x = test(static_cast<size_t>(i)); x != -1) return x;
+    return -1;
+}
+
+int32_t PlainRowEnd(const std::vector<int32_t>& runs, int32_t y, const GrayImage& image) {
+    int32_t result = -1;
+    for (int64_t i = 0; i <= static_cast<int64_t>(runs.size()) - 15; ++i) {
+        const auto k = static_cast<size_t>(i);
+        const int64_t x = PlainSum(runs, 0, k);
+        if (!PlainDark(image, x, y) || (x + 1 < image.Width - 1 && !PlainDark(image, x + 1, y))) continue;
+        if (PlainFits(PlainSum(runs, k + 8, k + 14), PlainSum(runs, k, k + 8))) result = static_cast<int32_t>(PlainSum(runs, 0, k + 14));
+    }
+    return result;
+}
+
+std::vector<int32_t> PlainMerge(const std::vector<int32_t>& runs, Point start, const GrayImage& image) {
+    std::vector<int32_t> out = runs;
+    int64_t before = 0;
+    for (size_t i = 0; i < out.size();) {
+        if (out[i] == 1 && out.size() > 1 &&
+            MicroPdf417CandidateFinder::IsIsolatedPixel({static_cast<int32_t>(start.X + before), start.Y}, image)) {
+            if (i == 0) {
+                out[1] += out[0];
+            } else {
+                out[i - 1] += out[i];
+                before += out[i];
+            }
+            out.erase(out.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        before += out[i];
+        ++i;
+    }
+    return out;
+}
+
+TEST(Pdf417FastPaths, MicroPdf417RowEdgesAndMergeFollowThePlainRules) {
+    // Rows of random bars three pixels high (isolated pixels in the middle
+    // row), their own runs and random run lists near row address pattern
+    // and codeword proportions.
+    std::mt19937 random(38);
+    for (int trial = 0; trial < 400; ++trial) {
+        const auto w = static_cast<int32_t>(20 + random() % 200);
+        GrayImage image(w, 3, 255);
+        for (int32_t x = 0; x < w; ++x)
+            for (int32_t y = 0; y < 3; ++y)
+                image.Pixels[static_cast<size_t>(y * w + x)] = random() % (y == 1 ? 2 : 3) == 0 ? 20 : 230;
+        std::vector<int32_t> runs;
+        if (trial % 2 == 0) {
+            runs = image.RunLengthsAlongLine({0, 1}, {w - 1, 1}, 128);
+        } else {
+            const int32_t scale = 1 + static_cast<int32_t>(random() % 3);
+            for (int64_t used = 0; used < w;) {
+                runs.push_back(scale * (1 + static_cast<int32_t>(random() % 4)) + static_cast<int32_t>(random() % 2));
+                used += runs.back();
+            }
+        }
+        SCOPED_TRACE(testing::Message() << "trial " << trial);
+        EXPECT_EQ(MicroPdf417CandidateFinder::MergeThinRuns(runs, {0, 1}, image), PlainMerge(runs, {0, 1}, image));
+        EXPECT_EQ(MicroPdf417ColumnLayout::FindRowStart(runs, 1, image), PlainRowStart(runs, 1, image));
+        EXPECT_EQ(MicroPdf417ColumnLayout::FindRowEnd(runs, 1, image), PlainRowEnd(runs, 1, image));
+    }
+    EXPECT_TRUE(MicroPdf417CandidateFinder::MergeThinRuns({}, {0, 0}, GrayImage(4, 1, 0)).empty());
 }
 
 }  // namespace
