@@ -13,21 +13,27 @@ MicroPdf417LineGate::MicroPdf417LineGate(const GrayImage& image)
     stepY_.assign(cells, 0);
     const auto w = static_cast<size_t>(image.Width);
     const uint8_t* p = image.Pixels.data();
+    // Each row's steps to the right neighbour (none after the last pixel)
+    // and to the pixel below (none below the last row) first, a loop that
+    // vectorises, then their largest per block.
+    std::vector<uint8_t> right(w), down(w);
     for (int32_t y = 0; y < image.Height; ++y) {
         const uint8_t* row = p + static_cast<size_t>(y) * w;
         const uint8_t* below = y + 1 < image.Height ? row + w : row;
+        for (size_t x = 0; x + 1 < w; ++x) right[x] = static_cast<uint8_t>(std::max(row[x + 1], row[x]) - std::min(row[x + 1], row[x]));
+        if (w > 0) right[w - 1] = 0;
+        for (size_t x = 0; x < w; ++x) down[x] = static_cast<uint8_t>(std::max(below[x], row[x]) - std::min(below[x], row[x]));
         uint8_t* sx = stepX_.data() + static_cast<size_t>(y / kBlock) * static_cast<size_t>(columns_);
         uint8_t* sy = stepY_.data() + static_cast<size_t>(y / kBlock) * static_cast<size_t>(columns_);
         for (int32_t bx = 0; bx < columns_; ++bx) {
-            const int32_t from = bx * kBlock, to = std::min(image.Width, from + kBlock);
-            int32_t mx = 0, my = 0;
-            for (int32_t x = from; x < to; ++x) {
-                // The step to the right neighbour (the next block's first pixel included).
-                if (x + 1 < image.Width) mx = std::max(mx, std::abs(int32_t{row[x + 1]} - row[x]));
-                my = std::max(my, std::abs(int32_t{below[x]} - row[x]));
+            const auto from = static_cast<size_t>(bx) * kBlock, to = std::min(w, from + kBlock);
+            uint8_t mx = 0, my = 0;
+            for (size_t x = from; x < to; ++x) {
+                mx = std::max(mx, right[x]);
+                my = std::max(my, down[x]);
             }
-            sx[bx] = std::max<uint8_t>(sx[bx], static_cast<uint8_t>(mx));
-            sy[bx] = std::max<uint8_t>(sy[bx], static_cast<uint8_t>(my));
+            sx[bx] = std::max(sx[bx], mx);
+            sy[bx] = std::max(sy[bx], my);
         }
     }
 }

@@ -304,15 +304,21 @@ std::vector<double> EdgeDirections(const GrayImage& image) {
     const auto w = static_cast<size_t>(image.Width);
     for (int32_t by = 1; by + 1 < image.Height; by += block)
         for (int32_t bx = 1; bx + 1 < image.Width; bx += block) {
-            double jxx = 0, jyy = 0, jxy = 0;
-            for (int32_t y = by; y < by + block && y + 1 < image.Height; y += step)
-                for (int32_t x = bx; x < bx + block && x + 1 < image.Width; x += step) {
-                    const size_t at = static_cast<size_t>(x) + static_cast<size_t>(y) * w;
-                    const double gx = int32_t{p[at + 1]} - p[at - 1], gy = int32_t{p[at + w]} - p[at - w];
-                    jxx += gx * gx;
-                    jyy += gy * gy;
-                    jxy += gx * gy;
+            // Whole-number sums, exact in doubles too (a block's are far
+            // below 2^53): summed in integers, they vectorise.
+            int64_t sxx = 0, syy = 0, sxy = 0;
+            for (int32_t y = by; y < by + block && y + 1 < image.Height; y += step) {
+                const int32_t end = std::min(bx + block, image.Width - 1);
+                const uint8_t* row = p + static_cast<size_t>(y) * w;
+                const uint8_t *above = row - w, *below = row + w;
+                for (int32_t x = bx; x < end; x += step) {
+                    const int32_t gx = int32_t{row[x + 1]} - row[x - 1], gy = int32_t{below[x]} - above[x];
+                    sxx += gx * gx;
+                    syy += gy * gy;
+                    sxy += gx * gy;
                 }
+            }
+            const auto jxx = static_cast<double>(sxx), jyy = static_cast<double>(syy), jxy = static_cast<double>(sxy);
             const double coherent = std::sqrt((jxx - jyy) * (jxx - jyy) + 4 * jxy * jxy);
             if (coherent <= 0) continue;
             double degrees = 0.5 * std::atan2(2 * jxy, jxx - jyy) * 180.0 / kPi;
