@@ -28,8 +28,13 @@ struct Bar {
 // Long thin dark components of a binarised picture (0 dark).
 std::vector<Bar> FindBars(const GrayImage& binary) {
     SByteGrid marks(binary.Width, binary.Height);
-    for (int32_t y = 0; y < binary.Height; ++y)
-        for (int32_t x = 0; x < binary.Width; ++x) marks.At(x, y) = binary.GetPixel(x, y) == 0 ? 0 : 1;
+    if (binary.Pixels.size() >= marks.Cells.size()) {
+        // The grid's cells in the picture's order: one pass over the pixels.
+        for (size_t i = 0; i < marks.Cells.size(); ++i) marks.Cells[i] = binary.Pixels[i] == 0 ? 0 : 1;
+    } else {
+        for (int32_t y = 0; y < binary.Height; ++y)
+            for (int32_t x = 0; x < binary.Width; ++x) marks.At(x, y) = binary.GetPixel(x, y) == 0 ? 0 : 1;
+    }
     std::vector<Bar> bars;
     // One seed and one point list for every component (a textured picture
     // has thousands); a bar takes its points along.
