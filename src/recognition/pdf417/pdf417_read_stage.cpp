@@ -40,15 +40,19 @@ ResultLog Pdf417ReadStage::ReadSymbols(GrayImage& image, const std::atomic<bool>
     // degrees is read on the picture turned back, its corners mapped back.
     // Two quarter turns of a row-major image reverse its pixel order, so one
     // turned picture at a time serves all three.
+    // Each turned picture holds the same pixels in another order, so the
+    // whole picture's threshold, once worked out, is every turn's.
     GrayImage turned(image.Width, image.Height, std::vector<uint8_t>(image.Pixels.rbegin(), image.Pixels.rend()));
+    turned.CachedThreshold = image.CachedThreshold;
     for (const int32_t turns : {2, 1, 3}) {
         if (stopped()) return results;
         if (turns == 1) {
+            const uint8_t threshold = turned.CachedThreshold;
             turned = GrayImage();
             turned = ImageOps::Rotate90(image);
+            turned.CachedThreshold = threshold;
         } else if (turns == 3) {
             std::reverse(turned.Pixels.begin(), turned.Pixels.end());
-            turned.CachedThreshold = 0;
         }
         Pdf417SymbolReader::Read(turned, results);
         if (results.empty()) continue;
