@@ -13,27 +13,35 @@ MicroPdf417LineGate::MicroPdf417LineGate(const GrayImage& image)
     stepY_.assign(cells, 0);
     const auto w = static_cast<size_t>(image.Width);
     const uint8_t* p = image.Pixels.data();
-    // Each row's steps to the right neighbour (none after the last pixel)
-    // and to the pixel below (none below the last row) first, a loop that
-    // vectorises, then their largest per block.
+    // The largest step to the right neighbour (none after the last pixel)
+    // and to the pixel below (none below the last row) of each column over
+    // the rows of a block row first, loops that vectorise, then the largest
+    // of each block's columns (a maximum in any order).
     std::vector<uint8_t> right(w), down(w);
-    for (int32_t y = 0; y < image.Height; ++y) {
-        const uint8_t* row = p + static_cast<size_t>(y) * w;
-        const uint8_t* below = y + 1 < image.Height ? row + w : row;
-        for (size_t x = 0; x + 1 < w; ++x) right[x] = static_cast<uint8_t>(std::max(row[x + 1], row[x]) - std::min(row[x + 1], row[x]));
-        if (w > 0) right[w - 1] = 0;
-        for (size_t x = 0; x < w; ++x) down[x] = static_cast<uint8_t>(std::max(below[x], row[x]) - std::min(below[x], row[x]));
-        uint8_t* sx = stepX_.data() + static_cast<size_t>(y / kBlock) * static_cast<size_t>(columns_);
-        uint8_t* sy = stepY_.data() + static_cast<size_t>(y / kBlock) * static_cast<size_t>(columns_);
+    for (int32_t by = 0; by < rows_; ++by) {
+        std::fill(right.begin(), right.end(), uint8_t{0});
+        std::fill(down.begin(), down.end(), uint8_t{0});
+        const int32_t top = by * kBlock, end = std::min(image.Height, top + kBlock);
+        for (int32_t y = top; y < end; ++y) {
+            const uint8_t* row = p + static_cast<size_t>(y) * w;
+            const uint8_t* below = y + 1 < image.Height ? row + w : row;
+            for (size_t x = 0; x + 1 < w; ++x) {
+                const auto step = static_cast<uint8_t>(std::max(row[x + 1], row[x]) - std::min(row[x + 1], row[x]));
+                right[x] = std::max(right[x], step);
+            }
+            for (size_t x = 0; x < w; ++x) {
+                const auto step = static_cast<uint8_t>(std::max(below[x], row[x]) - std::min(below[x], row[x]));
+                down[x] = std::max(down[x], step);
+            }
+        }
+        uint8_t* sx = stepX_.data() + static_cast<size_t>(by) * static_cast<size_t>(columns_);
+        uint8_t* sy = stepY_.data() + static_cast<size_t>(by) * static_cast<size_t>(columns_);
         for (int32_t bx = 0; bx < columns_; ++bx) {
             const auto from = static_cast<size_t>(bx) * kBlock, to = std::min(w, from + kBlock);
-            uint8_t mx = 0, my = 0;
             for (size_t x = from; x < to; ++x) {
-                mx = std::max(mx, right[x]);
-                my = std::max(my, down[x]);
+                sx[bx] = std::max(sx[bx], right[x]);
+                sy[bx] = std::max(sy[bx], down[x]);
             }
-            sx[bx] = std::max(sx[bx], mx);
-            sy[bx] = std::max(sy[bx], my);
         }
     }
 }
