@@ -159,42 +159,39 @@ std::vector<DataMatrixDeskewer::Segment> DataMatrixDeskewer::SelectEdgeSegments(
     // One histogram for every line, emptied bin by bin after each.
     std::array<int64_t, 256> histogram{};
     for (auto [a, b] : lines) {
+        // Clamped ends: every point lies inside the image. No run is longer
+        // than its line, and once a run is kept only one at least as long
+        // can be kept: the length a run must reach.
+        image.ClampPoints(a, b);
+        const double reach = std::max(need, static_cast<double>(best));
+        const auto count = static_cast<double>(std::max(std::abs(int64_t{b.X} - a.X), std::abs(int64_t{b.Y} - a.Y)) + 1);
+        if (count < 0.9 * boxHeight || count < reach) continue;
         // The line's values once, for its threshold (the whole image column
         // or row for an upright or level line, as the gray image takes it)
-        // and for its runs; its points only for a line with a long enough
-        // run. Clamped ends: every point lies inside the image.
-        image.ClampPoints(a, b);
+        // and for its runs; its points only for a line with a long enough run.
         image.LineValues(a, b, values);
-        // No run is longer than its line.
-        if (static_cast<double>(values.size()) < 0.9 * boxHeight) continue;
         int32_t t = 0, lowest = 255, highest = 0;
-        if (a.X == b.X || a.Y == b.Y) {
+        const bool diagonal = a.X != b.X && a.Y != b.Y;
+        if (!diagonal) {
             const WholeLineLevels::Levels& whole = a.X == b.X ? levels->Column(a.X) : levels->Row(a.Y);
             t = whole.Threshold, lowest = whole.Lowest, highest = whole.Highest;
         } else {
             for (const uint8_t v : values) {
-                ++histogram[v];
                 lowest = std::min<int32_t>(lowest, v);
                 highest = std::max<int32_t>(highest, v);
             }
             // With two levels or more the split lies at most at the highest
             // level, so a kept (dark) run holds none of it: without a long
             // enough stretch below it the line keeps nothing.
-            if (lowest < highest && LongestStretchBelow(values, highest) < need) {
-                std::fill(histogram.begin() + lowest, histogram.begin() + highest + 1, 0);
-                continue;
-            }
+            if (lowest < highest && LongestStretchBelow(values, highest) < reach) continue;
         }
         // The split lies above the lowest level and at most at the highest:
         // a pixel of each within the stretch that every long enough stretch
         // of the line covers breaks every dark and every light run there, so
-        // no run reaches 0.9 of the box height (needs a stretch over half the line).
-        const bool diagonal = a.X != b.X && a.Y != b.Y;
-        if (lowest < highest && CrossesBothExtremes(values, need, lowest, highest)) {
-            if (diagonal) std::fill(histogram.begin() + lowest, histogram.begin() + highest + 1, 0);
-            continue;
-        }
+        // no run reaches the length (needs a stretch over half the line).
+        if (lowest < highest && CrossesBothExtremes(values, reach, lowest, highest)) continue;
         if (diagonal) {
+            for (const uint8_t v : values) ++histogram[v];
             t = OtsuThresholdOfHistogram(histogram, static_cast<int64_t>(values.size()), lowest, highest);
             std::fill(histogram.begin() + lowest, histogram.begin() + highest + 1, 0);
         }
