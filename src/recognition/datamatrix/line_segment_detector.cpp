@@ -224,6 +224,27 @@ void LevelLineField::PseudoOrder() {
 
 namespace {
 
+template <class T>
+void ReleaseAbove(std::vector<T>& v, size_t keep) {
+    if (v.capacity() * sizeof(T) > keep) std::vector<T>().swap(v);
+}
+
+}  // namespace
+
+void LineSegmentDetector::ReleaseStorage(size_t keep) {
+    FieldStorage& storage = ThreadFieldStorage();
+    ReleaseAbove(storage.Angles, keep);
+    ReleaseAbove(storage.Magnitudes, keep);
+    ReleaseAbove(storage.CosineSine, keep);
+    ReleaseAbove(storage.Order, keep);
+    ReleaseAbove(storage.Bins, keep);
+    ReleaseAbove(storage.Rows, keep);
+    ReleaseAbove(storage.Region, keep);
+    if (storage.Used.Bytes() > keep) storage.Used.Release();
+}
+
+namespace {
+
 void CheckSides(int32_t width, int32_t height) {
     if (width > LineSegmentDetector::kMaxSide || height > LineSegmentDetector::kMaxSide)
         throw ArgumentOutOfRangeException("The line segment detector takes grids of at most 32767 pixels a side.");

@@ -28,6 +28,8 @@ public:
     UsedMap() = default;
     UsedMap(int32_t width, int32_t height) { Reset(width, height); }
     // Every cell never free again, for a grid of this size (the storage is kept).
+    void Release() { std::vector<uint8_t>().swap(marks_); }
+    size_t Bytes() const { return marks_.capacity(); }
     void Reset(int32_t width, int32_t height) {
         stride_ = static_cast<size_t>(width) + 2;
         marks_.assign(stride_ * (static_cast<size_t>(height) + 2), 2);
@@ -104,6 +106,8 @@ struct LineSegmentDetector {
     static std::vector<SegmentRectangle> Detect(const FloatGrid& image, const std::vector<uint8_t>* excluded = nullptr);
     // The segments of the gray levels as floats (ToFloatGrid), without the float copy.
     static std::vector<SegmentRectangle> Detect(const GrayImage& image, const std::vector<uint8_t>* excluded = nullptr);
+    // Lets go of the thread's kept storage arrays of more than `keep` bytes.
+    static void ReleaseStorage(size_t keep);
 
 private:
     static std::vector<SegmentRectangle> DetectInField(const LevelLineField& field, int32_t width, int32_t height,

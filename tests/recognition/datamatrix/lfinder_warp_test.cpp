@@ -1,0 +1,61 @@
+// The L-finder cuts its sub-images with the interpolated warp into kept
+// pixel arrays: the same pixels as the plain interpolated warp.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "recognition/core/interpolated_warp.hpp"
+#include "recognition/core/quadrilateral_warp.hpp"
+#include "recognition/datamatrix/datamatrix_lfinder_search.hpp"
+
+namespace zelkar::recognition {
+namespace {
+
+TEST(InterpolatedWarp, GivesThePlainWarpsPixels) {
+    // Random mappings that reach past every side of the source (and through
+    // the line at infinity), sources of one row or column, short pixel
+    // arrays; one kept output of changing sizes, stale pixels included.
+    std::mt19937 random(3);
+    std::uniform_real_distribution<double> unit(0, 1);
+    GrayImage kept;
+    for (int round = 0; round < 60; ++round) {
+        const int sw = round % 7 == 0 ? 1 : 2 + static_cast<int>(unit(random) * 60);
+        const int sh = round % 11 == 0 ? 1 : 2 + static_cast<int>(unit(random) * 60);
+        GrayImage source(sw, sh);
+        for (auto& p : source.Pixels) p = static_cast<uint8_t>(unit(random) * 256);
+        if (round % 13 == 5) source.Pixels.resize(source.Pixels.size() / 2);
+        const double scale = 0.2 + 2 * unit(random), turn = 6.3 * unit(random);
+        std::array<double, 8> h = {scale * std::cos(turn), -scale * std::sin(turn), sw * (unit(random) - 0.25),
+                                   scale * std::sin(turn), scale * std::cos(turn), sh * (unit(random) - 0.25),
+                                   round % 3 == 0 ? 0.0 : 0.02 * (unit(random) - 0.5), round % 3 == 0 ? 0.0 : 0.02 * (unit(random) - 0.5)};
+        HomographyMatrix mapping;
+        mapping.SetCoefficients(h);
+        const int w = 1 + static_cast<int>(unit(random) * 70), ht = 1 + static_cast<int>(unit(random) * 50);
+        const uint8_t fill = round % 2 == 0 ? 255 : 7;
+        const GrayImage plain = QuadrilateralWarp::WarpInterpolated(source, w, ht, mapping, fill);
+        InterpolatedWarp::Into(source, w, ht, mapping, fill, kept);
+        ASSERT_EQ(kept.Width, w);
+        ASSERT_EQ(kept.Height, ht);
+        ASSERT_EQ(kept.Pixels, plain.Pixels) << round;
+    }
+}
+
+TEST(InterpolatedWarp, RecycledArraysServeTheNextCuts) {
+    GrayImage source(40, 30, 90);
+    HomographyMatrix identity;
+    GrayImage image;
+    InterpolatedWarp::Into(source, 20, 10, identity, 255, image);
+    DataMatrixLFinderSearch::Recycle(image);
+    EXPECT_TRUE(image.Pixels.empty());
+    EXPECT_EQ(image.Width, 0);
+    // A cut larger than the kept array grows it; every pixel is written.
+    InterpolatedWarp::Into(source, 45, 35, identity, 255, image);
+    EXPECT_EQ(image.Pixels.size(), 45u * 35u);
+    EXPECT_EQ(image.Pixels[0], 90);
+    EXPECT_EQ(image.Pixels[44], 255);
+    EXPECT_THROW(InterpolatedWarp::Into(source, -1, 3, identity, 255, image), std::exception);
+    DataMatrixLFinderSearch::ReleaseSpare(0);
+}
+
+}  // namespace
+}  // namespace zelkar::recognition
