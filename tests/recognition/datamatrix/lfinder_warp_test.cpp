@@ -1,11 +1,13 @@
-// The L-finder cuts its sub-images with the interpolated warp into kept
-// pixel arrays: the same pixels as the plain interpolated warp.
+// Exact fast paths of the Data Matrix stage against their plain rules: the
+// L-finder's interpolated warp into kept pixel arrays, the region finder's
+// dark bits.
 #include <gtest/gtest.h>
 
 #include <random>
 
 #include "recognition/core/interpolated_warp.hpp"
 #include "recognition/core/quadrilateral_warp.hpp"
+#include "recognition/datamatrix/dark_row_bits.hpp"
 #include "recognition/datamatrix/datamatrix_lfinder_search.hpp"
 
 namespace zelkar::recognition {
@@ -55,6 +57,30 @@ TEST(InterpolatedWarp, RecycledArraysServeTheNextCuts) {
     EXPECT_EQ(image.Pixels[44], 255);
     EXPECT_THROW(InterpolatedWarp::Into(source, -1, 3, identity, 255, image), std::exception);
     DataMatrixLFinderSearch::ReleaseSpare(0);
+}
+
+TEST(DarkRowBits, WindowsReadThePixelsAsGetPixelDoes) {
+    // Widths round a word, thresholds of the fast and the plain path, a
+    // short pixel array (missing pixels light); windows at every start from
+    // before the row to past its end.
+    std::mt19937 random(5);
+    for (const int width : {1, 63, 64, 65, 130}) {
+        for (const int threshold : {128, 77}) {
+            GrayImage image(width, 3);
+            for (auto& p : image.Pixels) p = static_cast<uint8_t>(random() % 256);
+            if (width == 130) image.Pixels.resize(2 * 130 + 40);
+            const DarkRowBits bits(image, threshold);
+            for (int y = 0; y < 3; ++y) {
+                for (int x = -70; x < width + 70; ++x)
+                    ASSERT_EQ(bits.Dark(x, y), GrayPixelAccess::GetPixel(image, x, y) < threshold) << width << " " << x;
+                for (int start = -130; start < width + 5; ++start) {
+                    const uint64_t window = bits.Window(start, y);
+                    for (int i = 0; i < 64; ++i)
+                        ASSERT_EQ(((window >> i) & 1) != 0, bits.Dark(start + i, y)) << width << " " << start << " " << i;
+                }
+            }
+        }
+    }
 }
 
 }  // namespace
