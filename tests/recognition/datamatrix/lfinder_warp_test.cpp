@@ -73,7 +73,7 @@ TEST(DarkRowBits, WindowsReadThePixelsAsGetPixelDoes) {
             for (int y = 0; y < 3; ++y) {
                 for (int x = -70; x < width + 70; ++x)
                     ASSERT_EQ(bits.Dark(x, y), GrayPixelAccess::GetPixel(image, x, y) < threshold) << width << " " << x;
-                for (int start = -130; start < width + 5; ++start) {
+                for (int start = -128; start <= width + 64; ++start) {
                     const uint64_t window = bits.Window(start, y);
                     for (int i = 0; i < 64; ++i)
                         ASSERT_EQ(((window >> i) & 1) != 0, bits.Dark(start + i, y)) << width << " " << start << " " << i;
