@@ -67,15 +67,12 @@ std::optional<DeskewedCandidate> DataMatrixDeskewer::DeskewCandidate(const GrayI
                                                                     WholeLineLevels* levels) {
     try {
         if (candidate.Area() > 250000.0f) return std::nullopt;
-        const auto q =
-            FindEdgeQuadrilateral(image, {candidate.Left, candidate.Top}, {candidate.Right, candidate.Bottom}, levels);
+        const auto q = FindEdgeQuadrilateral(image, {candidate.Left, candidate.Top}, {candidate.Right, candidate.Bottom},
+                                             levels, true);
         if (!q) return std::nullopt;
-        const double dx = std::fabs(static_cast<double>(q->P1.X) - q->P3.X);
-        const double dy = std::fabs(static_cast<double>(q->P1.Y) - q->P3.Y);
-        if (dy == 0) return std::nullopt;
-        float skew = static_cast<float>(std::atan(dx / dy) * 180.0 / kPi);
-        if (q->P1.X < q->P3.X) skew = -skew;
-        if (!(std::fabs(skew) >= 0.5f)) return std::nullopt;
+        const auto skewed = Skew(q->P1, q->P3);
+        if (!skewed) return std::nullopt;
+        const float skew = *skewed;
         DeskewedCandidate result;
         result.Image = RotateRegion(image, *q, -skew);
         const int32_t w = result.Image.Width, h = result.Image.Height;
@@ -87,8 +84,18 @@ std::optional<DeskewedCandidate> DataMatrixDeskewer::DeskewCandidate(const GrayI
     }
 }
 
+std::optional<float> DataMatrixDeskewer::Skew(Point p1, Point p3) {
+    const double dx = std::fabs(static_cast<double>(p1.X) - p3.X);
+    const double dy = std::fabs(static_cast<double>(p1.Y) - p3.Y);
+    if (dy == 0) return std::nullopt;
+    float skew = static_cast<float>(std::atan(dx / dy) * 180.0 / kPi);
+    if (p1.X < p3.X) skew = -skew;
+    if (!(std::fabs(skew) >= 0.5f)) return std::nullopt;
+    return skew;
+}
+
 std::optional<Quadrilateral> DataMatrixDeskewer::FindEdgeQuadrilateral(const GrayImage& image, Point tl, Point br,
-                                                                      WholeLineLevels* levels) {
+                                                                      WholeLineLevels* levels, bool skewedOnly) {
     const int32_t l = tl.X, t = tl.Y, r = br.X, b = br.Y;
     const int32_t sx = std::max<int32_t>(2, std::abs(r - l) / 20);
     const int32_t sy = std::max<int32_t>(2, std::abs(b - t) / 20);
@@ -97,6 +104,18 @@ std::optional<Quadrilateral> DataMatrixDeskewer::FindEdgeQuadrilateral(const Gra
         for (int32_t h = l; h <= r; h += sx) lines.push_back({{g, t}, {h, b}});
     const auto vertical = SelectEdgeSegments(image, tl, br, lines, levels);
     if (vertical.empty()) return std::nullopt;
+    const int32_t maxX = image.Width - 1, maxY = image.Height - 1;
+    std::vector<Point> upper, lower, right;
+    for (const auto& v : vertical) {
+        upper.push_back(v.first);
+        lower.push_back(v.second);
+    }
+    // The left side (its corners P1 and P3) comes from the upright edges
+    // alone: when it leans too little the level edges are not looked for.
+    Point cTL = PushOut(First(upper, XThenY), -1, -1, image);
+    Point cBL = PushOut(First(lower, XThenYDesc), -1, 1, image);
+    const Point p1{std::max(0, cTL.X - 5), std::max(0, cTL.Y - 5)}, p3{std::max(0, cBL.X - 5), std::min(maxY, cBL.Y + 5)};
+    if (skewedOnly && !Skew(p1, p3)) return std::nullopt;
     lines.clear();
     for (int32_t g = t; g <= b; g += sy)
         for (int32_t h = t; h <= b; h += sy) lines.push_back({{l, g}, {r, h}});
@@ -113,27 +132,19 @@ std::optional<Quadrilateral> DataMatrixDeskewer::FindEdgeQuadrilateral(const Gra
     }
     if (!crossing) return std::nullopt;
 
-    std::vector<Point> upper, lower, right;
-    for (const auto& v : vertical) {
-        upper.push_back(v.first);
-        lower.push_back(v.second);
-    }
     for (const auto& h : horizontal) right.push_back(h.second);
-    Point cTL = First(upper, XThenY);
-    Point cBL = First(lower, XThenYDesc);
+    // The top right corner from the corners before they were pushed out.
+    const Point tl0 = First(upper, XThenY), bl0 = First(lower, XThenYDesc);
     Point cBR = First(right, XDescThenYDesc);
-    Point cTR{cTL.X + cBR.X - cBL.X, cTL.Y + cBR.Y - cBL.Y};
-    cTL = PushOut(cTL, -1, -1, image);
+    Point cTR{tl0.X + cBR.X - bl0.X, tl0.Y + cBR.Y - bl0.Y};
     cTR = PushOut(cTR, 1, -1, image);
-    cBL = PushOut(cBL, -1, 1, image);
     cBR = PushOut(cBR, 1, 1, image);
     if (!HasEqualOppositeSides(cTL, cTR, cBL, cBR)) return std::nullopt;
 
-    const int32_t maxX = image.Width - 1, maxY = image.Height - 1;
     Quadrilateral q;
-    q.P1 = {std::max(0, cTL.X - 5), std::max(0, cTL.Y - 5)};
+    q.P1 = p1;
     q.P2 = {std::min(maxX, cTR.X + 5), std::max(0, cTR.Y - 5)};
-    q.P3 = {std::max(0, cBL.X - 5), std::min(maxY, cBL.Y + 5)};
+    q.P3 = p3;
     q.P4 = {std::min(maxX, cBR.X + 5), std::min(maxY, cBR.Y + 5)};
     return q;
 }
