@@ -4,12 +4,11 @@
 #include <cmath>
 
 #include "recognition/core/geometry_2d.hpp"
-#include "recognition/core/image_ops.hpp"
 #include "recognition/core/interpolated_warp.hpp"
 #include "recognition/core/line_equation.hpp"
-#include "recognition/core/image_resampler.hpp"
 #include "recognition/datamatrix/datamatrix_read_outlines.hpp"
 #include "recognition/datamatrix/line_segment_detector.hpp"
+#include "recognition/datamatrix/reduced_mean_image.hpp"
 #include "recognition/datamatrix/segment_end_grid.hpp"
 #include "util/grids.hpp"
 #include "util/numeric.hpp"
@@ -88,12 +87,24 @@ std::vector<SegmentRectangle> DataMatrixLFinderSearch::MergeCollinearSegments(co
     return merged;
 }
 
+namespace {
+
+GrayImage& ReducedImage() {
+    thread_local GrayImage reduced;
+    return reduced;
+}
+
+}  // namespace
+
 DataMatrixLFinderSearch::DataMatrixLFinderSearch(const GrayImage& image, const std::vector<std::array<PointF, 4>>& read) {
     const double scale = ComputeScale(image);
     const int32_t w = static_cast<int32_t>(image.Width * scale);
     const int32_t h = static_cast<int32_t>(image.Height * scale);
     if (w < 2 || h < 2) return;
-    const GrayImage reduced = ImageOps::BoxMean(ImageResampler::ResizeBilinear(image, w, h), 1);
+    // The reduced, smoothed copy (BoxMean of ResizeBilinear, radius 1), in
+    // an image kept by the thread.
+    GrayImage& reduced = ReducedImage();
+    reduced_mean_image::Into(image, w, h, reduced);
     std::vector<uint8_t> excluded;
     if (!read.empty()) excluded = DataMatrixReadOutlines::InteriorMask(read, w, h, scale, 0.9);
     const auto segments =
@@ -158,6 +169,7 @@ void DataMatrixLFinderSearch::Recycle(GrayImage& image) {
 void DataMatrixLFinderSearch::ReleaseSpare(size_t keep) {
     auto& spare = SparePixels();
     std::erase_if(spare, [&](const std::vector<uint8_t>& p) { return p.capacity() > keep; });
+    if (ReducedImage().Pixels.capacity() > keep) ReducedImage() = GrayImage();
 }
 
 DataMatrixLFinderCandidate DataMatrixLFinderSearch::CutCandidate(const GrayImage& image, size_t index) const {

@@ -1,14 +1,17 @@
 // Exact fast paths of the Data Matrix stage against their plain rules: the
-// L-finder's interpolated warp into kept pixel arrays, the region finder's
-// dark bits.
+// L-finder's interpolated warp into kept pixel arrays and its reduced,
+// smoothed copy of the image, the region finder's dark bits.
 #include <gtest/gtest.h>
 
 #include <random>
 
+#include "recognition/core/image_ops.hpp"
+#include "recognition/core/image_resampler.hpp"
 #include "recognition/core/interpolated_warp.hpp"
 #include "recognition/core/quadrilateral_warp.hpp"
 #include "recognition/datamatrix/dark_row_bits.hpp"
 #include "recognition/datamatrix/datamatrix_lfinder_search.hpp"
+#include "recognition/datamatrix/reduced_mean_image.hpp"
 
 namespace zelkar::recognition {
 namespace {
@@ -57,6 +60,28 @@ TEST(InterpolatedWarp, RecycledArraysServeTheNextCuts) {
     EXPECT_EQ(image.Pixels[44], 255);
     EXPECT_THROW(InterpolatedWarp::Into(source, -1, 3, identity, 255, image), std::exception);
     DataMatrixLFinderSearch::ReleaseSpare(0);
+}
+
+TEST(ReducedMeanImage, GivesTheMeanOfTheResizedImage) {
+    // Sizes from one pixel up, reductions and enlargements, one kept output.
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> level(0, 255), side(1, 90);
+    GrayImage kept(3, 3, 99);
+    for (int round = 0; round < 200; ++round) {
+        const int sw = round < 9 ? 1 + round % 3 : side(random), sh = round < 9 ? 1 + round / 3 : side(random);
+        GrayImage source(sw, sh);
+        const bool smooth = round % 2 == 0;
+        for (int y = 0; y < sh; ++y)
+            for (int x = 0; x < sw; ++x)
+                source.Pixels[static_cast<size_t>(y * sw + x)] =
+                    static_cast<uint8_t>(smooth ? (x * 7 + y * 3 + level(random) % 9) % 256 : level(random));
+        const int w = round < 9 ? 1 + round % 4 : side(random), h = round < 9 ? 1 + round % 5 : side(random);
+        const GrayImage plain = ImageOps::BoxMean(ImageResampler::ResizeBilinear(source, w, h), 1);
+        reduced_mean_image::Into(source, w, h, kept);
+        ASSERT_EQ(kept.Width, w);
+        ASSERT_EQ(kept.Height, h);
+        ASSERT_EQ(kept.Pixels, plain.Pixels) << "round " << round << " " << sw << "x" << sh << " to " << w << "x" << h;
+    }
 }
 
 TEST(DarkRowBits, WindowsReadThePixelsAsGetPixelDoes) {
