@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -63,8 +64,8 @@ void InterpolatedWarp::Into(const GrayImage& source, int32_t width, int32_t heig
 #if defined(__SSE2__)
         // Four pixels at a time while all four lie inside, off the last row
         // and column; any other group goes pixel by pixel.
-        // (Sides below 2^24 are exact floats.)
-        if (whole && sw >= 2 && sh >= 2 && sw < (1 << 24) && sh < (1 << 24)) {
+        // (Sides and columns below 2^24 are exact floats.)
+        if (whole && sw >= 2 && sh >= 2 && sw < (1 << 24) && sh < (1 << 24) && width < (1 << 24)) {
             const __m128 h0 = _mm_set1_ps(h[0]), h1y = _mm_set1_ps(h[1] * fy), h2 = _mm_set1_ps(h[2]);
             const __m128 h3 = _mm_set1_ps(h[3]), h4y = _mm_set1_ps(h[4] * fy), h5 = _mm_set1_ps(h[5]);
             const __m128 h6 = _mm_set1_ps(h[6]), h7y = _mm_set1_ps(h[7] * fy), h8 = _mm_set1_ps(h[8]);
@@ -72,9 +73,10 @@ void InterpolatedWarp::Into(const GrayImage& source, int32_t width, int32_t heig
             // Rows and columns 0 .. side - 2 as floats: a position at or
             // past them (or not a number) leaves the fast path.
             const __m128 lastCol = _mm_set1_ps(static_cast<float>(sw - 1)), lastRow = _mm_set1_ps(static_cast<float>(sh - 1));
-            for (; int64_t{x} + 4 <= width; x += 4) {
-                const __m128 fx = _mm_setr_ps(static_cast<float>(x), static_cast<float>(x + 1), static_cast<float>(x + 2),
-                                              static_cast<float>(x + 3));
+            // Column numbers as floats, stepped by 4 (exact below 2^24).
+            __m128 fx = _mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f);
+            const __m128 four = _mm_set1_ps(4.0f);
+            for (; int64_t{x} + 4 <= width; x += 4, fx = _mm_add_ps(fx, four)) {
                 const __m128 w = _mm_add_ps(_mm_add_ps(_mm_mul_ps(h6, fx), h7y), h8);
                 const __m128 sy = _mm_div_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(h3, fx), h4y), h5), w);
                 const __m128 sx = _mm_div_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(h0, fx), h1y), h2), w);
@@ -96,26 +98,34 @@ void InterpolatedWarp::Into(const GrayImage& source, int32_t width, int32_t heig
                 alignas(16) int32_t cols[4], rows[4];
                 _mm_store_si128(reinterpret_cast<__m128i*>(cols), col);
                 _mm_store_si128(reinterpret_cast<__m128i*>(rows), row);
-                alignas(16) float p[4][4];
-                for (int i = 0; i < 4; ++i) {
-                    const uint8_t* at = source.Pixels.data() + static_cast<size_t>(cols[i]) + static_cast<size_t>(rows[i]) * stride;
-                    p[0][i] = at[0];
-                    p[1][i] = at[1];
-                    p[2][i] = at[stride];
-                    p[3][i] = at[stride + 1];
-                }
+                // Each pixel pair of the two rows read as one 16-bit word,
+                // split into the four neighbours in vector registers.
+                const auto pair = [](const uint8_t* at) {
+                    return static_cast<int32_t>(at[0]) | (static_cast<int32_t>(at[1]) << 8);
+                };
+                const uint8_t* at0 = source.Pixels.data() + static_cast<size_t>(cols[0]) + static_cast<size_t>(rows[0]) * stride;
+                const uint8_t* at1 = source.Pixels.data() + static_cast<size_t>(cols[1]) + static_cast<size_t>(rows[1]) * stride;
+                const uint8_t* at2 = source.Pixels.data() + static_cast<size_t>(cols[2]) + static_cast<size_t>(rows[2]) * stride;
+                const uint8_t* at3 = source.Pixels.data() + static_cast<size_t>(cols[3]) + static_cast<size_t>(rows[3]) * stride;
+                const __m128i upper = _mm_setr_epi32(pair(at0), pair(at1), pair(at2), pair(at3));
+                const __m128i lower = _mm_setr_epi32(pair(at0 + stride), pair(at1 + stride), pair(at2 + stride), pair(at3 + stride));
+                const __m128i low = _mm_set1_epi32(0xFF);
+                const __m128 p00 = _mm_cvtepi32_ps(_mm_and_si128(upper, low));
+                const __m128 p10 = _mm_cvtepi32_ps(_mm_srli_epi32(upper, 8));
+                const __m128 p01 = _mm_cvtepi32_ps(_mm_and_si128(lower, low));
+                const __m128 p11 = _mm_cvtepi32_ps(_mm_srli_epi32(lower, 8));
                 const __m128 ex = _mm_sub_ps(one, dx), ey = _mm_sub_ps(one, dy);
-                __m128 v = _mm_mul_ps(_mm_mul_ps(_mm_load_ps(p[0]), ex), ey);
-                v = _mm_add_ps(v, _mm_mul_ps(_mm_mul_ps(_mm_load_ps(p[1]), dx), ey));
-                v = _mm_add_ps(v, _mm_mul_ps(_mm_mul_ps(_mm_load_ps(p[2]), dy), ex));
-                v = _mm_add_ps(v, _mm_mul_ps(_mm_mul_ps(_mm_load_ps(p[3]), dx), dy));
+                __m128 v = _mm_mul_ps(_mm_mul_ps(p00, ex), ey);
+                v = _mm_add_ps(v, _mm_mul_ps(_mm_mul_ps(p10, dx), ey));
+                v = _mm_add_ps(v, _mm_mul_ps(_mm_mul_ps(p01, dy), ex));
+                v = _mm_add_ps(v, _mm_mul_ps(_mm_mul_ps(p11, dx), dy));
                 v = _mm_add_ps(v, half);
                 // v < 0 gives 0 and v > 255 gives 255; v is a number here.
                 v = _mm_min_ps(_mm_max_ps(v, zero), top);
-                alignas(16) int32_t values[4];
-                _mm_store_si128(reinterpret_cast<__m128i*>(values), _mm_cvttps_epi32(v));
-                uint8_t* row0 = target + static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
-                for (int i = 0; i < 4; ++i) row0[i] = static_cast<uint8_t>(values[i]);
+                // 0 .. 255 after the clamp: the packs keep the values.
+                const __m128i t = _mm_cvttps_epi32(v);
+                const int32_t packed = _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(t, t), _mm_setzero_si128()));
+                std::memcpy(target + static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x), &packed, 4);
             }
         }
 #endif
