@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -51,7 +52,9 @@ void InterpolatedWarp::Into(const GrayImage& source, int32_t width, int32_t heig
     out.Width = width;
     out.Height = height;
     out.CachedThreshold = 0;
-    // Every pixel is written below: old values need no fill.
+    // Every pixel is written below: old values need no fill, and an array
+    // too small is replaced rather than grown (which would copy it).
+    if (out.Pixels.capacity() < cells) out.Pixels = std::vector<uint8_t>();
     out.Pixels.resize(cells);
     const std::array<float, 9>& h = mapping.Coefficients();
     const int32_t sw = source.Width, sh = source.Height;

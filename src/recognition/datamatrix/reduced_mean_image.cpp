@@ -71,7 +71,9 @@ void Into(const GrayImage& image, int32_t w, int32_t h, GrayImage& out) {
     out.Width = w;
     out.Height = h;
     out.CachedThreshold = 0;
-    out.Pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+    const size_t cells = static_cast<size_t>(w) * static_cast<size_t>(h);
+    if (out.Pixels.capacity() < cells) out.Pixels = std::vector<uint8_t>();  // replaced, not copied
+    out.Pixels.resize(cells);
     const float sy = static_cast<float>(height - 1) / static_cast<float>(h);
     const float sx = static_cast<float>(width - 1) / static_cast<float>(w);
     Columns columns;
