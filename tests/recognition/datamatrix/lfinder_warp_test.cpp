@@ -1,8 +1,10 @@
 // Exact fast paths of the Data Matrix stage against their plain rules: the
 // L-finder's interpolated warp into kept pixel arrays and its reduced,
-// smoothed copy of the image, the region finder's dark bits.
+// smoothed copy of the image, the region finder's dark bits, the deskewer's
+// whole-column levels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "recognition/core/image_ops.hpp"
@@ -12,6 +14,8 @@
 #include "recognition/datamatrix/dark_row_bits.hpp"
 #include "recognition/datamatrix/datamatrix_lfinder_search.hpp"
 #include "recognition/datamatrix/reduced_mean_image.hpp"
+#include "recognition/datamatrix/whole_line_levels.hpp"
+#include "recognition/core/scan_threshold.hpp"
 
 namespace zelkar::recognition {
 namespace {
@@ -81,6 +85,38 @@ TEST(ReducedMeanImage, GivesTheMeanOfTheResizedImage) {
         ASSERT_EQ(kept.Width, w);
         ASSERT_EQ(kept.Height, h);
         ASSERT_EQ(kept.Pixels, plain.Pixels) << "round " << round << " " << sw << "x" << sh << " to " << w << "x" << h;
+    }
+}
+
+TEST(WholeLineLevels, ColumnBlocksGiveEachColumnsOwnLevels) {
+    // Widths around the block of 16, pictures below and above a megapixel
+    // (where blocks are counted), columns asked for in a shuffled order.
+    std::mt19937 random(9);
+    std::uniform_int_distribution<int> level(0, 255);
+    for (const int w : {1, 5, 16, 17, 40, 63}) {
+        for (const int h : {1, 2, 37, (1 << 20) / w, (1 << 20) / w + 3}) {
+            GrayImage image(w, h);
+            const int band = level(random) % 200;
+            for (auto& p : image.Pixels) p = static_cast<uint8_t>(w % 2 == 0 ? level(random) : band + level(random) % 40);
+            WholeLineLevels levels(image);
+            std::vector<int> order(static_cast<size_t>(w));
+            for (int x = 0; x < w; ++x) order[static_cast<size_t>(x)] = x;
+            std::shuffle(order.begin(), order.end(), random);
+            for (const int x : order) {
+                std::array<int64_t, 256> histogram{};
+                int lowest = 255, highest = 0;
+                for (int y = 0; y < h; ++y) {
+                    const uint8_t v = image.Pixels[static_cast<size_t>(y * w + x)];
+                    ++histogram[v];
+                    lowest = std::min<int>(lowest, v);
+                    highest = std::max<int>(highest, v);
+                }
+                const auto& got = levels.Column(x);
+                ASSERT_EQ(got.Threshold, OtsuThresholdOfHistogram(histogram, h, lowest, highest)) << w << "x" << h << " column " << x;
+                ASSERT_EQ(got.Lowest, lowest);
+                ASSERT_EQ(got.Highest, highest);
+            }
+        }
     }
 }
 
