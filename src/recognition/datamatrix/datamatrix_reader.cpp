@@ -16,6 +16,7 @@
 #include "recognition/datamatrix/datamatrix_read_outlines.hpp"
 #include "recognition/datamatrix/ecc000140_decoder.hpp"
 #include "recognition/datamatrix/line_segment_detector.hpp"
+#include "recognition/datamatrix/otsu_sauvola_image.hpp"
 
 namespace zelkar::recognition {
 
@@ -172,7 +173,8 @@ void DataMatrixReader::ReadDeskewedCandidates(const GrayImage& image, const Data
 
 void DataMatrixReader::ReadTransformedImage(const GrayImage& gray, ResultLog& results, size_t firstOwn) const {
     if (settings_.EngineMode == 1) return;
-    const GrayImage binarized = Binarizer::BinarizeOtsuAndSauvola(gray);
+    // Binarizer::BinarizeOtsuAndSauvola's pixels, in one pass.
+    const GrayImage binarized = otsu_sauvola_image::Binarize(gray);
     const DataMatrixRegionFinder finder(binarized);
     ReadContourCandidates(binarized, finder, results, {});
     ReadDeskewedCandidates(binarized, finder, results, {});

@@ -1,18 +1,20 @@
 // Exact fast paths of the Data Matrix stage against their plain rules: the
 // L-finder's interpolated warp into kept pixel arrays and its reduced,
 // smoothed copy of the image, the region finder's dark bits, the deskewer's
-// whole-column levels.
+// whole-column levels, the binarised picture.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <random>
 
+#include "recognition/core/binarizer.hpp"
 #include "recognition/core/image_ops.hpp"
 #include "recognition/core/image_resampler.hpp"
 #include "recognition/core/interpolated_warp.hpp"
 #include "recognition/core/quadrilateral_warp.hpp"
 #include "recognition/datamatrix/dark_row_bits.hpp"
 #include "recognition/datamatrix/datamatrix_lfinder_search.hpp"
+#include "recognition/datamatrix/otsu_sauvola_image.hpp"
 #include "recognition/datamatrix/reduced_mean_image.hpp"
 #include "recognition/datamatrix/whole_line_levels.hpp"
 #include "recognition/core/scan_threshold.hpp"
@@ -118,6 +120,35 @@ TEST(WholeLineLevels, ColumnBlocksGiveEachColumnsOwnLevels) {
             }
         }
     }
+}
+
+TEST(OtsuSauvolaImage, GivesTheBinarizersPixels) {
+    // Sizes from one pixel to past the window's reach, noisy and smooth
+    // pictures with near-white and dark stretches, flat ones; a few large
+    // ones (large table sums).
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> level(0, 255), side(1, 70);
+    for (int round = 0; round < 164; ++round) {
+        int w = round < 20 ? 1 + round : side(random), h = round < 20 ? 1 + (round * 7) % 23 : side(random);
+        if (round >= 160) w = 613 + round, h = 401;
+        GrayImage image(w, h);
+        const int style = round % 4;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                int v = level(random);
+                if (style == 1) v = ((x / 5 + y / 3) % 2 == 0 ? 40 : 230) + v % 25;
+                if (style == 2) v = 200 + v % 56;
+                if (style == 3) v = round % 8 == 3 ? 128 : (x * 3 + y * 5 + v % 7) % 256;
+                image.Pixels[static_cast<size_t>(y * w + x)] = static_cast<uint8_t>(v);
+            }
+        const GrayImage plain = Binarizer::BinarizeOtsuAndSauvola(image);
+        const GrayImage fast = otsu_sauvola_image::Binarize(image);
+        ASSERT_EQ(fast.Width, plain.Width);
+        ASSERT_EQ(fast.Height, plain.Height);
+        ASSERT_EQ(fast.CachedThreshold, plain.CachedThreshold);
+        ASSERT_EQ(fast.Pixels, plain.Pixels) << "round " << round << " " << w << "x" << h;
+    }
+    EXPECT_TRUE(otsu_sauvola_image::Binarize(GrayImage()).Pixels.empty());
 }
 
 TEST(DarkRowBits, WindowsReadThePixelsAsGetPixelDoes) {
