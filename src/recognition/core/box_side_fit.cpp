@@ -1,5 +1,7 @@
 #include "recognition/core/box_side_fit.hpp"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -56,16 +58,36 @@ std::vector<EdgePoint> ScanEdges(const GrayImage& image, const BoxSideFit::Box& 
 }
 
 // Points on the line, minus twice those well outside it: the envelope wins
-// over a line through the inner ends of light modules.
+// over a line through the inner ends of light modules. Two points at a time
+// in vector registers, with the plain arithmetic of each (a point within 1 of
+// the line is never 2 outside it).
 int32_t Score(const std::vector<EdgePoint>& points, const SideLine& line, int32_t& inliers) {
-    int32_t outside = 0;
-    inliers = 0;
-    for (const EdgePoint& p : points) {
-        const double r = p.E - line.At(p.S);
-        if (std::abs(r) <= 1.0) ++inliers;
-        else if (r < -2.0) ++outside;
+    static_assert(sizeof(EdgePoint) == 2 * sizeof(double));
+    const size_t n = points.size();
+    const double* d = reinterpret_cast<const double*>(points.data());
+    const __m128d a = _mm_set1_pd(line.A), b = _mm_set1_pd(line.B);
+    const __m128d one = _mm_set1_pd(1.0), minusTwo = _mm_set1_pd(-2.0);
+    const __m128d sign = _mm_set1_pd(-0.0);
+    __m128i in = _mm_setzero_si128(), out = _mm_setzero_si128();
+    size_t i = 0;
+    for (; i + 2 <= n; i += 2) {
+        const __m128d p0 = _mm_loadu_pd(d + 2 * i), p1 = _mm_loadu_pd(d + 2 * i + 2);
+        const __m128d s = _mm_unpacklo_pd(p0, p1), e = _mm_unpackhi_pd(p0, p1);
+        const __m128d r = _mm_sub_pd(e, _mm_add_pd(a, _mm_mul_pd(b, s)));
+        in = _mm_sub_epi64(in, _mm_castpd_si128(_mm_cmple_pd(_mm_andnot_pd(sign, r), one)));
+        out = _mm_sub_epi64(out, _mm_castpd_si128(_mm_cmplt_pd(r, minusTwo)));
     }
-    return inliers - 2 * outside;
+    alignas(16) int64_t counts[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(counts), in);
+    _mm_store_si128(reinterpret_cast<__m128i*>(counts + 2), out);
+    int64_t inside = counts[0] + counts[1], outside = counts[2] + counts[3];
+    for (; i < n; ++i) {
+        const double r = points[i].E - line.At(points[i].S);
+        inside += std::abs(r) <= 1.0;
+        outside += r < -2.0;
+    }
+    inliers = static_cast<int32_t>(inside);
+    return inliers - 2 * static_cast<int32_t>(outside);
 }
 
 std::optional<SideLine> LeastSquares(const std::vector<EdgePoint>& points, const SideLine& near, double tolerance) {

@@ -93,12 +93,16 @@ void GrayImage::LinePoints(Point p1, Point p2, std::vector<Point>& points) const
 void GrayImage::LineValues(Point p1, Point p2, std::vector<uint8_t>& values) const {
     values.clear();
     ClampPoints(p1, p2);
-    values.reserve(static_cast<size_t>(std::max(std::abs(p2.X - p1.X), std::abs(p2.Y - p1.Y))) + 1);
+    const size_t count = static_cast<size_t>(std::max(std::abs(p2.X - p1.X), std::abs(p2.Y - p1.Y))) + 1;
+    values.reserve(count);
     // The clamped points lie inside the image; a short pixel array is read checked.
     if (Width > 0 && Height > 0 && Pixels.size() >= static_cast<size_t>(Width) * static_cast<size_t>(Height)) {
+        // The walk visits exactly `count` points: written in place.
+        values.resize(count);
+        uint8_t* out = values.data();
         const uint8_t* pixels = Pixels.data();
         const auto stride = static_cast<size_t>(Width);
-        WalkLine(p1, p2, [&](Point p) { values.push_back(pixels[static_cast<size_t>(p.X) + static_cast<size_t>(p.Y) * stride]); });
+        WalkLine(p1, p2, [&](Point p) { *out++ = pixels[static_cast<size_t>(p.X) + static_cast<size_t>(p.Y) * stride]; });
     } else {
         WalkLine(p1, p2, [&](Point p) { values.push_back(GetPixel(p.X, p.Y)); });
     }

@@ -67,15 +67,12 @@ std::optional<DeskewedCandidate> DataMatrixDeskewer::DeskewCandidate(const GrayI
                                                                     WholeLineLevels* levels) {
     try {
         if (candidate.Area() > 250000.0f) return std::nullopt;
-        const auto q =
-            FindEdgeQuadrilateral(image, {candidate.Left, candidate.Top}, {candidate.Right, candidate.Bottom}, levels);
+        const auto q = FindEdgeQuadrilateral(image, {candidate.Left, candidate.Top}, {candidate.Right, candidate.Bottom},
+                                             levels, true);
         if (!q) return std::nullopt;
-        const double dx = std::fabs(static_cast<double>(q->P1.X) - q->P3.X);
-        const double dy = std::fabs(static_cast<double>(q->P1.Y) - q->P3.Y);
-        if (dy == 0) return std::nullopt;
-        float skew = static_cast<float>(std::atan(dx / dy) * 180.0 / kPi);
-        if (q->P1.X < q->P3.X) skew = -skew;
-        if (!(std::fabs(skew) >= 0.5f)) return std::nullopt;
+        const auto skewed = Skew(q->P1, q->P3);
+        if (!skewed) return std::nullopt;
+        const float skew = *skewed;
         DeskewedCandidate result;
         result.Image = RotateRegion(image, *q, -skew);
         const int32_t w = result.Image.Width, h = result.Image.Height;
@@ -87,8 +84,18 @@ std::optional<DeskewedCandidate> DataMatrixDeskewer::DeskewCandidate(const GrayI
     }
 }
 
+std::optional<float> DataMatrixDeskewer::Skew(Point p1, Point p3) {
+    const double dx = std::fabs(static_cast<double>(p1.X) - p3.X);
+    const double dy = std::fabs(static_cast<double>(p1.Y) - p3.Y);
+    if (dy == 0) return std::nullopt;
+    float skew = static_cast<float>(std::atan(dx / dy) * 180.0 / kPi);
+    if (p1.X < p3.X) skew = -skew;
+    if (!(std::fabs(skew) >= 0.5f)) return std::nullopt;
+    return skew;
+}
+
 std::optional<Quadrilateral> DataMatrixDeskewer::FindEdgeQuadrilateral(const GrayImage& image, Point tl, Point br,
-                                                                      WholeLineLevels* levels) {
+                                                                      WholeLineLevels* levels, bool skewedOnly) {
     const int32_t l = tl.X, t = tl.Y, r = br.X, b = br.Y;
     const int32_t sx = std::max<int32_t>(2, std::abs(r - l) / 20);
     const int32_t sy = std::max<int32_t>(2, std::abs(b - t) / 20);
@@ -97,6 +104,18 @@ std::optional<Quadrilateral> DataMatrixDeskewer::FindEdgeQuadrilateral(const Gra
         for (int32_t h = l; h <= r; h += sx) lines.push_back({{g, t}, {h, b}});
     const auto vertical = SelectEdgeSegments(image, tl, br, lines, levels);
     if (vertical.empty()) return std::nullopt;
+    const int32_t maxX = image.Width - 1, maxY = image.Height - 1;
+    std::vector<Point> upper, lower, right;
+    for (const auto& v : vertical) {
+        upper.push_back(v.first);
+        lower.push_back(v.second);
+    }
+    // The left side (its corners P1 and P3) comes from the upright edges
+    // alone: when it leans too little the level edges are not looked for.
+    Point cTL = PushOut(First(upper, XThenY), -1, -1, image);
+    Point cBL = PushOut(First(lower, XThenYDesc), -1, 1, image);
+    const Point p1{std::max(0, cTL.X - 5), std::max(0, cTL.Y - 5)}, p3{std::max(0, cBL.X - 5), std::min(maxY, cBL.Y + 5)};
+    if (skewedOnly && !Skew(p1, p3)) return std::nullopt;
     lines.clear();
     for (int32_t g = t; g <= b; g += sy)
         for (int32_t h = t; h <= b; h += sy) lines.push_back({{l, g}, {r, h}});
@@ -113,27 +132,19 @@ std::optional<Quadrilateral> DataMatrixDeskewer::FindEdgeQuadrilateral(const Gra
     }
     if (!crossing) return std::nullopt;
 
-    std::vector<Point> upper, lower, right;
-    for (const auto& v : vertical) {
-        upper.push_back(v.first);
-        lower.push_back(v.second);
-    }
     for (const auto& h : horizontal) right.push_back(h.second);
-    Point cTL = First(upper, XThenY);
-    Point cBL = First(lower, XThenYDesc);
+    // The top right corner from the corners before they were pushed out.
+    const Point tl0 = First(upper, XThenY), bl0 = First(lower, XThenYDesc);
     Point cBR = First(right, XDescThenYDesc);
-    Point cTR{cTL.X + cBR.X - cBL.X, cTL.Y + cBR.Y - cBL.Y};
-    cTL = PushOut(cTL, -1, -1, image);
+    Point cTR{tl0.X + cBR.X - bl0.X, tl0.Y + cBR.Y - bl0.Y};
     cTR = PushOut(cTR, 1, -1, image);
-    cBL = PushOut(cBL, -1, 1, image);
     cBR = PushOut(cBR, 1, 1, image);
     if (!HasEqualOppositeSides(cTL, cTR, cBL, cBR)) return std::nullopt;
 
-    const int32_t maxX = image.Width - 1, maxY = image.Height - 1;
     Quadrilateral q;
-    q.P1 = {std::max(0, cTL.X - 5), std::max(0, cTL.Y - 5)};
+    q.P1 = p1;
     q.P2 = {std::min(maxX, cTR.X + 5), std::max(0, cTR.Y - 5)};
-    q.P3 = {std::max(0, cBL.X - 5), std::min(maxY, cBL.Y + 5)};
+    q.P3 = p3;
     q.P4 = {std::min(maxX, cBR.X + 5), std::min(maxY, cBR.Y + 5)};
     return q;
 }
@@ -159,42 +170,39 @@ std::vector<DataMatrixDeskewer::Segment> DataMatrixDeskewer::SelectEdgeSegments(
     // One histogram for every line, emptied bin by bin after each.
     std::array<int64_t, 256> histogram{};
     for (auto [a, b] : lines) {
+        // Clamped ends: every point lies inside the image. No run is longer
+        // than its line, and once a run is kept only one at least as long
+        // can be kept: the length a run must reach.
+        image.ClampPoints(a, b);
+        const double reach = std::max(need, static_cast<double>(best));
+        const auto count = static_cast<double>(std::max(std::abs(int64_t{b.X} - a.X), std::abs(int64_t{b.Y} - a.Y)) + 1);
+        if (count < 0.9 * boxHeight || count < reach) continue;
         // The line's values once, for its threshold (the whole image column
         // or row for an upright or level line, as the gray image takes it)
-        // and for its runs; its points only for a line with a long enough
-        // run. Clamped ends: every point lies inside the image.
-        image.ClampPoints(a, b);
+        // and for its runs; its points only for a line with a long enough run.
         image.LineValues(a, b, values);
-        // No run is longer than its line.
-        if (static_cast<double>(values.size()) < 0.9 * boxHeight) continue;
         int32_t t = 0, lowest = 255, highest = 0;
-        if (a.X == b.X || a.Y == b.Y) {
+        const bool diagonal = a.X != b.X && a.Y != b.Y;
+        if (!diagonal) {
             const WholeLineLevels::Levels& whole = a.X == b.X ? levels->Column(a.X) : levels->Row(a.Y);
             t = whole.Threshold, lowest = whole.Lowest, highest = whole.Highest;
         } else {
             for (const uint8_t v : values) {
-                ++histogram[v];
                 lowest = std::min<int32_t>(lowest, v);
                 highest = std::max<int32_t>(highest, v);
             }
             // With two levels or more the split lies at most at the highest
             // level, so a kept (dark) run holds none of it: without a long
             // enough stretch below it the line keeps nothing.
-            if (lowest < highest && LongestStretchBelow(values, highest) < need) {
-                std::fill(histogram.begin() + lowest, histogram.begin() + highest + 1, 0);
-                continue;
-            }
+            if (lowest < highest && LongestStretchBelow(values, highest) < reach) continue;
         }
         // The split lies above the lowest level and at most at the highest:
         // a pixel of each within the stretch that every long enough stretch
         // of the line covers breaks every dark and every light run there, so
-        // no run reaches 0.9 of the box height (needs a stretch over half the line).
-        const bool diagonal = a.X != b.X && a.Y != b.Y;
-        if (lowest < highest && CrossesBothExtremes(values, need, lowest, highest)) {
-            if (diagonal) std::fill(histogram.begin() + lowest, histogram.begin() + highest + 1, 0);
-            continue;
-        }
+        // no run reaches the length (needs a stretch over half the line).
+        if (lowest < highest && CrossesBothExtremes(values, reach, lowest, highest)) continue;
         if (diagonal) {
+            for (const uint8_t v : values) ++histogram[v];
             t = OtsuThresholdOfHistogram(histogram, static_cast<int64_t>(values.size()), lowest, highest);
             std::fill(histogram.begin() + lowest, histogram.begin() + highest + 1, 0);
         }

@@ -33,9 +33,13 @@ struct DataMatrixDeskewer {
     // inside gives none as well. `levels`, when given, belongs to this image.
     static std::optional<DeskewedCandidate> DeskewCandidate(const GrayImage& image, const DataMatrixCandidate& candidate,
                                                             WholeLineLevels* levels = nullptr);
-    // Corners TL, TR, BL, BR with a margin of 5 pixels, clamped into the image.
+    // Corners TL, TR, BL, BR with a margin of 5 pixels, clamped into the
+    // image. skewedOnly: none as well when the left side's skew is none.
     static std::optional<Quadrilateral> FindEdgeQuadrilateral(const GrayImage& image, Point topLeft, Point bottomRight,
-                                                              WholeLineLevels* levels = nullptr);
+                                                              WholeLineLevels* levels = nullptr, bool skewedOnly = false);
+    // The skew in degrees of the left side from P1 down to P3 (positive when
+    // P3 lies left of P1); none for a level side or one within 0.5 degrees of upright.
+    static std::optional<float> Skew(Point p1, Point p3);
     static std::vector<Segment> SelectEdgeSegments(const GrayImage& image, Point topLeft, Point bottomRight,
                                                    const std::vector<Segment>& lines, WholeLineLevels* levels = nullptr);
     static bool IsAxisAligned(const std::vector<Segment>& segments, bool vertical);

@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "recognition/core/geometry_2d.hpp"
-#include "recognition/core/image_ops.hpp"
+#include "recognition/core/interpolated_warp.hpp"
 #include "recognition/core/line_equation.hpp"
-#include "recognition/core/image_resampler.hpp"
 #include "recognition/datamatrix/datamatrix_read_outlines.hpp"
 #include "recognition/datamatrix/line_segment_detector.hpp"
+#include "recognition/datamatrix/reduced_mean_image.hpp"
 #include "recognition/datamatrix/segment_end_grid.hpp"
 #include "util/grids.hpp"
 #include "util/numeric.hpp"
@@ -87,16 +87,28 @@ std::vector<SegmentRectangle> DataMatrixLFinderSearch::MergeCollinearSegments(co
     return merged;
 }
 
+namespace {
+
+GrayImage& ReducedImage() {
+    thread_local GrayImage reduced;
+    return reduced;
+}
+
+}  // namespace
+
 DataMatrixLFinderSearch::DataMatrixLFinderSearch(const GrayImage& image, const std::vector<std::array<PointF, 4>>& read) {
     const double scale = ComputeScale(image);
     const int32_t w = static_cast<int32_t>(image.Width * scale);
     const int32_t h = static_cast<int32_t>(image.Height * scale);
     if (w < 2 || h < 2) return;
-    const GrayImage reduced = ImageOps::BoxMean(ImageResampler::ResizeBilinear(image, w, h), 1);
+    // The reduced, smoothed copy (BoxMean of ResizeBilinear, radius 1), in
+    // an image kept by the thread.
+    GrayImage& reduced = ReducedImage();
+    reduced_mean_image::Into(image, w, h, reduced);
     std::vector<uint8_t> excluded;
     if (!read.empty()) excluded = DataMatrixReadOutlines::InteriorMask(read, w, h, scale, 0.9);
     const auto segments =
-        MergeCollinearSegments(LineSegmentDetector::Detect(ToFloatGrid(reduced), read.empty() ? nullptr : &excluded));
+        MergeCollinearSegments(LineSegmentDetector::Detect(reduced, read.empty() ? nullptr : &excluded));
     auto pairs = DataMatrixCornerCandidate(segments).FindPairs();
     for (SegmentRectangle& s : pairs) {
         s.X1 /= scale;
@@ -130,13 +142,49 @@ DataMatrixLFinderSearch::DataMatrixLFinderSearch(const GrayImage& image, const s
     }
 }
 
+namespace {
+
+// Pixel arrays of sub-images read already, kept by the thread for the next cuts.
+std::vector<std::vector<uint8_t>>& SparePixels() {
+    thread_local std::vector<std::vector<uint8_t>> spare;
+    return spare;
+}
+
+}  // namespace
+
+void DataMatrixLFinderSearch::Recycle(GrayImage& image) {
+    auto& spare = SparePixels();
+    constexpr size_t kKept = 2;
+    if (spare.size() < kKept) {
+        spare.push_back(std::move(image.Pixels));
+    } else {
+        // The smallest kept array gives way to a larger one.
+        auto smallest = std::min_element(spare.begin(), spare.end(),
+                                         [](const auto& a, const auto& b) { return a.capacity() < b.capacity(); });
+        if (smallest->capacity() < image.Pixels.capacity()) *smallest = std::move(image.Pixels);
+    }
+    image = GrayImage();
+}
+
+void DataMatrixLFinderSearch::ReleaseSpare(size_t keep) {
+    auto& spare = SparePixels();
+    std::erase_if(spare, [&](const std::vector<uint8_t>& p) { return p.capacity() > keep; });
+    if (ReducedImage().Pixels.capacity() > keep) ReducedImage() = GrayImage();
+}
+
 DataMatrixLFinderCandidate DataMatrixLFinderSearch::CutCandidate(const GrayImage& image, size_t index) const {
     const QuadrilateralF& target = targets_[index];
     DataMatrixLFinderCandidate candidate;
     candidate.Mapping.SetCoefficients(QuadrilateralWarp::SolveHomographyExact(target, sources_[index]));
     const int32_t width = SaturatingCast<int32_t>(target.Third.X) + 1;
     const int32_t height = SaturatingCast<int32_t>(target.Third.Y) + 1;
-    candidate.Image = QuadrilateralWarp::WarpInterpolated(image, width, height, candidate.Mapping, 255);
+    // The interpolated warp, into a kept pixel array when there is one.
+    auto& spare = SparePixels();
+    if (!spare.empty()) {
+        candidate.Image.Pixels = std::move(spare.back());
+        spare.pop_back();
+    }
+    InterpolatedWarp::Into(image, width, height, candidate.Mapping, 255, candidate.Image);
     candidate.SourceQuadrilateral = sources_[index];
     return candidate;
 }

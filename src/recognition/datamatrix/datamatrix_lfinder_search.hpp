@@ -41,6 +41,11 @@ public:
     // The proposal of the largest quadrilateral; none without candidates.
     std::optional<DataMatrixLFinderCandidate> RefinedCandidateImage(const GrayImage& image) const;
 
+    // A sub-image no longer needed gives its pixel array to the thread's next
+    // cuts (the image is left empty); arrays above `keep` bytes are let go.
+    static void Recycle(GrayImage& image);
+    static void ReleaseSpare(size_t keep);
+
     static double ComputeScale(const GrayImage& image);
     static std::vector<SegmentRectangle> MergeCollinearSegments(const std::vector<SegmentRectangle>& segments);
     const std::vector<QuadrilateralF>& SourceQuadrilaterals() const { return sources_; }

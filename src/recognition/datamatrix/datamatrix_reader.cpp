@@ -15,6 +15,8 @@
 #include "recognition/datamatrix/datamatrix_lfinder_search.hpp"
 #include "recognition/datamatrix/datamatrix_read_outlines.hpp"
 #include "recognition/datamatrix/ecc000140_decoder.hpp"
+#include "recognition/datamatrix/line_segment_detector.hpp"
+#include "recognition/datamatrix/otsu_sauvola_image.hpp"
 
 namespace zelkar::recognition {
 
@@ -171,7 +173,8 @@ void DataMatrixReader::ReadDeskewedCandidates(const GrayImage& image, const Data
 
 void DataMatrixReader::ReadTransformedImage(const GrayImage& gray, ResultLog& results, size_t firstOwn) const {
     if (settings_.EngineMode == 1) return;
-    const GrayImage binarized = Binarizer::BinarizeOtsuAndSauvola(gray);
+    // Binarizer::BinarizeOtsuAndSauvola's pixels, in one pass.
+    const GrayImage binarized = otsu_sauvola_image::Binarize(gray);
     const DataMatrixRegionFinder finder(binarized);
     ReadContourCandidates(binarized, finder, results, {});
     ReadDeskewedCandidates(binarized, finder, results, {});
@@ -181,6 +184,8 @@ void DataMatrixReader::ReadTransformedImage(const GrayImage& gray, ResultLog& re
 void DataMatrixReader::ReadWithLFinder(const GrayImage& gray, ResultLog& results, size_t firstOwn) const {
     DataMatrixLFinderSearch search(gray, DataMatrixReadOutlines::Rings(results, firstOwn));
     while (search.HasMoreCandidates() && !Expired()) {
+        std::optional<DataMatrixLFinderCandidate> proposal, refined;
+        bool end = false;
         try {
             const QuadrilateralF& q = search.NextSourceQuadrilateral();
             const PointF centre{(q.First.X + q.Second.X + q.Third.X + q.Fourth.X) / 4,
@@ -189,27 +194,35 @@ void DataMatrixReader::ReadWithLFinder(const GrayImage& gray, ResultLog& results
                 search.SkipCandidate();
                 continue;
             }
-            auto proposal = search.NextCandidateImage(gray);
-            if (!proposal) break;
-            const size_t before = results.size();
-            std::optional<DataMatrixLFinderCandidate> refined;
-            auto finder = std::make_unique<DataMatrixRegionFinder>(proposal->Image);
-            if (finder->Candidates().empty()) {
-                DataMatrixLFinderSearch inner(proposal->Image);
-                refined = inner.RefinedCandidateImage(proposal->Image);
-                if (refined) finder = std::make_unique<DataMatrixRegionFinder>(refined->Image);
-            }
-            const GrayImage& image = refined ? refined->Image : proposal->Image;
-            // Points of the refined sub-image go through its own mapping first.
-            Mappings mappings;
-            if (refined) mappings.push_back(&refined->Mapping);
-            mappings.push_back(&proposal->Mapping);
-            ReadContourCandidates(image, *finder, results, mappings);
-            if (results.size() == before) ReadDeskewedCandidates(image, *finder, results, mappings);
+            proposal = search.NextCandidateImage(gray);
+            end = !proposal;
+            if (!end) ReadProposal(*proposal, refined, results);
         } catch (const std::exception&) {
             // This proposal ends; the next one follows.
         }
+        // The sub-images' pixel arrays serve the next cuts.
+        if (refined) DataMatrixLFinderSearch::Recycle(refined->Image);
+        if (proposal) DataMatrixLFinderSearch::Recycle(proposal->Image);
+        if (end) break;
     }
+}
+
+void DataMatrixReader::ReadProposal(const DataMatrixLFinderCandidate& proposal,
+                                    std::optional<DataMatrixLFinderCandidate>& refined, ResultLog& results) const {
+    const size_t before = results.size();
+    auto finder = std::make_unique<DataMatrixRegionFinder>(proposal.Image);
+    if (finder->Candidates().empty()) {
+        DataMatrixLFinderSearch inner(proposal.Image);
+        refined = inner.RefinedCandidateImage(proposal.Image);
+        if (refined) finder = std::make_unique<DataMatrixRegionFinder>(refined->Image);
+    }
+    const GrayImage& image = refined ? refined->Image : proposal.Image;
+    // Points of the refined sub-image go through its own mapping first.
+    Mappings mappings;
+    if (refined) mappings.push_back(&refined->Mapping);
+    mappings.push_back(&proposal.Mapping);
+    ReadContourCandidates(image, *finder, results, mappings);
+    if (results.size() == before) ReadDeskewedCandidates(image, *finder, results, mappings);
 }
 
 void DataMatrixReader::ReadAll(const GrayImage& gray, ResultLog& results) const {
@@ -218,14 +231,26 @@ void DataMatrixReader::ReadAll(const GrayImage& gray, ResultLog& results) const 
     // A picture too small for a seed row or a plausible region (a symbol of
     // one-pixel modules, say) is read once more enlarged, its corners taken back.
     const int32_t side = std::min(gray.Width, gray.Height);
-    if (results.size() != before || side <= 0 || side >= kSmallSide) return;
+    if (results.size() != before || side <= 0 || side >= kSmallSide) {
+        ReleaseLargeStorage();
+        return;
+    }
     const int32_t k = std::min(8, (2 * kSmallSide + side - 1) / side);
     ResultLog found;
     ReadPasses(Enlarge(gray, k), found);
+    ReleaseLargeStorage();
     for (auto& result : found) {
         for (Point& p : result->GetPoints()) p = {p.X / k, p.Y / k};
         results.push_back(std::move(result));
     }
+}
+
+void DataMatrixReader::ReleaseLargeStorage() {
+    // Storage kept by the thread for the next picture, up to a few megabytes:
+    // a large page's arrays are let go when its scan moves on.
+    constexpr size_t kKept = size_t{4} << 20;
+    DataMatrixLFinderSearch::ReleaseSpare(kKept);
+    LineSegmentDetector::ReleaseStorage(kKept);
 }
 
 void DataMatrixReader::ReadPasses(const GrayImage& gray, ResultLog& results) const {

@@ -17,6 +17,7 @@
 #include "recognition/datamatrix/datamatrix_candidate.hpp"
 #include "recognition/datamatrix/datamatrix_deskewer.hpp"
 #include "recognition/datamatrix/datamatrix_grid_locator.hpp"
+#include "recognition/datamatrix/datamatrix_lfinder_search.hpp"
 #include "recognition/datamatrix/datamatrix_region_finder.hpp"
 #include "symbology/bar_code_read_type.hpp"
 
@@ -64,6 +65,11 @@ public:
                                                    DataMatrixGridLocator::AttemptMemo* memo = nullptr) const;
 
 private:
+    // Reads one L-finder proposal (and its refined sub-image, made when the
+    // proposal has no region candidate).
+    void ReadProposal(const DataMatrixLFinderCandidate& proposal, std::optional<DataMatrixLFinderCandidate>& refined,
+                      ResultLog& results) const;
+    static void ReleaseLargeStorage();
     std::shared_ptr<DecodedResult> DecodeDeskewed(const std::optional<DeskewedCandidate>& deskewed,
                                                   const DataMatrixCandidate& candidate, int32_t attempt,
                                                   DataMatrixGridLocator::AttemptMemo* memo) const;

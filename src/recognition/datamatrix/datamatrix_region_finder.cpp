@@ -66,8 +66,10 @@ void DataMatrixRegionFinder::FindRegions(int32_t r) {
             const bool dark = IsDark(x, y);
             // The visited marks are made when the first seed is found (a
             // picture with no dark seed row needs none).
-            if (!previousDark && dark && visited_.empty())
+            if (!previousDark && dark && visited_.empty()) {
                 visited_.assign((static_cast<size_t>(width_) * static_cast<size_t>(height_) + 63) / 64, 0);
+                dark_.emplace(image_, threshold_);
+            }
             if (!previousDark && dark && !IsVisited(x, y)) {
                 FillFromSeed(x, y, box);
                 while (!seeds_.empty()) {
@@ -95,22 +97,69 @@ void DataMatrixRegionFinder::FillFromSeed(int32_t x, int32_t y, DataMatrixCandid
 
 int32_t DataMatrixRegionFinder::FillRunRight(int32_t x, int32_t y, DataMatrixCandidate& box) {
     MarkVisited(x, y);
-    while (x < width_) {
-        if (BlockMark(y / kBlock, x / kBlock) == kInteriorBlock) break;
-        if (!IsDark(x, y) && !IsDark(x + 1, y)) break;
-        MarkVisited(x, y);
-        box.Include(x, y);
-        ++x;
+    // The run goes on to the right side, a pixel of an interior block, or a
+    // pixel that is light with the next one; the block mark holds across its
+    // block's columns, the two light pixels are found 64 at a time.
+    const int32_t start = x, r = y / kBlock;
+    int32_t end = x;
+    while (end < width_) {
+        const int32_t c = end / kBlock;
+        if (BlockMark(r, c) == kInteriorBlock) break;
+        const int32_t blockEnd = static_cast<int32_t>(std::min<int64_t>(width_, (int64_t{c} + 1) * kBlock));
+        bool stop = false;
+        while (end < blockEnd && !stop) {
+            const int32_t span = std::min(64, blockEnd - end);
+            uint64_t light = ~dark_->Window(end, y) & ~dark_->Window(int64_t{end} + 1, y);
+            if (span < 64) light &= (uint64_t{1} << span) - 1;
+            if (light != 0) {
+                end += __builtin_ctzll(light);
+                stop = true;
+            } else {
+                end += span;
+            }
+        }
+        if (stop) break;
     }
-    return x - 1;
+    if (end > start) {
+        MarkVisitedRange(start, end - 1, y);
+        box.Include(start, y);
+        box.Include(end - 1, y);
+    }
+    return end - 1;
+}
+
+void DataMatrixRegionFinder::MarkVisitedRange(int32_t x0, int32_t x1, int32_t y) {
+    size_t i = Index(x0, y);
+    const size_t last = Index(x1, y);
+    while (i <= last) {
+        const size_t bit = i & 63, count = std::min<size_t>(64 - bit, last - i + 1);
+        const uint64_t bits = count == 64 ? ~uint64_t{0} : ((uint64_t{1} << count) - 1) << bit;
+        visited_[i >> 6] |= bits;
+        i += count;
+    }
 }
 
 int32_t DataMatrixRegionFinder::ScanRowForSeeds(int32_t x0, int32_t x1, int32_t y) {
     if (y < 0 || y >= height_) return -1;
-    while (IsDark(x0 - 1, y) || IsDark(x0 - 2, y)) --x0;
+    // Leftward while either of the two pixels before x0 is dark: x0 becomes
+    // one past the last place q < x0 where q and q - 1 are both light.
+    for (int64_t q = int64_t{x0} - 1;; q -= 64) {
+        // Bit i: places q - 63 + i and the one before it are light.
+        const uint64_t light = ~dark_->Window(q - 63, y) & ~dark_->Window(q - 64, y);
+        if (light != 0) {
+            x0 = static_cast<int32_t>(q - 63 + (63 - __builtin_clzll(light)) + 1);
+            break;
+        }
+    }
+    // Seeds: a dark pixel after two light ones.
     int32_t count = 0;
-    for (int32_t x = x0; x <= x1; ++x) {
-        if (!IsDark(x - 2, y) && !IsDark(x - 1, y) && IsDark(x, y)) {
+    for (int64_t s = x0; s <= x1; s += 64) {
+        uint64_t seeds = dark_->Window(s, y) & ~dark_->Window(s - 1, y) & ~dark_->Window(s - 2, y);
+        const int64_t span = std::min<int64_t>(64, int64_t{x1} - s + 1);
+        if (span < 64) seeds &= (uint64_t{1} << span) - 1;
+        while (seeds != 0) {
+            const auto x = static_cast<int32_t>(s + __builtin_ctzll(seeds));
+            seeds &= seeds - 1;
             if (!IsVisited(x, y)) seeds_.push_back({x, y});
             ++count;
         }

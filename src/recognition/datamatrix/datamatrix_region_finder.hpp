@@ -6,9 +6,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "recognition/core/gray_image.hpp"
+#include "recognition/datamatrix/dark_row_bits.hpp"
 #include "recognition/datamatrix/datamatrix_candidate.hpp"
 #include "recognition/datamatrix/whole_line_levels.hpp"
 
@@ -45,6 +47,8 @@ private:
         const size_t i = Index(x, y);
         visited_[i >> 6] |= uint64_t{1} << (i & 63);
     }
+    // Pixels x0 .. x1 of row y, x0 <= x1.
+    void MarkVisitedRange(int32_t x0, int32_t x1, int32_t y);
     size_t Index(int32_t x, int32_t y) const { return static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x); }
 
     void MarkDarkBlocks(int32_t r, int32_t c);
@@ -57,6 +61,9 @@ private:
     mutable std::unique_ptr<WholeLineLevels> levels_;
     std::vector<DataMatrixCandidate> candidates_;
     std::vector<uint64_t> visited_;
+    // The dark pixels as bits, made with the visited marks (the fill and the
+    // seed scans read them 64 at a time).
+    std::optional<DarkRowBits> dark_;
     std::vector<Point> seeds_;
     std::vector<uint8_t> blocks_;
     size_t blockColumns_ = 0;

@@ -1,8 +1,8 @@
 #include "recognition/datamatrix/line_segment_detector.hpp"
 
-#include <algorithm>
 #include <cmath>
 
+#include "recognition/datamatrix/lsd_thread_storage.hpp"
 #include "recognition/datamatrix/rectangle_validator.hpp"
 #include "util/errors.hpp"
 
@@ -11,89 +11,72 @@ namespace zelkar::recognition {
 namespace {
 
 constexpr double kSmallestPositive = 4.9406564584124654e-324;
-constexpr int32_t kBins = 1024;
 
 size_t Index(const FloatGrid& g, int32_t x, int32_t y) {
     return static_cast<size_t>(y) * static_cast<size_t>(g.Width) + static_cast<size_t>(x);
 }
 
+// A hint to fetch the line holding p; no effect on any value.
+inline void Prefetch(const void* p) {
+#if defined(__GNUC__)
+    __builtin_prefetch(p);
+#else
+    (void)p;
+#endif
+}
+
 }  // namespace
 
-LevelLineField::LevelLineField(const FloatGrid& image, double tolerance)
-    : Angles(image.Width, image.Height, kNotDefined),
-      Magnitudes(image.Width, image.Height),
-      CosineSine(2 * Angles.Cells.size(), 0.0f) {
-    ComputeGradient(image, 2.0 / std::sin(tolerance));
-    PseudoOrder();
+namespace {
+
+template <class T>
+void ReleaseAbove(std::vector<T>& v, size_t keep) {
+    if (v.capacity() * sizeof(T) > keep) std::vector<T>().swap(v);
 }
 
-void LevelLineField::ComputeGradient(const FloatGrid& image, double threshold) {
-    const int32_t w = image.Width, h = image.Height;
-    for (int32_t y = 0; y + 1 < h; ++y) {
-        for (int32_t x = 0; x + 1 < w; ++x) {
-            const float a = image.At(x, y), b = image.At(x + 1, y), c = image.At(x, y + 1), d = image.At(x + 1, y + 1);
-            const float com1 = d - a;
-            const float com2 = b - c;
-            const double gx = (static_cast<double>(com1) + com2) / 2;
-            const double gy = (static_cast<double>(com1) - com2) / 2;
-            const float magnitude = static_cast<float>(std::sqrt(gx * gx + gy * gy));
-            Magnitudes.At(x, y) = magnitude;
-            if (magnitude > threshold) {
-                const float angle = static_cast<float>(std::atan2(gx, -gy));
-                const size_t k = Index(Angles, x, y);
-                Angles.Cells[k] = angle;
-                CosineSine[2 * k] = std::cos(angle);
-                CosineSine[2 * k + 1] = std::sin(angle);
-            }
-        }
-    }
+}  // namespace
+
+void LineSegmentDetector::ReleaseStorage(size_t keep) {
+    LsdThreadStorage& storage = ThreadLsdStorage();
+    ReleaseAbove(storage.Angles, keep);
+    ReleaseAbove(storage.Magnitudes, keep);
+    ReleaseAbove(storage.CosineSine, keep);
+    ReleaseAbove(storage.Order, keep);
+    ReleaseAbove(storage.Bins, keep);
+    ReleaseAbove(storage.Rows, keep);
+    ReleaseAbove(storage.Region, keep);
+    if (storage.Used.Bytes() > keep) storage.Used.Release();
 }
 
-void LevelLineField::PseudoOrder() {
-    const int32_t w = Magnitudes.Width, h = Magnitudes.Height;
-    float max = 0;
-    for (int32_t y = 0; y + 1 < h; ++y)
-        for (int32_t x = 0; x + 1 < w; ++x) max = std::max(max, Magnitudes.At(x, y));
-    auto binOf = [&](int32_t x, int32_t y) {
-        if (max <= 0) return 0;
-        const int32_t bin = static_cast<int32_t>(static_cast<double>(Magnitudes.At(x, y)) * kBins / max);
-        return std::min(bin, kBins - 1);
-    };
-    // Bins counted, then the pixels dealt out strongest bin first, each bin in
-    // visiting order (x outer, y inner). Pixels without an angle never seed a
-    // region, so they are left out of the order.
-    constexpr uint16_t kNoAngle = 0xFFFF;
-    const size_t rows = static_cast<size_t>(std::max(0, h - 1));
-    std::vector<uint16_t> bins(static_cast<size_t>(std::max(0, w - 1)) * rows);
-    std::vector<int32_t> counts(kBins + 1, 0);
-    for (int32_t y = 0; y + 1 < h; ++y) {
-        for (int32_t x = 0; x + 1 < w; ++x) {
-            uint16_t slot = kNoAngle;
-            if (Angles.At(x, y) > kNotDefined) {
-                slot = static_cast<uint16_t>(kBins - 1 - binOf(x, y));
-                ++counts[static_cast<size_t>(slot) + 1];
-            }
-            bins[static_cast<size_t>(x) * rows + static_cast<size_t>(y)] = slot;
-        }
-    }
-    for (int32_t i = 1; i <= kBins; ++i) counts[static_cast<size_t>(i)] += counts[static_cast<size_t>(i - 1)];
-    Order.assign(static_cast<size_t>(counts[kBins]), PackedPixel{0, 0});
-    size_t k = 0;
-    for (int32_t x = 0; x + 1 < w; ++x) {
-        for (int32_t y = 0; y + 1 < h; ++y) {
-            const uint16_t slot = bins[k++];
-            if (slot != kNoAngle)
-                Order[static_cast<size_t>(counts[slot]++)] = {static_cast<int16_t>(x), static_cast<int16_t>(y)};
-        }
-    }
+namespace {
+
+void CheckSides(int32_t width, int32_t height) {
+    if (width > LineSegmentDetector::kMaxSide || height > LineSegmentDetector::kMaxSide)
+        throw ArgumentOutOfRangeException("The line segment detector takes grids of at most 32767 pixels a side.");
 }
+
+}  // namespace
 
 std::vector<SegmentRectangle> LineSegmentDetector::Detect(const FloatGrid& image, const std::vector<uint8_t>* excluded) {
-    if (image.Width > kMaxSide || image.Height > kMaxSide)
-        throw ArgumentOutOfRangeException("The line segment detector takes grids of at most 32767 pixels a side.");
-    std::vector<SegmentRectangle> segments;
-    if (image.Width < 2 || image.Height < 2) return segments;
+    CheckSides(image.Width, image.Height);
+    if (image.Width < 2 || image.Height < 2) return {};
     const LevelLineField field(image, kTolerance);
+    return DetectInField(field, image.Width, image.Height, excluded);
+}
+
+std::vector<SegmentRectangle> LineSegmentDetector::Detect(const GrayImage& image, const std::vector<uint8_t>* excluded) {
+    CheckSides(image.Width, image.Height);
+    if (image.Width < 2 || image.Height < 2) return {};
+    const LevelLineField field(image, kTolerance);
+    return DetectInField(field, image.Width, image.Height, excluded);
+}
+
+std::vector<SegmentRectangle> LineSegmentDetector::DetectInField(const LevelLineField& field, int32_t width,
+                                                                 int32_t height, const std::vector<uint8_t>* excluded) {
+    std::vector<SegmentRectangle> segments;
+    const struct {
+        int32_t Width, Height;
+    } image{width, height};
     const double logNT = 2.5 * (std::log10(static_cast<double>(image.Width)) + std::log10(static_cast<double>(image.Height))) +
                          std::log10(11.0);
     const int32_t minimumRegion = static_cast<int32_t>(-logNT / std::log10(kProbability));
@@ -102,7 +85,9 @@ std::vector<SegmentRectangle> LineSegmentDetector::Detect(const FloatGrid& image
     // angle are ever released.
     if (excluded && excluded->size() != field.Angles.Cells.size())
         throw ArgumentException("The excluded-pixel mask must have one byte for each pixel of the grid.");
-    UsedMap used(image.Width, image.Height);
+    // The used map and the region keep their storage in the thread.
+    UsedMap& used = ThreadLsdStorage().Used;
+    used.Reset(image.Width, image.Height);
     for (int32_t y = 0; y < image.Height; ++y) {
         for (int32_t x = 0; x < image.Width; ++x) {
             const size_t k = Index(field.Angles, x, y);
@@ -110,8 +95,28 @@ std::vector<SegmentRectangle> LineSegmentDetector::Detect(const FloatGrid& image
                 used.At(x, y) = 0;
         }
     }
-    std::vector<PackedPixel> region;
-    for (const PackedPixel& pixel : field.Order) {
+    std::vector<PackedPixel>& region = ThreadLsdStorage().Region;
+    // Seeds come in order of strength, all over the grid: the marks and the
+    // cosines and sines round a seed some places ahead are fetched early.
+    constexpr size_t kAhead = 8;
+    const std::vector<PackedPixel>& order = field.Order;
+    const uint8_t* marks = used.Data();
+    const float* cs = field.CosineSine.data();
+    const auto w = static_cast<ptrdiff_t>(image.Width);
+    const auto stride = static_cast<ptrdiff_t>(used.Stride());
+    for (size_t s = 0; s < order.size(); ++s) {
+        if (s + kAhead < order.size()) {
+            const PackedPixel next = order[s + kAhead];
+            const auto m = static_cast<ptrdiff_t>(used.Index(next.X, next.Y));
+            const ptrdiff_t k = 2 * (static_cast<ptrdiff_t>(next.Y) * w + next.X);
+            Prefetch(marks + m - stride);
+            Prefetch(marks + m);
+            Prefetch(marks + m + stride);
+            Prefetch(cs + k);
+            if (next.Y > 0) Prefetch(cs + k - 2 * w);
+            if (next.Y + 1 < image.Height) Prefetch(cs + k + 2 * w);
+        }
+        const PackedPixel pixel = order[s];
         if (used.At(pixel.X, pixel.Y) != 0) continue;
         const float angle = RegionGrower::Grow(pixel, field, region, used, kTolerance);
         if (static_cast<int32_t>(region.size()) < minimumRegion) continue;

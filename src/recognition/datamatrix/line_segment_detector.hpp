@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "recognition/core/gray_image.hpp"
 #include "recognition/datamatrix/segment_rectangle.hpp"
 #include "util/grids.hpp"
 
@@ -24,15 +25,22 @@ struct PackedPixel {
 // need no bounds test.
 class UsedMap {
 public:
-    UsedMap(int32_t width, int32_t height)
-        : stride_(static_cast<size_t>(width) + 2), marks_(stride_ * (static_cast<size_t>(height) + 2), 2) {}
+    UsedMap() = default;
+    UsedMap(int32_t width, int32_t height) { Reset(width, height); }
+    // Every cell never free again, for a grid of this size (the storage is kept).
+    void Release() { std::vector<uint8_t>().swap(marks_); }
+    size_t Bytes() const { return marks_.capacity(); }
+    void Reset(int32_t width, int32_t height) {
+        stride_ = static_cast<size_t>(width) + 2;
+        marks_.assign(stride_ * (static_cast<size_t>(height) + 2), 2);
+    }
     size_t Index(int32_t x, int32_t y) const { return (static_cast<size_t>(y) + 1) * stride_ + static_cast<size_t>(x) + 1; }
     uint8_t& At(int32_t x, int32_t y) { return marks_[Index(x, y)]; }
     uint8_t* Data() { return marks_.data(); }
     size_t Stride() const { return stride_; }
 
 private:
-    size_t stride_;
+    size_t stride_ = 2;
     std::vector<uint8_t> marks_;
 };
 
@@ -40,7 +48,14 @@ class LevelLineField {
 public:
     static constexpr float kNotDefined = -1024.0f;
 
+    // The storage of the grids comes from the thread's last field and goes
+    // back to it: a search reads many pictures in a row.
     LevelLineField(const FloatGrid& image, double tolerance);
+    // The same field as of the gray levels as floats.
+    LevelLineField(const GrayImage& image, double tolerance);
+    ~LevelLineField();
+    LevelLineField(const LevelLineField&) = delete;
+    LevelLineField& operator=(const LevelLineField&) = delete;
 
     FloatGrid Angles;
     FloatGrid Magnitudes;
@@ -52,8 +67,15 @@ public:
     std::vector<PackedPixel> Order;
 
 private:
-    void ComputeGradient(const FloatGrid& image, double threshold);
+    // rows(y) gives row y of the image as floats, valid while row y - 1 is in use.
+    template <class Rows>
+    void Build(int32_t width, int32_t height, Rows rows, double tolerance);
+    template <class Rows>
+    void ComputeGradient(int32_t width, int32_t height, Rows rows, double threshold);
     void PseudoOrder();
+
+    // The largest magnitude of columns 0 .. W-2 and rows 0 .. H-2.
+    float largest_ = 0;
 };
 
 struct RegionGrower {
@@ -82,6 +104,14 @@ struct LineSegmentDetector {
     // one for each pixel) neither seed nor join a region; the angles of the
     // validation are those of the whole grid.
     static std::vector<SegmentRectangle> Detect(const FloatGrid& image, const std::vector<uint8_t>* excluded = nullptr);
+    // The segments of the gray levels as floats (ToFloatGrid), without the float copy.
+    static std::vector<SegmentRectangle> Detect(const GrayImage& image, const std::vector<uint8_t>* excluded = nullptr);
+    // Lets go of the thread's kept storage arrays of more than `keep` bytes.
+    static void ReleaseStorage(size_t keep);
+
+private:
+    static std::vector<SegmentRectangle> DetectInField(const LevelLineField& field, int32_t width, int32_t height,
+                                                       const std::vector<uint8_t>* excluded);
 };
 
 }  // namespace zelkar::recognition

@@ -59,9 +59,14 @@ float RegionGrower::Grow(PackedPixel seed, const LevelLineField& field, std::vec
         const int32_t px = region[i].X, py = region[i].Y;
         const ptrdiff_t markBase = static_cast<ptrdiff_t>(used.Index(px, py));
         const ptrdiff_t angleBase = static_cast<ptrdiff_t>(Index(field.Angles, px, py));
-        for (int n = 0; n < 8; ++n) {
-            // Positions outside the grid and pixels without an angle are never free.
-            if (marks[markBase + markStep[n]] != 0) continue;
+        // The free neighbours first (positions outside the grid and pixels
+        // without an angle are never free): taking one neighbour frees or
+        // takes no other, so the mask stays true while they are tested.
+        uint32_t free = 0;
+        for (int n = 0; n < 8; ++n) free |= static_cast<uint32_t>(marks[markBase + markStep[n]] == 0) << n;
+        while (free != 0) {
+            const int n = __builtin_ctz(free);
+            free &= free - 1;
             const size_t k = static_cast<size_t>(angleBase + angleStep[n]);
             bool aligned;
             const float cosine = cs[2 * k], sine = cs[2 * k + 1];

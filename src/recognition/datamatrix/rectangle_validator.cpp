@@ -14,48 +14,6 @@ bool IsMeaningful(float logNfa) { return static_cast<double>(logNfa) > kSmallest
 
 }  // namespace
 
-std::array<PointF, 4> SegmentRectangle::Corners() const {
-    const double h = Width / 2;
-    const PointF c[4] = {
-        {static_cast<float>(X1 - DirY * h), static_cast<float>(Y1 + DirX * h)},
-        {static_cast<float>(X2 - DirY * h), static_cast<float>(Y2 + DirX * h)},
-        {static_cast<float>(X2 + DirY * h), static_cast<float>(Y2 - DirX * h)},
-        {static_cast<float>(X1 + DirY * h), static_cast<float>(Y1 - DirX * h)},
-    };
-    int r = 3;
-    if (X1 < X2 && Y1 <= Y2) {
-        r = 0;
-    } else if (X1 >= X2 && Y1 < Y2) {
-        r = 1;
-    } else if (X1 > X2 && Y1 >= Y2) {
-        r = 2;
-    }
-    return {c[r % 4], c[(r + 1) % 4], c[(r + 2) % 4], c[(r + 3) % 4]};
-}
-
-double SegmentRectangle::Length() const {
-    const float dx = static_cast<float>(X1) - static_cast<float>(X2);
-    const float dy = static_cast<float>(Y1) - static_cast<float>(Y2);
-    return std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy);
-}
-
-double LogGamma::Lanczos(double x) {
-    static const double q[7] = {75122.633153, 80916.6278952, 36308.2951477, 8687.24529705,
-                                1168.92649479, 83.8676043424, 2.50662827511};
-    double a = (x + 0.5) * std::log(x + 5.5) - (x + 5.5);
-    double b = 0;
-    for (int n = 0; n < 7; ++n) {
-        a -= std::log(x + n);
-        b += q[n] * std::pow(x, n);
-    }
-    return a + std::log(b);
-}
-
-double LogGamma::Windschitl(double x) {
-    return 0.918938533204673 + (x - 0.5) * std::log(x) - x +
-           0.5 * x * std::log(x * std::sinh(1 / x) + 1 / (810.0 * std::pow(x, 6.0)));
-}
-
 double RectangleValidator::InterpolateLow(double x, double x1, double y1, double x2, double y2) {
     if (x1 == x2 && y1 < y2) return y1;
     if (x1 == x2 && y1 > y2) return y2;
@@ -102,6 +60,27 @@ void VisitRectanglePixels(const SegmentRectangle& rectangle, const Visit& visit)
         }
         if (static_cast<float>(x) > endX) return;
         visit(static_cast<int32_t>(x), static_cast<int32_t>(y));
+    }
+}
+
+// Calls column(x, y0, ye) for every column x of the rectangle that holds
+// pixels, in order: the pixels VisitRectanglePixels visits in it are
+// y0, y0 + 1, ... while y <= ye.
+template <class Column>
+void VisitRectangleColumns(const SegmentRectangle& rectangle, const Column& column) {
+    const auto v = rectangle.Corners();
+    const float endX = v[2].X;
+    if (!std::isfinite(v[0].X) || !std::isfinite(v[0].Y) || !std::isfinite(endX)) return;
+    for (auto x = static_cast<int64_t>(std::ceil(v[0].X)); !(static_cast<float>(x) > endX); ++x) {
+        const double fx = static_cast<double>(x);
+        const double ys = fx < v[3].X ? RectangleValidator::InterpolateLow(fx, v[0].X, v[0].Y, v[3].X, v[3].Y)
+                                      : RectangleValidator::InterpolateLow(fx, v[3].X, v[3].Y, v[2].X, v[2].Y);
+        const double ye = fx < v[1].X ? RectangleValidator::InterpolateHigh(fx, v[0].X, v[0].Y, v[1].X, v[1].Y)
+                                      : RectangleValidator::InterpolateHigh(fx, v[1].X, v[1].Y, v[2].X, v[2].Y);
+        if (std::isnan(ys) || std::isnan(ye)) continue;
+        const auto y0 = static_cast<int64_t>(std::ceil(ys));
+        if (static_cast<double>(y0) > ye) continue;
+        column(x, y0, ye);
     }
 }
 
@@ -154,11 +133,55 @@ float RectangleValidator::RectangleNfa(const SegmentRectangle& rectangle, const 
     return Nfa(n, k, rectangle.Probability);
 }
 
+namespace {
+
+// |a - b| brought into (-pi, pi] as LsdAngles::AbsDifference does it: the
+// same additions and subtractions of 2 pi, the first two of each chosen
+// without a branch (the angles of a rectangle's pixels need no more).
+double AbsDifferenceOfAngles(double a, double b) {
+    constexpr double kPi = LsdAngles::kPi;
+    double d = a - b;
+    d = d <= -kPi ? d + 2 * kPi : d;
+    d = d <= -kPi ? d + 2 * kPi : d;
+    d = d > kPi ? d - 2 * kPi : d;
+    d = d > kPi ? d - 2 * kPi : d;
+    if (!(d > -kPi && d <= kPi)) {
+        while (d <= -kPi) d += 2 * kPi;
+        while (d > kPi) d -= 2 * kPi;
+    }
+    return std::fabs(d);
+}
+
+// Pixels y0 .. y1 of column x of the angle grid that lie in rows and
+// columns 1 .. side - 1: their number, and per tolerance those whose angle
+// lies within it of `angle`.
+template <int32_t kCount>
+void CountColumn(const FloatGrid& angles, int64_t x, int64_t y0, int64_t y1, double angle, const double* tolerances,
+                 int32_t& n, int32_t* aligned) {
+    if (x < 1 || x >= angles.Width) return;
+    y0 = std::max<int64_t>(y0, 1);
+    y1 = std::min<int64_t>(y1, int64_t{angles.Height} - 1);
+    if (y1 < y0) return;
+    n += static_cast<int32_t>(y1 - y0 + 1);
+    const float* cell = angles.Cells.data() + static_cast<size_t>(x);
+    const auto stride = static_cast<size_t>(angles.Width);
+    int32_t counts[kCount] = {};
+    for (int64_t y = y0; y <= y1; ++y) {
+        const float a = cell[static_cast<size_t>(y) * stride];
+        const bool defined = a > -1024.0f;
+        const double d = AbsDifferenceOfAngles(defined ? a : 0.0f, angle);
+        for (int32_t i = 0; i < kCount; ++i) counts[i] += defined && d <= tolerances[i] ? 1 : 0;
+    }
+    for (int32_t i = 0; i < kCount; ++i) aligned[i] += counts[i];
+}
+
+}  // namespace
+
 void RectangleValidator::CountAligned(const SegmentRectangle& rectangle, const FloatGrid& angles,
                                       const double* tolerances, int32_t count, int32_t& n, int32_t* aligned) {
     n = 0;
     for (int32_t i = 0; i < count; ++i) aligned[i] = 0;
-    VisitRectanglePixels(rectangle, [&](int32_t x, int32_t y) {
+    const auto plainPixel = [&](int32_t x, int32_t y) {
         if (x < 1 || y < 1 || x >= angles.Width || y >= angles.Height) return;
         ++n;
         const float a = angles.At(x, y);
@@ -166,6 +189,24 @@ void RectangleValidator::CountAligned(const SegmentRectangle& rectangle, const F
         const double d = LsdAngles::AbsDifference(a, rectangle.Angle);
         for (int32_t i = 0; i < count; ++i)
             if (d <= tolerances[i]) ++aligned[i];
+    };
+    // Whole columns at a time (the counts do not depend on the order); a
+    // column beyond 32-bit coordinates goes pixel by pixel, as the plain walk
+    // would take it.
+    VisitRectangleColumns(rectangle, [&](int64_t x, int64_t y0, double ye) {
+        constexpr double kLimit = 1073741824.0;
+        if (std::fabs(static_cast<double>(x)) >= kLimit || std::fabs(static_cast<double>(y0)) >= kLimit || !(std::fabs(ye) < kLimit)) {
+            for (int64_t y = y0; static_cast<double>(y) <= ye; ++y) plainPixel(static_cast<int32_t>(x), static_cast<int32_t>(y));
+            return;
+        }
+        const auto y1 = static_cast<int64_t>(std::floor(ye));
+        if (count == 1) {
+            CountColumn<1>(angles, x, y0, y1, rectangle.Angle, tolerances, n, aligned);
+        } else if (count == 5) {
+            CountColumn<5>(angles, x, y0, y1, rectangle.Angle, tolerances, n, aligned);
+        } else {
+            for (int64_t y = y0; y <= y1; ++y) plainPixel(static_cast<int32_t>(x), static_cast<int32_t>(y));
+        }
     });
 }
 

@@ -31,10 +31,45 @@ const WholeLineLevels::Levels& WholeLineLevels::Column(int32_t x) {
     const auto k = static_cast<size_t>(x);
     if (columnKnown_.at(k) == 0) {
         const auto w = static_cast<size_t>(image_.Width);
-        columns_[k] = Measure(image_.Height, [&](int32_t y) { return image_.Pixels[static_cast<size_t>(y) * w + k]; });
-        columnKnown_[k] = 1;
+        // On a picture of a megapixel or more (rows past the caches) a block of
+        // columns is counted at once; a smaller one is read column by column.
+        const size_t cells = w * static_cast<size_t>(std::max(0, image_.Height));
+        if (image_.Height > 0 && cells >= (size_t{1} << 20) && image_.Pixels.size() >= cells) {
+            MeasureColumnBlock(k);
+        } else {
+            columns_[k] = Measure(image_.Height, [&](int32_t y) { return image_.Pixels[static_cast<size_t>(y) * w + k]; });
+            columnKnown_[k] = 1;
+        }
     }
     return columns_[k];
+}
+
+void WholeLineLevels::MeasureColumnBlock(size_t k) {
+    // The deskewer asks for neighbouring columns: a block of them is counted
+    // in one pass down the rows (one cache line a row instead of one a
+    // column), each column's histogram, extremes and split as Measure finds them.
+    constexpr size_t kBlock = 16;
+    const auto w = static_cast<size_t>(image_.Width);
+    const size_t first = k / kBlock * kBlock, count = std::min(kBlock, w - first);
+    std::array<std::array<uint32_t, 256>, kBlock> histograms{};
+    const uint8_t* pixel = image_.Pixels.data() + first;
+    for (int32_t y = 0; y < image_.Height; ++y, pixel += w)
+        for (size_t j = 0; j < count; ++j) ++histograms[j][pixel[j]];
+    for (size_t j = 0; j < count; ++j) {
+        if (columnKnown_[first + j] != 0) continue;
+        std::array<int64_t, 256> histogram;
+        int32_t lowest = 255, highest = 0;
+        for (int32_t v = 0; v < 256; ++v) {
+            const uint32_t c = histograms[j][static_cast<size_t>(v)];
+            histogram[static_cast<size_t>(v)] = c;
+            if (c != 0) {
+                lowest = std::min(lowest, v);
+                highest = v;
+            }
+        }
+        columns_[first + j] = {OtsuThresholdOfHistogram(histogram, image_.Height, lowest, highest), lowest, highest};
+        columnKnown_[first + j] = 1;
+    }
 }
 
 const WholeLineLevels::Levels& WholeLineLevels::Row(int32_t y) {

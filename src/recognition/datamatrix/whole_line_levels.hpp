@@ -32,6 +32,8 @@ public:
 private:
     template <class Pixel>
     static Levels Measure(int32_t count, Pixel pixel);
+    // Column k and the other unknown columns of its block of 16 (pixels all there).
+    void MeasureColumnBlock(size_t k);
 
     const GrayImage& image_;
     std::vector<Levels> columns_, rows_;

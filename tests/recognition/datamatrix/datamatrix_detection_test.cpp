@@ -457,6 +457,36 @@ TEST(DataMatrixDeskewer, EdgeSegmentsFollowThePlainRule) {
     EXPECT_GT(kept, 0);
 }
 
+TEST(DataMatrixDeskewer, SkewedOnlySearchGivesTheFullSearchsAnswer) {
+    // Symbols upright, within half a degree and beyond it: the search that
+    // stops after the upright edges when the left side leans too little
+    // gives none exactly where the full search's quadrilateral has no skew,
+    // and the same quadrilateral elsewhere.
+    const BitGrid symbol = testing::ZintDataMatrixGrid(8, "SKEW TEST");
+    int skewed = 0, level = 0;
+    for (const double degrees : {0.0, 0.2, -0.4, 0.7, 1.5, -2.5, 4.0, -6.0}) {
+        const GrayImage image = testing::RenderGrid(symbol, 8, 4, degrees);
+        DataMatrixCandidate box;
+        for (int y = 0; y < image.Height; ++y)
+            for (int x = 0; x < image.Width; ++x)
+                if (image.Pixels[static_cast<size_t>(y * image.Width + x)] == 0) box.Include(x, y);
+        const Point tl{box.Left, box.Top}, br{box.Right, box.Bottom};
+        const auto full = DataMatrixDeskewer::FindEdgeQuadrilateral(image, tl, br, nullptr, false);
+        const auto only = DataMatrixDeskewer::FindEdgeQuadrilateral(image, tl, br, nullptr, true);
+        const bool expectSkew = full && DataMatrixDeskewer::Skew(full->P1, full->P3).has_value();
+        ASSERT_EQ(only.has_value(), expectSkew) << degrees;
+        if (only) {
+            EXPECT_EQ(only->P1, full->P1);
+            EXPECT_EQ(only->P2, full->P2);
+            EXPECT_EQ(only->P3, full->P3);
+            EXPECT_EQ(only->P4, full->P4);
+        }
+        (expectSkew ? skewed : level) += 1;
+    }
+    EXPECT_GT(skewed, 0);
+    EXPECT_GT(level, 0);
+}
+
 TEST(DataMatrixDeskewer, WholeLineLevelsAreSharedByTheCandidates) {
     // Two turned symbols side by side: deskewed with one set of whole-line
     // levels, each comes out as it does alone.

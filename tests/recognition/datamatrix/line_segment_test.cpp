@@ -144,6 +144,75 @@ TEST(LineSegmentDetector, GrowingDecidesAsThePlainRule) {
     }
 }
 
+TEST(LineSegmentDetector, FieldAndGrayPathGiveThePlainValues) {
+    // Fields of float grids (fractional levels too) against the plain
+    // formulas and order; one field after another on the thread, larger and
+    // smaller, so that kept storage can show stale cells. Gray images read
+    // as their float copies, segments included.
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> level(0, 255), phase(0, 6.28);
+    const int sides[][2] = {{64, 48}, {9, 130}, {33, 7}, {96, 80}, {2, 2}, {40, 41}};
+    for (int round = 0; round < 6; ++round) {
+        const int w = sides[round][0], h = sides[round][1];
+        FloatGrid grid(w, h);
+        GrayImage gray(w, h);
+        const double p = phase(random), f = 0.08 + 0.05 * round;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const double v = round % 2 == 0 ? level(random) : 128 + 100 * std::sin(f * x + p) * std::cos(f * y);
+                grid.At(x, y) = static_cast<float>(round == 3 ? v : v + 0.37 * std::sin(x * 0.7));
+                gray.Pixels[static_cast<size_t>(y * w + x)] = static_cast<uint8_t>(std::clamp(v, 0.0, 255.0));
+            }
+        }
+        const LevelLineField field(grid, LineSegmentDetector::kTolerance);
+        const double threshold = 2.0 / std::sin(LineSegmentDetector::kTolerance);
+        float max = 0;
+        for (int y = 0; y + 1 < h; ++y) {
+            for (int x = 0; x + 1 < w; ++x) {
+                const float com1 = grid.At(x + 1, y + 1) - grid.At(x, y), com2 = grid.At(x + 1, y) - grid.At(x, y + 1);
+                const double gx = (static_cast<double>(com1) + com2) / 2, gy = (static_cast<double>(com1) - com2) / 2;
+                const float m = static_cast<float>(std::sqrt(gx * gx + gy * gy));
+                ASSERT_EQ(field.Magnitudes.At(x, y), m) << round << " " << x << " " << y;
+                const float a = m > threshold ? static_cast<float>(std::atan2(gx, -gy)) : LevelLineField::kNotDefined;
+                ASSERT_EQ(field.Angles.At(x, y), a) << round << " " << x << " " << y;
+                const size_t k = static_cast<size_t>(y * w + x);
+                ASSERT_EQ(field.CosineSine[2 * k], m > threshold ? std::cos(a) : 0.0f);
+                ASSERT_EQ(field.CosineSine[2 * k + 1], m > threshold ? std::sin(a) : 0.0f);
+                max = std::max(max, m);
+            }
+        }
+        for (int y = 0; y < h; ++y) {
+            ASSERT_EQ(field.Magnitudes.At(w - 1, y), 0.0f);
+            ASSERT_EQ(field.Angles.At(w - 1, y), LevelLineField::kNotDefined);
+        }
+        for (int x = 0; x < w; ++x) ASSERT_EQ(field.Angles.At(x, h - 1), LevelLineField::kNotDefined);
+        // The order: strongest bin first, x then y within a bin.
+        std::vector<std::pair<int, PackedPixel>> plain;
+        for (int x = 0; x + 1 < w; ++x) {
+            for (int y = 0; y + 1 < h; ++y) {
+                if (!(field.Angles.At(x, y) > LevelLineField::kNotDefined)) continue;
+                const int bin = max <= 0 ? 0 : std::min(static_cast<int>(static_cast<double>(field.Magnitudes.At(x, y)) * 1024 / max), 1023);
+                plain.push_back({1023 - bin, {static_cast<int16_t>(x), static_cast<int16_t>(y)}});
+            }
+        }
+        std::stable_sort(plain.begin(), plain.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        ASSERT_EQ(field.Order.size(), plain.size()) << round;
+        for (size_t k = 0; k < plain.size(); ++k) {
+            ASSERT_EQ(field.Order[k].X, plain[k].second.X) << round << " " << k;
+            ASSERT_EQ(field.Order[k].Y, plain[k].second.Y) << round << " " << k;
+        }
+        const auto fromGray = LineSegmentDetector::Detect(gray);
+        const auto fromFloats = LineSegmentDetector::Detect(ToFloatGrid(gray));
+        ASSERT_EQ(fromGray.size(), fromFloats.size()) << round;
+        for (size_t k = 0; k < fromGray.size(); ++k) {
+            EXPECT_EQ(fromGray[k].X1, fromFloats[k].X1);
+            EXPECT_EQ(fromGray[k].Y2, fromFloats[k].Y2);
+            EXPECT_EQ(fromGray[k].Width, fromFloats[k].Width);
+            EXPECT_EQ(fromGray[k].Angle, fromFloats[k].Angle);
+        }
+    }
+}
+
 TEST(LineSegmentDetector, ExcludedPixelsNeitherSeedNorJoin) {
     // The step along column 19 of a 40 x 40 grid runs its whole height.
     const FloatGrid step = Step(40, 40, 20);

@@ -1,0 +1,200 @@
+#include "recognition/datamatrix/line_segment_detector.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "recognition/datamatrix/lsd_thread_storage.hpp"
+#include "util/errors.hpp"
+
+namespace zelkar::recognition {
+
+LsdThreadStorage& ThreadLsdStorage() {
+    thread_local LsdThreadStorage storage;
+    return storage;
+}
+
+namespace {
+
+constexpr int32_t kBins = 1024;
+
+// Gradient magnitudes of pixels 0 .. n-1 of a row from it and the next row,
+// as the plain formula gives them: float differences, their half sums and
+// differences in double, the double root rounded to float.
+void RowMagnitudes(const float* upper, const float* lower, float* out, int32_t n) {
+    int32_t x = 0;
+#if defined(__SSE2__)
+    const __m128d half = _mm_set1_pd(0.5);
+    for (; x + 4 <= n; x += 4) {
+        const __m128 com1 = _mm_sub_ps(_mm_loadu_ps(lower + x + 1), _mm_loadu_ps(upper + x));
+        const __m128 com2 = _mm_sub_ps(_mm_loadu_ps(upper + x + 1), _mm_loadu_ps(lower + x));
+        const __m128d c1[2] = {_mm_cvtps_pd(com1), _mm_cvtps_pd(_mm_movehl_ps(com1, com1))};
+        const __m128d c2[2] = {_mm_cvtps_pd(com2), _mm_cvtps_pd(_mm_movehl_ps(com2, com2))};
+        __m128 m[2];
+        for (int i = 0; i < 2; ++i) {
+            // x / 2 and x * 0.5 are the same value.
+            const __m128d gx = _mm_mul_pd(_mm_add_pd(c1[i], c2[i]), half);
+            const __m128d gy = _mm_mul_pd(_mm_sub_pd(c1[i], c2[i]), half);
+            m[i] = _mm_cvtpd_ps(_mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(gx, gx), _mm_mul_pd(gy, gy))));
+        }
+        _mm_storeu_ps(out + x, _mm_movelh_ps(m[0], m[1]));
+    }
+#endif
+    for (; x < n; ++x) {
+        const float com1 = lower[x + 1] - upper[x];
+        const float com2 = upper[x + 1] - lower[x];
+        const double gx = (static_cast<double>(com1) + com2) / 2;
+        const double gy = (static_cast<double>(com1) - com2) / 2;
+        out[x] = static_cast<float>(std::sqrt(gx * gx + gy * gy));
+    }
+}
+
+// The thread's storage taken over, sized to n; old values stay where they fit.
+template <class T>
+void Lend(std::vector<T>& from, std::vector<T>& to, size_t n) {
+    to.swap(from);
+    from.clear();
+    to.resize(n);
+}
+
+template <class T>
+void GiveBack(std::vector<T>& from, std::vector<T>& to) {
+    if (from.capacity() > to.capacity()) to.swap(from);
+}
+}  // namespace
+
+LevelLineField::LevelLineField(const FloatGrid& image, double tolerance) : Angles(0, 0), Magnitudes(0, 0) {
+    const float* cells = image.Cells.data();
+    const auto w = static_cast<size_t>(image.Width);
+    if (image.Cells.size() < detail::GridCells(image.Width, image.Height))
+        throw ArgumentException("The grid must have a cell for each pixel.");
+    Build(image.Width, image.Height, [&](int32_t y) { return cells + static_cast<size_t>(y) * w; }, tolerance);
+}
+
+LevelLineField::LevelLineField(const GrayImage& image, double tolerance) : Angles(0, 0), Magnitudes(0, 0) {
+    const auto w = static_cast<size_t>(std::max(0, image.Width));
+    const size_t cells = detail::GridCells(image.Width, image.Height);
+    // Two rows as floats at a time; pixels past a short array are 0, as in ToFloatGrid.
+    std::vector<float>& buffer = ThreadLsdStorage().Rows;
+    buffer.resize(2 * w);
+    Build(
+        image.Width, image.Height,
+        [&](int32_t y) {
+            float* row = buffer.data() + static_cast<size_t>(y % 2) * w;
+            const size_t first = static_cast<size_t>(y) * w;
+            for (size_t x = 0; x < w; ++x)
+                row[x] = first + x < std::min(cells, image.Pixels.size()) ? static_cast<float>(image.Pixels[first + x]) : 0.0f;
+            return static_cast<const float*>(row);
+        },
+        tolerance);
+}
+
+template <class Rows>
+void LevelLineField::Build(int32_t width, int32_t height, Rows rows, double tolerance) {
+    LsdThreadStorage& storage = ThreadLsdStorage();
+    const size_t cells = detail::GridCells(width, height);
+    Angles.Width = Magnitudes.Width = width;
+    Angles.Height = Magnitudes.Height = height;
+    // Every cell is written below: the lent storage needs no fill.
+    Lend(storage.Angles, Angles.Cells, cells);
+    Lend(storage.Magnitudes, Magnitudes.Cells, cells);
+    Lend(storage.CosineSine, CosineSine, 2 * cells);
+    Lend(storage.Order, Order, 0);
+    ComputeGradient(width, height, rows, 2.0 / std::sin(tolerance));
+    PseudoOrder();
+}
+
+LevelLineField::~LevelLineField() {
+    LsdThreadStorage& storage = ThreadLsdStorage();
+    GiveBack(Angles.Cells, storage.Angles);
+    GiveBack(Magnitudes.Cells, storage.Magnitudes);
+    GiveBack(CosineSine, storage.CosineSine);
+    GiveBack(Order, storage.Order);
+}
+
+template <class Rows>
+void LevelLineField::ComputeGradient(int32_t w, int32_t h, Rows rows, double threshold) {
+    const auto width = static_cast<size_t>(w);
+    float largest = 0;
+    const float* lower = h > 0 ? rows(0) : nullptr;
+    for (int32_t y = 0; y + 1 < h; ++y) {
+        const float* upper = lower;
+        lower = rows(y + 1);
+        const size_t first = static_cast<size_t>(y) * width;
+        float* magnitudes = Magnitudes.Cells.data() + first;
+        float* angles = Angles.Cells.data() + first;
+        float* cs = CosineSine.data() + 2 * first;
+        // Magnitudes first (in vector registers), then the angles of the
+        // pixels above the threshold.
+        RowMagnitudes(upper, lower, magnitudes, w - 1);
+        for (int32_t x = 0; x + 1 < w; ++x) {
+            largest = std::max(largest, magnitudes[x]);
+            float angle = kNotDefined, cosine = 0, sine = 0;
+            if (magnitudes[x] > threshold) {
+                const float com1 = lower[x + 1] - upper[x];
+                const float com2 = upper[x + 1] - lower[x];
+                const double gx = (static_cast<double>(com1) + com2) / 2;
+                const double gy = (static_cast<double>(com1) - com2) / 2;
+                angle = static_cast<float>(std::atan2(gx, -gy));
+                cosine = std::cos(angle);
+                sine = std::sin(angle);
+            }
+            angles[x] = angle;
+            cs[2 * x] = cosine;
+            cs[2 * x + 1] = sine;
+        }
+        // The last column has no gradient.
+        magnitudes[w - 1] = 0;
+        angles[w - 1] = kNotDefined;
+        cs[2 * (width - 1)] = cs[2 * (width - 1) + 1] = 0;
+    }
+    // Nor has the last row.
+    if (h > 0 && w > 0) {
+        const size_t first = static_cast<size_t>(h - 1) * width;
+        std::fill_n(Magnitudes.Cells.data() + first, width, 0.0f);
+        std::fill_n(Angles.Cells.data() + first, width, kNotDefined);
+        std::fill_n(CosineSine.data() + 2 * first, 2 * width, 0.0f);
+    }
+    largest_ = largest;
+}
+
+void LevelLineField::PseudoOrder() {
+    const int32_t w = Magnitudes.Width, h = Magnitudes.Height;
+    const float max = largest_;
+    // Bins counted, then the pixels dealt out strongest bin first, each bin in
+    // visiting order (x outer, y inner). Pixels without an angle never seed a
+    // region, so they are left out of the order.
+    constexpr uint16_t kNoAngle = 0xFFFF;
+    const auto columns = static_cast<size_t>(std::max(0, w - 1));
+    const auto rows = static_cast<size_t>(std::max(0, h - 1));
+    std::vector<uint16_t>& bins = ThreadLsdStorage().Bins;
+    bins.resize(columns * rows);
+    std::array<int32_t, kBins + 1> counts{};
+    const double scale = static_cast<double>(max);
+    for (size_t y = 0; y < rows; ++y) {
+        const float* magnitudes = Magnitudes.Cells.data() + y * static_cast<size_t>(w);
+        const float* angles = Angles.Cells.data() + y * static_cast<size_t>(w);
+        uint16_t* slots = bins.data() + y * columns;
+        for (size_t x = 0; x < columns; ++x) {
+            int32_t bin = 0;
+            if (max > 0) bin = std::min(static_cast<int32_t>(static_cast<double>(magnitudes[x]) * kBins / scale), kBins - 1);
+            slots[x] = angles[x] > kNotDefined ? static_cast<uint16_t>(kBins - 1 - bin) : kNoAngle;
+        }
+        for (size_t x = 0; x < columns; ++x)
+            if (slots[x] != kNoAngle) ++counts[static_cast<size_t>(slots[x]) + 1];
+    }
+    for (int32_t i = 1; i <= kBins; ++i) counts[static_cast<size_t>(i)] += counts[static_cast<size_t>(i - 1)];
+    Order.resize(static_cast<size_t>(counts[kBins]));
+    for (size_t x = 0; x < columns; ++x) {
+        for (size_t y = 0; y < rows; ++y) {
+            const uint16_t slot = bins[y * columns + x];
+            if (slot != kNoAngle)
+                Order[static_cast<size_t>(counts[slot]++)] = {static_cast<int16_t>(x), static_cast<int16_t>(y)};
+        }
+    }
+}
+
+}  // namespace zelkar::recognition
