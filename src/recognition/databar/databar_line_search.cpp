@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "recognition/core/scan_threshold.hpp"
+#include "recognition/linear/line_memo.hpp"
 #include "recognition/linear/scan_line.hpp"
 #include "util/numeric.hpp"
 
@@ -63,7 +64,7 @@ int32_t OutsideLight(const std::vector<int32_t>& runs, bool front) {
 
 }  // namespace
 
-std::optional<SampledLine> DataBarLineSearch::SampleAcross(const LocatedScanLine& line, int32_t maxModules) {
+std::optional<SampleSpan> DataBarLineSearch::SpanAcross(const LocatedScanLine& line, int32_t maxModules) {
     const GrayImage& image = line.Image();
     if (image.Width <= 0 || image.Height <= 0) return std::nullopt;
     Point p = line.GetStart(), q = line.GetEnd();
@@ -82,19 +83,33 @@ std::optional<SampledLine> DataBarLineSearch::SampleAcross(const LocatedScanLine
     Segment s{p.X - e * ux, p.Y - e * uy, q.X + e * ux, q.Y + e * uy};
     if (!Clip(s, image.Width, image.Height)) return std::nullopt;
 
-    SampledLine sampled;
-    sampled.StartsAtEdge = s.StartsAtEdge;
-    sampled.EndsAtEdge = s.EndsAtEdge;
+    SampleSpan span;
+    span.StartsAtEdge = s.StartsAtEdge;
+    span.EndsAtEdge = s.EndsAtEdge;
     const Point a = Rounded(s.X0, s.Y0, image.Width, image.Height), b = Rounded(s.X1, s.Y1, image.Width, image.Height);
-    sampled.From = a;
-    sampled.To = b;
-    LineWalker walker;
-    walker.Start(a, b);
+    span.From = a;
+    span.To = b;
     // A walk takes one sample per step along its major axis.
     const bool alongX = std::abs(int64_t{b.X} - a.X) >= std::abs(int64_t{b.Y} - a.Y);
     auto index = [&](Point at) { return alongX ? std::abs(int64_t{at.X} - a.X) : std::abs(int64_t{at.Y} - a.Y); };
-    sampled.LocatedFirst = std::min(index(p), index(q));
-    sampled.LocatedLast = std::max(index(p), index(q));
+    span.LocatedFirst = std::min(index(p), index(q));
+    span.LocatedLast = std::max(index(p), index(q));
+    return span;
+}
+
+SampledLine DataBarLineSearch::Sample(const LocatedScanLine& line, const SampleSpan& span) {
+    const GrayImage& image = line.Image();
+    Point p = line.GetStart(), q = line.GetEnd();
+    if (line.Reversed) std::swap(p, q);
+    SampledLine sampled;
+    sampled.StartsAtEdge = span.StartsAtEdge;
+    sampled.EndsAtEdge = span.EndsAtEdge;
+    sampled.From = span.From;
+    sampled.To = span.To;
+    sampled.LocatedFirst = span.LocatedFirst;
+    sampled.LocatedLast = span.LocatedLast;
+    LineWalker walker;
+    walker.Start(span.From, span.To);
     sampled.Values.resize(static_cast<size_t>(walker.Count()));
     // The histogram of the line's values is counted on the way.
     std::array<int64_t, 256> histogram{};
@@ -110,12 +125,9 @@ std::optional<SampledLine> DataBarLineSearch::SampleAcross(const LocatedScanLine
     if (image.Pixels.size() >= static_cast<size_t>(image.Width) * static_cast<size_t>(image.Height)) {
         const uint8_t* pixels = image.Pixels.data();
         const auto stride = static_cast<size_t>(image.Width);
-        while (walker.MoveNext()) {
-            const Point at = walker.Current();
-            take(pixels[static_cast<size_t>(at.X) + static_cast<size_t>(at.Y) * stride]);
-        }
+        walker.Walk([&](Point at) { take(pixels[static_cast<size_t>(at.X) + static_cast<size_t>(at.Y) * stride]); });
     } else {
-        while (walker.MoveNext()) take(image.GetPixel(walker.Current().X, walker.Current().Y));
+        walker.Walk([&](Point at) { take(image.GetPixel(at.X, at.Y)); });
     }
     sampled.Values.resize(n);
     // Otsu's level of the located part alone (a row or column of the whole
@@ -126,6 +138,23 @@ std::optional<SampledLine> DataBarLineSearch::SampleAcross(const LocatedScanLine
     const int32_t whole = n == 0 ? OtsuThresholdOfHistogram(histogram, 0)
                                  : OtsuThresholdOfHistogram(histogram, static_cast<int64_t>(n), lowest, highest);
     if (whole != sampled.Thresholds[0]) sampled.Thresholds.push_back(whole);
+    return sampled;
+}
+
+std::optional<SampledLine> DataBarLineSearch::SampleAcross(const LocatedScanLine& line, int32_t maxModules) {
+    const auto span = SpanAcross(line, maxModules);
+    if (!span) return std::nullopt;
+    return Sample(line, *span);
+}
+
+std::shared_ptr<const SampledLine> DataBarLineSearch::SharedSample(LocatedScanLine& line, const SampleSpan& span) {
+    auto same = [&](const SampledLine& s) {
+        return SampleSpan{s.From, s.To, s.StartsAtEdge, s.EndsAtEdge, s.LocatedFirst, s.LocatedLast} == span;
+    };
+    for (const auto& kept : line.Memo().DataBarSamples)
+        if (same(*kept)) return kept;
+    auto sampled = std::make_shared<const SampledLine>(Sample(line, span));
+    line.Memo().DataBarSamples.push_back(sampled);
     return sampled;
 }
 

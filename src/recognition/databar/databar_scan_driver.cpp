@@ -115,8 +115,11 @@ std::vector<DataBarReading> DataBarScanDriver::Scan(ScanLine& line, const DataBa
         readings.push_back({std::move(result), std::nullopt});
         return readings;
     }
-    const auto sampled = DataBarLineSearch::SampleAcross(located, decoder.MaxModules());
-    if (!sampled) return readings;
+    const auto span = DataBarLineSearch::SpanAcross(located, decoder.MaxModules());
+    if (!span) return readings;
+    // The readers of the line whose spans reach alike (the picture's edges,
+    // say) share one sampling.
+    const std::shared_ptr<const SampledLine> sampled = DataBarLineSearch::SharedSample(located, *span);
     for (const int32_t threshold : sampled->Thresholds) {
         const SampledRow row = DataBarLineSearch::RowAt(*sampled, threshold);
         if (auto match = DataBarLineSearch::FindRow(row, decoder, settings)) {

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "recognition/linear/ean_upc_definitions.hpp"
+#include "util/numeric.hpp"
 
 namespace zelkar::recognition {
 
@@ -177,7 +178,7 @@ double Misfit(const Profile& p, const std::vector<uint8_t>& dark, const std::vec
     return e;
 }
 
-int32_t SampleOf(double module) { return static_cast<int32_t>(std::lround((module + kQuiet) * kPerModule)); }
+int32_t SampleOf(double module) { return static_cast<int32_t>(RoundHalfAway((module + kQuiet) * kPerModule)); }
 
 }  // namespace
 

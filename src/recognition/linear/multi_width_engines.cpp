@@ -107,7 +107,7 @@ bool EanUpcEngine::MatchPatternAt(std::span<const int32_t> runs, int64_t index,
         case PatternKind::LeftHalf:
         case PatternKind::RightHalf: shape = ShapeOf(definition, PatternKind::Character); break;
         case PatternKind::CentreGuard: {
-            const auto* ean = dynamic_cast<const EanUpcDefinition*>(&definition);
+            const auto* ean = definition.AsEanUpc();
             if (!ean) ThrowKind();
             shape = {ean->GetGuardElementCount(), definition.GetCharacterKeyMin(), definition.GetCharacterKeyMax()};
             break;
@@ -182,6 +182,44 @@ bool MultiWidthEngine::MatchPatternAt(std::span<const int32_t> runs, int64_t ind
            Finish(definition, kind, modules, value);
 }
 
+int64_t EanUpcEngine::FindStart(std::span<const int32_t> runs, int64_t from,
+                                const LinearSymbologyDefinition& definition) const {
+    // MatchPatternAt's start match with the definition read once: a start
+    // pattern of the EAN/UPC definitions is matched by its module counts
+    // alone, so a rounding that no start pattern holds place by place fails
+    // without its look-up.
+    const ElementPatternList& starts = definition.GetStartPatterns();
+    const PatternShape shape = ShapeOf(definition, PatternKind::Start);
+    const int64_t s = shape.elements;
+    if (!definition.AsEanUpc() || starts.Empty() || s <= 0 || s > 16 ||
+        starts.At(0).Widths.size() != static_cast<size_t>(s))
+        return LinearDecodingEngine::FindStart(runs, from, definition);
+    std::array<uint32_t, 16> held{};
+    for (const ElementPattern& p : starts) {
+        if (p.Widths.size() != static_cast<size_t>(s)) continue;
+        for (size_t j = 0; j < p.Widths.size(); ++j) {
+            if (p.Widths[j] < 0 || p.Widths[j] > 31) return LinearDecodingEngine::FindStart(runs, from, definition);
+            held[j] |= uint32_t{1} << p.Widths[j];
+        }
+    }
+    auto match = [&](std::vector<int32_t>& modules) {
+        for (size_t j = 0; j < modules.size(); ++j)
+            if (modules[j] < 0 || modules[j] > 31 || ((held[j] >> modules[j]) & 1) == 0) return false;
+        int16_t value = 0;
+        return Finish(definition, PatternKind::Start, modules, value);
+    };
+    const float maxRatio = definition.GetMaxWideRatio();
+    const int32_t total = definition.ModulesOfKind(PatternKind::Start);
+    std::vector<int32_t> modules;
+    modules.reserve(static_cast<size_t>(s));
+    const auto count = static_cast<int64_t>(runs.size());
+    for (int64_t i = std::max<int64_t>(from, 0); i + s < count; ++i) {
+        if (ToModules(runs, i, shape, maxRatio, false, modules) && match(modules)) return i;
+        if (ToModulesByTotal(runs, i, shape, total, maxRatio, modules) && match(modules)) return i;
+    }
+    return -1;
+}
+
 int64_t MultiWidthEngine::FindStart(std::span<const int32_t> runs, int64_t from,
                                     const LinearSymbologyDefinition& definition) const {
     // Definitions that read module counts their own way match every window in full.
@@ -189,7 +227,7 @@ int64_t MultiWidthEngine::FindStart(std::span<const int32_t> runs, int64_t from,
     const PatternShape shape = ShapeOf(definition, PatternKind::Start);
     const int64_t s = shape.elements;
     constexpr size_t kMost = 16;
-    if (dynamic_cast<const TwoWidthDefinition*>(&definition) || dynamic_cast<const EanUpcDefinition*>(&definition) ||
+    if (definition.AsTwoWidth() || definition.AsEanUpc() ||
         starts.Empty() || s <= 0 || static_cast<size_t>(s) > kMost ||
         starts.At(0).Widths.size() != static_cast<size_t>(s))
         return LinearDecodingEngine::FindStart(runs, from, definition);

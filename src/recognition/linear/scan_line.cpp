@@ -6,6 +6,7 @@
 #include <numbers>
 #include <typeinfo>
 
+#include "recognition/linear/line_memo.hpp"
 #include "recognition/linear/result_collector.hpp"
 #include "recognition/linear/scan_sources.hpp"
 #include "recognition/pipeline/scan_context.hpp"
@@ -124,12 +125,42 @@ ScanLine::ScanLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, ScanContext& 
 
 ScanLine::~ScanLine() = default;
 
+void ScanLine::Placement(float& height, Point& origin) const {
+    height = 0;
+    origin = Point();
+}
+
+LineMemo& ScanLine::Memo() {
+    MemoStamp stamp{runsVersion_, Index, 0, Point()};
+    Placement(stamp.Height, stamp.Origin);
+    if (!memo_ || stamp.Runs != memoStamp_.Runs || stamp.Index != memoStamp_.Index ||
+        !(stamp.Height == memoStamp_.Height) || !(stamp.Origin == memoStamp_.Origin)) {
+        memo_ = std::make_unique<LineMemo>();
+        memoStamp_ = stamp;
+    }
+    return *memo_;
+}
+
+void ScanLine::ReleaseMemo() { memo_.reset(); }
+
+void ScanLine::EndVisit() {
+    if (memo_) memo_->EndVisit();
+}
+
 std::shared_ptr<const GrayImage> ScanLine::ImagePtr() const {
     if (context_->Gray) return context_->Gray;
     return EmptyImage();
 }
 
 const GrayImage& ScanLine::Image() const { return context_->Gray ? *context_->Gray : *EmptyImage(); }
+
+std::vector<uint8_t> ScanLine::WalkValues() const {
+    const GrayImage& image = Image();
+    std::vector<uint8_t> values(static_cast<size_t>(walker_.Count()));
+    uint8_t* out = values.data();
+    walker_.Walk([&](Point p) { *out++ = GrayPixelAccess::GetValueAtPoint(image, p); });
+    return values;
+}
 
 const LineSamples& ScanLine::GetSamples() {
     if (samples_) return *samples_;
@@ -138,12 +169,7 @@ const LineSamples& ScanLine::GetSamples() {
     } else if (IsHorizontal()) {
         samples_ = LineSamples::RowView(ImagePtr(), y1_);
     } else {
-        const GrayImage& image = Image();
-        std::vector<uint8_t> values;
-        values.reserve(static_cast<size_t>(walker_.Count()));
-        walker_.Reset();
-        while (walker_.MoveNext()) values.push_back(GrayPixelAccess::GetValueAtPoint(image, walker_.Current()));
-        samples_ = LineSamples::FromArray(std::move(values));
+        samples_ = LineSamples::FromArray(WalkValues());
     }
     return *samples_;
 }
@@ -198,6 +224,7 @@ const std::vector<int32_t>& ScanLine::GetRunLengths(int32_t threshold) {
     }
     runs_ = std::move(runs);
     runsOffset_ = step > 0 ? first - from : from - first;
+    ++runsVersion_;
     return *runs_;
 }
 
@@ -342,12 +369,7 @@ std::vector<int32_t> ScanLine::ArrayRuns(const std::vector<uint8_t>& samples, in
 
 const LineSamples& SampledScanLine::GetSamples() {
     if (samples_) return *samples_;
-    const GrayImage& image = Image();
-    std::vector<uint8_t> values;
-    values.reserve(static_cast<size_t>(walker_.Count()));
-    walker_.Reset();
-    while (walker_.MoveNext()) values.push_back(GrayPixelAccess::GetValueAtPoint(image, walker_.Current()));
-    samples_ = LineSamples::FromArray(std::move(values));
+    samples_ = LineSamples::FromArray(WalkValues());
     return *samples_;
 }
 
@@ -405,6 +427,11 @@ const std::vector<int32_t>& MaskedScanLine::GetRunLengths(int32_t threshold) {
 const std::vector<int32_t>& LocatedScanLine::GetRunLengths(int32_t) {
     static const std::vector<int32_t> none;
     return runs_ ? *runs_ : none;
+}
+
+void LocatedScanLine::Placement(float& height, Point& origin) const {
+    height = Height;
+    origin = Origin;
 }
 
 void LocatedScanLine::SetResultCorners(DecodedResult& result) {

@@ -246,7 +246,7 @@ int64_t TwoWidthEngine::FindStart(std::span<const int32_t> runs, int64_t from,
     const std::span<int32_t> found =
         large.empty() ? std::span<int32_t>(small.data(), static_cast<size_t>(s)) : std::span<int32_t>(large);
     const int64_t begin = std::max<int64_t>(from, 0);
-    const auto* twoWidth = dynamic_cast<const TwoWidthDefinition*>(&definition);
+    const auto* twoWidth = definition.AsTwoWidth();
     const std::span<const int32_t> table = twoWidth ? twoWidth->StartReadings(shape.n) : std::span<const int32_t>();
     const std::span<const uint8_t> reach = twoWidth ? twoWidth->StartReach(shape.n) : std::span<const uint8_t>();
     auto plain = [&](int64_t first) -> int64_t {

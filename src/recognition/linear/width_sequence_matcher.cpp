@@ -98,7 +98,7 @@ bool MatchSlice(std::span<const int32_t> slice, const LinearSymbologyDefinition&
     float best = accepted[0].deviation;
     for (const auto& a : accepted) best = std::min(best, a.deviation);
     float tolerance = 0.01f;
-    if (dynamic_cast<const Code128Definition*>(&definition)) tolerance = std::max(best / 10 + 0.01f, 0.01f);
+    if (definition.AsCode128()) tolerance = std::max(best / 10 + 0.01f, 0.01f);
     for (const auto& a : accepted) {
         if (std::fabs(a.deviation - best) > tolerance) continue;
         bool seen = false;
@@ -122,7 +122,7 @@ SymbologyClass SymbologyClass::Of(const LinearSymbologyDefinition& definition) {
     c.Interleaved = Is(t, {R::Interleaved2of5, R::ItalianPost25, R::ITF14, R::ITF6});
     c.Gapped = Is(t, {R::Code39Standard, R::Code39Extended, R::Code11, R::Codabar});
     c.Code93 = Is(t, {R::Code93Standard, R::Code93Extended});
-    c.EanUpc = dynamic_cast<const EanUpcDefinition*>(&definition) != nullptr;
+    c.EanUpc = definition.AsEanUpc() != nullptr;
     c.FixedEnd = Is(t, {R::EAN13, R::EAN8, R::UPCA, R::UPCE, R::ISSN, R::ISMN, R::ISBN, R::Interleaved2of5});
     return c;
 }
@@ -144,8 +144,8 @@ std::optional<std::vector<CandidateSegment>> WidthSequenceMatcher::Match(const s
     if (definition.GetStartPatterns().Empty() || definition.GetStopPatterns().Empty() ||
         definition.GetCharacterPatterns().Empty())
         return std::nullopt;
-    if (!dynamic_cast<const TwoWidthDefinition*>(&definition) &&
-        !dynamic_cast<const MultiWidthDefinition*>(&definition))
+    if (!definition.AsTwoWidth() &&
+        !definition.AsMultiWidth())
         return std::nullopt;
     const SymbologyClass cls = SymbologyClass::Of(definition);
     const auto* ean = cls.EanUpc ? static_cast<const EanUpcDefinition*>(&definition) : nullptr;
