@@ -154,6 +154,29 @@ std::optional<std::vector<CandidateSegment>> WidthSequenceMatcher::Match(const s
     const int64_t s = definition.GetStartElementCount();
     const int64_t d = (int64_t{definition.GetStopElementCount()} + 1) / 2;
     if (a <= 0 || s <= 0) return std::nullopt;
+    const int32_t perHalf = ean ? CharactersPerHalf(definition.GetReadType()) : 0;
+    if (ean && perHalf == 0) return std::nullopt;
+    // Where the characters end depends on the run count alone: a row of a
+    // fixed-length symbology whose count ends them elsewhere than a symbol's
+    // stop (with its add-on) is no candidate, whatever its widths.
+    if (cls.FixedEnd) {
+        int64_t at = s + (cls.Gapped ? 1 : 0);
+        int32_t inHalf = 0;
+        bool left = true;
+        while (at < count - a - d + 1) {
+            if (ean && inHalf == perHalf) {
+                if (!left) break;
+                at += ean->GetGuardElementCount();
+                inHalf = 0;
+                left = false;
+                continue;
+            }
+            ++inHalf;
+            at = cls.Gapped ? at + a + 1 : at + a;
+        }
+        const int64_t g = at + definition.GetStopElementCount();
+        if (count != g && count != g + 14 && count != g + 32) return std::nullopt;
+    }
 
     SliceMatch match, spaceMatch;
     const auto startSlice = Slice(runs, 0, s - 1);
@@ -164,10 +187,7 @@ std::optional<std::vector<CandidateSegment>> WidthSequenceMatcher::Match(const s
     int64_t b = s + (cls.Gapped ? 1 : 0);
     int32_t h = 0, inHalf = 0;
     bool left = true;
-    if (ean) {
-        h = CharactersPerHalf(definition.GetReadType());
-        if (h == 0) return std::nullopt;
-    }
+    if (ean) h = perHalf;
     int32_t e = 1;
     std::vector<PositionedPattern> readings;
     std::vector<int32_t> bars, spaces;
