@@ -89,9 +89,28 @@ uint8_t LineSamples::At(int32_t i) const {
     return CheckedAt(samples_, i);
 }
 
+std::optional<LineSamples::InPlace> LineSamples::Direct() const {
+    if (length_ <= 0) return std::nullopt;
+    if (form_ == Form::Array) return InPlace{samples_.data(), 1};
+    const GrayImage& g = *image_;
+    const auto width = static_cast<size_t>(std::max(g.Width, 0)), height = static_cast<size_t>(std::max(g.Height, 0));
+    if (g.Pixels.size() < width * height || index_ < 0) return std::nullopt;
+    const auto at = static_cast<size_t>(index_);
+    // A row view is as long as the image is wide, a column view as it is high.
+    if (form_ == Form::Row && at < height && static_cast<size_t>(length_) == width)
+        return InPlace{g.Pixels.data() + at * width, 1};
+    if (form_ == Form::Column && at < width && static_cast<size_t>(length_) == height)
+        return InPlace{g.Pixels.data() + at, static_cast<ptrdiff_t>(width)};
+    return std::nullopt;
+}
+
 std::vector<uint8_t> LineSamples::ToArray() const {
     if (form_ == Form::Array) return samples_;
     std::vector<uint8_t> values(static_cast<size_t>(length_));
+    if (const auto direct = Direct()) {
+        for (int32_t i = 0; i < length_; ++i) values[static_cast<size_t>(i)] = direct->Data[i * direct->Step];
+        return values;
+    }
     for (int32_t i = 0; i < length_; ++i) values[static_cast<size_t>(i)] = At(i);
     return values;
 }

@@ -130,16 +130,20 @@ const std::vector<int32_t>& ScanLine::GetRunLengths(int32_t threshold) {
     // inside them.
     const int64_t first = step > 0 ? std::max<int64_t>(from, 0) : std::min<int64_t>(from, length - 1);
     const int64_t last = step > 0 ? std::min<int64_t>(to, length - 1) : std::max<int64_t>(to, 0);
-    for (int64_t i = first; step > 0 ? i <= last : i >= last; i += step) {
-        const uint8_t v = samples.At(static_cast<int32_t>(i));
-        if (feed) sink_->AddSample(v);
-        const bool l = v >= threshold;
-        if (l != light) {
-            runs.push_back(0);
-            light = l;
+    auto walk = [&](auto value) {
+        for (int64_t i = first; step > 0 ? i <= last : i >= last; i += step) {
+            const uint8_t v = value(i);
+            if (feed) sink_->AddSample(v);
+            const bool l = v >= threshold;
+            if (l != light) {
+                runs.push_back(0);
+                light = l;
+            }
+            ++runs.back();
         }
-        ++runs.back();
-    }
+    };
+    if (const auto direct = samples.Direct()) walk([&](int64_t i) { return direct->Data[i * direct->Step]; });
+    else walk([&](int64_t i) { return samples.At(static_cast<int32_t>(i)); });
     runs_ = std::move(runs);
     runsOffset_ = step > 0 ? first - from : from - first;
     ++runsVersion_;

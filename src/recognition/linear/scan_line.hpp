@@ -4,6 +4,7 @@
 // and light pixels and the results decoded on them; LineWalker is the
 // integer (Bresenham) line iterator under all of them.
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -96,6 +97,13 @@ public:
     // The values as one array (the views copy them out).
     std::vector<uint8_t> ToArray() const;
     const std::vector<uint8_t>& Array() const { return samples_; }
+    // The values in place (value i at Data[i * Step]) when every one of them
+    // lies in the array or the image; none otherwise (At reads them then).
+    struct InPlace {
+        const uint8_t* Data = nullptr;
+        ptrdiff_t Step = 1;
+    };
+    std::optional<InPlace> Direct() const;
 
 private:
     Form form_ = Form::Array;
