@@ -158,6 +158,15 @@ std::shared_ptr<const SampledLine> DataBarLineSearch::SharedSample(LocatedScanLi
     return sampled;
 }
 
+const SampledRow& DataBarLineSearch::SharedRow(LocatedScanLine& line, const std::shared_ptr<const SampledLine>& sampled,
+                                               int32_t threshold) {
+    std::vector<LineMemo::DataBarRow>& rows = line.Memo().DataBarRows;
+    for (const auto& kept : rows)
+        if (kept.Sampled == sampled && kept.Threshold == threshold) return *kept.Row;
+    rows.push_back({sampled, threshold, std::make_shared<const SampledRow>(RowAt(*sampled, threshold))});
+    return *rows.back().Row;
+}
+
 SampledRow DataBarLineSearch::RowAt(const SampledLine& line, int32_t threshold) {
     std::vector<int32_t> runs;
     const std::vector<uint8_t>& values = line.Values;

@@ -75,6 +75,9 @@ struct DataBarLineSearch {
     // Its runs at a threshold (dark below it), the light beyond the
     // picture's edges counted.
     static SampledRow RowAt(const SampledLine& line, int32_t threshold);
+    // The row of a shared sampling of the line at a threshold, shared alike.
+    static const SampledRow& SharedRow(LocatedScanLine& line, const std::shared_ptr<const SampledLine>& sampled,
+                                       int32_t threshold);
     // Runs of a line that begin light or dark as a row, light first and last;
     // an end on the picture's edge gains the light beyond it.
     static SampledRow RowOfRuns(std::vector<int32_t> runs, bool startsAtEdge, bool endsAtEdge);

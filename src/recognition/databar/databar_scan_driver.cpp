@@ -121,7 +121,7 @@ std::vector<DataBarReading> DataBarScanDriver::Scan(ScanLine& line, const DataBa
     // say) share one sampling.
     const std::shared_ptr<const SampledLine> sampled = DataBarLineSearch::SharedSample(located, *span);
     for (const int32_t threshold : sampled->Thresholds) {
-        const SampledRow row = DataBarLineSearch::RowAt(*sampled, threshold);
+        const SampledRow& row = DataBarLineSearch::SharedRow(located, sampled, threshold);
         if (auto match = DataBarLineSearch::FindRow(row, decoder, settings)) {
             const auto [first, last] = DataBarLineSearch::SymbolEnds(*sampled, row, *match);
             readings.push_back({std::move(match->Result), DataBarLineSearch::CornersOf(located, first, last)});

@@ -16,6 +16,8 @@ bool SameReading(const LineMemo::Verdict& v, const DecodedResult& r) {
 void LineMemo::EndVisit() {
     DataBarSamples.clear();
     DataBarSamples.shrink_to_fit();
+    DataBarRows.clear();
+    DataBarRows.shrink_to_fit();
     Balanced.clear();
     Balanced.shrink_to_fit();
     BalancedRuns.reset();

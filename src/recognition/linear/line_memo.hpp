@@ -23,6 +23,7 @@ class LinearDecodingEngine;
 class LinearSymbologyDefinition;
 namespace databar {
 struct SampledLine;
+struct SampledRow;
 }
 
 struct LineMemo {
@@ -65,6 +66,13 @@ struct LineMemo {
     std::vector<Verdict> Verdicts;
     // The DataBar readers' samplings of the line across the picture.
     std::vector<std::shared_ptr<const databar::SampledLine>> DataBarSamples;
+    // The runs of those samplings at the thresholds asked.
+    struct DataBarRow {
+        std::shared_ptr<const databar::SampledLine> Sampled;  // held: its address stays its own
+        int32_t Threshold = 0;
+        std::shared_ptr<const databar::SampledRow> Row;
+    };
+    std::vector<DataBarRow> DataBarRows;
     // The line's row in its observer's row log, once asked.
     std::optional<size_t> Row;
 
