@@ -159,34 +159,39 @@ std::optional<std::vector<CandidateSegment>> WidthSequenceMatcher::Match(const s
     // Where the characters end depends on the run count alone: a row of a
     // fixed-length symbology whose count ends them elsewhere than a symbol's
     // stop (with its add-on) is no candidate, whatever its widths.
-    if (cls.FixedEnd) {
-        int64_t at = s + (cls.Gapped ? 1 : 0);
-        int32_t inHalf = 0;
-        bool left = true;
-        while (at < count - a - d + 1) {
-            if (ean && inHalf == perHalf) {
-                if (!left) break;
-                at += ean->GetGuardElementCount();
-                inHalf = 0;
-                left = false;
-                continue;
-            }
-            ++inHalf;
-            at = cls.Gapped ? at + a + 1 : at + a;
+    int64_t end = s + (cls.Gapped ? 1 : 0);
+    int32_t inHalf = 0;
+    bool left = true;
+    while (end < count - a - d + 1) {
+        if (ean && inHalf == perHalf) {
+            if (!left) break;
+            end += ean->GetGuardElementCount();
+            inHalf = 0;
+            left = false;
+            continue;
         }
-        const int64_t g = at + definition.GetStopElementCount();
-        if (count != g && count != g + 14 && count != g + 32) return std::nullopt;
+        ++inHalf;
+        end = cls.Gapped ? end + a + 1 : end + a;
     }
+    const int64_t g = end + definition.GetStopElementCount();
+    if (cls.FixedEnd && count != g && count != g + 14 && count != g + 32) return std::nullopt;
 
-    SliceMatch match, spaceMatch;
+    // The start and the stop where the characters end are matched before
+    // the characters: a row that fails any of them is none.
+    SliceMatch match, spaceMatch, stopMatch;
     const auto startSlice = Slice(runs, 0, s - 1);
     if (!startSlice || !MatchSlice(*startSlice, definition, definition.GetStartPatterns(), match))
         return std::nullopt;
     const std::vector<int32_t>& startWidths = *match.Taken.front();
+    const auto stopSlice = Slice(runs, end, std::min(g - 1, count - 1));
+    if (!stopSlice || static_cast<int64_t>(stopSlice->size()) < d) return std::nullopt;
+    if (!MatchSlice(*stopSlice, definition, definition.GetStopPatterns(), stopMatch)) return std::nullopt;
+    const std::vector<int32_t>& stopWidths = *stopMatch.Taken.front();
 
     int64_t b = s + (cls.Gapped ? 1 : 0);
-    int32_t h = 0, inHalf = 0;
-    bool left = true;
+    int32_t h = 0;
+    inHalf = 0;
+    left = true;
     if (ean) h = perHalf;
     int32_t e = 1;
     std::vector<PositionedPattern> readings;
@@ -233,13 +238,6 @@ std::optional<std::vector<CandidateSegment>> WidthSequenceMatcher::Match(const s
         b = cls.Gapped ? f + 1 : f;
     }
     if (!CandidateAssembly::WithinLimits(readings)) return std::nullopt;
-
-    const int64_t g = b + definition.GetStopElementCount();
-    if (cls.FixedEnd && count != g && count != g + 14 && count != g + 32) return std::nullopt;
-    const auto stopSlice = Slice(runs, b, std::min(g - 1, count - 1));
-    if (!stopSlice || static_cast<int64_t>(stopSlice->size()) < d) return std::nullopt;
-    if (!MatchSlice(*stopSlice, definition, definition.GetStopPatterns(), spaceMatch)) return std::nullopt;
-    const std::vector<int32_t>& stopWidths = *spaceMatch.Taken.front();
 
     std::vector<int32_t> guard;
     if (ean && !ean->GetGuardPatterns().Empty()) guard = ean->GetGuardPatterns().At(0).Widths;
