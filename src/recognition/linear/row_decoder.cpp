@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <optional>
-#include <set>
 #include <string>
+#include <utility>
 #include <typeinfo>
 
 #include "recognition/linear/candidate_extractor.hpp"
@@ -30,6 +30,12 @@ const LinearSymbologyDefinition* CandidateForm(const LinearSymbologyDefinition& 
     if (&definition == &Code128Definition::Gs1()) return &Code128Definition::Instance();
     if (&definition == &Code39Definition::Extended()) return &Code39Definition::Instance();
     return &definition;
+}
+
+uint64_t WidthsHash(const std::vector<int32_t>& widths) {
+    uint64_t h = 1469598103934665603ull;  // FNV-1a over the widths
+    for (const int32_t w : widths) h = (h ^ static_cast<uint32_t>(w)) * 1099511628211ull;
+    return h;
 }
 
 // The engine's decode of the line's own runs, kept in the line's memo.
@@ -160,11 +166,24 @@ std::vector<CandidateSegment> LinearRowDecoder::CollectSegments(const LinearDeco
         if (auto list = CandidateExtractor::Extract(row, mode, definition))
             for (CandidateSegment& c : *list) all.push_back(std::move(c));
     }
+    // Each width list once, at its first place: the lists sorted by a hash
+    // of their widths (then their place), equal lists met within one hash.
+    std::vector<std::pair<uint64_t, size_t>> keys(all.size());
+    for (size_t i = 0; i < all.size(); ++i) keys[i] = {WidthsHash(all[i].Widths), i};
+    std::sort(keys.begin(), keys.end());
+    std::vector<bool> dropped(all.size(), false);
+    for (size_t a = 0, b = 0; a < keys.size(); a = b) {
+        while (b < keys.size() && keys[b].first == keys[a].first) ++b;
+        for (size_t x = a; x < b; ++x) {
+            if (dropped[keys[x].second]) continue;
+            for (size_t y = x + 1; y < b; ++y)
+                if (all[keys[y].second].Widths == all[keys[x].second].Widths) dropped[keys[y].second] = true;
+        }
+    }
     std::vector<CandidateSegment> unique;
     unique.reserve(all.size());
-    std::set<std::vector<int32_t>> seen;
-    for (CandidateSegment& c : all)
-        if (seen.insert(c.Widths).second) unique.push_back(std::move(c));
+    for (size_t i = 0; i < all.size(); ++i)
+        if (!dropped[i]) unique.push_back(std::move(all[i]));
     return unique;
 }
 
