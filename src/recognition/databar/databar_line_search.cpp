@@ -97,10 +97,22 @@ std::optional<SampleSpan> DataBarLineSearch::SpanAcross(const LocatedScanLine& l
     return span;
 }
 
-SampledLine DataBarLineSearch::Sample(const LocatedScanLine& line, const SampleSpan& span) {
-    const GrayImage& image = line.Image();
+int32_t DataBarLineSearch::LocatedLevel(const LocatedScanLine& line) {
     Point p = line.GetStart(), q = line.GetEnd();
     if (line.Reversed) std::swap(p, q);
+    // Otsu's level of the located part alone (a row or column of the whole
+    // picture would weigh the symbol's surroundings in).
+    std::vector<uint8_t> located;
+    line.Image().LineValues(p, q, located);
+    return OtsuThresholdOfValues(located);
+}
+
+SampledLine DataBarLineSearch::Sample(const LocatedScanLine& line, const SampleSpan& span) {
+    return Sample(line, span, LocatedLevel(line));
+}
+
+SampledLine DataBarLineSearch::Sample(const LocatedScanLine& line, const SampleSpan& span, int32_t locatedLevel) {
+    const GrayImage& image = line.Image();
     SampledLine sampled;
     sampled.StartsAtEdge = span.StartsAtEdge;
     sampled.EndsAtEdge = span.EndsAtEdge;
@@ -111,32 +123,21 @@ SampledLine DataBarLineSearch::Sample(const LocatedScanLine& line, const SampleS
     LineWalker walker;
     walker.Start(span.From, span.To);
     sampled.Values.resize(static_cast<size_t>(walker.Count()));
-    // The histogram of the line's values is counted on the way.
-    std::array<int64_t, 256> histogram{};
-    uint8_t lowest = 255, highest = 0;
     size_t n = 0;
-    auto take = [&](uint8_t v) {
-        sampled.Values[n++] = v;
-        ++histogram[v];
-        lowest = std::min(lowest, v);
-        highest = std::max(highest, v);
-    };
     // Both ends lie inside the picture, and so does every step between them.
     if (image.Pixels.size() >= static_cast<size_t>(image.Width) * static_cast<size_t>(image.Height)) {
         const uint8_t* pixels = image.Pixels.data();
         const auto stride = static_cast<size_t>(image.Width);
-        walker.Walk([&](Point at) { take(pixels[static_cast<size_t>(at.X) + static_cast<size_t>(at.Y) * stride]); });
+        walker.Walk([&](Point at) {
+            sampled.Values[n++] = pixels[static_cast<size_t>(at.X) + static_cast<size_t>(at.Y) * stride];
+        });
     } else {
-        walker.Walk([&](Point at) { take(image.GetPixel(at.X, at.Y)); });
+        walker.Walk([&](Point at) { sampled.Values[n++] = image.GetPixel(at.X, at.Y); });
     }
     sampled.Values.resize(n);
-    // Otsu's level of the located part alone (a row or column of the whole
-    // picture would weigh the symbol's surroundings in), then of the line.
-    std::vector<uint8_t> located;
-    image.LineValues(p, q, located);
-    sampled.Thresholds = {OtsuThresholdOfValues(located)};
-    const int32_t whole = n == 0 ? OtsuThresholdOfHistogram(histogram, 0)
-                                 : OtsuThresholdOfHistogram(histogram, static_cast<int64_t>(n), lowest, highest);
+    // The located part's level, then the line's.
+    sampled.Thresholds = {locatedLevel};
+    const int32_t whole = OtsuThresholdOfValues(sampled.Values);
     if (whole != sampled.Thresholds[0]) sampled.Thresholds.push_back(whole);
     return sampled;
 }
@@ -153,7 +154,12 @@ std::shared_ptr<const SampledLine> DataBarLineSearch::SharedSample(LocatedScanLi
     };
     for (const auto& kept : line.Memo().DataBarSamples)
         if (same(*kept)) return kept;
-    auto sampled = std::make_shared<const SampledLine>(Sample(line, span));
+    // The located part's level is the line's alone.
+    Point p = line.GetStart(), q = line.GetEnd();
+    if (line.Reversed) std::swap(p, q);
+    auto& level = line.Memo().DataBarLocatedLevel;
+    if (!level || level->From != p || level->To != q) level = LineMemo::DataBarLevel{p, q, LocatedLevel(line)};
+    auto sampled = std::make_shared<const SampledLine>(Sample(line, span, level->Level));
     line.Memo().DataBarSamples.push_back(sampled);
     return sampled;
 }
@@ -185,6 +191,18 @@ SampledRow DataBarLineSearch::RowAt(const SampledLine& line, int32_t threshold) 
     return row;
 }
 
+size_t DataBarLineSearch::RowRunCount(const SampledLine& line, int32_t threshold) {
+    // RowAt's runs: a light one of none before a dark first sample, one a
+    // stretch of samples alike, then one light last for an even count.
+    const std::vector<uint8_t>& values = line.Values;
+    const size_t n = values.size();
+    if (n == 0) return 1;
+    size_t changes = 0;
+    for (size_t k = 1; k < n; ++k) changes += (values[k] < threshold) != (values[k - 1] < threshold) ? 1 : 0;
+    const size_t runs = (values[0] < threshold ? 1 : 0) + changes + 1;
+    return runs % 2 == 0 ? runs + 1 : runs;
+}
+
 SampledRow DataBarLineSearch::RowOfRuns(std::vector<int32_t> runs, bool startsAtEdge, bool endsAtEdge) {
     SampledRow row;
     if (runs.empty()) runs.push_back(0);
@@ -201,7 +219,7 @@ SampledRow DataBarLineSearch::RowOfRuns(std::vector<int32_t> runs, bool startsAt
 std::optional<RowMatch> DataBarLineSearch::FindRow(const SampledRow& row, const DataBarDecoder& decoder,
                                                    const LinearReaderSettings& settings) {
     const std::vector<int32_t>& runs = row.Runs;
-    if (runs.size() < 47) return std::nullopt;
+    if (runs.size() < kLeastRowRuns) return std::nullopt;
     const int64_t quiet = int64_t{5} * *std::min_element(runs.begin(), runs.end());
     const std::span<const int32_t> all(runs);
     const bool covers = row.CoverFirst <= row.CoverLast;

@@ -69,12 +69,21 @@ struct DataBarLineSearch {
     // The span alone, and the sampling of a span of the line.
     static std::optional<SampleSpan> SpanAcross(const LocatedScanLine& line, int32_t maxModules);
     static SampledLine Sample(const LocatedScanLine& line, const SampleSpan& span);
+    // The sampling with the Otsu level of the located part given.
+    static SampledLine Sample(const LocatedScanLine& line, const SampleSpan& span, int32_t locatedLevel);
+    // The Otsu level of the located part's values, the first of a
+    // sampling's thresholds.
+    static int32_t LocatedLevel(const LocatedScanLine& line);
     // The sampling of the span, shared by the readers of the line through
     // its memo (the sampling depends on the line and the span alone).
     static std::shared_ptr<const SampledLine> SharedSample(LocatedScanLine& line, const SampleSpan& span);
     // Its runs at a threshold (dark below it), the light beyond the
     // picture's edges counted.
     static SampledRow RowAt(const SampledLine& line, int32_t threshold);
+    // The number of runs that row holds, counted without it.
+    static size_t RowRunCount(const SampledLine& line, int32_t threshold);
+    // The fewest runs a row can hold a symbol in.
+    static constexpr size_t kLeastRowRuns = 47;
     // The row of a shared sampling of the line at a threshold, shared alike.
     static const SampledRow& SharedRow(LocatedScanLine& line, const std::shared_ptr<const SampledLine>& sampled,
                                        int32_t threshold);

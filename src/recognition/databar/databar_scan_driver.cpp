@@ -121,6 +121,8 @@ std::vector<DataBarReading> DataBarScanDriver::Scan(ScanLine& line, const DataBa
     // say) share one sampling.
     const std::shared_ptr<const SampledLine> sampled = DataBarLineSearch::SharedSample(located, *span);
     for (const int32_t threshold : sampled->Thresholds) {
+        // A row of too few runs holds no symbol (FindRow finds none in it).
+        if (DataBarLineSearch::RowRunCount(*sampled, threshold) < DataBarLineSearch::kLeastRowRuns) continue;
         const SampledRow& row = DataBarLineSearch::SharedRow(located, sampled, threshold);
         if (auto match = DataBarLineSearch::FindRow(row, decoder, settings)) {
             const auto [first, last] = DataBarLineSearch::SymbolEnds(*sampled, row, *match);

@@ -18,6 +18,7 @@ void LineMemo::EndVisit() {
     DataBarSamples.shrink_to_fit();
     DataBarRows.clear();
     DataBarRows.shrink_to_fit();
+    DataBarLocatedLevel.reset();
     Balanced.clear();
     Balanced.shrink_to_fit();
     BalancedRuns.reset();

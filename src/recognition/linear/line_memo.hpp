@@ -73,6 +73,13 @@ struct LineMemo {
         std::shared_ptr<const databar::SampledRow> Row;
     };
     std::vector<DataBarRow> DataBarRows;
+    // The Otsu level of the located part's values between the two points
+    // they were walked between.
+    struct DataBarLevel {
+        Point From, To;
+        int32_t Level = 0;
+    };
+    std::optional<DataBarLevel> DataBarLocatedLevel;
     // The line's row in its observer's row log, once asked.
     std::optional<size_t> Row;
 
