@@ -35,6 +35,17 @@ inline int64_t ToInt64Saturating(double value) { return SaturatingCast<int64_t>(
 // Nearest integer, ties to even, then saturated.
 inline int32_t RoundToInt32(double value) { return SaturatingCast<int32_t>(std::nearbyint(value)); }
 
+// std::lround inline: the nearest integer, halves away from zero. Values
+// beyond 2^62 and NaN go to std::lround itself.
+inline long RoundHalfAway(double value) {
+    if (!(std::fabs(value) < 0x1p62)) return std::lround(value);
+    long whole = static_cast<long>(value);  // towards zero
+    const double rest = value - static_cast<double>(whole);  // exact
+    if (rest >= 0.5) ++whole;
+    else if (rest <= -0.5) --whole;
+    return whole;
+}
+
 // Wrapping 32-bit arithmetic (two's complement), done in unsigned.
 constexpr int32_t WrappingAdd(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "recognition/core/scan_threshold.hpp"
+#include "recognition/linear/line_memo.hpp"
 #include "recognition/linear/scan_line.hpp"
 #include "util/numeric.hpp"
 
@@ -63,7 +64,7 @@ int32_t OutsideLight(const std::vector<int32_t>& runs, bool front) {
 
 }  // namespace
 
-std::optional<SampledLine> DataBarLineSearch::SampleAcross(const LocatedScanLine& line, int32_t maxModules) {
+std::optional<SampleSpan> DataBarLineSearch::SpanAcross(const LocatedScanLine& line, int32_t maxModules) {
     const GrayImage& image = line.Image();
     if (image.Width <= 0 || image.Height <= 0) return std::nullopt;
     Point p = line.GetStart(), q = line.GetEnd();
@@ -82,51 +83,94 @@ std::optional<SampledLine> DataBarLineSearch::SampleAcross(const LocatedScanLine
     Segment s{p.X - e * ux, p.Y - e * uy, q.X + e * ux, q.Y + e * uy};
     if (!Clip(s, image.Width, image.Height)) return std::nullopt;
 
-    SampledLine sampled;
-    sampled.StartsAtEdge = s.StartsAtEdge;
-    sampled.EndsAtEdge = s.EndsAtEdge;
+    SampleSpan span;
+    span.StartsAtEdge = s.StartsAtEdge;
+    span.EndsAtEdge = s.EndsAtEdge;
     const Point a = Rounded(s.X0, s.Y0, image.Width, image.Height), b = Rounded(s.X1, s.Y1, image.Width, image.Height);
-    sampled.From = a;
-    sampled.To = b;
-    LineWalker walker;
-    walker.Start(a, b);
+    span.From = a;
+    span.To = b;
     // A walk takes one sample per step along its major axis.
     const bool alongX = std::abs(int64_t{b.X} - a.X) >= std::abs(int64_t{b.Y} - a.Y);
     auto index = [&](Point at) { return alongX ? std::abs(int64_t{at.X} - a.X) : std::abs(int64_t{at.Y} - a.Y); };
-    sampled.LocatedFirst = std::min(index(p), index(q));
-    sampled.LocatedLast = std::max(index(p), index(q));
+    span.LocatedFirst = std::min(index(p), index(q));
+    span.LocatedLast = std::max(index(p), index(q));
+    return span;
+}
+
+int32_t DataBarLineSearch::LocatedLevel(const LocatedScanLine& line) {
+    Point p = line.GetStart(), q = line.GetEnd();
+    if (line.Reversed) std::swap(p, q);
+    // Otsu's level of the located part alone (a row or column of the whole
+    // picture would weigh the symbol's surroundings in).
+    std::vector<uint8_t> located;
+    line.Image().LineValues(p, q, located);
+    return OtsuThresholdOfValues(located);
+}
+
+SampledLine DataBarLineSearch::Sample(const LocatedScanLine& line, const SampleSpan& span) {
+    return Sample(line, span, LocatedLevel(line));
+}
+
+SampledLine DataBarLineSearch::Sample(const LocatedScanLine& line, const SampleSpan& span, int32_t locatedLevel) {
+    const GrayImage& image = line.Image();
+    SampledLine sampled;
+    sampled.StartsAtEdge = span.StartsAtEdge;
+    sampled.EndsAtEdge = span.EndsAtEdge;
+    sampled.From = span.From;
+    sampled.To = span.To;
+    sampled.LocatedFirst = span.LocatedFirst;
+    sampled.LocatedLast = span.LocatedLast;
+    LineWalker walker;
+    walker.Start(span.From, span.To);
     sampled.Values.resize(static_cast<size_t>(walker.Count()));
-    // The histogram of the line's values is counted on the way.
-    std::array<int64_t, 256> histogram{};
-    uint8_t lowest = 255, highest = 0;
     size_t n = 0;
-    auto take = [&](uint8_t v) {
-        sampled.Values[n++] = v;
-        ++histogram[v];
-        lowest = std::min(lowest, v);
-        highest = std::max(highest, v);
-    };
     // Both ends lie inside the picture, and so does every step between them.
     if (image.Pixels.size() >= static_cast<size_t>(image.Width) * static_cast<size_t>(image.Height)) {
         const uint8_t* pixels = image.Pixels.data();
         const auto stride = static_cast<size_t>(image.Width);
-        while (walker.MoveNext()) {
-            const Point at = walker.Current();
-            take(pixels[static_cast<size_t>(at.X) + static_cast<size_t>(at.Y) * stride]);
-        }
+        walker.Walk([&](Point at) {
+            sampled.Values[n++] = pixels[static_cast<size_t>(at.X) + static_cast<size_t>(at.Y) * stride];
+        });
     } else {
-        while (walker.MoveNext()) take(image.GetPixel(walker.Current().X, walker.Current().Y));
+        walker.Walk([&](Point at) { sampled.Values[n++] = image.GetPixel(at.X, at.Y); });
     }
     sampled.Values.resize(n);
-    // Otsu's level of the located part alone (a row or column of the whole
-    // picture would weigh the symbol's surroundings in), then of the line.
-    std::vector<uint8_t> located;
-    image.LineValues(p, q, located);
-    sampled.Thresholds = {OtsuThresholdOfValues(located)};
-    const int32_t whole = n == 0 ? OtsuThresholdOfHistogram(histogram, 0)
-                                 : OtsuThresholdOfHistogram(histogram, static_cast<int64_t>(n), lowest, highest);
+    // The located part's level, then the line's.
+    sampled.Thresholds = {locatedLevel};
+    const int32_t whole = OtsuThresholdOfValues(sampled.Values);
     if (whole != sampled.Thresholds[0]) sampled.Thresholds.push_back(whole);
     return sampled;
+}
+
+std::optional<SampledLine> DataBarLineSearch::SampleAcross(const LocatedScanLine& line, int32_t maxModules) {
+    const auto span = SpanAcross(line, maxModules);
+    if (!span) return std::nullopt;
+    return Sample(line, *span);
+}
+
+std::shared_ptr<const SampledLine> DataBarLineSearch::SharedSample(LocatedScanLine& line, const SampleSpan& span) {
+    auto same = [&](const SampledLine& s) {
+        return SampleSpan{s.From, s.To, s.StartsAtEdge, s.EndsAtEdge, s.LocatedFirst, s.LocatedLast} == span;
+    };
+    for (const auto& kept : line.Memo().DataBarSamples)
+        if (same(*kept)) return kept;
+    // The located part's level is the line's alone.
+    Point p = line.GetStart(), q = line.GetEnd();
+    if (line.Reversed) std::swap(p, q);
+    auto& level = line.Memo().DataBarLocatedLevel;
+    if (!level || level->From != p || level->To != q) level = LineMemo::DataBarLevel{p, q, LocatedLevel(line)};
+    auto sampled = std::make_shared<const SampledLine>(Sample(line, span, level->Level));
+    line.Memo().DataBarSamples.push_back(sampled);
+    return sampled;
+}
+
+const SampledRow& DataBarLineSearch::SharedRow(LocatedScanLine& line, const std::shared_ptr<const SampledLine>& sampled,
+                                               int32_t threshold) {
+    std::vector<LineMemo::DataBarRow>& rows = line.Memo().DataBarRows;
+    for (const auto& kept : rows)
+        if (kept.Sampled == sampled && kept.Threshold == threshold) return *kept.Row;
+    rows.push_back({sampled, threshold, std::make_shared<const SampledRow>(RowAt(*sampled, threshold))});
+    return *rows.back().Row;
 }
 
 SampledRow DataBarLineSearch::RowAt(const SampledLine& line, int32_t threshold) {
@@ -147,6 +191,18 @@ SampledRow DataBarLineSearch::RowAt(const SampledLine& line, int32_t threshold) 
     return row;
 }
 
+size_t DataBarLineSearch::RowRunCount(const SampledLine& line, int32_t threshold) {
+    // RowAt's runs: a light one of none before a dark first sample, one a
+    // stretch of samples alike, then one light last for an even count.
+    const std::vector<uint8_t>& values = line.Values;
+    const size_t n = values.size();
+    if (n == 0) return 1;
+    size_t changes = 0;
+    for (size_t k = 1; k < n; ++k) changes += (values[k] < threshold) != (values[k - 1] < threshold) ? 1 : 0;
+    const size_t runs = (values[0] < threshold ? 1 : 0) + changes + 1;
+    return runs % 2 == 0 ? runs + 1 : runs;
+}
+
 SampledRow DataBarLineSearch::RowOfRuns(std::vector<int32_t> runs, bool startsAtEdge, bool endsAtEdge) {
     SampledRow row;
     if (runs.empty()) runs.push_back(0);
@@ -163,7 +219,7 @@ SampledRow DataBarLineSearch::RowOfRuns(std::vector<int32_t> runs, bool startsAt
 std::optional<RowMatch> DataBarLineSearch::FindRow(const SampledRow& row, const DataBarDecoder& decoder,
                                                    const LinearReaderSettings& settings) {
     const std::vector<int32_t>& runs = row.Runs;
-    if (runs.size() < 47) return std::nullopt;
+    if (runs.size() < kLeastRowRuns) return std::nullopt;
     const int64_t quiet = int64_t{5} * *std::min_element(runs.begin(), runs.end());
     const std::span<const int32_t> all(runs);
     const bool covers = row.CoverFirst <= row.CoverLast;

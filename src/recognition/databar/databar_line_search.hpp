@@ -51,15 +51,42 @@ struct RowMatch {
     size_t RunCount = 0;
 };
 
+// Where a sampled line runs: what SampledLine holds beside its values and
+// thresholds, which the line and these determine.
+struct SampleSpan {
+    Point From, To;
+    bool StartsAtEdge = false, EndsAtEdge = false;
+    int64_t LocatedFirst = 0, LocatedLast = -1;
+    bool operator==(const SampleSpan&) const = default;
+};
+
 struct DataBarLineSearch {
     // The line's axis in its reading direction, on both sides as far as a
     // symbol of maxModules modules can reach beyond the located part (its
     // modules at most twice the narrowest inner run) within the picture.
     // None for a line of one point.
     static std::optional<SampledLine> SampleAcross(const LocatedScanLine& line, int32_t maxModules);
+    // The span alone, and the sampling of a span of the line.
+    static std::optional<SampleSpan> SpanAcross(const LocatedScanLine& line, int32_t maxModules);
+    static SampledLine Sample(const LocatedScanLine& line, const SampleSpan& span);
+    // The sampling with the Otsu level of the located part given.
+    static SampledLine Sample(const LocatedScanLine& line, const SampleSpan& span, int32_t locatedLevel);
+    // The Otsu level of the located part's values, the first of a
+    // sampling's thresholds.
+    static int32_t LocatedLevel(const LocatedScanLine& line);
+    // The sampling of the span, shared by the readers of the line through
+    // its memo (the sampling depends on the line and the span alone).
+    static std::shared_ptr<const SampledLine> SharedSample(LocatedScanLine& line, const SampleSpan& span);
     // Its runs at a threshold (dark below it), the light beyond the
     // picture's edges counted.
     static SampledRow RowAt(const SampledLine& line, int32_t threshold);
+    // The number of runs that row holds, counted without it.
+    static size_t RowRunCount(const SampledLine& line, int32_t threshold);
+    // The fewest runs a row can hold a symbol in.
+    static constexpr size_t kLeastRowRuns = 47;
+    // The row of a shared sampling of the line at a threshold, shared alike.
+    static const SampledRow& SharedRow(LocatedScanLine& line, const std::shared_ptr<const SampledLine>& sampled,
+                                       int32_t threshold);
     // Runs of a line that begin light or dark as a row, light first and last;
     // an end on the picture's edge gains the light beyond it.
     static SampledRow RowOfRuns(std::vector<int32_t> runs, bool startsAtEdge, bool endsAtEdge);

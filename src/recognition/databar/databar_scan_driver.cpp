@@ -115,10 +115,15 @@ std::vector<DataBarReading> DataBarScanDriver::Scan(ScanLine& line, const DataBa
         readings.push_back({std::move(result), std::nullopt});
         return readings;
     }
-    const auto sampled = DataBarLineSearch::SampleAcross(located, decoder.MaxModules());
-    if (!sampled) return readings;
+    const auto span = DataBarLineSearch::SpanAcross(located, decoder.MaxModules());
+    if (!span) return readings;
+    // The readers of the line whose spans reach alike (the picture's edges,
+    // say) share one sampling.
+    const std::shared_ptr<const SampledLine> sampled = DataBarLineSearch::SharedSample(located, *span);
     for (const int32_t threshold : sampled->Thresholds) {
-        const SampledRow row = DataBarLineSearch::RowAt(*sampled, threshold);
+        // A row of too few runs holds no symbol (FindRow finds none in it).
+        if (DataBarLineSearch::RowRunCount(*sampled, threshold) < DataBarLineSearch::kLeastRowRuns) continue;
+        const SampledRow& row = DataBarLineSearch::SharedRow(located, sampled, threshold);
         if (auto match = DataBarLineSearch::FindRow(row, decoder, settings)) {
             const auto [first, last] = DataBarLineSearch::SymbolEnds(*sampled, row, *match);
             readings.push_back({std::move(match->Result), DataBarLineSearch::CornersOf(located, first, last)});

@@ -29,7 +29,7 @@ std::optional<std::vector<CandidateSegment>> CandidateExtractor::ExtractCandidat
     if ((definition.GetReadType() & ~kMask) != 0) return std::nullopt;
     if (runs.size() < 3) return std::nullopt;
     const bool ean = SymbologyClass::Of(definition).EanUpc;
-    const bool twoWidth = dynamic_cast<const TwoWidthDefinition*>(&definition) != nullptr;
+    const bool twoWidth = definition.AsTwoWidth() != nullptr;
     if ((ean || twoWidth) && mode != 1) return std::nullopt;
     if (!ean && !twoWidth && mode != 0 && mode != 1) return std::nullopt;
     const int32_t t = BearerTrimCount(runs, definition);

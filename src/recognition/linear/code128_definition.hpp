@@ -22,6 +22,7 @@ public:
 
     static const Code128Definition& Instance();
     static const Code128Definition& Gs1();
+    const Code128Definition* AsCode128() const override { return this; }
 
     uint64_t GetReadType() const override { return readType_; }
     int32_t GetMinElementCount() const override { return 19; }

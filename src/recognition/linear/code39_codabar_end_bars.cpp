@@ -12,6 +12,7 @@
 #include "recognition/linear/code39_codabar_widths.hpp"
 #include "recognition/linear/scan_line.hpp"
 #include "recognition/pipeline/scan_context.hpp"
+#include "util/numeric.hpp"
 
 namespace zelkar::recognition {
 
@@ -37,11 +38,11 @@ struct Picture {
     const GrayImage& Gray;
     int Level = 128;
     bool Dark(double x, double y) const {
-        return GrayPixelAccess::GetPixel(Gray, static_cast<int32_t>(std::lround(x)), static_cast<int32_t>(std::lround(y))) <
+        return GrayPixelAccess::GetPixel(Gray, static_cast<int32_t>(RoundHalfAway(x)), static_cast<int32_t>(RoundHalfAway(y))) <
                Level;
     }
     bool Inside(double x, double y) const {
-        const long px = std::lround(x), py = std::lround(y);
+        const long px = RoundHalfAway(x), py = RoundHalfAway(y);
         return px >= 0 && py >= 0 && px < Gray.Width && py < Gray.Height;
     }
 };
@@ -168,8 +169,8 @@ bool NarrowWideReading::EndBarsStandAlone(ScanLine& line, const DecodedResult& r
     // The level halfway between the reading's dark and light samples.
     std::vector<int> own;
     for (double t = 0; t <= length; t += kStep)
-        own.push_back(GrayPixelAccess::GetPixel(*gray, static_cast<int32_t>(std::lround(a.X + u.X * t)),
-                                                static_cast<int32_t>(std::lround(a.Y + u.Y * t))));
+        own.push_back(GrayPixelAccess::GetPixel(*gray, static_cast<int32_t>(RoundHalfAway(a.X + u.X * t)),
+                                                static_cast<int32_t>(RoundHalfAway(a.Y + u.Y * t))));
     if (own.size() < 8) return true;
     std::sort(own.begin(), own.end());
     const int dark = own[own.size() / 10], light = own[own.size() * 9 / 10];

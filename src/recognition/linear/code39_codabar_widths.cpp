@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "recognition/linear/decoding_engine.hpp"
+#include "recognition/linear/line_memo.hpp"
 #include "recognition/linear/scan_line.hpp"
 #include "symbology/bar_code_read_type.hpp"
 
@@ -129,17 +130,40 @@ ResultLog NarrowWideReading::Decode(ScanLine& line, const LinearSymbologyDefinit
                                                 settings.CollectCandidates && !msi, check, 1,
                                                 LinearRowDecoder::kGuessFit);
     count = static_cast<int32_t>(log.size());
-    std::erase_if(log, [&](const auto& r) { return !IsClean(line, *r, definition) || !EndBarsStandAlone(line, *r); });
+    // The tests read the line, the definition and the reading's elements and
+    // values: the readers of one definition share their verdicts.
+    const LinearSymbologyDefinition* form = LinearRowDecoder::DecodeForm(definition);
+    std::erase_if(log, [&](const auto& r) {
+        return !LineMemo::Judged(line, LineMemo::NarrowWideClean, form, *r, [&] {
+            return IsClean(line, *r, definition) && EndBarsStandAlone(line, *r);
+        });
+    });
     if (!log.empty() || settings.CollectCandidates || msi) return log;
     // Narrow elements of one or two pixels: blur and ink spread widen the
     // bars at the spaces' cost until a narrow bar is as wide as a wide
-    // space. The row once more with that difference taken out.
-    std::vector<int32_t> balanced;
-    if (!Balance(line.GetRunLengths(line.GetThreshold()), balanced)) return log;
-    if (auto r = TwoWidthEngine::Instance().DecodeRow(line, definition, balanced, 0)) {
+    // space. The row once more with that difference taken out (kept in the
+    // line's memo with its verdict: it depends on the line and definition).
+    const LineMemo::Decode* kept = LineMemo::Find(line.Memo().Balanced, &TwoWidthEngine::Instance(), form);
+    if (!kept) {
+        LineMemo::Decode made{&TwoWidthEngine::Instance(), form, definition.GetReadType(), nullptr};
+        if (!line.Memo().BalancedRuns) {
+            std::vector<int32_t> runs;
+            const bool any = Balance(line.GetRunLengths(line.GetThreshold()), runs);
+            line.Memo().BalancedRuns = any ? std::optional<std::vector<int32_t>>(std::move(runs)) : std::nullopt;
+        }
+        // A copy: the tests below read the line again.
+        if (const std::optional<std::vector<int32_t>> balanced = *line.Memo().BalancedRuns) {
+            std::shared_ptr<DecodedResult> r = TwoWidthEngine::Instance().DecodeRow(line, definition, *balanced, 0);
+            made.Accepted =
+                r && !r->GetText().empty() && IsClean(*balanced, *r, definition) && EndBarsStandAlone(line, *r);
+            made.Result = std::move(r);
+        }
+        line.Memo().Balanced.push_back(std::move(made));
+        kept = &line.Memo().Balanced.back();
+    }
+    if (kept->Result) {
         ++count;
-        if (!r->GetText().empty() && IsClean(balanced, *r, definition) && EndBarsStandAlone(line, *r))
-            log.push_back(std::move(r));
+        if (kept->Accepted) log.push_back(CopyDecode(*kept->Result, kept->ReadType, definition.GetReadType()));
     }
     return log;
 }

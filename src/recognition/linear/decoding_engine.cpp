@@ -160,7 +160,9 @@ std::shared_ptr<DecodedResult> LinearDecodingEngine::DecodeSymbol(Call& call, in
         if (c >= count) return nullptr;
         int16_t charValue = 0, stopValue = 0;
         const bool isChar = MatchPatternAt(call.runs, c, def, PatternKind::Character, charModules, charValue);
-        bool isStop = MatchPatternAt(call.runs, c, def, PatternKind::Stop, stopModules, stopValue);
+        // A character goes on whatever the stop match says: the stop is
+        // matched where no character is.
+        bool isStop = !isChar && MatchPatternAt(call.runs, c, def, PatternKind::Stop, stopModules, stopValue);
         if (isChar) {
             if (g > 0) modules.push_back(g);
             modules.insert(modules.end(), charModules.begin(), charModules.end());

@@ -91,6 +91,9 @@ public:
     static const EanUpcEngine& Instance();
     bool MatchPatternAt(std::span<const int32_t> runs, int64_t index, const LinearSymbologyDefinition& definition,
                         int32_t kind, std::vector<int32_t>& modules, int16_t& value) const override;
+    // The start patterns read once for the whole search, as MultiWidthEngine's.
+    int64_t FindStart(std::span<const int32_t> runs, int64_t from,
+                      const LinearSymbologyDefinition& definition) const override;
     uint64_t CandidateMask() const override {
         using R = BarCodeReadType;
         return ReadFlags({R::EAN8, R::EAN13, R::UPCA, R::ISBN, R::ISSN, R::ISMN});

@@ -27,6 +27,7 @@ public:
     static constexpr int16_t kGuardValue = 257;
     static constexpr int16_t kStopValue = 258;
 
+    const EanUpcDefinition* AsEanUpc() const override { return this; }
     int32_t GetMinElementCount() const override { return minElements_; }
     float GetQuietZone() const override { return 4.0f; }
     float GetMinWideRatio() const override { return 1.7f; }

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "recognition/linear/ean_upc_definitions.hpp"
+#include "util/numeric.hpp"
 
 namespace zelkar::recognition {
 
@@ -165,19 +166,28 @@ double FitMisfit(const Profile& p, const std::vector<uint8_t>& dark, const std::
     return std::max(0.0, syy - 2 * aa * sy - 2 * bb * sxy + aa * aa * n + 2 * aa * bb * sx + bb * bb * sxx);
 }
 
-double Misfit(const Profile& p, const std::vector<uint8_t>& dark, const std::vector<double>& response, int32_t k0,
-              int32_t k1, int32_t shift, double a, double b) {
+// The blurred darkness of the unshifted modules at samples [t0, t1): the
+// darkness at sample k with the modules shifted by s is that at k - s.
+void DarknessRun(const std::vector<uint8_t>& dark, const std::vector<double>& response, int32_t t0, int32_t t1,
+                 std::vector<double>& out) {
+    out.resize(static_cast<size_t>(std::max(0, t1 - t0)));
+    for (int32_t t = t0; t < t1; ++t) out[static_cast<size_t>(t - t0)] = Darkness(dark, response, t, 0);
+}
+
+// The misfit of v = a + b * darkness over samples [k0, k1) (within the
+// profile) with the modules shifted by shift; run holds the darkness from
+// sample t0 on.
+double Misfit(const Profile& p, const std::vector<double>& run, int32_t t0, int32_t k0, int32_t k1, int32_t shift,
+              double a, double b) {
     double e = 0;
-    k0 = std::max(k0, 0);
-    k1 = std::min(k1, static_cast<int32_t>(p.V.size()));
     for (int32_t k = k0; k < k1; ++k) {
-        const double d = p.V[static_cast<size_t>(k)] - a - b * Darkness(dark, response, k, shift);
+        const double d = p.V[static_cast<size_t>(k)] - a - b * run[static_cast<size_t>(k - shift - t0)];
         e += d * d;
     }
     return e;
 }
 
-int32_t SampleOf(double module) { return static_cast<int32_t>(std::lround((module + kQuiet) * kPerModule)); }
+int32_t SampleOf(double module) { return static_cast<int32_t>(RoundHalfAway((module + kQuiet) * kPerModule)); }
 
 }  // namespace
 
@@ -238,18 +248,24 @@ std::optional<std::vector<EanUpcProfileCheck::Digit>> EanUpcProfileCheck::Weigh(
         // Each digit's window: its modules and half a module either side.
         const double floor = kNoiseShare * b * kNoiseShare * b;
         std::vector<uint8_t> dark = base.Dark;
+        std::vector<double> run;
         for (size_t i = 0; i < digits; ++i) {
             const int32_t at = base.DigitStart[i];
             const int32_t k0 = SampleOf(at - 0.5), k1 = SampleOf(at + 7.5);
+            // The window's samples within the profile, and the darkness they
+            // take at every shift.
+            const int32_t c0 = std::max(k0, 0), c1 = std::min(k1, static_cast<int32_t>(profile.V.size()));
+            const int32_t t0 = c0 - kDigitShift;
             const bool right = base.RightHalf[i];
             const auto [lo, hi] = Allowed(digits, right);
             for (int32_t v = lo; v <= hi; ++v) {
                 std::vector<uint8_t> digit;
                 Append(digit, WidthsOf(static_cast<char16_t>(v), ean8), right);
                 std::copy(digit.begin(), digit.end(), dark.begin() + at);
+                DarknessRun(dark, response, t0, c1 + kDigitShift, run);
                 double best = std::numeric_limits<double>::infinity();
                 for (int32_t s = -kDigitShift; s <= kDigitShift; ++s)
-                    best = std::min(best, Misfit(profile, dark, response, k0, k1, s, a, b));
+                    best = std::min(best, Misfit(profile, run, t0, c0, c1, s, a, b));
                 cost[i][static_cast<size_t>(v)] += best + floor * (k1 - k0);
             }
             std::copy(base.Dark.begin() + at, base.Dark.begin() + at + 7, dark.begin() + at);

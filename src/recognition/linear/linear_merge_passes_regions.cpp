@@ -10,6 +10,7 @@
 #include "recognition/linear/linear_merge_passes.hpp"
 #include "recognition/linear/result_collector.hpp"
 #include "symbology/bar_code_read_type.hpp"
+#include "util/numeric.hpp"
 
 namespace zelkar::recognition {
 
@@ -92,7 +93,7 @@ bool BarsCarryOn(const std::vector<std::pair<double, double>>& bars, double from
 bool PictureHoldsBars(const GrayImage& picture, const Span& span, double module) {
     constexpr double kStep = 0.5;
     auto at = [&](double t) {
-        const long x = std::lround(span.X + span.Ux * t), y = std::lround(span.Y + span.Uy * t);
+        const long x = RoundHalfAway(span.X + span.Ux * t), y = RoundHalfAway(span.Y + span.Uy * t);
         if (x < 0 || y < 0 || x >= picture.Width || y >= picture.Height) return 255;
         const size_t i = static_cast<size_t>(x) + static_cast<size_t>(y) * static_cast<size_t>(picture.Width);
         return i < picture.Pixels.size() ? static_cast<int>(picture.Pixels[i]) : 255;
@@ -163,7 +164,7 @@ bool Code128Family(uint64_t t) {
 int32_t TwoOfFiveModules(uint64_t t, int32_t elements) {
     auto per = [&](int32_t fixed, int32_t step, int32_t startStop, int32_t character) {
         if (elements < fixed + step || (elements - fixed) % step != 0) return 0;
-        return static_cast<int32_t>(std::lround((startStop + (elements - fixed) / step * character) / 2.0));
+        return static_cast<int32_t>(RoundHalfAway((startStop + (elements - fixed) / step * character) / 2.0));
     };
     // Modules doubled to keep the halves whole.
     for (R r : {R::Interleaved2of5, R::ItalianPost25, R::ITF14, R::ITF6, R::DeutschePostIdentcode,

@@ -14,6 +14,7 @@
 #include "recognition/linear/linear_merge_passes.hpp"
 #include "recognition/linear/result_collector.hpp"
 #include "symbology/bar_code_read_type.hpp"
+#include "util/numeric.hpp"
 
 namespace zelkar::recognition {
 
@@ -65,7 +66,7 @@ std::optional<Layout> LayoutOf(DecodedResult& r) {
     return std::nullopt;
 }
 
-Point Rounded(PointF p) { return {static_cast<int32_t>(std::lround(p.X)), static_cast<int32_t>(std::lround(p.Y))}; }
+Point Rounded(PointF p) { return {static_cast<int32_t>(RoundHalfAway(p.X)), static_cast<int32_t>(RoundHalfAway(p.Y))}; }
 
 // A reading whose full values this many rows or fewer decode is weighed
 // against the gray profile of its rows as well: a digit whose own pattern

@@ -71,8 +71,14 @@ ResultLog LinearReadStage::ScanAndMerge(ScanContext& context) {
         const size_t from = static_cast<size_t>(std::max(source->Cursor(), 0));
         DecodeLines(*host, source->Lines(), from, context);
     }
+    // The readers' memos of the lines serve the second pass, which reads the
+    // located lines again.
+    const bool second = RunsSecondPass(context.ReadTypes);
+    for (const auto& source : set.Sources())
+        for (const auto& line : source->Lines())
+            if (!second || typeid(*line) != typeid(LocatedScanLine)) line->ReleaseMemo();
 
-    if (RunsSecondPass(context.ReadTypes)) {
+    if (second) {
         struct Candidates {
             LinearReaderSettings& settings;
             explicit Candidates(LinearReaderSettings& s) : settings(s) { settings.CollectCandidates = true; }
@@ -84,6 +90,7 @@ ResultLog LinearReadStage::ScanAndMerge(ScanContext& context) {
             for (const auto& line : source->Lines())
                 if (typeid(*line) == typeid(LocatedScanLine)) located.push_back(line.get());
             DecodeLines(*host, located, 0, context);
+            for (ScanLine* line : located) line->ReleaseMemo();
         }
     }
 

@@ -83,6 +83,23 @@ bool ToModulesByTotal(std::span<const int32_t> runs, int64_t index, const Patter
     return true;
 }
 
+// The module counts each place of an s-element start pattern holds (a bit each);
+// false for no patterns, a first one not s long, s above kMostStart or widths above 31.
+constexpr size_t kMostStart = 16;
+bool HeldByPlace(const ElementPatternList& starts, int64_t s, std::array<uint32_t, kMostStart>& held) {
+    if (starts.Empty() || s <= 0 || static_cast<size_t>(s) > kMostStart ||
+        starts.At(0).Widths.size() != static_cast<size_t>(s))
+        return false;
+    for (const ElementPattern& p : starts) {
+        if (p.Widths.size() != static_cast<size_t>(s)) continue;
+        for (size_t j = 0; j < p.Widths.size(); ++j) {
+            if (p.Widths[j] < 0 || p.Widths[j] > 31) return false;
+            held[j] |= uint32_t{1} << p.Widths[j];
+        }
+    }
+    return true;
+}
+
 bool Finish(const LinearSymbologyDefinition& definition, int32_t kind, std::vector<int32_t>& modules, int16_t& value) {
     if (definition.MatchCharacter(modules, kind, value)) return true;
     modules.clear();
@@ -107,7 +124,7 @@ bool EanUpcEngine::MatchPatternAt(std::span<const int32_t> runs, int64_t index,
         case PatternKind::LeftHalf:
         case PatternKind::RightHalf: shape = ShapeOf(definition, PatternKind::Character); break;
         case PatternKind::CentreGuard: {
-            const auto* ean = dynamic_cast<const EanUpcDefinition*>(&definition);
+            const auto* ean = definition.AsEanUpc();
             if (!ean) ThrowKind();
             shape = {ean->GetGuardElementCount(), definition.GetCharacterKeyMin(), definition.GetCharacterKeyMax()};
             break;
@@ -143,14 +160,15 @@ std::shared_ptr<DecodedResult> EanUpcEngine::DecodeSymbol(Call& call, int64_t& n
         const int32_t half = centre ? PatternKind::RightHalf : PatternKind::LeftHalf;
         const bool isChar = MatchPatternAt(call.runs, c, def, half, charModules, charValue);
         if (isChar) modules.insert(modules.end(), charModules.begin(), charModules.end());
-        const bool isGuard = MatchPatternAt(call.runs, c, def, PatternKind::CentreGuard, guardModules, guardValue);
+        // Past the centre a character goes on whatever the guard; a stop only where it can end.
+        const bool isGuard = !(centre && isChar) &&
+                             MatchPatternAt(call.runs, c, def, PatternKind::CentreGuard, guardModules, guardValue);
         if (isGuard) {
             centre = true;
             if (!isChar) modules.insert(modules.end(), guardModules.begin(), guardModules.end());
         }
-        const bool isStop = MatchPatternAt(call.runs, c, def, PatternKind::Stop, stopModules, stopValue);
-        if (isStop && centre && c + def.GetStopElementCount() - n >= def.GetMinElementCount() && !isChar &&
-            !values.empty())
+        if (centre && c + def.GetStopElementCount() - n >= def.GetMinElementCount() && !isChar && !values.empty() &&
+            MatchPatternAt(call.runs, c, def, PatternKind::Stop, stopModules, stopValue))
             return FinishSymbol(call, n, c, startValue, stopValue, values, modules, stopModules);
         if (isChar) {
             values.push_back(static_cast<char16_t>(charValue));
@@ -182,26 +200,40 @@ bool MultiWidthEngine::MatchPatternAt(std::span<const int32_t> runs, int64_t ind
            Finish(definition, kind, modules, value);
 }
 
+int64_t EanUpcEngine::FindStart(std::span<const int32_t> runs, int64_t from,
+                                const LinearSymbologyDefinition& definition) const {
+    // MatchPatternAt's start match; a rounding no EAN/UPC start holds place by place fails early.
+    const PatternShape shape = ShapeOf(definition, PatternKind::Start);
+    const int64_t s = shape.elements;
+    std::array<uint32_t, kMostStart> held{};
+    if (!definition.AsEanUpc() || !HeldByPlace(definition.GetStartPatterns(), s, held))
+        return LinearDecodingEngine::FindStart(runs, from, definition);
+    auto match = [&](std::vector<int32_t>& modules) {
+        for (size_t j = 0; j < modules.size(); ++j)
+            if (modules[j] < 0 || modules[j] > 31 || ((held[j] >> modules[j]) & 1) == 0) return false;
+        int16_t value = 0;
+        return Finish(definition, PatternKind::Start, modules, value);
+    };
+    const float maxRatio = definition.GetMaxWideRatio();
+    const int32_t total = definition.ModulesOfKind(PatternKind::Start);
+    std::vector<int32_t> modules;
+    const auto count = static_cast<int64_t>(runs.size());
+    for (int64_t i = std::max<int64_t>(from, 0); i + s < count; ++i) {
+        if (ToModules(runs, i, shape, maxRatio, false, modules) && match(modules)) return i;
+        if (ToModulesByTotal(runs, i, shape, total, maxRatio, modules) && match(modules)) return i;
+    }
+    return -1;
+}
+
 int64_t MultiWidthEngine::FindStart(std::span<const int32_t> runs, int64_t from,
                                     const LinearSymbologyDefinition& definition) const {
     // Definitions that read module counts their own way match every window in full.
-    const ElementPatternList& starts = definition.GetStartPatterns();
     const PatternShape shape = ShapeOf(definition, PatternKind::Start);
     const int64_t s = shape.elements;
-    constexpr size_t kMost = 16;
-    if (dynamic_cast<const TwoWidthDefinition*>(&definition) || dynamic_cast<const EanUpcDefinition*>(&definition) ||
-        starts.Empty() || s <= 0 || static_cast<size_t>(s) > kMost ||
-        starts.At(0).Widths.size() != static_cast<size_t>(s))
-        return LinearDecodingEngine::FindStart(runs, from, definition);
-    // The module counts each place of a start pattern holds (a bit each).
+    constexpr size_t kMost = kMostStart;
     std::array<uint32_t, kMost> held{};
-    for (const ElementPattern& p : starts) {
-        if (p.Widths.size() != static_cast<size_t>(s)) continue;
-        for (size_t j = 0; j < p.Widths.size(); ++j) {
-            if (p.Widths[j] < 0 || p.Widths[j] > 31) return LinearDecodingEngine::FindStart(runs, from, definition);
-            held[j] |= uint32_t{1} << p.Widths[j];
-        }
-    }
+    if (definition.AsTwoWidth() || definition.AsEanUpc() || !HeldByPlace(definition.GetStartPatterns(), s, held))
+        return LinearDecodingEngine::FindStart(runs, from, definition);
     auto holds = [&](size_t j, int32_t k) { return k >= 0 && k <= 31 && ((held[j] >> k) & 1) != 0; };
     const float maxRatio = definition.GetMaxWideRatio();
     const int32_t total = definition.ModulesOfKind(PatternKind::Start);

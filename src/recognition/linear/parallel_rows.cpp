@@ -4,6 +4,7 @@
 
 #include "recognition/linear/scan_line.hpp"
 #include "recognition/pipeline/scan_context.hpp"
+#include "util/numeric.hpp"
 
 namespace zelkar::recognition {
 
@@ -15,8 +16,8 @@ std::vector<int32_t> ParallelRows::RunsAt(ScanLine& line, double offset, int32_t
     if (!(length > 0)) return {};
     const double ux = dx / length, uy = dy / length;
     auto at = [&](Point p, double along) {
-        return Point{static_cast<int32_t>(std::lround(p.X + ux * along - uy * offset)),
-                     static_cast<int32_t>(std::lround(p.Y + uy * along + ux * offset))};
+        return Point{static_cast<int32_t>(RoundHalfAway(p.X + ux * along - uy * offset)),
+                     static_cast<int32_t>(RoundHalfAway(p.Y + uy * along + ux * offset))};
     };
     std::vector<uint8_t> values;
     LineWalker walker;

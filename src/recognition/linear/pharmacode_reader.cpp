@@ -9,6 +9,7 @@
 #include "recognition/linear/scan_line.hpp"
 #include "recognition/pipeline/scan_context.hpp"
 #include "symbology/bar_code_read_type.hpp"
+#include "util/numeric.hpp"
 
 namespace zelkar::recognition {
 
@@ -168,8 +169,8 @@ bool LightBeyondEnds(ScanLine& line, int32_t narrow) {
     int32_t dark = 0;
     for (int32_t k = 1; k <= reach; ++k) {
         const double f = k / length;
-        const Point before{static_cast<int32_t>(std::lround(s.X - dx * f)), static_cast<int32_t>(std::lround(s.Y - dy * f))};
-        const Point after{static_cast<int32_t>(std::lround(e.X + dx * f)), static_cast<int32_t>(std::lround(e.Y + dy * f))};
+        const Point before{static_cast<int32_t>(RoundHalfAway(s.X - dx * f)), static_cast<int32_t>(RoundHalfAway(s.Y - dy * f))};
+        const Point after{static_cast<int32_t>(RoundHalfAway(e.X + dx * f)), static_cast<int32_t>(RoundHalfAway(e.Y + dy * f))};
         dark += (GrayPixelAccess::GetValueAtPoint(image, before) < t) + (GrayPixelAccess::GetValueAtPoint(image, after) < t);
     }
     return dark * 10 <= reach;

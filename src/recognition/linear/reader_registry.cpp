@@ -13,6 +13,7 @@
 #include "recognition/linear/ean_upc_readers.hpp"
 #include "recognition/linear/patch_code_reader.hpp"
 #include "recognition/linear/pharmacode_reader.hpp"
+#include "recognition/linear/scan_line.hpp"
 #include "recognition/linear/two_of_five_readers.hpp"
 #include "util/errors.hpp"
 
@@ -110,6 +111,7 @@ void ReaderComposite::DecodeAll(ReaderJob& job) {
             // that reader's attempt on this line ends, the scan goes on.
         }
     }
+    job.Line.EndVisit();
 }
 
 int32_t ReaderComposite::Decode(ReaderJob& job) {

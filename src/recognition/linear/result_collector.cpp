@@ -9,7 +9,7 @@
 namespace zelkar::recognition {
 
 size_t RowLog::RowOf(ScanLine& line) {
-    auto* located = dynamic_cast<LocatedScanLine*>(&line);
+    LocatedScanLine* located = line.AsLocated();
     if (!located || !line.Observer()) return kNone;
     const std::vector<int32_t>& runs = located->GetRunLengths(located->GetThreshold());
     // A line of the same address is the same row only with the same runs

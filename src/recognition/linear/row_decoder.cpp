@@ -2,140 +2,125 @@
 
 #include <algorithm>
 #include <optional>
-#include <set>
 #include <string>
+#include <utility>
 #include <typeinfo>
 
 #include "recognition/linear/candidate_extractor.hpp"
 #include "recognition/linear/code128_definition.hpp"
+#include "recognition/linear/code39_codabar_definitions.hpp"
 #include "recognition/linear/ean_upc_definitions.hpp"
+#include "recognition/linear/line_memo.hpp"
 #include "recognition/linear/result_collector.hpp"
 #include "recognition/linear/scan_line.hpp"
+#include "recognition/linear/two_of_five_definitions.hpp"
 
 namespace zelkar::recognition {
 
 namespace {
 
-// A decode that went to the row log.
-struct RowDecode {
-    std::u16string Values;
-    float Fit = 0;
-    bool Guessed = false;
-};
-
-// A fresh copy of an engine candidate (which carries no vote).
-std::shared_ptr<DecodedResult> Copy(const DecodedResult& from) {
-    auto to = std::make_shared<DecodedResult>(from.Text, from.FirstElement, from.LastElement, from.StartValue,
-                                              from.StopValue, from.ReadType);
-    to->CheckText = from.CheckText;
-    to->RawData = from.RawData;
-    to->Angle = from.Angle;
-    std::copy(std::begin(from.MacroPdf417), std::end(from.MacroPdf417), std::begin(to->MacroPdf417));
-    std::copy(std::begin(from.StructuredAppend), std::end(from.StructuredAppend), std::begin(to->StructuredAppend));
-    to->RowNumber = from.RowNumber;
-    to->GroupNumber = from.GroupNumber;
-    to->Quality = from.Quality;
-    to->Height = from.Height;
-    to->Clean = from.Clean;
-    to->Located = from.Located;
-    to->Origin = from.Origin;
-    to->GetPoints() = from.Points();
-    return to;
-}
-
-// Readers that share a definition (the Interleaved 2 of 5 forms, the Code 39
-// forms) or a decode form decode a line alike: the decodes of the line the
-// thread reads are kept and handed out as copies, their row log entries made
-// again. A line is the same while its address, kind, index, placement and
-// runs are.
-struct LineDecodes {
-    struct Entry {
-        const LinearDecodingEngine* Engine = nullptr;
-        const LinearSymbologyDefinition* Form = nullptr;
-        uint64_t ReadType = 0;  // of the definition it was decoded with
-        bool Collect = false;
-        const void* CheckKey = nullptr;
-        size_t MaxTexts = 0;
-        float LeastFit = 0;
-        ResultLog Results;
-        std::vector<RowDecode> Decodes;
-    };
-    const ScanLine* Line = nullptr;
-    const std::type_info* Type = nullptr;
-    int32_t Index = 0;
-    float Height = 0;
-    Point Origin;
-    std::vector<int32_t> Runs;
-    std::vector<Entry> Entries;
-
-    bool Holds(const ScanLine& line, const std::vector<int32_t>& runs) const {
-        if (Line != &line || Type != &typeid(line) || Index != line.Index || Runs != runs) return false;
-        if (const auto* located = dynamic_cast<const LocatedScanLine*>(&line))
-            return located->Height == Height && located->Origin == Origin;
-        return true;
-    }
-    void Reset(const ScanLine& line, const std::vector<int32_t>& runs) {
-        Line = &line;
-        Type = &typeid(line);
-        Index = line.Index;
-        Height = 0;
-        Origin = Point();
-        if (const auto* located = dynamic_cast<const LocatedScanLine*>(&line)) {
-            Height = located->Height;
-            Origin = located->Origin;
-        }
-        Runs = runs;
-        Entries.clear();
-    }
-};
-
-thread_local LineDecodes tDecodes;
-
-// The definition whose decodes another's equal but for the read type they
-// carry: the ISBN, ISMN and ISSN definitions are EAN-13's under their own
-// read types, the GS1-128 definition Code 128's.
-const LinearSymbologyDefinition* DecodeForm(const LinearSymbologyDefinition& definition) {
+// The definition whose candidate decodes another's equal but for the read
+// type they carry: the ISBN, ISMN and ISSN definitions are EAN-13's under
+// their own read types, the GS1-128 definition Code 128's, the full-ASCII
+// Code 39 definition Code 39's.
+const LinearSymbologyDefinition* CandidateForm(const LinearSymbologyDefinition& definition) {
     if (&definition == &EanUpcDefinition::Isbn() || &definition == &EanUpcDefinition::Ismn() ||
         &definition == &EanUpcDefinition::Issn())
         return &EanUpcDefinition::Ean13();
     if (&definition == &Code128Definition::Gs1()) return &Code128Definition::Instance();
+    if (&definition == &Code39Definition::Extended()) return &Code39Definition::Instance();
     return &definition;
 }
 
-// The decode of the runs; every decode also goes to decodes when given.
-ResultLog DecodeRuns(const LinearDecodingEngine& engine, ScanLine& line, const LinearSymbologyDefinition& definition,
-                     const std::vector<int32_t>& runs, bool collectCandidates,
-                     const LinearRowDecoder::ReadingCheck& check, size_t maxTexts, float leastFit, RowLog* rows,
-                     size_t row, std::vector<RowDecode>* decodes) {
-    ResultLog log;
-    auto record = [&](const DecodedResult& result, bool guessed) {
-        if (row != RowLog::kNone) rows->AddDecode(row, definition.GetReadType(), result.Text, result.Quality, guessed);
-        if (decodes) decodes->push_back({result.Text, result.Quality, guessed});
-    };
-    if (static_cast<int64_t>(runs.size()) < definition.GetMinElementCount()) return log;
-    std::vector<CandidateSegment> candidates;
-    if (collectCandidates) candidates = LinearRowDecoder::CollectSegments(engine, line, definition, runs);
-    auto keep = [&](std::shared_ptr<DecodedResult> result) {
-        if (result && !result->GetText().empty()) log.push_back(std::move(result));
-    };
-    if (auto own = engine.DecodeRow(line, definition, runs, 0)) {
-        record(*own, false);
-        keep(std::move(own));
+uint64_t WidthsHash(const std::vector<int32_t>& widths) {
+    uint64_t h = 1469598103934665603ull;  // FNV-1a over the widths
+    for (const int32_t w : widths) h = (h ^ static_cast<uint32_t>(w)) * 1099511628211ull;
+    return h;
+}
+
+// The engine's decode of the line's own runs, kept in the line's memo.
+std::shared_ptr<const DecodedResult> OwnDecode(const LinearDecodingEngine& engine, ScanLine& line,
+                                               const LinearSymbologyDefinition& definition,
+                                               const std::vector<int32_t>& runs, uint64_t& keptType) {
+    const LinearSymbologyDefinition* form = LinearRowDecoder::DecodeForm(definition);
+    LineMemo& memo = line.Memo();
+    if (const LineMemo::Decode* kept = LineMemo::Find(memo.Decodes, &engine, form)) {
+        keptType = kept->ReadType;
+        return kept->Result;
     }
+    std::shared_ptr<const DecodedResult> own = engine.DecodeRow(line, definition, runs, 0);
+    keptType = definition.GetReadType();
+    line.Memo().Decodes.push_back({&engine, form, keptType, own});
+    return own;
+}
+
+}  // namespace
+
+const LinearSymbologyDefinition* LinearRowDecoder::DecodeForm(const LinearSymbologyDefinition& definition) {
+    // ITF-14 and ITF-6 are the Interleaved 2 of 5 patterns under their own
+    // flag: the engine reads their rows alike (their candidates differ).
+    if (&definition == &Itf14Definition::Instance() || &definition == &Itf6Definition::Instance())
+        return &Interleaved2of5Definition::Instance();
+    return CandidateForm(definition);
+}
+
+ResultLog LinearRowDecoder::DecodeRow(const LinearDecodingEngine& engine, ScanLine& line,
+                                      const LinearSymbologyDefinition& definition, bool collectCandidates,
+                                      const ReadingCheck& check, size_t maxTexts, float leastFit, const void*) {
+    const std::vector<int32_t>& runs = line.GetRunLengths(line.GetThreshold());
+    // Every decode of a located row goes to the row log, whether or not it
+    // passes the reader's steps: the region rules of the merge weigh them.
+    // A located line has its row there once read, decoded or not.
+    RowLog* rows = line.Observer() ? &line.Observer()->Results()->Rows() : nullptr;
+    size_t row = RowLog::kNone;
+    if (rows) {
+        LineMemo& memo = line.Memo();
+        if (!memo.Row) memo.Row = rows->RowOf(line);
+        row = *memo.Row;
+    }
+    ResultLog log;
+    if (static_cast<int64_t>(runs.size()) < definition.GetMinElementCount()) return log;
+    const uint64_t readType = definition.GetReadType();
+    auto record = [&](const DecodedResult& result, bool guessed) {
+        if (row != RowLog::kNone) rows->AddDecode(row, readType, result.Text, result.Quality, guessed);
+    };
+
+    // The decodes depend on the engine, the definition's form, the line and
+    // its runs only: they are kept in the line's memo, whatever the caller's
+    // check, and handed out as copies.
+    uint64_t ownType = 0;
+    if (const auto own = OwnDecode(engine, line, definition, runs, ownType)) {
+        record(*own, false);
+        if (!own->Text.empty()) log.push_back(CopyDecode(*own, ownType, readType));
+    }
+    if (!collectCandidates) return log;
+    const LinearSymbologyDefinition* form = CandidateForm(definition);
+    LineMemo::Candidates* kept = line.Memo().FindCandidates(&engine, form);
+    if (!kept) {
+        LineMemo::Candidates made{&engine, form, readType, CollectSegments(engine, line, definition, runs), {}};
+        line.Memo().CandidateLists.push_back(std::move(made));
+        kept = &line.Memo().CandidateLists.back();
+    }
+
     // The idealised candidates are guesses at what the row holds. Rows of
     // texture give many readings, and among many some pass any check: a row
     // with more readings than allowed, or with more than one that passes,
     // gives none of them.
     ResultLog guessed;
     std::vector<std::u16string> texts;
-    for (const CandidateSegment& candidate : candidates) {
-        auto result = engine.DecodeRow(line, definition, candidate.Widths, candidate.Score);
-        if (!result || result->GetText().empty()) continue;
-        record(*result, true);
+    for (size_t i = 0; i < kept->Segments.size(); ++i) {
+        if (i == kept->Results.size()) {
+            const CandidateSegment& candidate = kept->Segments[i];
+            kept->Results.push_back(engine.DecodeRow(line, definition, candidate.Widths, candidate.Score));
+        }
+        const std::shared_ptr<const DecodedResult>& decoded = kept->Results[i];
+        if (!decoded || decoded->Text.empty()) continue;
+        record(*decoded, true);
+        auto result = CopyDecode(*decoded, kept->ReadType, readType);
         // Its elements are the candidate's, which begins at the row's first bar.
         result->LastElement = result->LastElement - result->FirstElement + 1;
         result->FirstElement = -1;
-        const std::u16string text = result->GetText();
+        const std::u16string& text = result->Text;
         if (std::find(texts.begin(), texts.end(), text) == texts.end()) {
             texts.push_back(text);
             if (texts.size() > std::max<size_t>(maxTexts, 1)) return log;
@@ -146,8 +131,8 @@ ResultLog DecodeRuns(const LinearDecodingEngine& engine, ScanLine& line, const L
         if (!check) return log;
         std::optional<std::u16string> passed;
         for (const std::u16string& text : texts) {
-            const auto& first = *std::find_if(guessed.begin(), guessed.end(),
-                                              [&](const auto& r) { return r->GetText() == text; });
+            const auto& first =
+                *std::find_if(guessed.begin(), guessed.end(), [&](const auto& r) { return r->Text == text; });
             auto scratch = DecodedResult::FromText(text, first->ReadType);
             scratch->StartValue = first->StartValue;
             scratch->StopValue = first->StopValue;
@@ -157,7 +142,7 @@ ResultLog DecodeRuns(const LinearDecodingEngine& engine, ScanLine& line, const L
             passed = text;
         }
         if (!passed) return log;
-        std::erase_if(guessed, [&](const auto& r) { return r->GetText() != *passed; });
+        std::erase_if(guessed, [&](const auto& r) { return r->Text != *passed; });
         const bool fits = std::any_of(guessed.begin(), guessed.end(),
                                       [](const auto& r) { return r->Quality >= LinearRowDecoder::kGuessFit; });
         if (!fits) return log;
@@ -166,55 +151,6 @@ ResultLog DecodeRuns(const LinearDecodingEngine& engine, ScanLine& line, const L
         std::none_of(guessed.begin(), guessed.end(), [&](const auto& r) { return r->Quality >= leastFit; }))
         return log;
     for (auto& result : guessed) log.push_back(std::move(result));
-    return log;
-}
-
-}  // namespace
-
-ResultLog LinearRowDecoder::DecodeRow(const LinearDecodingEngine& engine, ScanLine& line,
-                                      const LinearSymbologyDefinition& definition, bool collectCandidates,
-                                      const ReadingCheck& check, size_t maxTexts, float leastFit,
-                                      const void* checkKey) {
-    const std::vector<int32_t>& runs = line.GetRunLengths(line.GetThreshold());
-    // Every decode of a located row goes to the row log, whether or not it
-    // passes the reader's steps: the region rules of the merge weigh them.
-    RowLog* rows = line.Observer() ? &line.Observer()->Results()->Rows() : nullptr;
-    const size_t row = rows ? rows->RowOf(line) : RowLog::kNone;
-    // A reading check without a key is the caller's own: its decodes are not kept.
-    if (check && !checkKey) {
-        const std::vector<int32_t> own = runs;
-        return DecodeRuns(engine, line, definition, own, collectCandidates, check, maxTexts, leastFit, rows, row,
-                          nullptr);
-    }
-    if (!check) checkKey = nullptr;
-    LineDecodes& kept = tDecodes;
-    if (!kept.Holds(line, runs)) kept.Reset(line, runs);
-    const LinearSymbologyDefinition* form = DecodeForm(definition);
-    const uint64_t readType = definition.GetReadType();
-    for (const LineDecodes::Entry& e : kept.Entries) {
-        if (e.Engine != &engine || e.Form != form || e.Collect != collectCandidates || e.CheckKey != checkKey ||
-            e.MaxTexts != maxTexts || e.LeastFit != leastFit)
-            continue;
-        if (row != RowLog::kNone)
-            for (const auto& d : e.Decodes) rows->AddDecode(row, readType, d.Values, d.Fit, d.Guessed);
-        ResultLog log;
-        log.reserve(e.Results.size());
-        for (const auto& r : e.Results) {
-            log.push_back(Copy(*r));
-            if (log.back()->ReadType == e.ReadType) log.back()->ReadType = readType;
-        }
-        return log;
-    }
-    LineDecodes::Entry entry{&engine, form, readType, collectCandidates, checkKey, maxTexts, leastFit, {}, {}};
-    // The runs are kept beside the entry: the line's own list may change.
-    ResultLog log = DecodeRuns(engine, line, definition, kept.Runs, collectCandidates, check, maxTexts, leastFit, rows,
-                               row, &entry.Decodes);
-    entry.Results.reserve(log.size());
-    for (const auto& r : log) {
-        if (r->Vote) return log;
-        entry.Results.push_back(Copy(*r));
-    }
-    kept.Entries.push_back(std::move(entry));
     return log;
 }
 
@@ -230,11 +166,24 @@ std::vector<CandidateSegment> LinearRowDecoder::CollectSegments(const LinearDeco
         if (auto list = CandidateExtractor::Extract(row, mode, definition))
             for (CandidateSegment& c : *list) all.push_back(std::move(c));
     }
+    // Each width list once, at its first place: the lists sorted by a hash
+    // of their widths (then their place), equal lists met within one hash.
+    std::vector<std::pair<uint64_t, size_t>> keys(all.size());
+    for (size_t i = 0; i < all.size(); ++i) keys[i] = {WidthsHash(all[i].Widths), i};
+    std::sort(keys.begin(), keys.end());
+    std::vector<bool> dropped(all.size(), false);
+    for (size_t a = 0, b = 0; a < keys.size(); a = b) {
+        while (b < keys.size() && keys[b].first == keys[a].first) ++b;
+        for (size_t x = a; x < b; ++x) {
+            if (dropped[keys[x].second]) continue;
+            for (size_t y = x + 1; y < b; ++y)
+                if (all[keys[y].second].Widths == all[keys[x].second].Widths) dropped[keys[y].second] = true;
+        }
+    }
     std::vector<CandidateSegment> unique;
     unique.reserve(all.size());
-    std::set<std::vector<int32_t>> seen;
-    for (CandidateSegment& c : all)
-        if (seen.insert(c.Widths).second) unique.push_back(std::move(c));
+    for (size_t i = 0; i < all.size(); ++i)
+        if (!dropped[i]) unique.push_back(std::move(all[i]));
     return unique;
 }
 

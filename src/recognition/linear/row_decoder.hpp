@@ -46,8 +46,9 @@ struct LinearRowDecoder {
     // results are kept.
     // Given a least fit, the candidate results count only when one of them
     // scores at least that much, however they vote.
-    // A check key names a check that decides alike for every caller passing
-    // it: the decodes made with it are shared like those without a check.
+    // The decodes themselves do not depend on the check (nor on its key,
+    // kept for the callers): they are kept in the line's memo under the
+    // definition's decode form and shared by every reader of the line.
     static ResultLog DecodeRow(const LinearDecodingEngine& engine, ScanLine& line,
                                const LinearSymbologyDefinition& definition, bool collectCandidates,
                                const ReadingCheck& check = {}, size_t maxTexts = 1, float leastFit = 0,
@@ -57,6 +58,12 @@ struct LinearRowDecoder {
     static std::vector<CandidateSegment> CollectSegments(const LinearDecodingEngine& engine, const ScanLine& line,
                                                          const LinearSymbologyDefinition& definition,
                                                          const std::vector<int32_t>& runs);
+    // The definition whose decodes of a row another's equal but for the read
+    // type they carry: the ISBN, ISMN and ISSN definitions are EAN-13's, the
+    // GS1-128 definition Code 128's, the full-ASCII Code 39 definition Code
+    // 39's, and for the row's own runs the ITF-14 and ITF-6 definitions
+    // Interleaved 2 of 5's.
+    static const LinearSymbologyDefinition* DecodeForm(const LinearSymbologyDefinition& definition);
     static int64_t FindStart(const LinearDecodingEngine& engine, std::span<const int32_t> runs, int64_t from,
                              const LinearSymbologyDefinition& definition) {
         return engine.FindStart(runs, from, definition);

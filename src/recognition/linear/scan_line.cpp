@@ -6,6 +6,7 @@
 #include <numbers>
 #include <typeinfo>
 
+#include "recognition/linear/line_memo.hpp"
 #include "recognition/linear/result_collector.hpp"
 #include "recognition/linear/scan_sources.hpp"
 #include "recognition/pipeline/scan_context.hpp"
@@ -18,8 +19,6 @@ namespace zelkar::recognition {
 
 namespace {
 
-int32_t Sign(int64_t v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
-
 const std::shared_ptr<const GrayImage>& EmptyImage() {
     static const std::shared_ptr<const GrayImage> empty = std::make_shared<const GrayImage>();
     return empty;
@@ -28,86 +27,6 @@ const std::shared_ptr<const GrayImage>& EmptyImage() {
 int64_t Abs64(int64_t v) { return v < 0 ? -v : v; }
 
 }  // namespace
-
-// ---- LineWalker -----------------------------------------------------------------
-
-void LineWalker::Start(Point a, Point b) {
-    start_ = a;
-    end_ = b;
-    const int64_t dx = int64_t{b.X} - a.X, dy = int64_t{b.Y} - a.Y;
-    sx_ = Sign(dx);
-    sy_ = Sign(dy);
-    const int64_t ax = Abs64(dx), ay = Abs64(dy);
-    major_ = std::max(ax, ay);
-    minor_ = std::min(ax, ay);
-    steep_ = ax < ay;
-    error_ = 2 * minor_ - major_;
-    steps_ = 0;
-    position_ = current_ = a;
-}
-
-bool LineWalker::MoveNext() {
-    if (steps_ > major_) return false;
-    current_ = position_;
-    while (error_ > 0) {
-        if (steep_) position_.X = WrappingAdd(position_.X, sx_);
-        else position_.Y = WrappingAdd(position_.Y, sy_);
-        error_ -= 2 * major_;
-    }
-    if (steep_) position_.Y = WrappingAdd(position_.Y, sy_);
-    else position_.X = WrappingAdd(position_.X, sx_);
-    error_ += 2 * minor_;
-    ++steps_;
-    return true;
-}
-
-// ---- LineSamples ----------------------------------------------------------------
-
-LineSamples LineSamples::FromArray(std::vector<uint8_t> samples) {
-    LineSamples s;
-    s.form_ = Form::Array;
-    if (samples.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
-        ThrowArgumentOutOfRange("samples", "Too many samples on one line.");
-    s.length_ = static_cast<int32_t>(samples.size());
-    s.samples_ = std::move(samples);
-    return s;
-}
-
-LineSamples LineSamples::RowView(std::shared_ptr<const GrayImage> image, int32_t y) {
-    if (!image) ThrowArgumentNull("image");
-    LineSamples s;
-    s.form_ = Form::Row;
-    s.length_ = image->Width;
-    s.index_ = y;
-    s.image_ = std::move(image);
-    return s;
-}
-
-LineSamples LineSamples::ColumnView(std::shared_ptr<const GrayImage> image, int32_t x) {
-    if (!image) ThrowArgumentNull("image");
-    LineSamples s;
-    s.form_ = Form::Column;
-    s.length_ = image->Height;
-    s.index_ = x;
-    s.image_ = std::move(image);
-    return s;
-}
-
-uint8_t LineSamples::At(int32_t i) const {
-    switch (form_) {
-        case Form::Row: return GrayPixelAccess::GetPixel(*image_, i, index_);
-        case Form::Column: return GrayPixelAccess::GetPixel(*image_, index_, i);
-        case Form::Array: break;
-    }
-    return CheckedAt(samples_, i);
-}
-
-std::vector<uint8_t> LineSamples::ToArray() const {
-    if (form_ == Form::Array) return samples_;
-    std::vector<uint8_t> values(static_cast<size_t>(length_));
-    for (int32_t i = 0; i < length_; ++i) values[static_cast<size_t>(i)] = At(i);
-    return values;
-}
 
 // ---- ScanLine -------------------------------------------------------------------
 
@@ -124,12 +43,42 @@ ScanLine::ScanLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, ScanContext& 
 
 ScanLine::~ScanLine() = default;
 
+void ScanLine::Placement(float& height, Point& origin) const {
+    height = 0;
+    origin = Point();
+}
+
+LineMemo& ScanLine::Memo() {
+    MemoStamp stamp{runsVersion_, Index, 0, Point()};
+    Placement(stamp.Height, stamp.Origin);
+    if (!memo_ || stamp.Runs != memoStamp_.Runs || stamp.Index != memoStamp_.Index ||
+        !(stamp.Height == memoStamp_.Height) || !(stamp.Origin == memoStamp_.Origin)) {
+        memo_ = std::make_unique<LineMemo>();
+        memoStamp_ = stamp;
+    }
+    return *memo_;
+}
+
+void ScanLine::ReleaseMemo() { memo_.reset(); }
+
+void ScanLine::EndVisit() {
+    if (memo_) memo_->EndVisit();
+}
+
 std::shared_ptr<const GrayImage> ScanLine::ImagePtr() const {
     if (context_->Gray) return context_->Gray;
     return EmptyImage();
 }
 
 const GrayImage& ScanLine::Image() const { return context_->Gray ? *context_->Gray : *EmptyImage(); }
+
+std::vector<uint8_t> ScanLine::WalkValues() const {
+    const GrayImage& image = Image();
+    std::vector<uint8_t> values(static_cast<size_t>(walker_.Count()));
+    uint8_t* out = values.data();
+    walker_.Walk([&](Point p) { *out++ = GrayPixelAccess::GetValueAtPoint(image, p); });
+    return values;
+}
 
 const LineSamples& ScanLine::GetSamples() {
     if (samples_) return *samples_;
@@ -138,12 +87,7 @@ const LineSamples& ScanLine::GetSamples() {
     } else if (IsHorizontal()) {
         samples_ = LineSamples::RowView(ImagePtr(), y1_);
     } else {
-        const GrayImage& image = Image();
-        std::vector<uint8_t> values;
-        values.reserve(static_cast<size_t>(walker_.Count()));
-        walker_.Reset();
-        while (walker_.MoveNext()) values.push_back(GrayPixelAccess::GetValueAtPoint(image, walker_.Current()));
-        samples_ = LineSamples::FromArray(std::move(values));
+        samples_ = LineSamples::FromArray(WalkValues());
     }
     return *samples_;
 }
@@ -186,18 +130,23 @@ const std::vector<int32_t>& ScanLine::GetRunLengths(int32_t threshold) {
     // inside them.
     const int64_t first = step > 0 ? std::max<int64_t>(from, 0) : std::min<int64_t>(from, length - 1);
     const int64_t last = step > 0 ? std::min<int64_t>(to, length - 1) : std::max<int64_t>(to, 0);
-    for (int64_t i = first; step > 0 ? i <= last : i >= last; i += step) {
-        const uint8_t v = samples.At(static_cast<int32_t>(i));
-        if (feed) sink_->AddSample(v);
-        const bool l = v >= threshold;
-        if (l != light) {
-            runs.push_back(0);
-            light = l;
+    auto walk = [&](auto value) {
+        for (int64_t i = first; step > 0 ? i <= last : i >= last; i += step) {
+            const uint8_t v = value(i);
+            if (feed) sink_->AddSample(v);
+            const bool l = v >= threshold;
+            if (l != light) {
+                runs.push_back(0);
+                light = l;
+            }
+            ++runs.back();
         }
-        ++runs.back();
-    }
+    };
+    if (const auto direct = samples.Direct()) walk([&](int64_t i) { return direct->Data[i * direct->Step]; });
+    else walk([&](int64_t i) { return samples.At(static_cast<int32_t>(i)); });
     runs_ = std::move(runs);
     runsOffset_ = step > 0 ? first - from : from - first;
+    ++runsVersion_;
     return *runs_;
 }
 
@@ -342,12 +291,7 @@ std::vector<int32_t> ScanLine::ArrayRuns(const std::vector<uint8_t>& samples, in
 
 const LineSamples& SampledScanLine::GetSamples() {
     if (samples_) return *samples_;
-    const GrayImage& image = Image();
-    std::vector<uint8_t> values;
-    values.reserve(static_cast<size_t>(walker_.Count()));
-    walker_.Reset();
-    while (walker_.MoveNext()) values.push_back(GrayPixelAccess::GetValueAtPoint(image, walker_.Current()));
-    samples_ = LineSamples::FromArray(std::move(values));
+    samples_ = LineSamples::FromArray(WalkValues());
     return *samples_;
 }
 
@@ -405,6 +349,11 @@ const std::vector<int32_t>& MaskedScanLine::GetRunLengths(int32_t threshold) {
 const std::vector<int32_t>& LocatedScanLine::GetRunLengths(int32_t) {
     static const std::vector<int32_t> none;
     return runs_ ? *runs_ : none;
+}
+
+void LocatedScanLine::Placement(float& height, Point& origin) const {
+    height = Height;
+    origin = Origin;
 }
 
 void LocatedScanLine::SetResultCorners(DecodedResult& result) {

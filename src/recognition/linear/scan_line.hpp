@@ -4,6 +4,7 @@
 // and light pixels and the results decoded on them; LineWalker is the
 // integer (Bresenham) line iterator under all of them.
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -13,6 +14,7 @@
 
 #include "recognition/core/decoded_result.hpp"
 #include "recognition/core/gray_image.hpp"
+#include "util/numeric.hpp"
 #include "util/value_types.hpp"
 
 namespace zelkar::recognition {
@@ -20,6 +22,8 @@ namespace zelkar::recognition {
 class ScanContext;
 class ScanSourceSet;
 class ResultCollector;
+struct LineMemo;
+class LocatedScanLine;
 
 // The positions of the integer line from start to end, both included.
 class LineWalker {
@@ -33,6 +37,10 @@ public:
     void Reset() { Start(start_, end_); }
     // Number of positions the walk yields.
     int64_t Count() const { return major_ + 1; }
+    // Every position of the walk from the stored start, as Reset and
+    // MoveNext yield them; the walker itself is left as it is.
+    template <class Visit>
+    void Walk(Visit&& visit) const;
 
 private:
     Point start_, end_;
@@ -43,6 +51,34 @@ private:
     int64_t steps_ = 0;
     Point position_, current_;
 };
+
+template <class Visit>
+void LineWalker::Walk(Visit&& visit) const {
+    Point at = start_;
+    int64_t error = 2 * minor_ - major_;
+    // One loop per major axis: the minor step stays out of the loop's test.
+    if (steep_) {
+        for (int64_t step = 0; step <= major_; ++step) {
+            visit(at);
+            while (error > 0) {
+                at.X = WrappingAdd(at.X, sx_);
+                error -= 2 * major_;
+            }
+            at.Y = WrappingAdd(at.Y, sy_);
+            error += 2 * minor_;
+        }
+    } else {
+        for (int64_t step = 0; step <= major_; ++step) {
+            visit(at);
+            while (error > 0) {
+                at.Y = WrappingAdd(at.Y, sy_);
+                error -= 2 * major_;
+            }
+            at.X = WrappingAdd(at.X, sx_);
+            error += 2 * minor_;
+        }
+    }
+}
 
 // The gray values of a line: a sample array, or a view of one image row or
 // column. Values of the views come from the bounds-safe pixel access.
@@ -61,6 +97,13 @@ public:
     // The values as one array (the views copy them out).
     std::vector<uint8_t> ToArray() const;
     const std::vector<uint8_t>& Array() const { return samples_; }
+    // The values in place (value i at Data[i * Step]) when every one of them
+    // lies in the array or the image; none otherwise (At reads them then).
+    struct InPlace {
+        const uint8_t* Data = nullptr;
+        ptrdiff_t Step = 1;
+    };
+    std::optional<InPlace> Direct() const;
 
 private:
     Form form_ = Form::Array;
@@ -112,6 +155,15 @@ public:
     int32_t RunsThreshold() const { return runsThreshold_; }
     bool IsVertical() const { return x1_ == x2_; }
     bool IsHorizontal() const { return y1_ == y2_; }
+    // The line as a located line, or none: what a dynamic cast finds.
+    virtual LocatedScanLine* AsLocated() { return nullptr; }
+    // What the readers learnt of the runs last built: made anew when the
+    // runs, the index or a located line's placement change.
+    LineMemo& Memo();
+    // Drops the memo of a line that will not be read again.
+    void ReleaseMemo();
+    // The readers are through with this visit of the line (see LineMemo).
+    void EndVisit();
 
     // Family number on located lines, row index on indexed lines, mask width
     // on masked lines.
@@ -128,9 +180,14 @@ protected:
         runs_ = std::move(runs);
         runsThreshold_ = threshold;
         runsOffset_ = 0;
+        ++runsVersion_;
     }
+    // What a reading of the line depends on beside its runs and index.
+    virtual void Placement(float& height, Point& origin) const;
     // The walker's position number index (clamped to the walk).
     Point WalkerPosition(int64_t index) const;
+    // The gray values at every position of the walk (the bounds-safe access).
+    std::vector<uint8_t> WalkValues() const;
 
     std::optional<std::vector<int32_t>> runs_;
     std::optional<LineSamples> samples_;
@@ -145,6 +202,18 @@ protected:
     int64_t runsOffset_ = 0;
     int32_t computedThreshold_ = Unset;
     int32_t effectiveThreshold_ = Unset;
+
+private:
+    // The runs' version (counted up with every list built) and the memo
+    // with what it was made on.
+    uint64_t runsVersion_ = 0;
+    struct MemoStamp {
+        uint64_t Runs = 0;
+        int32_t Index = 0;
+        float Height = 0;
+        Point Origin;
+    } memoStamp_;
+    std::unique_ptr<LineMemo> memo_;
 };
 
 // Always samples along the walker.
@@ -182,6 +251,7 @@ private:
 class LocatedScanLine : public ScanLine {
 public:
     using ScanLine::ScanLine;
+    LocatedScanLine* AsLocated() override { return this; }
     // The runs of BuildRuns (empty before), whatever the threshold.
     const std::vector<int32_t>& GetRunLengths(int32_t threshold) override;
     int32_t GetThreshold() override { return 127; }
@@ -198,6 +268,10 @@ public:
     // last one ends; empty while the frame or the runs are unknown.
     std::vector<PointF> RunEdges() const;
 
+protected:
+    void Placement(float& height, Point& origin) const override;
+
+public:
     float Height = 0;
     bool Reversed = false;  // the line runs against the reading direction
     Point TopLeft, TopRight, BottomLeft, BottomRight;

@@ -68,6 +68,11 @@ private:
     bool mixedTotals_ = false;
 };
 
+class MultiWidthDefinition;
+class TwoWidthDefinition;
+class EanUpcDefinition;
+class Code128Definition;
+
 // Pattern kinds of the lookups.
 namespace PatternKind {
 constexpr int32_t Start = 0;
@@ -113,6 +118,13 @@ public:
     // (or the kind has none).
     virtual int32_t ModulesOfKind(int32_t kind) const;
 
+    // The definition as its base, or none: what a dynamic cast finds, without
+    // its cost in the readers' inner loops.
+    virtual const MultiWidthDefinition* AsMultiWidth() const { return nullptr; }
+    virtual const TwoWidthDefinition* AsTwoWidth() const { return nullptr; }
+    virtual const EanUpcDefinition* AsEanUpc() const { return nullptr; }
+    virtual const Code128Definition* AsCode128() const { return nullptr; }
+
     const ElementPatternList& GetStartPatterns() const { return start_; }
     const ElementPatternList& GetStopPatterns() const { return stop_; }
     const ElementPatternList& GetCharacterPatterns() const { return characters_; }
@@ -129,6 +141,9 @@ protected:
 
 // Base of the Code 128, Code 16K, Code 93, UPC-E and EAN/UPC definitions.
 class MultiWidthDefinition : public LinearSymbologyDefinition {
+public:
+    const MultiWidthDefinition* AsMultiWidth() const override { return this; }
+
 protected:
     MultiWidthDefinition() = default;
 };
@@ -140,6 +155,7 @@ public:
     static constexpr char16_t WideSymbol = u'w';
 
     int32_t GetMaxModules() const override { return -1; }
+    const TwoWidthDefinition* AsTwoWidth() const override { return this; }
     // The widths as measured, then as ClassifyWidths reads them.
     bool MatchCharacter(std::span<const int32_t> widths, int32_t kind, int16_t& value) const override;
 

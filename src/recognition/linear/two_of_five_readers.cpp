@@ -5,6 +5,7 @@
 #include "symbology/bar_code_read_type.hpp"
 #include "recognition/linear/code39_codabar_widths.hpp"
 #include "recognition/linear/decoding_engine.hpp"
+#include "recognition/linear/line_memo.hpp"
 #include "recognition/linear/row_decoder.hpp"
 #include "recognition/linear/scan_line.hpp"
 #include "recognition/linear/two_of_five_definitions.hpp"
@@ -31,11 +32,16 @@ int32_t ReadWith(ScanLine& line, const LinearReaderSettings& settings, const Lin
     const ResultLog candidates = LinearRowDecoder::DecodeRow(TwoWidthEngine::Instance(), line, definition,
                                                              settings.CollectCandidates, nullptr, 1,
                                                              LinearRowDecoder::kGuessFit);
+    // The tests read the line, the definition's decode form and the
+    // reading's elements and values: readers of one form share verdicts.
+    const LinearSymbologyDefinition* form = LinearRowDecoder::DecodeForm(definition);
     for (const auto& candidate : candidates) {
         if (candidate->GetText().empty()) continue;
-        if (!TwoWidthReadingCheck::Passes(line, *candidate, definition) ||
-            !NarrowWideReading::EndBarsStandAlone(line, *candidate))
-            continue;
+        const bool passes = LineMemo::Judged(line, LineMemo::NarrowWidePasses, form, *candidate, [&] {
+            return TwoWidthReadingCheck::Passes(line, *candidate, definition) &&
+                   NarrowWideReading::EndBarsStandAlone(line, *candidate);
+        });
+        if (!passes) continue;
         if (!step(*candidate)) continue;
         if (candidate->GetText().size() + candidate->CheckText.value_or(u"").size() < kLeastDigits) continue;
         line.AddResult(candidate);

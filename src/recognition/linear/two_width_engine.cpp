@@ -8,9 +8,12 @@
 
 #include "symbology/bar_code_read_type.hpp"
 #include "recognition/linear/decoding_engine.hpp"
+#include "recognition/linear/two_width_patterns.hpp"
 #include "util/errors.hpp"
 
 namespace zelkar::recognition {
+
+using namespace two_width;
 
 namespace {
 
@@ -20,8 +23,9 @@ constexpr uint64_t Flag(BarCodeReadType t) { return static_cast<uint64_t>(ToBits
 // of an ITF symbol (3.2 at most).
 constexpr float kBearerGap = 3.5f;
 
-// Patterns have a handful of elements: classes and modules on the stack.
-constexpr size_t kSmallPattern = 32;
+}  // namespace
+
+namespace two_width {
 
 // One attempt at threshold m into modules (as many as widths); false leaves
 // the match to the next attempt, a hard failure sets failed.
@@ -78,54 +82,6 @@ bool Classify(std::span<const int32_t> w, float m, int32_t keyMin, int32_t keyMa
     return true;
 }
 
-// Whether the elements of each colour (every other one) lie within the
-// ratio of each other.
-bool AllNarrowApart(std::span<const int32_t> w, float ratio) {
-    for (size_t colour = 0; colour < 2; ++colour) {
-        int32_t lo = INT_MAX, hi = 0;
-        for (size_t i = colour; i < w.size(); i += 2) {
-            lo = std::min(lo, w[i]);
-            hi = std::max(hi, w[i]);
-        }
-        if (hi == 0) continue;
-        if (lo <= 0 || static_cast<float>(hi) >= ratio * static_cast<float>(lo)) return false;
-    }
-    return true;
-}
-
-}  // namespace
-
-const TwoWidthEngine& TwoWidthEngine::Instance() {
-    static const TwoWidthEngine engine;
-    return engine;
-}
-
-bool TwoWidthEngine::IsInterleaved(uint64_t readType) {
-    return readType == Flag(BarCodeReadType::Interleaved2of5) || readType == Flag(BarCodeReadType::ItalianPost25) ||
-           readType == Flag(BarCodeReadType::ITF14) || readType == Flag(BarCodeReadType::ITF6);
-}
-
-bool TwoWidthEngine::IsTwoOfFive(uint64_t readType) {
-    return IsInterleaved(readType) || readType == Flag(BarCodeReadType::Standard2of5) ||
-           readType == Flag(BarCodeReadType::Matrix2of5) || readType == Flag(BarCodeReadType::IATA2of5);
-}
-
-bool TwoWidthEngine::RatioWithin(float wide, float narrow, float rmin, float rmax, bool slack) {
-    if (!slack) return wide / narrow >= rmin && wide / narrow <= rmax;
-    // Either mean may be off by half a pixel of rounding.
-    const bool aboveMin = narrow <= 0.5f || (wide + 0.5f) / (narrow - 0.5f) >= rmin;
-    return aboveMin && (wide - 0.5f) / (narrow + 0.5f) <= rmax;
-}
-
-namespace {
-
-// What a match of one kind needs of the definition, read once per search.
-struct Shape {
-    int32_t n = 0, keyMin = 0, keyMax = 0;
-    float rmin = 0, rmax = 0;
-    bool slack = false;
-};
-
 Shape ShapeOf(const LinearSymbologyDefinition& definition, int32_t kind) {
     Shape shape;
     switch (kind) {
@@ -181,7 +137,29 @@ bool MatchWidths(const Shape& shape, std::span<const int32_t> w, const LinearSym
     return false;
 }
 
-}  // namespace
+}  // namespace two_width
+
+const TwoWidthEngine& TwoWidthEngine::Instance() {
+    static const TwoWidthEngine engine;
+    return engine;
+}
+
+bool TwoWidthEngine::IsInterleaved(uint64_t readType) {
+    return readType == Flag(BarCodeReadType::Interleaved2of5) || readType == Flag(BarCodeReadType::ItalianPost25) ||
+           readType == Flag(BarCodeReadType::ITF14) || readType == Flag(BarCodeReadType::ITF6);
+}
+
+bool TwoWidthEngine::IsTwoOfFive(uint64_t readType) {
+    return IsInterleaved(readType) || readType == Flag(BarCodeReadType::Standard2of5) ||
+           readType == Flag(BarCodeReadType::Matrix2of5) || readType == Flag(BarCodeReadType::IATA2of5);
+}
+
+bool TwoWidthEngine::RatioWithin(float wide, float narrow, float rmin, float rmax, bool slack) {
+    if (!slack) return wide / narrow >= rmin && wide / narrow <= rmax;
+    // Either mean may be off by half a pixel of rounding.
+    const bool aboveMin = narrow <= 0.5f || (wide + 0.5f) / (narrow - 0.5f) >= rmin;
+    return aboveMin && (wide - 0.5f) / (narrow + 0.5f) <= rmax;
+}
 
 bool TwoWidthEngine::MatchPatternAt(std::span<const int32_t> runs, int64_t index,
                                     const LinearSymbologyDefinition& definition, int32_t kind,
@@ -199,105 +177,6 @@ bool TwoWidthEngine::MatchPatternAt(std::span<const int32_t> runs, int64_t index
     if (!MatchWidths(shape, w, definition, kind, found, value)) return false;
     modules.assign(found.begin(), found.end());
     return true;
-}
-
-namespace {
-
-// The start value of a classified pattern through the definition's table of
-// narrow/wide readings; kNoReading when it matches none.
-int32_t LookUp(std::span<const int32_t> table, std::span<const int32_t> modules) {
-    uint32_t mask = 0;
-    int32_t u = 2;
-    for (size_t i = 0; i < modules.size(); ++i)
-        if (modules[i] != 1) {
-            mask |= uint32_t{1} << i;
-            u = modules[i];
-        }
-    return table[mask + (u == 3 ? uint32_t{1} << modules.size() : 0)];
-}
-
-// The wide elements of a pattern at threshold m before any is dropped, as
-// Classify first marks them.
-uint32_t WideMask(std::span<const int32_t> w, float m, int32_t keyMin, int32_t keyMax) {
-    const auto n = static_cast<int32_t>(w.size());
-    if (keyMin == 0 && keyMax == 0) m = 1.1f * m;
-    else if (keyMax == n) m = 0.9f * m;
-    uint32_t mask = 0;
-    for (size_t i = 0; i < w.size(); ++i)
-        if (static_cast<float>(w[i]) > m) mask |= uint32_t{1} << i;
-    return mask;
-}
-
-// Widths up to this keep the sums of a pattern's widths and squares exact in
-// 64-bit integers and in doubles alike.
-constexpr int32_t kExactWidth = 1 << 20;
-
-}  // namespace
-
-int64_t TwoWidthEngine::FindStart(std::span<const int32_t> runs, int64_t from,
-                                  const LinearSymbologyDefinition& definition) const {
-    const Shape shape = ShapeOf(definition, PatternKind::Start);
-    const int64_t s = shape.n;
-    const auto count = static_cast<int64_t>(runs.size());
-    if (s <= 0) return -1;
-    std::array<int32_t, kSmallPattern> small{};
-    std::vector<int32_t> large;
-    if (static_cast<size_t>(s) > small.size()) large.resize(static_cast<size_t>(s));
-    const std::span<int32_t> found =
-        large.empty() ? std::span<int32_t>(small.data(), static_cast<size_t>(s)) : std::span<int32_t>(large);
-    const int64_t begin = std::max<int64_t>(from, 0);
-    const auto* twoWidth = dynamic_cast<const TwoWidthDefinition*>(&definition);
-    const std::span<const int32_t> table = twoWidth ? twoWidth->StartReadings(shape.n) : std::span<const int32_t>();
-    const std::span<const uint8_t> reach = twoWidth ? twoWidth->StartReach(shape.n) : std::span<const uint8_t>();
-    auto plain = [&](int64_t first) -> int64_t {
-        int16_t value = 0;
-        for (int64_t i = first; i + s < count; ++i)
-            if (MatchWidths(shape, runs.subspan(static_cast<size_t>(i), static_cast<size_t>(s)), definition,
-                            PatternKind::Start, found, value))
-                return i;
-        return -1;
-    };
-    auto exact = [&](int64_t i) {
-        const int32_t x = runs[static_cast<size_t>(i)];
-        return x >= 0 && x <= kExactWidth;
-    };
-    if (table.empty() || reach.empty()) return plain(begin);
-    // The same match with the window's sums carried along and the start
-    // values read from the table.
-    int64_t sum = 0, squares = 0;
-    for (int64_t i = begin; i < begin + s - 1 && i < count; ++i) {
-        if (!exact(i)) return plain(begin);
-        sum += runs[static_cast<size_t>(i)];
-        squares += int64_t{runs[static_cast<size_t>(i)]} * runs[static_cast<size_t>(i)];
-    }
-    for (int64_t i = begin; i + s < count; ++i) {
-        if (!exact(i + s - 1)) return plain(i);
-        const int64_t in = runs[static_cast<size_t>(i + s - 1)];
-        sum += in;
-        squares += in * in;
-        const auto w = runs.subspan(static_cast<size_t>(i), static_cast<size_t>(s));
-        const auto mean = static_cast<float>(static_cast<double>(sum) / static_cast<double>(s));
-        const auto rms = static_cast<float>(std::sqrt(static_cast<double>(squares) / static_cast<double>(s)));
-        // Neither threshold can give a start reading: the classification
-        // only drops wide elements.
-        const bool hopeless = reach[WideMask(w, mean, shape.keyMin, shape.keyMax)] == 0 &&
-                              reach[WideMask(w, rms, shape.keyMin, shape.keyMax)] == 0;
-        bool failed = false;
-        if (!hopeless) {
-            if (Classify(w, mean, shape.keyMin, shape.keyMax, shape.rmin, shape.rmax, shape.slack, found, failed) &&
-                LookUp(table, found) != TwoWidthDefinition::kNoReading)
-                return i;
-            if (!failed && Classify(w, rms, shape.keyMin, shape.keyMax, shape.rmin, shape.rmax, shape.slack, found,
-                                    failed) &&
-                LookUp(table, found) != TwoWidthDefinition::kNoReading)
-                return i;
-        }
-        if (shape.keyMin == 0 && shape.keyMax == 0 && table[0] != TwoWidthDefinition::kNoReading && AllNarrowApart(w, shape.rmin)) return i;
-        const int64_t out = runs[static_cast<size_t>(i)];
-        sum -= out;
-        squares -= out * out;
-    }
-    return -1;
 }
 
 float TwoWidthEngine::Quality(const LinearSymbologyDefinition& definition, std::span<const int32_t> runs,

@@ -8,6 +8,7 @@
 #include "recognition/linear/scan_line.hpp"
 #include "recognition/pipeline/scan_context.hpp"
 #include "recognition/linear/two_of_five_definitions.hpp"
+#include "util/numeric.hpp"
 
 namespace zelkar::recognition {
 
@@ -89,7 +90,7 @@ TwoWidthReadingCheck::Margin PictureMargin(const GrayImage& picture, PointF p, d
                                            double reach, int level) {
     constexpr double kStep = 0.5;
     auto at = [&](double t, bool& outside) {
-        const long x = std::lround(p.X + ux * t), y = std::lround(p.Y + uy * t);
+        const long x = RoundHalfAway(p.X + ux * t), y = RoundHalfAway(p.Y + uy * t);
         outside = x < 0 || y < 0 || x >= picture.Width || y >= picture.Height;
         return outside ? 255 : static_cast<int>(picture.Pixels[static_cast<size_t>(x) +
                                                                static_cast<size_t>(y) * static_cast<size_t>(picture.Width)]);
@@ -253,7 +254,7 @@ bool TwoWidthReadingCheck::Passes(ScanLine& line, const DecodedResult& reading,
     // The level halfway between the reading's dark and light samples.
     std::vector<int> own;
     for (double t = 0; t <= length; t += 0.5) {
-        const long x = std::lround(a.X + ux * t), y = std::lround(a.Y + uy * t);
+        const long x = RoundHalfAway(a.X + ux * t), y = RoundHalfAway(a.Y + uy * t);
         if (x >= 0 && y >= 0 && x < picture->Width && y < picture->Height)
             own.push_back(picture->Pixels[static_cast<size_t>(x) + static_cast<size_t>(y) * static_cast<size_t>(picture->Width)]);
     }
@@ -268,7 +269,7 @@ bool TwoWidthReadingCheck::Passes(ScanLine& line, const DecodedResult& reading,
         return m;
     };
     auto dark = [&](PointF p) {
-        const long x = std::lround(p.X), y = std::lround(p.Y);
+        const long x = RoundHalfAway(p.X), y = RoundHalfAway(p.Y);
         return x >= 0 && y >= 0 && x < picture->Width && y < picture->Height &&
                picture->Pixels[static_cast<size_t>(x) + static_cast<size_t>(y) * static_cast<size_t>(picture->Width)] < level;
     };

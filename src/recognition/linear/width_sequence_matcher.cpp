@@ -98,7 +98,7 @@ bool MatchSlice(std::span<const int32_t> slice, const LinearSymbologyDefinition&
     float best = accepted[0].deviation;
     for (const auto& a : accepted) best = std::min(best, a.deviation);
     float tolerance = 0.01f;
-    if (dynamic_cast<const Code128Definition*>(&definition)) tolerance = std::max(best / 10 + 0.01f, 0.01f);
+    if (definition.AsCode128()) tolerance = std::max(best / 10 + 0.01f, 0.01f);
     for (const auto& a : accepted) {
         if (std::fabs(a.deviation - best) > tolerance) continue;
         bool seen = false;
@@ -122,7 +122,7 @@ SymbologyClass SymbologyClass::Of(const LinearSymbologyDefinition& definition) {
     c.Interleaved = Is(t, {R::Interleaved2of5, R::ItalianPost25, R::ITF14, R::ITF6});
     c.Gapped = Is(t, {R::Code39Standard, R::Code39Extended, R::Code11, R::Codabar});
     c.Code93 = Is(t, {R::Code93Standard, R::Code93Extended});
-    c.EanUpc = dynamic_cast<const EanUpcDefinition*>(&definition) != nullptr;
+    c.EanUpc = definition.AsEanUpc() != nullptr;
     c.FixedEnd = Is(t, {R::EAN13, R::EAN8, R::UPCA, R::UPCE, R::ISSN, R::ISMN, R::ISBN, R::Interleaved2of5});
     return c;
 }
@@ -144,8 +144,8 @@ std::optional<std::vector<CandidateSegment>> WidthSequenceMatcher::Match(const s
     if (definition.GetStartPatterns().Empty() || definition.GetStopPatterns().Empty() ||
         definition.GetCharacterPatterns().Empty())
         return std::nullopt;
-    if (!dynamic_cast<const TwoWidthDefinition*>(&definition) &&
-        !dynamic_cast<const MultiWidthDefinition*>(&definition))
+    if (!definition.AsTwoWidth() &&
+        !definition.AsMultiWidth())
         return std::nullopt;
     const SymbologyClass cls = SymbologyClass::Of(definition);
     const auto* ean = cls.EanUpc ? static_cast<const EanUpcDefinition*>(&definition) : nullptr;
@@ -154,20 +154,45 @@ std::optional<std::vector<CandidateSegment>> WidthSequenceMatcher::Match(const s
     const int64_t s = definition.GetStartElementCount();
     const int64_t d = (int64_t{definition.GetStopElementCount()} + 1) / 2;
     if (a <= 0 || s <= 0) return std::nullopt;
+    const int32_t perHalf = ean ? CharactersPerHalf(definition.GetReadType()) : 0;
+    if (ean && perHalf == 0) return std::nullopt;
+    // Where the characters end depends on the run count alone: a row of a
+    // fixed-length symbology whose count ends them elsewhere than a symbol's
+    // stop (with its add-on) is no candidate, whatever its widths.
+    int64_t end = s + (cls.Gapped ? 1 : 0);
+    int32_t inHalf = 0;
+    bool left = true;
+    while (end < count - a - d + 1) {
+        if (ean && inHalf == perHalf) {
+            if (!left) break;
+            end += ean->GetGuardElementCount();
+            inHalf = 0;
+            left = false;
+            continue;
+        }
+        ++inHalf;
+        end = cls.Gapped ? end + a + 1 : end + a;
+    }
+    const int64_t g = end + definition.GetStopElementCount();
+    if (cls.FixedEnd && count != g && count != g + 14 && count != g + 32) return std::nullopt;
 
-    SliceMatch match, spaceMatch;
+    // The start and the stop where the characters end are matched before
+    // the characters: a row that fails any of them is none.
+    SliceMatch match, spaceMatch, stopMatch;
     const auto startSlice = Slice(runs, 0, s - 1);
     if (!startSlice || !MatchSlice(*startSlice, definition, definition.GetStartPatterns(), match))
         return std::nullopt;
     const std::vector<int32_t>& startWidths = *match.Taken.front();
+    const auto stopSlice = Slice(runs, end, std::min(g - 1, count - 1));
+    if (!stopSlice || static_cast<int64_t>(stopSlice->size()) < d) return std::nullopt;
+    if (!MatchSlice(*stopSlice, definition, definition.GetStopPatterns(), stopMatch)) return std::nullopt;
+    const std::vector<int32_t>& stopWidths = *stopMatch.Taken.front();
 
     int64_t b = s + (cls.Gapped ? 1 : 0);
-    int32_t h = 0, inHalf = 0;
-    bool left = true;
-    if (ean) {
-        h = CharactersPerHalf(definition.GetReadType());
-        if (h == 0) return std::nullopt;
-    }
+    int32_t h = 0;
+    inHalf = 0;
+    left = true;
+    if (ean) h = perHalf;
     int32_t e = 1;
     std::vector<PositionedPattern> readings;
     std::vector<int32_t> bars, spaces;
@@ -213,13 +238,6 @@ std::optional<std::vector<CandidateSegment>> WidthSequenceMatcher::Match(const s
         b = cls.Gapped ? f + 1 : f;
     }
     if (!CandidateAssembly::WithinLimits(readings)) return std::nullopt;
-
-    const int64_t g = b + definition.GetStopElementCount();
-    if (cls.FixedEnd && count != g && count != g + 14 && count != g + 32) return std::nullopt;
-    const auto stopSlice = Slice(runs, b, std::min(g - 1, count - 1));
-    if (!stopSlice || static_cast<int64_t>(stopSlice->size()) < d) return std::nullopt;
-    if (!MatchSlice(*stopSlice, definition, definition.GetStopPatterns(), spaceMatch)) return std::nullopt;
-    const std::vector<int32_t>& stopWidths = *spaceMatch.Taken.front();
 
     std::vector<int32_t> guard;
     if (ean && !ean->GetGuardPatterns().Empty()) guard = ean->GetGuardPatterns().At(0).Widths;

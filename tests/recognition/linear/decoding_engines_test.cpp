@@ -351,6 +351,45 @@ TEST(DecodingEngines, MultiWidthStartSearchFindsTheFirstMatchingOffset) {
     for (size_t d = 0; d < definitions.size(); ++d) EXPECT_GT(matched[d], 0) << definitions[d]->GetReadType();
 }
 
+TEST(DecodingEngines, EanUpcStartSearchFindsTheFirstMatchingOffset) {
+    // The EAN/UPC start search reads the definition once and gives a window
+    // up where no start pattern holds its rounding: on rows of random module
+    // widths, guards planted among them, at small modules (where the whole
+    // pattern's width decides) and large ones, it stops where the engine's
+    // pattern match first succeeds.
+    const EanUpcEngine& engine = EanUpcEngine::Instance();
+    const std::vector<const LinearSymbologyDefinition*> definitions = {
+        &EanUpcDefinition::Ean13(), &EanUpcDefinition::Ean8(), &EanUpcDefinition::Upca(), &EanUpcDefinition::Isbn()};
+    std::mt19937 random(61);
+    int matched = 0;
+    for (int row = 0; row < 80; ++row) {
+        const float module = 1.0f + 0.25f * static_cast<float>(row % 12);
+        Runs runs;
+        for (int i = 0; i < 200; ++i) {
+            const int32_t m = i % 25 == 0 ? 1 : std::uniform_int_distribution<int>(1, 4)(random);
+            const int jitter = row % 2 ? std::uniform_int_distribution<int>(-1, 1)(random) : 0;
+            runs.push_back(std::max(1, static_cast<int32_t>(std::lround(m * module)) + jitter));
+            if (std::uniform_int_distribution<int>(0, 50)(random) == 0) runs.back() *= 6;
+        }
+        for (const LinearSymbologyDefinition* def : definitions) {
+            std::vector<int32_t> modules;
+            int16_t value = 0;
+            for (int64_t from : {int64_t{0}, int64_t{31}, int64_t{120}}) {
+                int64_t expected = -1;
+                for (int64_t i = from; i + def->GetStartElementCount() < static_cast<int64_t>(runs.size()); ++i)
+                    if (engine.MatchPatternAt(runs, i, *def, PatternKind::Start, modules, value)) {
+                        expected = i;
+                        break;
+                    }
+                EXPECT_EQ(engine.FindStart(runs, from, *def), expected)
+                    << "row " << row << " from " << from << " read type " << def->GetReadType();
+                matched += expected >= 0 ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_GT(matched, 100);
+}
+
 TEST(RowDecoder, ShortRowsAndCandidates) {
     GrayScene scene(GrayImage(200, 3, 255));
     ScanLine plain(0, 1, 199, 1, scene.context);

@@ -1,0 +1,149 @@
+// The narrow/wide engine's start search: the start values read from the
+// definition's table of narrow/wide readings, the window's sums carried
+// along.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "recognition/linear/decoding_engine.hpp"
+#include "recognition/linear/two_width_patterns.hpp"
+
+namespace zelkar::recognition {
+
+using namespace two_width;
+
+namespace {
+
+// The start value of a classified pattern through the definition's table of
+// narrow/wide readings; kNoReading when it matches none.
+int32_t LookUp(std::span<const int32_t> table, std::span<const int32_t> modules) {
+    uint32_t mask = 0;
+    int32_t u = 2;
+    for (size_t i = 0; i < modules.size(); ++i)
+        if (modules[i] != 1) {
+            mask |= uint32_t{1} << i;
+            u = modules[i];
+        }
+    return table[mask + (u == 3 ? uint32_t{1} << modules.size() : 0)];
+}
+
+// The wide elements of a pattern at threshold m before any is dropped, as
+// Classify first marks them: m scaled as Classify scales it, then the
+// widths above it (N of them, or w.size() for N 0: a fixed count unrolls).
+enum class Scale : uint8_t { None, Up, Down };
+
+Scale ScaleOf(int32_t n, int32_t keyMin, int32_t keyMax) {
+    if (keyMin == 0 && keyMax == 0) return Scale::Up;
+    if (keyMax == n) return Scale::Down;
+    return Scale::None;
+}
+
+template <size_t N>
+uint32_t WideMask(std::span<const int32_t> w, float m, Scale scale) {
+    if (scale == Scale::Up) m = 1.1f * m;
+    else if (scale == Scale::Down) m = 0.9f * m;
+    const size_t n = N ? N : w.size();
+    uint32_t mask = 0;
+    for (size_t i = 0; i < n; ++i) mask |= (static_cast<float>(w[i]) > m ? uint32_t{1} : uint32_t{0}) << i;
+    return mask;
+}
+
+// Widths up to this keep the sums of a pattern's widths and squares exact in
+// 64-bit integers and in doubles alike.
+constexpr int32_t kExactWidth = 1 << 20;
+
+}  // namespace
+
+namespace {
+
+// The start search over the definition's table of start readings, the
+// window's sums carried along; N the start's element count when it is
+// fixed at compile time (0: shape.n). plain is the search without the table
+// from a place on, for widths whose sums would not stay exact.
+template <size_t N, class Plain>
+int64_t TableSearch(std::span<const int32_t> runs, int64_t begin, const Shape& shape,
+                    std::span<const int32_t> table, std::span<const uint8_t> reach, std::span<int32_t> found,
+                    const Plain& plain) {
+    const int64_t s = N ? static_cast<int64_t>(N) : shape.n;
+    const auto count = static_cast<int64_t>(runs.size());
+    auto exact = [&](int64_t i) {
+        const int32_t x = runs[static_cast<size_t>(i)];
+        return x >= 0 && x <= kExactWidth;
+    };
+    const Scale scale = ScaleOf(shape.n, shape.keyMin, shape.keyMax);
+    const bool allNarrow = shape.keyMin == 0 && shape.keyMax == 0 && table[0] != TwoWidthDefinition::kNoReading;
+    int64_t sum = 0, squares = 0;
+    for (int64_t i = begin; i < begin + s - 1 && i < count; ++i) {
+        if (!exact(i)) return plain(begin);
+        sum += runs[static_cast<size_t>(i)];
+        squares += int64_t{runs[static_cast<size_t>(i)]} * runs[static_cast<size_t>(i)];
+    }
+    for (int64_t i = begin; i + s < count; ++i) {
+        if (!exact(i + s - 1)) return plain(i);
+        const int64_t in = runs[static_cast<size_t>(i + s - 1)];
+        sum += in;
+        squares += in * in;
+        const auto w = runs.subspan(static_cast<size_t>(i), static_cast<size_t>(s));
+        const auto mean = static_cast<float>(static_cast<double>(sum) / static_cast<double>(s));
+        const auto rms = static_cast<float>(std::sqrt(static_cast<double>(squares) / static_cast<double>(s)));
+        // Neither threshold can give a start reading: the classification
+        // only drops wide elements.
+        const bool hopeless = reach[WideMask<N>(w, mean, scale)] == 0 && reach[WideMask<N>(w, rms, scale)] == 0;
+        bool failed = false;
+        if (!hopeless) {
+            if (Classify(w, mean, shape.keyMin, shape.keyMax, shape.rmin, shape.rmax, shape.slack, found, failed) &&
+                LookUp(table, found) != TwoWidthDefinition::kNoReading)
+                return i;
+            if (!failed && Classify(w, rms, shape.keyMin, shape.keyMax, shape.rmin, shape.rmax, shape.slack, found,
+                                    failed) &&
+                LookUp(table, found) != TwoWidthDefinition::kNoReading)
+                return i;
+        }
+        if (allNarrow && AllNarrowApart(w, shape.rmin)) return i;
+        const int64_t out = runs[static_cast<size_t>(i)];
+        sum -= out;
+        squares -= out * out;
+    }
+    return -1;
+}
+
+}  // namespace
+
+int64_t TwoWidthEngine::FindStart(std::span<const int32_t> runs, int64_t from,
+                                  const LinearSymbologyDefinition& definition) const {
+    const Shape shape = ShapeOf(definition, PatternKind::Start);
+    const int64_t s = shape.n;
+    const auto count = static_cast<int64_t>(runs.size());
+    if (s <= 0) return -1;
+    std::array<int32_t, kSmallPattern> small{};
+    std::vector<int32_t> large;
+    if (static_cast<size_t>(s) > small.size()) large.resize(static_cast<size_t>(s));
+    const std::span<int32_t> found =
+        large.empty() ? std::span<int32_t>(small.data(), static_cast<size_t>(s)) : std::span<int32_t>(large);
+    const int64_t begin = std::max<int64_t>(from, 0);
+    const auto* twoWidth = definition.AsTwoWidth();
+    const std::span<const int32_t> table = twoWidth ? twoWidth->StartReadings(shape.n) : std::span<const int32_t>();
+    const std::span<const uint8_t> reach = twoWidth ? twoWidth->StartReach(shape.n) : std::span<const uint8_t>();
+    auto plain = [&](int64_t first) -> int64_t {
+        int16_t value = 0;
+        for (int64_t i = first; i + s < count; ++i)
+            if (MatchWidths(shape, runs.subspan(static_cast<size_t>(i), static_cast<size_t>(s)), definition,
+                            PatternKind::Start, found, value))
+                return i;
+        return -1;
+    };
+    if (table.empty() || reach.empty()) return plain(begin);
+    // The start counts of the definitions read with a fixed count.
+    switch (s) {
+        case 2: return TableSearch<2>(runs, begin, shape, table, reach, found, plain);
+        case 4: return TableSearch<4>(runs, begin, shape, table, reach, found, plain);
+        case 5: return TableSearch<5>(runs, begin, shape, table, reach, found, plain);
+        case 6: return TableSearch<6>(runs, begin, shape, table, reach, found, plain);
+        case 7: return TableSearch<7>(runs, begin, shape, table, reach, found, plain);
+        case 9: return TableSearch<9>(runs, begin, shape, table, reach, found, plain);
+        default: return TableSearch<0>(runs, begin, shape, table, reach, found, plain);
+    }
+}
+
+}  // namespace zelkar::recognition
