@@ -9,6 +9,7 @@
 #include "recognition/core/image_ops.hpp"
 #include "recognition/core/integral_image.hpp"
 #include "recognition/core/min_max_filter.hpp"
+#include "recognition/core/min_max_rows.hpp"
 #include "recognition/core/rolling_window_sums.hpp"
 #include "recognition/core/scratch_buffer.hpp"
 #include "util/errors.hpp"
@@ -121,9 +122,13 @@ GrayImage DocumentBinarizer::ContrastMask(const GrayImage& image, int32_t r) {
             }
         }
     } else {
-        const MinMaxFilter filter(image, WindowSide(r));
-        for (size_t i = 0; i < n; ++i)
-            contrast.Pixels[i] = level(static_cast<uint8_t>(filter.Values[i] & 0xFF), static_cast<uint8_t>(filter.Values[i] >> 8));
+        MinMaxRows extremes(image, WindowSide(r));
+        const auto width = static_cast<size_t>(image.Width);
+        for (int32_t y = 0; y < image.Height; ++y) {
+            const auto [lo, hi] = extremes.Next();
+            uint8_t* out = contrast.Pixels.data() + static_cast<size_t>(y) * width;
+            for (size_t x = 0; x < width; ++x) out[x] = level(lo[x], hi[x]);
+        }
     }
     // Otsu's binarisation of the contrast, inverted, in place.
     const int32_t t = Binarizer::OtsuThresholdOfImage(contrast);
@@ -277,17 +282,17 @@ GrayImage DocumentBinarizer::DownscaleBlockMean(const GrayImage& image, int32_t 
 GrayImage DocumentBinarizer::BinarizeMinMaxMean(const GrayImage& image, int32_t r, GrayImage& thresholds, float k) {
     ImageOps::CheckedPixelCount(image);
     const int32_t w = image.Width, h = image.Height;
-    const MinMaxFilter filter(image, WindowSide(r));
-    if (r < 0) ThrowArgumentOutOfRange("r", "The window radius must not be negative.");
+    MinMaxRows extremes(image, WindowSide(r));
     // Window means from summed-area rows (the same means as a whole table).
     GrayWindowMeans means(image.Pixels.data(), w, h, r);
     GrayImage out(w, h, 0);
     thresholds = GrayImage(w, h, 0);
     for (int32_t y = 0; y < h; ++y) {
         means.SetRow(y);
+        const auto [lows, highs] = extremes.Next();
         for (int32_t x = 0; x < w; ++x) {
             const size_t i = Index(w, x, y);
-            const float lo = static_cast<float>(filter.Values[i] & 0xFF), hi = static_cast<float>(filter.Values[i] >> 8);
+            const float lo = lows[x], hi = highs[x];
             const float p = image.Pixels[i];
             const float m = means.Mean(x);
             const float t = std::min(255.0f, ((hi - lo) * (255.0f - p) / 255.0f + m) * k + 0.5f);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "recognition/core/scratch_buffer.hpp"
@@ -32,7 +33,17 @@ public:
         const T* above = Row(made_ - 1);
         T* row = MutableRow(made_);
         row[0] = T{};
-        for (size_t x = 0; x + 1 < stride_; ++x) row[x + 1] = value(x) + row[x] + above[x + 1] - above[x];
+        if constexpr (std::is_integral_v<T>) {
+            // Integer sums do not depend on their order: the row above plus the
+            // running sum of this row, one dependent addition a cell.
+            T sum{};
+            for (size_t x = 0; x + 1 < stride_; ++x) {
+                sum += value(x);
+                row[x + 1] = above[x + 1] + sum;
+            }
+        } else {
+            for (size_t x = 0; x + 1 < stride_; ++x) row[x + 1] = value(x) + row[x] + above[x + 1] - above[x];
+        }
         ++made_;
     }
     // The sum of table rows y1..y2 and columns x1..x2 as IntegralImage::WindowSum forms it.
