@@ -97,18 +97,24 @@ TEST(MinMaxFilterTest, RowByRowExtremesAndTheirBinarizersMatchThePlainRules) {
             }
             const int32_t tLevel = Binarizer::OtsuThreshold(levels), tSpread = Binarizer::OtsuThreshold(spreads);
             const GrayImage contrast = Binarizer::BinarizeLocalContrast(image, r);
-            GrayImage thresholds;
-            const GrayImage minMaxMean = DocumentBinarizer::BinarizeMinMaxMean(image, r, thresholds, 0.9f);
-            const IntegralImage table = IntegralImage::FromGray(image);
             for (size_t i = 0; i < n; ++i) {
                 const int32_t level = (los[i] + his[i]) / 2, spread = his[i] - los[i], p = image.Pixels[i];
                 const bool dark = p == 0 || (spread > tSpread ? level >= p : level < tLevel && p < tLevel);
                 ASSERT_EQ(contrast.Pixels[i], dark ? 0 : 255) << i;
-                const int32_t x = static_cast<int32_t>(i % static_cast<size_t>(size.w)), y = static_cast<int32_t>(i / static_cast<size_t>(size.w));
-                const float lo = los[i], hi = his[i], pf = p, m = table.WindowMean(x, y, r);
-                const float t = std::min(255.0f, ((hi - lo) * (255.0f - pf) / 255.0f + m) * 0.9f + 0.5f);
-                ASSERT_EQ(thresholds.Pixels[i], static_cast<uint8_t>(std::clamp(SaturatingCast<int32_t>(t), 0, 255))) << i;
-                ASSERT_EQ(minMaxMean.Pixels[i], t < pf ? 255 : 0) << i;
+            }
+            // Min-max mean, also with a factor that makes thresholds negative.
+            const IntegralImage table = IntegralImage::FromGray(image);
+            for (const float k : {0.9f, 1.7f, -0.4f}) {
+                GrayImage thresholds;
+                const GrayImage minMaxMean = DocumentBinarizer::BinarizeMinMaxMean(image, r, thresholds, k);
+                for (size_t i = 0; i < n; ++i) {
+                    const int32_t x = static_cast<int32_t>(i % static_cast<size_t>(size.w));
+                    const int32_t y = static_cast<int32_t>(i / static_cast<size_t>(size.w));
+                    const float lo = los[i], hi = his[i], pf = image.Pixels[i], m = table.WindowMean(x, y, r);
+                    const float t = std::min(255.0f, ((hi - lo) * (255.0f - pf) / 255.0f + m) * k + 0.5f);
+                    ASSERT_EQ(thresholds.Pixels[i], static_cast<uint8_t>(std::clamp(SaturatingCast<int32_t>(t), 0, 255))) << i;
+                    ASSERT_EQ(minMaxMean.Pixels[i], t < pf ? 255 : 0) << i;
+                }
             }
         }
     }

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "recognition/core/binarizer.hpp"
+#include "recognition/core/fixed_divisor.hpp"
 #include "recognition/core/image_ops.hpp"
 #include "recognition/core/integral_image.hpp"
 #include "recognition/core/min_max_filter.hpp"
@@ -143,6 +144,27 @@ GrayImage DocumentBinarizer::DownscaleBlockMean(const GrayImage& image, int32_t 
     const size_t used = static_cast<size_t>(ow) * side;
     const auto area = static_cast<uint64_t>(side * side);
     ScratchBuffer columns;
+    if (side <= 2048) {
+        // Blocks of at most 2^22 pixels: 32-bit sums below 2^31, divided
+        // through multiplications (the same quotients).
+        uint32_t* sums = columns.Take<uint32_t>(used);
+        const FixedDivisor divisor(static_cast<int32_t>(std::max<uint64_t>(area, 2)));
+        for (int32_t oy = 0; oy < oh; ++oy) {
+            const uint8_t* row = image.Pixels.data() + static_cast<size_t>(oy) * side * width;
+            for (size_t x = 0; x < used; ++x) sums[x] = row[x];
+            for (size_t j = 1; j < side; ++j) {
+                row += width;
+                for (size_t x = 0; x < used; ++x) sums[x] += row[x];
+            }
+            uint8_t* o = out.Pixels.data() + static_cast<size_t>(oy) * static_cast<size_t>(ow);
+            for (size_t ox = 0; ox < static_cast<size_t>(ow); ++ox) {
+                uint32_t sum = 0;
+                for (size_t k = 0; k < side; ++k) sum += sums[ox * side + k];
+                o[ox] = static_cast<uint8_t>(area == 1 ? sum : static_cast<uint32_t>(divisor.Quotient(static_cast<int32_t>(sum))));
+            }
+        }
+        return out;
+    }
     uint64_t* sums = columns.Take<uint64_t>(used);
     for (int32_t oy = 0; oy < oh; ++oy) {
         const uint8_t* row = image.Pixels.data() + static_cast<size_t>(oy) * side * width;
@@ -154,30 +176,6 @@ GrayImage DocumentBinarizer::DownscaleBlockMean(const GrayImage& image, int32_t 
             uint64_t sum = 0;
             for (size_t k = 0; k < side; ++k) sum += sums[ox * side + k];
             o[ox] = static_cast<uint8_t>(sum / area);
-        }
-    }
-    return out;
-}
-
-GrayImage DocumentBinarizer::BinarizeMinMaxMean(const GrayImage& image, int32_t r, GrayImage& thresholds, float k) {
-    ImageOps::CheckedPixelCount(image);
-    const int32_t w = image.Width, h = image.Height;
-    MinMaxRows extremes(image, WindowSide(r));
-    // Window means from summed-area rows (the same means as a whole table).
-    GrayWindowMeans means(image.Pixels.data(), w, h, r);
-    GrayImage out(w, h, 0);
-    thresholds = GrayImage(w, h, 0);
-    for (int32_t y = 0; y < h; ++y) {
-        means.SetRow(y);
-        const auto [lows, highs] = extremes.Next();
-        for (int32_t x = 0; x < w; ++x) {
-            const size_t i = Index(w, x, y);
-            const float lo = lows[x], hi = highs[x];
-            const float p = image.Pixels[i];
-            const float m = means.Mean(x);
-            const float t = std::min(255.0f, ((hi - lo) * (255.0f - p) / 255.0f + m) * k + 0.5f);
-            thresholds.Pixels[i] = static_cast<uint8_t>(std::clamp(SaturatingCast<int32_t>(t), 0, 255));
-            if (t < p) out.Pixels[i] = 255;
         }
     }
     return out;
