@@ -137,7 +137,7 @@ TEST(DocumentBinarizerTest, LocalStatisticsEqualTheRuleOverWholeTables) {
 
 TEST(DocumentBinarizerTest, DownscaleAndComponentRemovalEqualThePlainRules) {
     std::mt19937 rng(12);
-    for (const int32_t f : {1, 2, 3}) {
+    for (const int32_t f : {1, 2, 3, 7}) {
         const GrayImage image = LabelPicture(53, 38, static_cast<uint32_t>(f));
         const GrayImage small = DocumentBinarizer::DownscaleBlockMean(image, f);
         ASSERT_EQ(small.Width, 53 / f);
@@ -326,25 +326,6 @@ TEST(DocumentBinarizerTest, DownscaleSpreadAndApply) {
     EXPECT_EQ(applied.Pixels[5], 255);  // 50 is above 11
     EXPECT_EQ(applied.Pixels[12], 255); // 120 above 44
     EXPECT_THROW(DocumentBinarizer::ApplyThresholdImage(image, GrayImage(2, 2)), ArgumentException);
-}
-
-TEST(DocumentBinarizerTest, DownscaleBlockMeanIsTheIntegerMeanOfEachBlock) {
-    std::mt19937 rng(9);
-    std::uniform_int_distribution<int> d(0, 255);
-    for (const int32_t f : {1, 2, 3, 7}) {
-        GrayImage image(61, 23);
-        for (uint8_t& p : image.Pixels) p = static_cast<uint8_t>(d(rng) < 200 ? 255 - d(rng) / 16 : d(rng));
-        const GrayImage small = DocumentBinarizer::DownscaleBlockMean(image, f);
-        ASSERT_EQ(small.Width, 61 / f);
-        ASSERT_EQ(small.Height, 23 / f);
-        for (int32_t y = 0; y < small.Height; ++y)
-            for (int32_t x = 0; x < small.Width; ++x) {
-                int32_t sum = 0;
-                for (int32_t v = 0; v < f; ++v)
-                    for (int32_t u = 0; u < f; ++u) sum += image.Pixels[static_cast<size_t>(x * f + u + (y * f + v) * 61)];
-                ASSERT_EQ(small.Pixels[static_cast<size_t>(x + y * small.Width)], sum / (f * f)) << f << " " << x << "," << y;
-            }
-    }
 }
 
 TEST(DocumentBinarizerTest, FloodFillIsEightConnected) {

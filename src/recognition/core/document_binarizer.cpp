@@ -39,8 +39,10 @@ void LightenComponentsOutside(GrayImage& image, int32_t min, int32_t max) {
     ScratchBuffer workBuffer;
     uint8_t* work = workBuffer.Take<uint8_t>(stride * (h + 2));
     // Grows to the largest component only (a buffer of the picture's size
-    // would be filled whole on its first use).
-    std::vector<Index> points;
+    // would be filled whole on its first use). Each neighbour is written to
+    // the next place and counted only when dark (no branch on the pixels):
+    // the same pixels in the same order.
+    std::vector<Index> points(64);
     std::fill_n(work, stride, uint8_t{255});
     std::fill_n(work + stride * (h + 1), stride, uint8_t{255});
     for (size_t y = 0; y < h; ++y) {
@@ -55,23 +57,23 @@ void LightenComponentsOutside(GrayImage& image, int32_t min, int32_t max) {
             const size_t seed = (y + 1) * stride + x + 1;
             if (work[seed] != 0) continue;
             work[seed] = 255;
-            size_t next = 0;
-            points.clear();
-            points.push_back(static_cast<Index>(seed));
-            while (next < points.size()) {
-                const size_t at = points[next++];
+            size_t next = 0, count = 1;
+            points[0] = static_cast<Index>(seed);
+            while (next < count) {
+                if (points.size() < count + 8) points.resize(2 * points.size());
+                Index* q = points.data();
+                const size_t at = q[next++];
                 for (const size_t d : around) {
-                    if (work[at - d] == 0) {
-                        work[at - d] = 255;
-                        points.push_back(static_cast<Index>(at - d));
-                    }
-                    if (work[at + d] == 0) {
-                        work[at + d] = 255;
-                        points.push_back(static_cast<Index>(at + d));
-                    }
+                    uint8_t* before = work + (at - d);
+                    q[count] = static_cast<Index>(at - d);
+                    count += *before == 0;
+                    *before = 255;
+                    uint8_t* after = work + (at + d);
+                    q[count] = static_cast<Index>(at + d);
+                    count += *after == 0;
+                    *after = 255;
                 }
             }
-            const size_t count = points.size();
             const auto size = static_cast<int64_t>(count);
             if (size >= min && size <= max) continue;
             for (size_t k = 0; k < count; ++k) {

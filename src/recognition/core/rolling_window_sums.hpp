@@ -44,7 +44,13 @@ public:
                 row[x + 1] = above[x + 1] + sum;
             }
         } else {
-            for (size_t x = 0; x + 1 < stride_; ++x) row[x + 1] = value(x) + row[x] + above[x + 1] - above[x];
+            // The cell to the left kept in a register (the stores could alias
+            // what value reads, so it would be loaded back from memory).
+            T left{};
+            for (size_t x = 0; x + 1 < stride_; ++x) {
+                left = value(x) + left + above[x + 1] - above[x];
+                row[x + 1] = left;
+            }
         }
         ++made_;
     }
@@ -61,9 +67,14 @@ public:
             T* b = MutableRow(made_ + 1);
             a[0] = T{};
             b[0] = T{};
+            T leftA{}, leftB{};
             for (size_t x = 0; x + 1 < stride_; ++x) {
-                a[x + 1] = first(x) + a[x] + above[x + 1] - above[x];
-                b[x + 1] = second(x) + b[x] + a[x + 1] - a[x];
+                const T cellA = first(x) + leftA + above[x + 1] - above[x];
+                const T cellB = second(x) + leftB + cellA - leftA;
+                a[x + 1] = cellA;
+                b[x + 1] = cellB;
+                leftA = cellA;
+                leftB = cellB;
             }
             made_ += 2;
         }
