@@ -218,9 +218,15 @@ ShortGrid MinMaxFilter::NormalizeShort(const ShortGrid& grid) {
 
 void MinMaxFilter::NormalizeShortInPlace(ShortGrid& grid) {
     if (grid.Cells.empty()) return;
-    const auto [mi, ma] = std::minmax_element(grid.Cells.begin(), grid.Cells.end());
-    const int32_t m = *mi;
-    const int16_t diff = static_cast<int16_t>(*ma - *mi);
+    // The extremes as values (a plain loop of minima and maxima vectorises).
+    const int16_t* cells = grid.Cells.data();
+    int16_t low = cells[0], high = cells[0];
+    for (size_t i = 1, n = grid.Cells.size(); i < n; ++i) {
+        low = std::min(low, cells[i]);
+        high = std::max(high, cells[i]);
+    }
+    const int32_t m = low;
+    const int16_t diff = static_cast<int16_t>(high - low);
     if (diff <= 0) return;
     // One division per level instead of one per cell.
     std::vector<int16_t> level(static_cast<size_t>(diff) + 1);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "recognition/core/fixed_divisor.hpp"
 #include "recognition/core/scratch_buffer.hpp"
 #include "recognition/linear/bar_geometry.hpp"
 #include "recognition/core/geometry_2d.hpp"
@@ -53,6 +54,9 @@ void EdgeSegmentTracker::LabelComponents() {
         for (size_t x = 0; x < width; ++x) row[x + 1] = from[x] == 0 ? 0 : 1;
     }
     const size_t around[4] = {1, stride - 1, stride, stride + 1};
+    // Pixel positions from mark indexes: below 2^31, rows by multiplication.
+    const bool smallIndexes = stride * (static_cast<size_t>(h) + 2) < (size_t{1} << 31);
+    const FixedDivisor rows(static_cast<int32_t>(smallIndexes ? stride : 2));
     // A component is kept when it has fewer than kLimit pixels; the queue
     // of its pixels doubles as their list. Each neighbour is written to the
     // queue's next place and counted only when open (no branch on the
@@ -107,8 +111,17 @@ void EdgeSegmentTracker::LabelComponents() {
             auto bar = std::make_shared<BarCandidate>();
             bar->PixelCount = static_cast<int32_t>(count);
             bar->Items.resize(count);
-            for (size_t k = 0; k < count; ++k)
-                bar->Items[k] = {static_cast<int32_t>(queue[k] % stride) - 1, static_cast<int32_t>(queue[k] / stride) - 1};
+            Point* items = bar->Items.data();
+            if (smallIndexes) {
+                for (size_t k = 0; k < count; ++k) {
+                    const auto at = static_cast<int32_t>(queue[k]);
+                    const int32_t row = rows.Quotient(at);
+                    items[k] = {at - row * static_cast<int32_t>(stride) - 1, row - 1};
+                }
+            } else {
+                for (size_t k = 0; k < count; ++k)
+                    items[k] = {static_cast<int32_t>(queue[k] % stride) - 1, static_cast<int32_t>(queue[k] / stride) - 1};
+            }
             if (AnalyseComponent(*bar, picture_)) bars_.push_back(std::move(bar));
         }
     }
