@@ -137,7 +137,7 @@ TEST(DocumentBinarizerTest, LocalStatisticsEqualTheRuleOverWholeTables) {
 
 TEST(DocumentBinarizerTest, DownscaleAndComponentRemovalEqualThePlainRules) {
     std::mt19937 rng(12);
-    for (const int32_t f : {1, 2, 3}) {
+    for (const int32_t f : {1, 2, 3, 7}) {
         const GrayImage image = LabelPicture(53, 38, static_cast<uint32_t>(f));
         const GrayImage small = DocumentBinarizer::DownscaleBlockMean(image, f);
         ASSERT_EQ(small.Width, 53 / f);

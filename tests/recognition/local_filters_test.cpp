@@ -13,6 +13,9 @@
 #include "recognition/core/integral_image.hpp"
 #include "recognition/core/kernel_convolution.hpp"
 #include "recognition/core/min_max_filter.hpp"
+#include "recognition/core/min_max_rows.hpp"
+#include "recognition/core/binarizer.hpp"
+#include "recognition/core/document_binarizer.hpp"
 #include "recognition/core/rolling_window_sums.hpp"
 #include "util/errors.hpp"
 #include "util/numeric.hpp"
@@ -48,6 +51,69 @@ TEST(MinMaxFilterTest, MatchesBruteForceOnRandomPictures) {
                     }
                     ASSERT_EQ(filter.At(x, y), hi * 256 + lo)
                         << size.w << "x" << size.h << " side " << side << " at " << x << "," << y;
+                }
+            }
+        }
+    }
+}
+
+// Window extremes row by row over several blocks of rows (tall pictures,
+// windows of the binarizers), and the local-contrast and min-max-mean
+// binarisations built on them against their plain rules over brute-force
+// extremes.
+TEST(MinMaxFilterTest, RowByRowExtremesAndTheirBinarizersMatchThePlainRules) {
+    std::mt19937 rng(31);
+    struct Size2 { int32_t w, h; };
+    for (const Size2 size : {Size2{3, 50}, Size2{37, 41}, Size2{64, 9}, Size2{1, 30}, Size2{30, 1}}) {
+        for (const int32_t r : {1, 2, 5, 8}) {
+            const GrayImage image = RandomPicture(rng, size.w, size.h, r == 8 ? 60 : 0, r == 8 ? 200 : 255);
+            const size_t n = image.Pixels.size();
+            std::vector<uint8_t> los(n), his(n);
+            for (int32_t y = 0; y < size.h; ++y)
+                for (int32_t x = 0; x < size.w; ++x) {
+                    uint8_t lo = 255, hi = 0;
+                    for (int32_t v = std::max(0, y - r); v <= std::min(size.h - 1, y + r); ++v)
+                        for (int32_t u = std::max(0, x - r); u <= std::min(size.w - 1, x + r); ++u) {
+                            lo = std::min(lo, image.Pixels[static_cast<size_t>(u + v * size.w)]);
+                            hi = std::max(hi, image.Pixels[static_cast<size_t>(u + v * size.w)]);
+                        }
+                    los[static_cast<size_t>(x + y * size.w)] = lo;
+                    his[static_cast<size_t>(x + y * size.w)] = hi;
+                }
+            MinMaxRows rows(image, 2 * r + 1);
+            for (int32_t y = 0; y < size.h; ++y) {
+                const auto [lo, hi] = rows.Next();
+                for (int32_t x = 0; x < size.w; ++x) {
+                    ASSERT_EQ(lo[x], los[static_cast<size_t>(x + y * size.w)]) << size.w << "x" << size.h << " r " << r;
+                    ASSERT_EQ(hi[x], his[static_cast<size_t>(x + y * size.w)]) << size.w << "x" << size.h << " r " << r;
+                }
+            }
+            EXPECT_THROW(rows.Next(), InvalidOperationException);
+            // Local contrast: Otsu levels of the windows' mid-ranges and ranges.
+            GrayHistogram levels{}, spreads{};
+            for (size_t i = 0; i < n; ++i) {
+                ++levels[static_cast<size_t>((los[i] + his[i]) / 2)];
+                ++spreads[static_cast<size_t>(his[i] - los[i])];
+            }
+            const int32_t tLevel = Binarizer::OtsuThreshold(levels), tSpread = Binarizer::OtsuThreshold(spreads);
+            const GrayImage contrast = Binarizer::BinarizeLocalContrast(image, r);
+            for (size_t i = 0; i < n; ++i) {
+                const int32_t level = (los[i] + his[i]) / 2, spread = his[i] - los[i], p = image.Pixels[i];
+                const bool dark = p == 0 || (spread > tSpread ? level >= p : level < tLevel && p < tLevel);
+                ASSERT_EQ(contrast.Pixels[i], dark ? 0 : 255) << i;
+            }
+            // Min-max mean, also with a factor that makes thresholds negative.
+            const IntegralImage table = IntegralImage::FromGray(image);
+            for (const float k : {0.9f, 1.7f, -0.4f}) {
+                GrayImage thresholds;
+                const GrayImage minMaxMean = DocumentBinarizer::BinarizeMinMaxMean(image, r, thresholds, k);
+                for (size_t i = 0; i < n; ++i) {
+                    const int32_t x = static_cast<int32_t>(i % static_cast<size_t>(size.w));
+                    const int32_t y = static_cast<int32_t>(i / static_cast<size_t>(size.w));
+                    const float lo = los[i], hi = his[i], pf = image.Pixels[i], m = table.WindowMean(x, y, r);
+                    const float t = std::min(255.0f, ((hi - lo) * (255.0f - pf) / 255.0f + m) * k + 0.5f);
+                    ASSERT_EQ(thresholds.Pixels[i], static_cast<uint8_t>(std::clamp(SaturatingCast<int32_t>(t), 0, 255))) << i;
+                    ASSERT_EQ(minMaxMean.Pixels[i], t < pf ? 255 : 0) << i;
                 }
             }
         }

@@ -9,6 +9,7 @@
 #include "recognition/core/image_ops.hpp"
 #include "recognition/core/integral_image.hpp"
 #include "recognition/core/min_max_filter.hpp"
+#include "recognition/core/min_max_rows.hpp"
 #include "recognition/core/rolling_window_sums.hpp"
 #include "util/errors.hpp"
 #include "util/grids.hpp"
@@ -149,16 +150,27 @@ GrayImage ClassifyByLevelAndSpread(const GrayImage& image, const std::vector<uin
 }  // namespace
 
 GrayImage Binarizer::BinarizeLocalContrast(const GrayImage& image, int32_t r) {
-    const size_t n = ImageOps::CheckedPixelCount(image);
-    const MinMaxFilter filter(image, WindowSide(r));
-    // Level (mid-range) and spread (range) of each window, read from the
-    // packed pairs where needed instead of stored.
-    // Two interleaved counts each, so runs of one value do not wait on one counter.
+    ImageOps::CheckedPixelCount(image);
+    const int32_t side = WindowSide(r);
+    const int32_t h = image.Height;
+    const size_t w = static_cast<size_t>(std::max(image.Width, 0));
+    // Level (mid-range) and spread (range) of each window, from the window
+    // extremes made row by row twice (counted, then classified) instead of
+    // stored. Two interleaved counts each, so runs of one value do not wait
+    // on one counter.
     std::array<GrayHistogram, 2> levels{}, spreads{};
-    for (size_t i = 0; i < n; ++i) {
-        const int32_t lo = filter.Values[i] & 0xFF, hi = filter.Values[i] >> 8;
-        ++levels[i & 1][static_cast<size_t>((lo + hi) / 2)];
-        ++spreads[i & 1][static_cast<size_t>(hi - lo)];
+    {
+        MinMaxRows rows(image, side);
+        for (int32_t y = 0; y < h; ++y) {
+            const auto [lo, hi] = rows.Next();
+            // Pixel parity alternates the counts as it did over the whole picture.
+            const size_t base = static_cast<size_t>(y) * w;
+            for (size_t x = 0; x < w; ++x) {
+                const size_t k = (base + x) & 1;
+                ++levels[k][static_cast<size_t>((lo[x] + hi[x]) / 2)];
+                ++spreads[k][static_cast<size_t>(hi[x] - lo[x])];
+            }
+        }
     }
     GrayHistogram hm{}, hc{};
     for (size_t v = 0; v < 256; ++v) {
@@ -167,12 +179,20 @@ GrayImage Binarizer::BinarizeLocalContrast(const GrayImage& image, int32_t r) {
     }
     const int32_t tLevel = OtsuThreshold(hm), tSpread = OtsuThreshold(hc);
     GrayImage out(image.Width, image.Height, 255);
-    for (size_t i = 0; i < n; ++i) {
-        const int32_t lo = filter.Values[i] & 0xFF, hi = filter.Values[i] >> 8;
-        const int32_t level = (lo + hi) / 2, spread = hi - lo;
-        const int32_t p = image.Pixels[i];
-        const bool dark = p == 0 || (spread > tSpread ? level >= p : level < tLevel && p < tLevel);
-        if (dark) out.Pixels[i] = 0;
+    MinMaxRows rows(image, side);
+    for (int32_t y = 0; y < h; ++y) {
+        const auto [lo, hi] = rows.Next();
+        const uint8_t* p = image.Pixels.data() + static_cast<size_t>(y) * w;
+        uint8_t* o = out.Pixels.data() + static_cast<size_t>(y) * w;
+        // Without branches, in bytes (the compiler vectorises it).
+        const auto tL = static_cast<uint8_t>(tLevel), tS = static_cast<uint8_t>(tSpread);
+        for (size_t x = 0; x < w; ++x) {
+            const auto level = static_cast<uint8_t>((lo[x] + hi[x]) >> 1), spread = static_cast<uint8_t>(hi[x] - lo[x]);
+            const uint8_t v = p[x];
+            const bool wide = spread > tS;
+            const bool dark = (v == 0) | (wide & (level >= v)) | (!wide & (level < tL) & (v < tL));
+            o[x] = dark ? 0 : 255;
+        }
     }
     return out;
 }

@@ -6,9 +6,11 @@
 #include <limits>
 
 #include "recognition/core/binarizer.hpp"
+#include "recognition/core/fixed_divisor.hpp"
 #include "recognition/core/image_ops.hpp"
 #include "recognition/core/integral_image.hpp"
 #include "recognition/core/min_max_filter.hpp"
+#include "recognition/core/min_max_rows.hpp"
 #include "recognition/core/rolling_window_sums.hpp"
 #include "recognition/core/scratch_buffer.hpp"
 #include "util/errors.hpp"
@@ -24,10 +26,6 @@ int32_t WindowSide(int32_t r) {
     return r >= 1073741823 ? 2147483647 : 2 * r + 1;
 }
 
-// Pictures below this many pixels sum their levels in integers (see
-// BinarizeLocalStatistics).
-constexpr int64_t kExactLevelSums = (int64_t{1} << 21) - 1;
-
 inline size_t Index(int32_t width, int32_t x, int32_t y) {
     return static_cast<size_t>(x) + static_cast<size_t>(y) * static_cast<size_t>(width);
 }
@@ -41,8 +39,10 @@ void LightenComponentsOutside(GrayImage& image, int32_t min, int32_t max) {
     ScratchBuffer workBuffer;
     uint8_t* work = workBuffer.Take<uint8_t>(stride * (h + 2));
     // Grows to the largest component only (a buffer of the picture's size
-    // would be filled whole on its first use).
-    std::vector<Index> points;
+    // would be filled whole on its first use). Each neighbour is written to
+    // the next place and counted only when dark (no branch on the pixels):
+    // the same pixels in the same order.
+    std::vector<Index> points(64);
     std::fill_n(work, stride, uint8_t{255});
     std::fill_n(work + stride * (h + 1), stride, uint8_t{255});
     for (size_t y = 0; y < h; ++y) {
@@ -57,23 +57,23 @@ void LightenComponentsOutside(GrayImage& image, int32_t min, int32_t max) {
             const size_t seed = (y + 1) * stride + x + 1;
             if (work[seed] != 0) continue;
             work[seed] = 255;
-            size_t next = 0;
-            points.clear();
-            points.push_back(static_cast<Index>(seed));
-            while (next < points.size()) {
-                const size_t at = points[next++];
+            size_t next = 0, count = 1;
+            points[0] = static_cast<Index>(seed);
+            while (next < count) {
+                if (points.size() < count + 8) points.resize(2 * points.size());
+                Index* q = points.data();
+                const size_t at = q[next++];
                 for (const size_t d : around) {
-                    if (work[at - d] == 0) {
-                        work[at - d] = 255;
-                        points.push_back(static_cast<Index>(at - d));
-                    }
-                    if (work[at + d] == 0) {
-                        work[at + d] = 255;
-                        points.push_back(static_cast<Index>(at + d));
-                    }
+                    uint8_t* before = work + (at - d);
+                    q[count] = static_cast<Index>(at - d);
+                    count += *before == 0;
+                    *before = 255;
+                    uint8_t* after = work + (at + d);
+                    q[count] = static_cast<Index>(at + d);
+                    count += *after == 0;
+                    *after = 255;
                 }
             }
-            const size_t count = points.size();
             const auto size = static_cast<int64_t>(count);
             if (size >= min && size <= max) continue;
             for (size_t k = 0; k < count; ++k) {
@@ -121,131 +121,19 @@ GrayImage DocumentBinarizer::ContrastMask(const GrayImage& image, int32_t r) {
             }
         }
     } else {
-        const MinMaxFilter filter(image, WindowSide(r));
-        for (size_t i = 0; i < n; ++i)
-            contrast.Pixels[i] = level(static_cast<uint8_t>(filter.Values[i] & 0xFF), static_cast<uint8_t>(filter.Values[i] >> 8));
+        MinMaxRows extremes(image, WindowSide(r));
+        const auto width = static_cast<size_t>(image.Width);
+        for (int32_t y = 0; y < image.Height; ++y) {
+            const auto [lo, hi] = extremes.Next();
+            uint8_t* out = contrast.Pixels.data() + static_cast<size_t>(y) * width;
+            for (size_t x = 0; x < width; ++x) out[x] = level(lo[x], hi[x]);
+        }
     }
     // Otsu's binarisation of the contrast, inverted, in place.
     const int32_t t = Binarizer::OtsuThresholdOfImage(contrast);
     for (uint8_t& p : contrast.Pixels) p = p <= t ? 255 : 0;
     contrast.CachedThreshold = 0;
     return contrast;
-}
-
-GrayImage DocumentBinarizer::BinarizeLocalStatistics(const GrayImage& image, int32_t contrastRadius, int32_t radius,
-                                                     GrayImage& thresholds, float n) {
-    ImageOps::CheckedPixelCount(image);
-    if (radius < 0) ThrowArgumentOutOfRange("radius", "The window radius must not be negative.");
-    const int32_t w = image.Width, h = image.Height;
-    const GrayImage mask = ContrastMask(image, contrastRadius);
-    // Three passes run row by row, each one window radius behind the one
-    // before: per window the count of high-contrast pixels and the mean e of
-    // their levels; the squared deviations g from e; the threshold e +
-    // sqrt(mean g) / 2. Window sums come from summed-area rows made as
-    // IntegralImage makes its table (the same sums to the bit).
-    //
-    // The levels p / 255 (single floats) are whole multiples of 2^-31 no
-    // larger than 1; below kExactLevelSums pixels every double sum of them a
-    // table forms, and every partial sum on the way, stays under 2^22 and is
-    // exact, so integer sums of the multiples give the same doubles.
-    const bool exactLevels = static_cast<int64_t>(w) * h < kExactLevelSums;
-    RollingWindowSums<int32_t> counts(w, h, radius);
-    RollingWindowSums<int64_t> levelSums(w, exactLevels ? h : 0, radius);
-    RollingWindowSums<double> fSums(w, exactLevels ? 0 : h, radius), gSums(w, h, radius);
-    const size_t kept = static_cast<size_t>(std::min<int64_t>(int64_t{radius} + 2, int64_t{h}));
-    const auto width = static_cast<size_t>(w);
-    ScratchBuffer meanRows, countRows, windowBuffer;
-    float* emean = meanRows.Take<float>(kept * width);
-    int32_t* ne = countRows.Take<int32_t>(kept * width);
-    // Each column's window columns [x1, x2).
-    size_t* windowEnds = windowBuffer.Take<size_t>(2 * width);
-    for (int32_t x = 0; x < w; ++x) {
-        windowEnds[2 * static_cast<size_t>(x)] = static_cast<size_t>(std::max<int64_t>(0, int64_t{x} - radius));
-        windowEnds[2 * static_cast<size_t>(x) + 1] = static_cast<size_t>(std::min<int64_t>(w, int64_t{x} + radius + 1));
-    }
-    std::array<int64_t, 256> multiples{};
-    for (int32_t p = 0; p < 256; ++p)
-        multiples[static_cast<size_t>(p)] =
-            static_cast<int64_t>(static_cast<double>(static_cast<float>(p) / 255.0f) * 0x1p31);
-    const auto rowOf = [&](auto* ring, int32_t y) { return ring + static_cast<size_t>(y) % kept * width; };
-    const auto windowY = [&](int32_t y, size_t& y1, size_t& y2) {
-        y1 = static_cast<size_t>(std::max<int64_t>(0, int64_t{y} - radius));
-        y2 = static_cast<size_t>(std::min<int64_t>(h, int64_t{y} + radius + 1));
-    };
-    float nMin = static_cast<float>(radius) * static_cast<float>(radius) * n;
-    if (nMin < 3.0f) nMin = 3.0f;
-    GrayImage out(w, h, 255);
-    thresholds = GrayImage(w, h, 0);
-    // Source row y of the first pass: the high-contrast pixels and their levels / 255.
-    const auto addSourceRow = [&](int32_t y) {
-        const uint8_t* m = mask.Pixels.data() + Index(w, 0, y);
-        const uint8_t* p = image.Pixels.data() + Index(w, 0, y);
-        counts.AddRow([m](size_t x) { return m[x] == 0 ? 1 : 0; });
-        if (exactLevels)
-            levelSums.AddRow([m, p, &multiples](size_t x) { return m[x] == 0 ? multiples[p[x]] : int64_t{0}; });
-        else
-            fSums.AddRow([m, p](size_t x) { return m[x] == 0 ? static_cast<double>(static_cast<float>(p[x]) / 255.0f) : 0.0; });
-    };
-    // Row y of the second pass: counts, means and deviations. The mean is
-    // needed where a deviation is formed (high-contrast pixels) and where
-    // the window holds enough of them to be judged.
-    const auto addMeanRow = [&](int32_t y) {
-        size_t y1, y2;
-        windowY(y, y1, y2);
-        while (counts.Rows() <= static_cast<int32_t>(y2)) addSourceRow(counts.Rows() - 1);
-        float* e = rowOf(emean, y);
-        int32_t* c = rowOf(ne, y);
-        const uint8_t* m = mask.Pixels.data() + Index(w, 0, y);
-        const uint8_t* p = image.Pixels.data() + Index(w, 0, y);
-        const int32_t* countTop = counts.Row(static_cast<int32_t>(y1));
-        const int32_t* countBottom = counts.Row(static_cast<int32_t>(y2));
-        const int64_t* levelTop = exactLevels ? levelSums.Row(static_cast<int32_t>(y1)) : nullptr;
-        const int64_t* levelBottom = exactLevels ? levelSums.Row(static_cast<int32_t>(y2)) : nullptr;
-        const double* fTop = exactLevels ? nullptr : fSums.Row(static_cast<int32_t>(y1));
-        const double* fBottom = exactLevels ? nullptr : fSums.Row(static_cast<int32_t>(y2));
-        for (size_t x = 0; x < width; ++x) {
-            const size_t x1 = windowEnds[2 * x], x2 = windowEnds[2 * x + 1];
-            int32_t count = RollingWindowSums<int32_t>::Sum(countTop, countBottom, x1, x2);
-            if (count <= 0) count = 1;
-            c[x] = count;
-            if (m[x] != 0 && !(static_cast<float>(count) >= nMin)) continue;
-            const double sum = exactLevels
-                                   ? static_cast<double>(RollingWindowSums<int64_t>::Sum(levelTop, levelBottom, x1, x2)) * 0x1p-31
-                                   : RollingWindowSums<double>::Sum(fTop, fBottom, x1, x2);
-            e[x] = static_cast<float>(sum) / static_cast<float>(count);
-        }
-        gSums.AddRow([e, m, p](size_t x) {
-            if (m[x] != 0) return 0.0;
-            const float d = static_cast<float>(p[x]) / 255.0f - e[x];
-            return static_cast<double>(d * d);
-        });
-    };
-    for (int32_t y = 0; y < h; ++y) {
-        size_t y1, y2;
-        windowY(y, y1, y2);
-        while (gSums.Rows() <= static_cast<int32_t>(y2)) addMeanRow(gSums.Rows() - 1);
-        const float* e = rowOf(emean, y);
-        const int32_t* c = rowOf(ne, y);
-        const uint8_t* p = image.Pixels.data() + Index(w, 0, y);
-        uint8_t* o = out.Pixels.data() + Index(w, 0, y);
-        uint8_t* levels = thresholds.Pixels.data() + Index(w, 0, y);
-        const auto rows = static_cast<int64_t>(y2 - y1);
-        const double* gTop = gSums.Row(static_cast<int32_t>(y1));
-        const double* gBottom = gSums.Row(static_cast<int32_t>(y2));
-        for (size_t x = 0; x < width; ++x) {
-            if (!(static_cast<float>(c[x]) >= nMin)) continue;
-            const size_t x1 = windowEnds[2 * x], x2 = windowEnds[2 * x + 1];
-            const float mean = static_cast<float>(RollingWindowSums<double>::Sum(gTop, gBottom, x1, x2)) /
-                               static_cast<float>(static_cast<double>(static_cast<int64_t>(x2 - x1) * rows));
-            const float t = e[x] + std::sqrt(mean) * 0.5f;
-            const float level = static_cast<float>(p[x]) / 255.0f;
-            if (level <= t) {
-                o[x] = 0;
-                levels[x] = static_cast<uint8_t>(std::clamp(SaturatingCast<int32_t>(t * 255.0f + 0.5f), 0, 255));
-            }
-        }
-    }
-    return out;
 }
 
 GrayImage DocumentBinarizer::DownscaleBlockMean(const GrayImage& image, int32_t f) {
@@ -258,6 +146,27 @@ GrayImage DocumentBinarizer::DownscaleBlockMean(const GrayImage& image, int32_t 
     const size_t used = static_cast<size_t>(ow) * side;
     const auto area = static_cast<uint64_t>(side * side);
     ScratchBuffer columns;
+    if (side <= 2048) {
+        // Blocks of at most 2^22 pixels: 32-bit sums below 2^31, divided
+        // through multiplications (the same quotients).
+        uint32_t* sums = columns.Take<uint32_t>(used);
+        const FixedDivisor divisor(static_cast<int32_t>(std::max<uint64_t>(area, 2)));
+        for (int32_t oy = 0; oy < oh; ++oy) {
+            const uint8_t* row = image.Pixels.data() + static_cast<size_t>(oy) * side * width;
+            for (size_t x = 0; x < used; ++x) sums[x] = row[x];
+            for (size_t j = 1; j < side; ++j) {
+                row += width;
+                for (size_t x = 0; x < used; ++x) sums[x] += row[x];
+            }
+            uint8_t* o = out.Pixels.data() + static_cast<size_t>(oy) * static_cast<size_t>(ow);
+            for (size_t ox = 0; ox < static_cast<size_t>(ow); ++ox) {
+                uint32_t sum = 0;
+                for (size_t k = 0; k < side; ++k) sum += sums[ox * side + k];
+                o[ox] = static_cast<uint8_t>(area == 1 ? sum : static_cast<uint32_t>(divisor.Quotient(static_cast<int32_t>(sum))));
+            }
+        }
+        return out;
+    }
     uint64_t* sums = columns.Take<uint64_t>(used);
     for (int32_t oy = 0; oy < oh; ++oy) {
         const uint8_t* row = image.Pixels.data() + static_cast<size_t>(oy) * side * width;
@@ -269,30 +178,6 @@ GrayImage DocumentBinarizer::DownscaleBlockMean(const GrayImage& image, int32_t 
             uint64_t sum = 0;
             for (size_t k = 0; k < side; ++k) sum += sums[ox * side + k];
             o[ox] = static_cast<uint8_t>(sum / area);
-        }
-    }
-    return out;
-}
-
-GrayImage DocumentBinarizer::BinarizeMinMaxMean(const GrayImage& image, int32_t r, GrayImage& thresholds, float k) {
-    ImageOps::CheckedPixelCount(image);
-    const int32_t w = image.Width, h = image.Height;
-    const MinMaxFilter filter(image, WindowSide(r));
-    if (r < 0) ThrowArgumentOutOfRange("r", "The window radius must not be negative.");
-    // Window means from summed-area rows (the same means as a whole table).
-    GrayWindowMeans means(image.Pixels.data(), w, h, r);
-    GrayImage out(w, h, 0);
-    thresholds = GrayImage(w, h, 0);
-    for (int32_t y = 0; y < h; ++y) {
-        means.SetRow(y);
-        for (int32_t x = 0; x < w; ++x) {
-            const size_t i = Index(w, x, y);
-            const float lo = static_cast<float>(filter.Values[i] & 0xFF), hi = static_cast<float>(filter.Values[i] >> 8);
-            const float p = image.Pixels[i];
-            const float m = means.Mean(x);
-            const float t = std::min(255.0f, ((hi - lo) * (255.0f - p) / 255.0f + m) * k + 0.5f);
-            thresholds.Pixels[i] = static_cast<uint8_t>(std::clamp(SaturatingCast<int32_t>(t), 0, 255));
-            if (t < p) out.Pixels[i] = 255;
         }
     }
     return out;

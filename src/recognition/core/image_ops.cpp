@@ -29,8 +29,6 @@ inline size_t Index(const GrayImage& image, int32_t x, int32_t y) {
     return static_cast<size_t>(x) + static_cast<size_t>(y) * static_cast<size_t>(image.Width);
 }
 
-inline uint8_t ClampToByte(int64_t v) { return static_cast<uint8_t>(std::clamp<int64_t>(v, 0, 255)); }
-
 inline int32_t Saturate32(int64_t v) {
     return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
                                                     std::numeric_limits<int32_t>::max()));
@@ -62,7 +60,10 @@ ShortGrid ImageOps::ToShortGrid(const GrayImage& image) {
 GrayImage ImageOps::ShortToGray(const ShortGrid& grid) {
     GrayImage out(grid.Width, grid.Height);
     const size_t n = std::min(out.Pixels.size(), grid.Cells.size());
-    for (size_t i = 0; i < n; ++i) out.Pixels[i] = ClampToByte(grid.Cells[i]);
+    // Clamped in 16-bit lanes (it vectorises).
+    const int16_t* from = grid.Cells.data();
+    uint8_t* to = out.Pixels.data();
+    for (size_t i = 0; i < n; ++i) to[i] = static_cast<uint8_t>(std::clamp<int16_t>(from[i], 0, 255));
     return out;
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "recognition/core/image_ops.hpp"
+#include "recognition/core/min_max_rows.hpp"
 #include "util/errors.hpp"
 #include "util/numeric.hpp"
 
@@ -13,19 +14,8 @@ namespace zelkar::recognition {
 
 namespace {
 
-inline uint16_t Combine(uint16_t a, uint16_t b) {
-    const uint16_t hi = std::max<uint16_t>(a & 0xFF00, b & 0xFF00);
-    const uint16_t lo = std::min<uint16_t>(a & 0x00FF, b & 0x00FF);
-    return static_cast<uint16_t>(hi | lo);
-}
-
 inline size_t Index(int32_t width, int32_t x, int32_t y) {
     return static_cast<size_t>(x) + static_cast<size_t>(y) * static_cast<size_t>(width);
-}
-
-size_t PaddedLength(int32_t n, int32_t r, int32_t block) {
-    const int64_t raw = static_cast<int64_t>(n) + 2 * static_cast<int64_t>(r);
-    return static_cast<size_t>((raw + block - 1) / block * block);
 }
 
 }  // namespace
@@ -78,99 +68,19 @@ std::vector<uint16_t> MinMaxFilter::MinMax3x3(const GrayImage& image) {
     return out;
 }
 
-void MinMaxFilter::PadRow(const uint8_t* row, int32_t n, int32_t r, int32_t block, std::vector<uint16_t>& padded) {
-    padded.assign(PaddedLength(n, r, block), static_cast<uint16_t>(row[n - 1] * 257));
-    std::fill_n(padded.begin(), r, static_cast<uint16_t>(row[0] * 257));
-    for (int32_t i = 0; i < n; ++i) padded[static_cast<size_t>(r + i)] = static_cast<uint16_t>(row[i] * 257);
-}
-
-void MinMaxFilter::RunBlocks(const std::vector<uint16_t>& padded, int32_t n, int32_t block,
-                             std::vector<uint16_t>& prefix, std::vector<uint16_t>& suffix, uint16_t* out,
-                             size_t stride) {
-    const size_t len = padded.size();
-    prefix.resize(len);
-    suffix.resize(len);
-    const size_t b = static_cast<size_t>(block);
-    for (size_t start = 0; start < len; start += b) {
-        const size_t end = start + b;
-        prefix[start] = padded[start];
-        for (size_t i = start + 1; i < end; ++i) prefix[i] = Combine(prefix[i - 1], padded[i]);
-        suffix[end - 1] = padded[end - 1];
-        for (size_t i = end - 1; i > start; --i) suffix[i - 1] = Combine(suffix[i], padded[i - 1]);
-    }
-    // Output i covers padded positions [i, i + block - 1]: at most two blocks,
-    // the end of one and the start of the next (or exactly one whole block).
-    for (int32_t i = 0; i < n; ++i) {
-        const size_t j = static_cast<size_t>(i);
-        out[j * stride] = Combine(suffix[j], prefix[j + b - 1]);
-    }
-}
-
 std::vector<uint16_t> MinMaxFilter::Filter(const GrayImage& image, int32_t side) {
     const size_t count = ImageOps::CheckedPixelCount(image);
     if (side < 1) ThrowArgumentOutOfRange("side", "The window side must be at least 1.");
-    const int32_t w = image.Width, h = image.Height;
     std::vector<uint16_t> out(count);
     if (count == 0) return out;
-    // Every cell of the row pass is written before it is read.
-    const std::unique_ptr<uint16_t[]> rows(new uint16_t[count]);
-    // A window reaching past both ends of a line is the whole line, so the
-    // radius is capped at the line length in each direction.
-    const int32_t rx = std::min(side / 2, w - 1), ry = std::min(side / 2, h - 1);
-    const int32_t bx = 2 * rx + 1, by = 2 * ry + 1;
-    std::vector<uint16_t> padded, prefix, suffix;
-    for (int32_t y = 0; y < h; ++y) {
-        PadRow(image.Pixels.data() + Index(w, 0, y), w, rx, bx, padded);
-        RunBlocks(padded, w, bx, prefix, suffix, rows.get() + Index(w, 0, y), 1);
+    MinMaxRows rows(image, side);
+    const size_t w = static_cast<size_t>(image.Width);
+    for (int32_t y = 0; y < image.Height; ++y) {
+        const auto [lo, hi] = rows.Next();
+        uint16_t* o = out.data() + static_cast<size_t>(y) * w;
+        for (size_t x = 0; x < w; ++x) o[x] = static_cast<uint16_t>(hi[x] << 8 | lo[x]);
     }
-    RunColumnBlocks(rows.get(), w, h, ry, by, out);
     return out;
-}
-
-void MinMaxFilter::RunColumnBlocks(const uint16_t* rows, int32_t width, int32_t height, int32_t r,
-                                   int32_t block, std::vector<uint16_t>& out) {
-    // The blocks of RunBlocks down the columns, a strip of kLanes columns at
-    // a time: each step combines whole row pieces (row-major, vectorisable).
-    // Padded position i reads row clamp(i - r, 0, height - 1).
-    constexpr size_t kLanes = 32;
-    const size_t len = PaddedLength(height, r, block), b = static_cast<size_t>(block);
-    const size_t w = static_cast<size_t>(width);
-    std::vector<uint16_t> suffix(len * kLanes);
-    auto source = [&](size_t i) {
-        const int64_t y = std::clamp<int64_t>(static_cast<int64_t>(i) - r, 0, height - 1);
-        return rows + static_cast<size_t>(y) * w;
-    };
-    for (size_t x0 = 0; x0 < w; x0 += kLanes) {
-        const size_t lanes = std::min(kLanes, w - x0);
-        for (size_t start = 0; start < len; start += b) {
-            const size_t end = start + b;
-            uint16_t* last = suffix.data() + (end - 1) * kLanes;
-            const uint16_t* from = source(end - 1) + x0;
-            for (size_t k = 0; k < lanes; ++k) last[k] = from[k];
-            for (size_t i = end - 1; i > start; --i) {
-                const uint16_t* next = suffix.data() + i * kLanes;
-                uint16_t* to = suffix.data() + (i - 1) * kLanes;
-                const uint16_t* v = source(i - 1) + x0;
-                for (size_t k = 0; k < lanes; ++k) to[k] = Combine(next[k], v[k]);
-            }
-        }
-        // Forward through the prefixes; output i = suffix i with prefix i + block - 1.
-        std::array<uint16_t, kLanes> prefix{};
-        for (size_t j = 0; j < len; ++j) {
-            const uint16_t* v = source(j) + x0;
-            if (j % b == 0) {
-                for (size_t k = 0; k < lanes; ++k) prefix[k] = v[k];
-            } else {
-                for (size_t k = 0; k < lanes; ++k) prefix[k] = Combine(prefix[k], v[k]);
-            }
-            if (j + 1 < b) continue;
-            const size_t i = j + 1 - b;
-            if (i >= static_cast<size_t>(height)) break;
-            const uint16_t* s = suffix.data() + i * kLanes;
-            uint16_t* o = out.data() + i * w + x0;
-            for (size_t k = 0; k < lanes; ++k) o[k] = Combine(s[k], prefix[k]);
-        }
-    }
 }
 
 GrayHistogram MinMaxFilter::Histogram(const GrayImage& image) {
@@ -308,9 +218,15 @@ ShortGrid MinMaxFilter::NormalizeShort(const ShortGrid& grid) {
 
 void MinMaxFilter::NormalizeShortInPlace(ShortGrid& grid) {
     if (grid.Cells.empty()) return;
-    const auto [mi, ma] = std::minmax_element(grid.Cells.begin(), grid.Cells.end());
-    const int32_t m = *mi;
-    const int16_t diff = static_cast<int16_t>(*ma - *mi);
+    // The extremes as values (a plain loop of minima and maxima vectorises).
+    const int16_t* cells = grid.Cells.data();
+    int16_t low = cells[0], high = cells[0];
+    for (size_t i = 1, n = grid.Cells.size(); i < n; ++i) {
+        low = std::min(low, cells[i]);
+        high = std::max(high, cells[i]);
+    }
+    const int32_t m = low;
+    const int16_t diff = static_cast<int16_t>(high - low);
     if (diff <= 0) return;
     // One division per level instead of one per cell.
     std::vector<int16_t> level(static_cast<size_t>(diff) + 1);

@@ -1,7 +1,7 @@
 #pragma once
 // Local minimum and maximum of a picture over a square window, packed per
 // pixel as max * 256 + min, in a constant number of comparisons per pixel
-// (van Herk / Gil-Werman). Also the histogram tools and stretches that go
+// (MinMaxRows, row by row). Also the histogram tools and stretches that go
 // with it.
 
 #include <array>
@@ -35,18 +35,6 @@ public:
     // The three-wide minimum and maximum of each pixel of a row (clipped at its ends).
     static void RowExtremes3(const uint8_t* row, size_t width, uint8_t* lo, uint8_t* hi);
     static std::vector<uint16_t> Filter(const GrayImage& image, int32_t side);
-
-    // Steps of the filter. PadRow packs a line of pixels and replicates its
-    // ends: r copies of the first value before it, the last value after it up
-    // to a multiple of the block length. RunBlocks writes the window pairs of
-    // the unpadded line.
-    static void PadRow(const uint8_t* row, int32_t n, int32_t r, int32_t block, std::vector<uint16_t>& padded);
-    static void RunBlocks(const std::vector<uint16_t>& padded, int32_t n, int32_t block, std::vector<uint16_t>& prefix,
-                          std::vector<uint16_t>& suffix, uint16_t* out, size_t stride);
-    // RunBlocks down every column of a width x height picture of packed
-    // pairs (each column padded as PadRow pads a line), into out.
-    static void RunColumnBlocks(const uint16_t* rows, int32_t width, int32_t height, int32_t r,
-                                int32_t block, std::vector<uint16_t>& out);
 
     static GrayHistogram Histogram(const GrayImage& image);
     // A missing image fails.

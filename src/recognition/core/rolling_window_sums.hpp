@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "recognition/core/scratch_buffer.hpp"
@@ -16,10 +17,12 @@ namespace zelkar::recognition {
 template <class T>
 class RollingWindowSums {
 public:
-    // Table of a width x height source; `radius` is the window radius.
-    RollingWindowSums(int32_t width, int32_t height, int32_t radius)
+    // Table of a width x height source; `radius` is the window radius;
+    // `extra` more rows are kept (for rows added ahead, two at a time).
+    RollingWindowSums(int32_t width, int32_t height, int32_t radius, int32_t extra = 0)
         : stride_(static_cast<size_t>(width) + 1),
-          rows_(static_cast<size_t>(std::min<int64_t>(2 * static_cast<int64_t>(radius) + 2, int64_t{height} + 1))),
+          rows_(static_cast<size_t>(
+              std::min<int64_t>(2 * static_cast<int64_t>(radius) + 2 + extra, int64_t{height} + 1))),
           cells_(buffer_.Take<T>(stride_ * rows_)) {
         std::fill_n(cells_, stride_, T{});
     }
@@ -32,8 +35,49 @@ public:
         const T* above = Row(made_ - 1);
         T* row = MutableRow(made_);
         row[0] = T{};
-        for (size_t x = 0; x + 1 < stride_; ++x) row[x + 1] = value(x) + row[x] + above[x + 1] - above[x];
+        if constexpr (std::is_integral_v<T>) {
+            // Integer sums do not depend on their order: the row above plus the
+            // running sum of this row, one dependent addition a cell.
+            T sum{};
+            for (size_t x = 0; x + 1 < stride_; ++x) {
+                sum += value(x);
+                row[x + 1] = above[x + 1] + sum;
+            }
+        } else {
+            // The cell to the left kept in a register (the stores could alias
+            // what value reads, so it would be loaded back from memory).
+            T left{};
+            for (size_t x = 0; x + 1 < stride_; ++x) {
+                left = value(x) + left + above[x + 1] - above[x];
+                row[x + 1] = left;
+            }
+        }
         ++made_;
+    }
+    // Appends table rows Rows() and Rows() + 1 from the next two source rows,
+    // each by AddRow's operations; the two rows' chains of additions run side by side.
+    template <class Value0, class Value1>
+    void AddRows(const Value0& first, const Value1& second) {
+        if constexpr (std::is_integral_v<T>) {
+            AddRow(first);
+            AddRow(second);
+        } else {
+            const T* above = Row(made_ - 1);
+            T* a = MutableRow(made_);
+            T* b = MutableRow(made_ + 1);
+            a[0] = T{};
+            b[0] = T{};
+            T leftA{}, leftB{};
+            for (size_t x = 0; x + 1 < stride_; ++x) {
+                const T cellA = first(x) + leftA + above[x + 1] - above[x];
+                const T cellB = second(x) + leftB + cellA - leftA;
+                a[x + 1] = cellA;
+                b[x + 1] = cellB;
+                leftA = cellA;
+                leftB = cellB;
+            }
+            made_ += 2;
+        }
     }
     // The sum of table rows y1..y2 and columns x1..x2 as IntegralImage::WindowSum forms it.
     T Sum(size_t x1, size_t y1, size_t x2, size_t y2) const {
@@ -85,6 +129,11 @@ public:
         return static_cast<float>(RollingWindowSums<int64_t>::Sum(top_, bottom_, x1, x2)) /
                static_cast<float>(static_cast<int64_t>(x2 - x1) * static_cast<int64_t>(y2_ - y1_));
     }
+
+    // The table rows of the current row's windows and the rows they span.
+    const int64_t* Top() const { return top_; }
+    const int64_t* Bottom() const { return bottom_; }
+    size_t WindowRows() const { return y2_ - y1_; }
 
 private:
     const uint8_t* pixels_;

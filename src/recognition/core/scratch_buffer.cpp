@@ -10,8 +10,8 @@ namespace {
 constexpr size_t kKeptBuffers = 8;
 constexpr size_t kKeptBytes = size_t{64} << 20;
 
-std::vector<std::vector<std::max_align_t>>& Kept() {
-    thread_local std::vector<std::vector<std::max_align_t>> kept;
+std::vector<ScratchBuffer::Storage>& Kept() {
+    thread_local std::vector<ScratchBuffer::Storage> kept;
     return kept;
 }
 
@@ -20,15 +20,16 @@ std::vector<std::vector<std::max_align_t>>& Kept() {
 ScratchBuffer::ScratchBuffer() {
     auto& kept = Kept();
     if (!kept.empty()) {
-        storage_ = std::move(kept.back());
+        storage_ = std::move(kept.back().Words);
+        words_ = kept.back().Count;
         kept.pop_back();
     }
 }
 
 ScratchBuffer::~ScratchBuffer() {
     auto& kept = Kept();
-    if (kept.size() < kKeptBuffers && storage_.size() * sizeof(std::max_align_t) <= kKeptBytes)
-        kept.push_back(std::move(storage_));
+    if (storage_ && kept.size() < kKeptBuffers && words_ * sizeof(std::max_align_t) <= kKeptBytes)
+        kept.push_back({std::move(storage_), words_});
 }
 
 }  // namespace zelkar::recognition

@@ -6,6 +6,10 @@
 #include "recognition/core/geometry_2d.hpp"
 #include "util/numeric.hpp"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zelkar::recognition {
 
 namespace {
@@ -57,7 +61,35 @@ GrayImageRegion Sample(const OrientedCropFrame& f, const GrayImage& picture, int
         int32_t first = 0, last = columns - 1;
         while (first < columns && !inside(first)) row[first++] = fill;
         while (last > first && !inside(last)) row[last--] = fill;
-        for (int32_t j = first; j <= last; ++j) {
+        int32_t j = first;
+#if defined(__SSE2__)
+        // Four columns a step: the same float offsets and roundings, the
+        // picture read at the four positions.
+        if (first <= last) {
+            const float si = f.S * fi, ci = f.C * fi;
+            const __m128 c = _mm_set1_ps(f.C), s = _mm_set1_ps(f.Negative ? f.S : -f.S);
+            const __m128 across = _mm_set1_ps(f.Negative ? -si : si), along = _mm_set1_ps(ci);
+            const __m128d shifted = _mm_set1_pd(start), round = _mm_set1_pd(6755399441055744.0);
+            const auto whole = [&](__m128 v) {
+                const __m128d low = _mm_sub_pd(_mm_add_pd(_mm_cvtps_pd(v), round), round);
+                const __m128d high = _mm_sub_pd(_mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(v, v)), round), round);
+                return _mm_unpacklo_epi64(_mm_cvttpd_epi32(low), _mm_cvttpd_epi32(high));
+            };
+            alignas(16) int32_t xs[4], ys[4];
+            for (; j + 3 <= last; j += 4) {
+                const __m128d j01 = _mm_add_pd(_mm_cvtepi32_pd(_mm_setr_epi32(j, j + 1, 0, 0)), shifted);
+                const __m128d j23 = _mm_add_pd(_mm_cvtepi32_pd(_mm_setr_epi32(j + 2, j + 3, 0, 0)), shifted);
+                const __m128 jf = _mm_movelh_ps(_mm_cvtpd_ps(j01), _mm_cvtpd_ps(j23));
+                const __m128 dx = _mm_add_ps(_mm_mul_ps(c, jf), across);
+                const __m128 dy = _mm_add_ps(_mm_mul_ps(s, jf), along);
+                _mm_store_si128(reinterpret_cast<__m128i*>(xs), whole(dx));
+                _mm_store_si128(reinterpret_cast<__m128i*>(ys), whole(dy));
+                for (int k = 0; k < 4; ++k)
+                    row[j + k] = source[(ox + xs[k]) + (oy + ys[k]) * width];
+            }
+        }
+#endif
+        for (; j <= last; ++j) {
             int64_t x, y;
             at(j, x, y);
             row[j] = source[x + y * width];

@@ -1,6 +1,7 @@
 #include "recognition/linear/location/bar_verifier.hpp"
 
 #include <algorithm>
+#include <vector>
 
 #include "recognition/core/geometry_2d.hpp"
 #include "recognition/linear/bar_geometry.hpp"
@@ -69,10 +70,14 @@ bool BarVerifier::Verify(BarCandidate& bar, const GrayImage& picture) {
     int64_t dark = 0;
     int32_t light = 0, stripes = 0;
     bool inLight = false;
+    // Dark pixels of each column, counted row by row.
+    std::vector<int32_t> counts(w, 0);
+    for (int32_t y = 0; y < crop.Height; ++y) {
+        const uint8_t* row = crop.Pixels.data() + static_cast<size_t>(y) * w;
+        for (size_t x = 0; x < w; ++x) counts[x] += row[x] == 0 ? 1 : 0;
+    }
     for (size_t x = 0; x < w; ++x) {
-        int32_t count = 0;
-        for (int32_t y = 0; y < crop.Height; ++y)
-            if (crop.Pixels[x + static_cast<size_t>(y) * w] == 0) ++count;
+        const int32_t count = counts[x];
         dark += count;
         const bool mostlyDark = static_cast<float>(count) / static_cast<float>(crop.Height) > 0.5f;
         if (!mostlyDark) {

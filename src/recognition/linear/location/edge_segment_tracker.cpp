@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "recognition/core/fixed_divisor.hpp"
 #include "recognition/core/scratch_buffer.hpp"
 #include "recognition/linear/bar_geometry.hpp"
 #include "recognition/core/geometry_2d.hpp"
@@ -53,35 +54,43 @@ void EdgeSegmentTracker::LabelComponents() {
         for (size_t x = 0; x < width; ++x) row[x + 1] = from[x] == 0 ? 0 : 1;
     }
     const size_t around[4] = {1, stride - 1, stride, stride + 1};
+    // Pixel positions from mark indexes: below 2^31, rows by multiplication.
+    const bool smallIndexes = stride * (static_cast<size_t>(h) + 2) < (size_t{1} << 31);
+    const FixedDivisor rows(static_cast<int32_t>(smallIndexes ? stride : 2));
     // A component is kept when it has fewer than kLimit pixels; the queue
-    // of its pixels doubles as their list.
+    // of its pixels doubles as their list. Each neighbour is written to the
+    // queue's next place and counted only when open (no branch on the
+    // marks, which neighbouring bars and spaces make unpredictable): the
+    // same pixels in the same order.
     constexpr size_t kLimit = kAreaLimit / 4;
-    std::vector<size_t> queue, frontier, next;
+    std::vector<size_t> queue(64), frontier, next;
     for (int32_t y = 0; y < h; ++y) {
         if (bars_.size() >= limits_.MaxBars || (limits_.Expired && limits_.Expired->load())) return;
         for (int32_t x = 0; x < w && bars_.size() < limits_.MaxBars; ++x) {
             const size_t seed = (static_cast<size_t>(y) + 1) * stride + static_cast<size_t>(x) + 1;
             if (marks[seed] != 0) continue;
             marks[seed] = 1;
-            queue.clear();
-            queue.push_back(seed);
-            size_t taken = 0;
-            while (taken < queue.size() && queue.size() < kLimit) {
-                const size_t at = queue[taken++];
+            queue[0] = seed;
+            size_t count = 1, taken = 0;
+            while (taken < count && count < kLimit) {
+                if (queue.size() < count + 8) queue.resize(2 * queue.size());
+                size_t* q = queue.data();
+                const size_t at = q[taken++];
                 for (const size_t d : around) {
-                    if (marks[at - d] == 0) {
-                        marks[at - d] = 1;
-                        queue.push_back(at - d);
-                    }
-                    if (marks[at + d] == 0) {
-                        marks[at + d] = 1;
-                        queue.push_back(at + d);
-                    }
+                    uint8_t* before = marks + (at - d);
+                    q[count] = at - d;
+                    count += *before == 0;
+                    *before = 1;
+                    uint8_t* after = marks + (at + d);
+                    q[count] = at + d;
+                    count += *after == 0;
+                    *after = 1;
                 }
             }
-            if (queue.size() >= kLimit) {
+            if (count >= kLimit) {
                 // Too large to keep: only marked, the rest from its open edge.
-                frontier.assign(queue.begin() + static_cast<std::ptrdiff_t>(taken), queue.end());
+                frontier.assign(queue.begin() + static_cast<std::ptrdiff_t>(taken),
+                                queue.begin() + static_cast<std::ptrdiff_t>(count));
                 while (!frontier.empty()) {
                     next.clear();
                     for (const size_t at : frontier)
@@ -100,10 +109,19 @@ void EdgeSegmentTracker::LabelComponents() {
                 continue;
             }
             auto bar = std::make_shared<BarCandidate>();
-            bar->PixelCount = static_cast<int32_t>(queue.size());
-            bar->Items.resize(queue.size());
-            for (size_t k = 0; k < queue.size(); ++k)
-                bar->Items[k] = {static_cast<int32_t>(queue[k] % stride) - 1, static_cast<int32_t>(queue[k] / stride) - 1};
+            bar->PixelCount = static_cast<int32_t>(count);
+            bar->Items.resize(count);
+            Point* items = bar->Items.data();
+            if (smallIndexes) {
+                for (size_t k = 0; k < count; ++k) {
+                    const auto at = static_cast<int32_t>(queue[k]);
+                    const int32_t row = rows.Quotient(at);
+                    items[k] = {at - row * static_cast<int32_t>(stride) - 1, row - 1};
+                }
+            } else {
+                for (size_t k = 0; k < count; ++k)
+                    items[k] = {static_cast<int32_t>(queue[k] % stride) - 1, static_cast<int32_t>(queue[k] / stride) - 1};
+            }
             if (AnalyseComponent(*bar, picture_)) bars_.push_back(std::move(bar));
         }
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 #include "recognition/core/geometry_2d.hpp"
 #include "recognition/core/line_equation.hpp"
@@ -177,24 +178,33 @@ bool OutlineTracer::HasUnvisitedAround(Point p) const {
 void OutlineTracer::Trace() {
     graph_ = std::make_unique<VertexGraph>();
     work_ = SByteGrid(outline_.Width, outline_.Height, 255);
-    for (int32_t y = 0; y < outline_.Height; ++y)
-        for (int32_t x = 0; x < outline_.Width; ++x)
-            if (GrayPixelAccess::GetPixel(outline_, x, y) == 0) work_.At(x, y) = kUnvisited;
+    int8_t* cells = work_.Cells.data();
+    const size_t total = work_.Cells.size();
+    const uint8_t* pixels = outline_.Pixels.data();
+    for (size_t i = 0, n = std::min(total, outline_.Pixels.size()); i < n; ++i)
+        if (pixels[i] == 0) cells[i] = kUnvisited;
+    // Each unvisited pixel in row order starts a vertex whose pieces are
+    // traced before the next pixel is looked at (a vertex on the last pixel
+    // is left as it is); the pixels between are found by a byte search.
+    const auto width = static_cast<size_t>(outline_.Width);
     std::vector<OutlineVertex*> stack;
-    for (int32_t y = 0; y < outline_.Height; ++y)
-        for (int32_t x = 0; x < outline_.Width; ++x) {
-            while (!stack.empty()) {
-                OutlineVertex* v = stack.back();
-                if (HasUnvisitedAround(v->Position)) {
-                    OutlineVertex* e = TracePiece(v);
-                    if (!deadEnd_) stack.push_back(e);
-                } else {
-                    stack.pop_back();
-                    if (v->Neighbours.empty()) graph_->RemoveVertex(v);
-                }
+    for (size_t i = 0; i < total; ++i) {
+        const void* found = std::memchr(cells + i, kUnvisited, total - i);
+        if (!found) break;
+        i = static_cast<size_t>(static_cast<const int8_t*>(found) - cells);
+        stack.push_back(graph_->CreateVertex({static_cast<int32_t>(i % width), static_cast<int32_t>(i / width)}));
+        if (i + 1 == total) break;
+        while (!stack.empty()) {
+            OutlineVertex* v = stack.back();
+            if (HasUnvisitedAround(v->Position)) {
+                OutlineVertex* e = TracePiece(v);
+                if (!deadEnd_) stack.push_back(e);
+            } else {
+                stack.pop_back();
+                if (v->Neighbours.empty()) graph_->RemoveVertex(v);
             }
-            if (work_.At(x, y) == kUnvisited) stack.push_back(graph_->CreateVertex({x, y}));
         }
+    }
     (void)kBackground;
 }
 
@@ -260,47 +270,6 @@ bool OutlineTracer::Step(OutlineVertex* s, OutlineVertex* e, std::vector<Point>&
         for (size_t i = 0; i < count; ++i)
             if (i != best) Work(candidates[i].X, candidates[i].Y) = kVisited;
     return true;
-}
-
-// Both passes visit every vertex once in list order; a vertex taken out is
-// isolated at once and erased after the pass, so a long outline costs one
-// walk instead of one list shift per vertex.
-void OutlineCleanup::PruneSpurs(VertexGraph& graph) {
-    std::vector<bool> gone(graph.Count(), false);
-    for (size_t i = 0; i < graph.Count(); ++i) {
-        OutlineVertex* v = graph.At(i);
-        if (v->Neighbours.size() == 1 && v->Neighbours[0]->Neighbours.size() > 2 &&
-            Distance(v->Position, v->Neighbours[0]->Position) <= 2.9) {
-            v->Isolate();
-            gone[i] = true;
-        }
-    }
-    graph.EraseFlagged(gone);
-}
-
-void OutlineCleanup::MergeStraightVertices(VertexGraph& graph) {
-    std::vector<bool> gone(graph.Count(), false);
-    for (size_t i = 0; i < graph.Count(); ++i) {
-        OutlineVertex* v = graph.At(i);
-        if (v->Neighbours.size() != 2) continue;
-        OutlineVertex* n1 = v->Neighbours[0];
-        OutlineVertex* n2 = v->Neighbours[1];
-        const double angle = Geometry2D::VertexAngle(v->Position, n1->Position, n2->Position);
-        const double nearest = std::min(Distance(v->Position, n1->Position), Distance(v->Position, n2->Position));
-        if (angle >= 2.443460952792061 || nearest < 2.9) {
-            VertexGraph::DissolveInPlace(v, n1);
-            gone[i] = true;
-        }
-    }
-    graph.EraseFlagged(gone);
-}
-
-void OutlineCleanup::ShiftVertices(VertexGraph& graph, const BarCandidate& bar) {
-    for (size_t i = 0; i < graph.Count(); ++i) {
-        Point& p = graph.At(i)->Position;
-        p.X += bar.Bounds.Left - 1;
-        p.Y += bar.Bounds.Top - 1;
-    }
 }
 
 }  // namespace zelkar::recognition

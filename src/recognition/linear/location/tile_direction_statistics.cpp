@@ -9,6 +9,7 @@
 #include "recognition/core/image_ops.hpp"
 #include "recognition/core/integral_image.hpp"
 #include "recognition/core/min_max_filter.hpp"
+#include "recognition/linear/location/tile_row_measures.hpp"
 #include "util/errors.hpp"
 
 namespace zelkar::recognition {
@@ -94,60 +95,27 @@ void TileDirectionStatistics::Accumulate(const GrayImage& picture, int32_t tile,
     load(lines[0], -1);
     load(lines[1], 0);
     load(lines[2], 1);
-    // Per-pixel measures of one row: edge, then the four directions.
-    std::array<std::vector<int32_t>, 5> measures;
     // Tile totals are sums of integers; while a tile cannot reach 2^24 the
     // float sums are exact, so whole-tile integer sums give the same floats.
-    const bool exact = int64_t{tile} * tile * 510 < (int64_t{1} << 24);
-    std::array<std::vector<int32_t>, 5> columns;
-    for (auto& c : exact ? columns : measures) c.assign(w, 0);
+    // Tiles of up to 128 rows sum their columns in 16 bits.
+    const bool exact = tile <= 128;
+    std::array<std::vector<uint16_t>, 5> columns;
+    if (exact)
+        for (auto& c : columns) c.assign(w, 0);
+    std::array<uint16_t*, 5> totals{};
+    for (size_t k = 0; k < 5; ++k) totals[k] = columns[k].data();
     std::array<FloatGrid*, 5> grids{&edges_, &directions_[0], &directions_[1], &directions_[2], &directions_[3]};
     for (int32_t y = 0; y < height; ++y) {
         const uint8_t* up = rows[0];
         const uint8_t* mid = rows[1];
         const uint8_t* down = rows[2];
         const int32_t ty = y / tile;
-        // Per-pixel measures of the row (edge, then the four directions),
-        // added straight to the column totals of the tile row when those are exact.
-        const auto measure = [&]<bool Add>(std::array<std::vector<int32_t>, 5>& to) {
-            int32_t* e = to[0].data();
-            int32_t* d0 = to[1].data();
-            int32_t* d1 = to[2].data();
-            int32_t* d2 = to[3].data();
-            int32_t* d3 = to[4].data();
-            for (size_t x = 0; x < w; ++x) {
-                const int32_t c = mid[x + 1];
-                const int32_t g0 = std::abs(up[x + 1] - c) + std::abs(down[x + 1] - c);
-                const int32_t g1 = std::abs(up[x + 2] - c) + std::abs(down[x] - c);
-                const int32_t g2 = std::abs(mid[x] - c) + std::abs(mid[x + 2] - c);
-                const int32_t g3 = std::abs(up[x] - c) + std::abs(down[x + 2] - c);
-                const int32_t largest = std::max(std::max(g0, g1), std::max(g2, g3));
-                const int32_t m02 = std::min(g0, g2), m13 = std::min(g1, g3);
-                const int32_t edge = largest <= threshold ? largest : 255;
-                if constexpr (Add) {
-                    e[x] += edge;
-                    d0[x] += g0 - m02;
-                    d1[x] += g1 - m13;
-                    d2[x] += g2 - m02;
-                    d3[x] += g3 - m13;
-                } else {
-                    e[x] = edge;
-                    d0[x] = g0 - m02;
-                    d1[x] = g1 - m13;
-                    d2[x] = g2 - m02;
-                    d3[x] = g3 - m13;
-                }
-            }
-        };
-        if (exact)
-            measure.template operator()<true>(columns);
-        else
-            measure.template operator()<false>(measures);
         if (exact) {
             // Column totals over the tile row's lines, reduced per tile at its end.
+            TileRowMeasures::Add(up, mid, down, w, threshold, totals);
             if ((y + 1) % tile == 0 || y + 1 == height) {
                 for (size_t k = 0; k < 5; ++k) {
-                    int32_t* t = columns[k].data();
+                    uint16_t* t = totals[k];
                     for (int32_t tx = 0; tx < gw; ++tx) {
                         const size_t x0 = static_cast<size_t>(tx) * static_cast<size_t>(tile);
                         const size_t x1 = std::min(w, x0 + static_cast<size_t>(tile));
@@ -155,13 +123,15 @@ void TileDirectionStatistics::Accumulate(const GrayImage& picture, int32_t tile,
                         for (size_t x = x0; x < x1; ++x) sum += t[x];
                         grids[k]->At(tx, ty) = static_cast<float>(sum);
                     }
-                    std::fill(columns[k].begin(), columns[k].end(), 0);
+                    std::fill(columns[k].begin(), columns[k].end(), uint16_t{0});
                 }
             }
         } else {
+            std::array<int32_t, 5> m;
             for (size_t x = 0; x < w; ++x) {
+                TileRowMeasures::Measure(up, mid, down, x, threshold, m);
                 const int32_t tx = static_cast<int32_t>(x / static_cast<size_t>(tile));
-                for (size_t k = 0; k < 5; ++k) grids[k]->At(tx, ty) += static_cast<float>(measures[k][x]);
+                for (size_t k = 0; k < 5; ++k) grids[k]->At(tx, ty) += static_cast<float>(m[k]);
             }
         }
         // Rotate: the next row's up is this mid.

@@ -71,6 +71,20 @@ TEST(OutlineGraph, IsolatedPixelKeepsOneEdgeAndRemovalUnlinks) {
     EXPECT_EQ(g.IndexOfVertex(3), 1);
 }
 
+TEST(OutlineGraph, PixelsStartVerticesInRowOrderAndTheLastPixelIsLeftUntraced) {
+    // Pixels are taken in row order, each traced before the next; a vertex
+    // on the very last pixel is created and not traced.
+    GrayImage corners = Light(4, 3);
+    Fill(corners, 3, 0, 1, 1);
+    Fill(corners, 0, 1, 1, 1);
+    Fill(corners, 3, 2, 1, 1);
+    OutlineTracer tracer(corners);
+    tracer.Trace();
+    EXPECT_EQ(Positions(tracer.Graph()), (std::vector<Point>{{3, 0}, {3, 0}, {0, 1}, {0, 1}, {3, 2}}));
+    EXPECT_EQ(tracer.Graph().At(0)->Neighbours.size(), 1u);
+    EXPECT_TRUE(tracer.Graph().At(4)->Neighbours.empty());
+}
+
 TEST(OutlineGraph, ManyNeighboursKeepTheirOrderThroughLinksAndRemovals) {
     // A hub of seven spokes: its list grows past the entries held in place
     // and shrinks back, in link order; a copy links the same neighbours.

@@ -69,8 +69,11 @@ TEST(RegionSearch, TileTotalsMatchTheirPixelDefinitionAtEveryStep) {
     // of the picture's subsample by step.
     std::mt19937 rng(5);
     std::uniform_int_distribution<int> d(0, 255);
-    struct Case { int32_t w, h, tile, step; } cases[] = {
-        {1, 1, 5, 1}, {13, 7, 5, 1}, {13, 7, 5, 2}, {31, 22, 3, 3}, {203, 9, 200, 1}, {40, 41, 5, 2}};
+    // Rows of 16 pixels and more take the vector path; thresholds below 0
+    // and above the largest difference mark every pixel or none.
+    struct Case { int32_t w, h, tile, step, threshold = 10; } cases[] = {
+        {1, 1, 5, 1}, {13, 7, 5, 1}, {13, 7, 5, 2}, {31, 22, 3, 3}, {203, 9, 200, 1}, {40, 41, 5, 2},
+        {57, 12, 5, 1, -3}, {57, 12, 5, 1, 300}, {57, 12, 5, 1, 600}, {70, 300, 128, 1, 255}};
     for (const Case& c : cases) {
         GrayImage image(c.w, c.h);
         for (uint8_t& p : image.Pixels) p = static_cast<uint8_t>(d(rng) < 128 ? d(rng) / 8 : 255 - d(rng) / 8);
@@ -89,14 +92,14 @@ TEST(RegionSearch, TileTotalsMatchTheirPixelDefinitionAtEveryStep) {
                 const int32_t g3 = std::abs(at(x - 1, y - 1) - v) + std::abs(at(x + 1, y + 1) - v);
                 const int32_t largest = std::max({g0, g1, g2, g3});
                 auto& t = expected[static_cast<size_t>(x / c.tile + y / c.tile * gw)];
-                t[0] += static_cast<float>(largest <= 10 ? largest : 255);
+                t[0] += static_cast<float>(largest <= c.threshold ? largest : 255);
                 t[1] += static_cast<float>(g0 - std::min(g0, g2));
                 t[2] += static_cast<float>(g1 - std::min(g1, g3));
                 t[3] += static_cast<float>(g2 - std::min(g0, g2));
                 t[4] += static_cast<float>(g3 - std::min(g1, g3));
             }
         TileDirectionStatistics stats;
-        stats.Accumulate(image, c.tile, 10, c.step);
+        stats.Accumulate(image, c.tile, c.threshold, c.step);
         ASSERT_EQ(stats.GridWidth(), gw);
         ASSERT_EQ(stats.GridHeight(), gh);
         for (int32_t ty = 0; ty < gh; ++ty)

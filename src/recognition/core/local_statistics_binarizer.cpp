@@ -1,0 +1,267 @@
+// The local-statistics binarizer: three passes row by row over summed-area
+// rows (RollingWindowSums), the columns whose windows lie inside the picture
+// four at a time in SSE2 (the same operations on the same values, so the
+// same floats as one at a time).
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "recognition/core/document_binarizer.hpp"
+#include "recognition/core/image_ops.hpp"
+#include "recognition/core/rolling_window_sums.hpp"
+#include "recognition/core/scratch_buffer.hpp"
+#include "util/errors.hpp"
+#include "util/numeric.hpp"
+
+namespace zelkar::recognition {
+
+namespace {
+
+// Pictures below this many pixels sum their levels in integers (see
+// BinarizeLocalStatistics).
+constexpr int64_t kExactLevelSums = (int64_t{1} << 21) - 1;
+
+inline size_t Index(int32_t width, int32_t x, int32_t y) {
+    return static_cast<size_t>(x) + static_cast<size_t>(y) * static_cast<size_t>(width);
+}
+
+// Second pass over columns [from, to) whose windows [x - r, x + r + 1) lie
+// inside the picture: the count of each window (at least 1) and the mean of
+// its levels (integer multiples of 2^-31) for every column, also where none
+// is read. Returns the first column not done.
+size_t MeanColumns(const int32_t* countTop, const int32_t* countBottom, const int64_t* levelTop,
+                   const int64_t* levelBottom, size_t r, size_t from, size_t to, int32_t* c, float* e) {
+    size_t x = from;
+#if defined(__SSE2__)
+    const auto loadI = [](const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); };
+    // 2^52 + v for 0 <= v < 2^52 as a double's bits: v converted exactly.
+    const __m128i magic = _mm_set1_epi64x(0x4330000000000000);
+    const __m128d offset = _mm_set1_pd(0x1p52), scale = _mm_set1_pd(0x1p-31);
+    const __m128i one = _mm_set1_epi32(1), zero = _mm_setzero_si128();
+    const auto level = [&](size_t at) {
+        const size_t a = at - r, b = at + r + 1;
+        __m128i v = _mm_add_epi64(loadI(levelBottom + b), loadI(levelTop + a));
+        v = _mm_sub_epi64(_mm_sub_epi64(v, loadI(levelTop + b)), loadI(levelBottom + a));
+        const __m128d d = _mm_sub_pd(_mm_castsi128_pd(_mm_add_epi64(v, magic)), offset);
+        return _mm_cvtpd_ps(_mm_mul_pd(d, scale));
+    };
+    for (; x + 4 <= to; x += 4) {
+        const size_t a = x - r, b = x + r + 1;
+        __m128i count = _mm_add_epi32(loadI(countBottom + b), loadI(countTop + a));
+        count = _mm_sub_epi32(_mm_sub_epi32(count, loadI(countTop + b)), loadI(countBottom + a));
+        const __m128i positive = _mm_cmpgt_epi32(count, zero);
+        count = _mm_or_si128(_mm_and_si128(positive, count), _mm_andnot_si128(positive, one));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(c + x), count);
+        const __m128 sums = _mm_movelh_ps(level(x), level(x + 2));
+        _mm_storeu_ps(e + x, _mm_div_ps(sums, _mm_cvtepi32_ps(count)));
+    }
+#else
+    (void)countTop, (void)countBottom, (void)levelTop, (void)levelBottom, (void)r, (void)to, (void)c, (void)e;
+#endif
+    return x;
+}
+
+// Third pass over such columns: the threshold e + sqrt(mean g) / 2 where the
+// window holds at least nMin high-contrast pixels (`area` pixels in all);
+// dark pixels get 0 and their threshold level. Returns the first column not done.
+size_t ThresholdColumns(const double* gTop, const double* gBottom, size_t r, size_t from, size_t to, const int32_t* c,
+                        const float* e, const uint8_t* p, float nMin, float area, uint8_t* o, uint8_t* levels) {
+    size_t x = from;
+#if defined(__SSE2__)
+    const __m128 minimum = _mm_set1_ps(nMin), areas = _mm_set1_ps(area), half = _mm_set1_ps(0.5f),
+                 full = _mm_set1_ps(255.0f);
+    const auto sum = [&](size_t at) {
+        const size_t a = at - r, b = at + r + 1;
+        __m128d s = _mm_add_pd(_mm_loadu_pd(gBottom + b), _mm_loadu_pd(gTop + a));
+        s = _mm_sub_pd(_mm_sub_pd(s, _mm_loadu_pd(gTop + b)), _mm_loadu_pd(gBottom + a));
+        return _mm_cvtpd_ps(s);
+    };
+    for (; x + 4 <= to; x += 4) {
+        const __m128 counted = _mm_cvtepi32_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c + x)));
+        const __m128 judged = _mm_cmpge_ps(counted, minimum);
+        const __m128 mean = _mm_div_ps(_mm_movelh_ps(sum(x), sum(x + 2)), areas);
+        const __m128 t = _mm_add_ps(_mm_loadu_ps(e + x), _mm_mul_ps(_mm_sqrt_ps(mean), half));
+        uint32_t four;
+        std::memcpy(&four, p + x, 4);
+        const __m128i pixels = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int32_t>(four)),
+                                                                     _mm_setzero_si128()),
+                                                  _mm_setzero_si128());
+        const __m128 unit = _mm_div_ps(_mm_cvtepi32_ps(pixels), full);
+        const __m128i dark = _mm_castps_si128(_mm_and_ps(judged, _mm_cmple_ps(unit, t)));
+        // The level in 0..255 (saturating packs clamp it; a value that is
+        // not a number converts to the lowest integer, clamped to 0 as
+        // the saturating cast gives 0).
+        const __m128i level = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(t, full), half));
+        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(_mm_and_si128(dark, level), _mm_setzero_si128()), _mm_setzero_si128());
+        const __m128i marks = _mm_packs_epi16(_mm_packs_epi32(dark, _mm_setzero_si128()), _mm_setzero_si128());
+        const int32_t levelBytes = _mm_cvtsi128_si32(bytes), darkBytes = _mm_cvtsi128_si32(marks);
+        const int32_t outBytes = ~darkBytes;
+        std::memcpy(levels + x, &levelBytes, 4);
+        std::memcpy(o + x, &outBytes, 4);
+    }
+#else
+    (void)gTop, (void)gBottom, (void)r, (void)to, (void)c, (void)e, (void)p, (void)nMin, (void)area, (void)o, (void)levels;
+#endif
+    return x;
+}
+
+}  // namespace
+
+GrayImage DocumentBinarizer::BinarizeLocalStatistics(const GrayImage& image, int32_t contrastRadius, int32_t radius,
+                                                     GrayImage& thresholds, float n) {
+    ImageOps::CheckedPixelCount(image);
+    if (radius < 0) ThrowArgumentOutOfRange("radius", "The window radius must not be negative.");
+    const int32_t w = image.Width, h = image.Height;
+    const GrayImage mask = ContrastMask(image, contrastRadius);
+    // Three passes run row by row, each one window radius behind the one
+    // before: per window the count of high-contrast pixels and the mean e of
+    // their levels; the squared deviations g from e; the threshold e +
+    // sqrt(mean g) / 2. Window sums come from summed-area rows made as
+    // IntegralImage makes its table (the same sums to the bit).
+    //
+    // The levels p / 255 (single floats) are whole multiples of 2^-31 no
+    // larger than 1; below kExactLevelSums pixels every double sum of them a
+    // table forms, and every partial sum on the way, stays under 2^22 and is
+    // exact, so integer sums of the multiples give the same doubles.
+    const bool exactLevels = static_cast<int64_t>(w) * h < kExactLevelSums;
+    RollingWindowSums<int32_t> counts(w, h, radius);
+    RollingWindowSums<int64_t> levelSums(w, exactLevels ? h : 0, radius);
+    // The deviation table is made two rows at a time (one row kept more).
+    RollingWindowSums<double> fSums(w, exactLevels ? 0 : h, radius), gSums(w, h, radius, 1);
+    const size_t kept = static_cast<size_t>(std::min<int64_t>(int64_t{radius} + 2, int64_t{h}));
+    const auto width = static_cast<size_t>(w);
+    ScratchBuffer meanRows, countRows, windowBuffer;
+    float* emean = meanRows.Take<float>(kept * width);
+    int32_t* ne = countRows.Take<int32_t>(kept * width);
+    // Each column's window columns [x1, x2).
+    size_t* windowEnds = windowBuffer.Take<size_t>(2 * width);
+    for (int32_t x = 0; x < w; ++x) {
+        windowEnds[2 * static_cast<size_t>(x)] = static_cast<size_t>(std::max<int64_t>(0, int64_t{x} - radius));
+        windowEnds[2 * static_cast<size_t>(x) + 1] = static_cast<size_t>(std::min<int64_t>(w, int64_t{x} + radius + 1));
+    }
+    // Each level p / 255 in single floats, and as a multiple of 2^-31.
+    std::array<float, 256> unit{};
+    std::array<int64_t, 256> multiples{};
+    for (int32_t p = 0; p < 256; ++p) {
+        unit[static_cast<size_t>(p)] = static_cast<float>(p) / 255.0f;
+        multiples[static_cast<size_t>(p)] = static_cast<int64_t>(static_cast<double>(unit[static_cast<size_t>(p)]) * 0x1p31);
+    }
+    // Columns whose windows lie inside the picture: [x - r, x + r + 1).
+    const size_t reach = static_cast<size_t>(radius);
+    const std::pair<size_t, size_t> inner =
+        width > 2 * reach ? std::pair<size_t, size_t>{reach, width - reach} : std::pair<size_t, size_t>{width, width};
+    const auto rowOf = [&](auto* ring, int32_t y) { return ring + static_cast<size_t>(y) % kept * width; };
+    const auto windowY = [&](int32_t y, size_t& y1, size_t& y2) {
+        y1 = static_cast<size_t>(std::max<int64_t>(0, int64_t{y} - radius));
+        y2 = static_cast<size_t>(std::min<int64_t>(h, int64_t{y} + radius + 1));
+    };
+    float nMin = static_cast<float>(radius) * static_cast<float>(radius) * n;
+    if (nMin < 3.0f) nMin = 3.0f;
+    GrayImage out(w, h, 255);
+    thresholds = GrayImage(w, h, 0);
+    // Source row y of the first pass: the high-contrast pixels and their levels / 255.
+    const auto addSourceRow = [&](int32_t y) {
+        const uint8_t* m = mask.Pixels.data() + Index(w, 0, y);
+        const uint8_t* p = image.Pixels.data() + Index(w, 0, y);
+        counts.AddRow([m](size_t x) { return m[x] == 0 ? 1 : 0; });
+        if (exactLevels)
+            levelSums.AddRow([m, p, &multiples](size_t x) { return m[x] == 0 ? multiples[p[x]] : int64_t{0}; });
+        else
+            fSums.AddRow([m, p, &unit](size_t x) { return m[x] == 0 ? static_cast<double>(unit[p[x]]) : 0.0; });
+    };
+    // Row y of the second pass: counts, means and deviations. The mean is
+    // needed where a deviation is formed (high-contrast pixels) and where
+    // the window holds enough of them to be judged.
+    const auto addMeanRow = [&](int32_t y) {
+        size_t y1, y2;
+        windowY(y, y1, y2);
+        while (counts.Rows() <= static_cast<int32_t>(y2)) addSourceRow(counts.Rows() - 1);
+        float* e = rowOf(emean, y);
+        int32_t* c = rowOf(ne, y);
+        const uint8_t* m = mask.Pixels.data() + Index(w, 0, y);
+        const int32_t* countTop = counts.Row(static_cast<int32_t>(y1));
+        const int32_t* countBottom = counts.Row(static_cast<int32_t>(y2));
+        const int64_t* levelTop = exactLevels ? levelSums.Row(static_cast<int32_t>(y1)) : nullptr;
+        const int64_t* levelBottom = exactLevels ? levelSums.Row(static_cast<int32_t>(y2)) : nullptr;
+        const double* fTop = exactLevels ? nullptr : fSums.Row(static_cast<int32_t>(y1));
+        const double* fBottom = exactLevels ? nullptr : fSums.Row(static_cast<int32_t>(y2));
+        const auto column = [&](size_t x) {
+            const size_t x1 = windowEnds[2 * x], x2 = windowEnds[2 * x + 1];
+            int32_t count = RollingWindowSums<int32_t>::Sum(countTop, countBottom, x1, x2);
+            if (count <= 0) count = 1;
+            c[x] = count;
+            if (m[x] != 0 && !(static_cast<float>(count) >= nMin)) return;
+            const double sum = exactLevels
+                                   ? static_cast<double>(RollingWindowSums<int64_t>::Sum(levelTop, levelBottom, x1, x2)) * 0x1p-31
+                                   : RollingWindowSums<double>::Sum(fTop, fBottom, x1, x2);
+            e[x] = static_cast<float>(sum) / static_cast<float>(count);
+        };
+        size_t x = 0;
+        if (exactLevels) {
+            for (; x < inner.first; ++x) column(x);
+            x = MeanColumns(countTop, countBottom, levelTop, levelBottom, reach, inner.first, inner.second, c, e);
+        }
+        for (; x < width; ++x) column(x);
+    };
+    // The squared deviations of mean row y (high-contrast pixels).
+    const auto deviations = [&](int32_t y) {
+        const float* e = rowOf(emean, y);
+        const uint8_t* m = mask.Pixels.data() + Index(w, 0, y);
+        const uint8_t* p = image.Pixels.data() + Index(w, 0, y);
+        return [e, m, p, &unit](size_t x) {
+            if (m[x] != 0) return 0.0;
+            const float d = unit[p[x]] - e[x];
+            return static_cast<double>(d * d);
+        };
+    };
+    // The next deviation table rows: two where two source rows are left.
+    const auto addDeviationRows = [&] {
+        const int32_t y = gSums.Rows() - 1;
+        addMeanRow(y);
+        if (y + 1 < h) {
+            addMeanRow(y + 1);
+            gSums.AddRows(deviations(y), deviations(y + 1));
+        } else {
+            gSums.AddRow(deviations(y));
+        }
+    };
+    for (int32_t y = 0; y < h; ++y) {
+        size_t y1, y2;
+        windowY(y, y1, y2);
+        while (gSums.Rows() <= static_cast<int32_t>(y2)) addDeviationRows();
+        const float* e = rowOf(emean, y);
+        const int32_t* c = rowOf(ne, y);
+        const uint8_t* p = image.Pixels.data() + Index(w, 0, y);
+        uint8_t* o = out.Pixels.data() + Index(w, 0, y);
+        uint8_t* levels = thresholds.Pixels.data() + Index(w, 0, y);
+        const auto rows = static_cast<int64_t>(y2 - y1);
+        const double* gTop = gSums.Row(static_cast<int32_t>(y1));
+        const double* gBottom = gSums.Row(static_cast<int32_t>(y2));
+        const auto column = [&](size_t x) {
+            if (!(static_cast<float>(c[x]) >= nMin)) return;
+            const size_t x1 = windowEnds[2 * x], x2 = windowEnds[2 * x + 1];
+            const float mean = static_cast<float>(RollingWindowSums<double>::Sum(gTop, gBottom, x1, x2)) /
+                               static_cast<float>(static_cast<double>(static_cast<int64_t>(x2 - x1) * rows));
+            const float t = e[x] + std::sqrt(mean) * 0.5f;
+            // Selected without a branch: dark and light pixels alternate across bars.
+            const bool dark = unit[p[x]] <= t;
+            const auto level = static_cast<uint8_t>(std::clamp(SaturatingCast<int32_t>(t * 255.0f + 0.5f), 0, 255));
+            o[x] = dark ? uint8_t{0} : uint8_t{255};
+            levels[x] = dark ? level : uint8_t{0};
+        };
+        size_t x = 0;
+        for (; x < inner.first; ++x) column(x);
+        const float area = static_cast<float>(static_cast<double>(static_cast<int64_t>(2 * reach + 1) * rows));
+        x = ThresholdColumns(gTop, gBottom, reach, inner.first, inner.second, c, e, p, nMin, area, o, levels);
+        for (; x < width; ++x) column(x);
+    }
+    return out;
+}
+
+}  // namespace zelkar::recognition
