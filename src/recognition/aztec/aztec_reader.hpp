@@ -115,8 +115,10 @@ struct AztecReader {
     static std::optional<ModuleWindow> SampleExtent(const AztecExtent& extent, const AztecBullsEyeCandidate& candidate,
                                                     int32_t mode, AztecScanImage& image);
     // Runs between the two points (clamped); a negative threshold is the
-    // line's Otsu threshold.
+    // line's Otsu threshold. With a limit, only the first `limit` runs.
     static std::vector<int32_t> RunLengthsBetween(Point from, Point to, int32_t threshold, AztecScanImage& image);
+    static std::vector<int32_t> RunLengthsBetween(Point from, Point to, int32_t threshold, AztecScanImage& image,
+                                                  size_t limit);
     // The last pixel of the point's darkness (threshold 128) walking left (0),
     // up (1), right (2) or down (3); (0, 0) when the walk reaches the border.
     static Point EdgeOfRun(Point p, int32_t direction, const AztecScanImage& image);

@@ -126,6 +126,25 @@ std::vector<int32_t> AztecScanImage::Runs(Point a, Point b, int32_t threshold) {
     return runs;
 }
 
+std::vector<int32_t> AztecScanImage::Runs(Point a, Point b, int32_t threshold, size_t limit) {
+    std::vector<int32_t> runs;
+    if (Width() <= 0 || Height() <= 0 || limit == 0) return runs;
+    if (threshold < 0) threshold = LineThreshold(a, b);
+    bool previous = false;
+    Walk(a, b, [&](uint8_t v) {
+        const bool dark = v < threshold;
+        if (!runs.empty() && dark == previous) {
+            ++runs.back();
+        } else {
+            if (runs.size() == limit) return false;
+            runs.push_back(1);
+        }
+        previous = dark;
+        return true;
+    });
+    return runs;
+}
+
 void AztecScanImage::RowRuns(std::span<const uint8_t> pixels, int32_t threshold, std::vector<int32_t>& runs) {
     runs.clear();
     if (pixels.empty()) return;

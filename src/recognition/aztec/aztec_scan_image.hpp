@@ -44,6 +44,8 @@ public:
     // from a to b, both clamped into the image and both included; a negative
     // threshold is the line's Otsu threshold. Empty for an empty image.
     std::vector<int32_t> Runs(Point a, Point b, int32_t threshold);
+    // The first `limit` of those runs (all when fewer), the walk ending there.
+    std::vector<int32_t> Runs(Point a, Point b, int32_t threshold, size_t limit);
     // The runs of pixels of one row, left to right, into a reused list.
     static void RowRuns(std::span<const uint8_t> pixels, int32_t threshold, std::vector<int32_t>& runs);
     // The number of runs along the line at the threshold, stopping early
