@@ -75,8 +75,10 @@ struct AztecReader {
 
     // Reads every Aztec symbol of the image and appends one result per
     // symbol; false when no bull's eye was found. An expired flag, when
-    // given, ends the reading between rows and bull's eyes.
-    static bool Read(const GrayImage& image, ResultLog& results, const std::atomic<bool>* expired = nullptr);
+    // given, ends the reading between rows and bull's eyes; line levels, when
+    // given, are the scan's thresholds of whole rows and columns.
+    static bool Read(const GrayImage& image, ResultLog& results, const std::atomic<bool>* expired = nullptr,
+                     LineLevels* levels = nullptr);
 
     // The result of a grid, or null when its codewords do not correct or its
     // text does not decode or is blank; frameAngle (degrees) is added to the

@@ -8,13 +8,16 @@
 #include <vector>
 
 #include "recognition/core/gray_image.hpp"
+#include "recognition/core/scan_threshold.hpp"
 #include "util/value_types.hpp"
 
 namespace zelkar::recognition {
 
 class AztecScanImage {
 public:
-    explicit AztecScanImage(const GrayImage& image);
+    // The row and column thresholds come from `levels` when given (the
+    // scan's, shared with other stages), else from the image's own.
+    explicit AztecScanImage(const GrayImage& image, LineLevels* levels = nullptr);
 
     const GrayImage& Gray() const { return *image_; }
     int32_t Width() const { return image_->Width; }
@@ -60,7 +63,8 @@ private:
     const GrayImage* image_;
     std::vector<uint8_t> padded_;  // pixels of an image whose array is short
     const uint8_t* pixels_;
-    std::vector<int16_t> rowThresholds_, columnThresholds_;  // -1: not yet computed
+    LineLevels ownLevels_;
+    LineLevels* levels_;
 };
 
 }  // namespace zelkar::recognition

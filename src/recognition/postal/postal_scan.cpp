@@ -106,7 +106,12 @@ std::optional<PostalReading> TryBar(ScanContext& context, Orientation direction,
 std::optional<PostalReading> FindSymbolOnLine(ScanContext& context, const LineSampler& line, int32_t checkMode,
                                               std::vector<uint8_t>& values) {
     line.Values(values);
-    const int32_t t = std::max(ScanContext::ScanLineThreshold(values), kMinimumThreshold);
+    // The line's values are a whole row or column (turned for West and
+    // North): its threshold is the scan's for that row or column.
+    const bool row = line.direction == Orientation::East || line.direction == Orientation::West;
+    const int32_t level =
+        row ? context.LineLevels.Row(line.image, line.index) : context.LineLevels.Column(line.image, line.index);
+    const int32_t t = std::max(level, kMinimumThreshold);
     const std::vector<int32_t> runs = ParallelRows::RunsOf(values, t, false);
     int64_t offset = 0;  // sample index of run i
     for (size_t i = 0; i < runs.size();) {
