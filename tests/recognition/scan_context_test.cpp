@@ -99,6 +99,35 @@ TEST(ScanContext, RegionThresholdCountsPixelsOutsideAsLight) {
     }
 }
 
+// The scan's whole-line levels are the thresholds of the lines' values, read
+// as the bounds-safe access reads them; another image starts them again.
+TEST(ScanContext, LineLevelsAreTheThresholdsOfWholeLines) {
+    std::mt19937 random(21);
+    LineLevels levels;
+    std::vector<GrayImage> images;
+    for (const bool shortArray : {false, true}) {
+        std::vector<uint8_t> pixels(31 * 19);
+        for (uint8_t& v : pixels) v = static_cast<uint8_t>(random() % 4 == 0 ? random() % 90 : 140 + random() % 110);
+        if (shortArray) pixels.resize(pixels.size() - 40);
+        images.emplace_back(31, 19, std::move(pixels));
+    }
+    for (const GrayImage& image : images) {
+        for (int round = 0; round < 2; ++round) {  // worked out, then kept
+            for (int32_t y = 0; y < image.Height; ++y) {
+                std::vector<uint8_t> row;
+                for (int32_t x = 0; x < image.Width; ++x) row.push_back(GrayPixelAccess::GetPixel(image, x, y));
+                EXPECT_EQ(levels.Row(image, y), OtsuThresholdOfValues(row)) << y;
+            }
+            for (int32_t x = 0; x < image.Width; ++x) {
+                // As a column's histogram gives it.
+                std::array<int64_t, 256> h{};
+                for (int32_t y = 0; y < image.Height; ++y) ++h[GrayPixelAccess::GetPixel(image, x, y)];
+                EXPECT_EQ(levels.Column(image, x), OtsuThresholdOfHistogram(h, image.Height)) << x;
+            }
+        }
+    }
+}
+
 TEST(ScanEngine, ReadStagesAppendAndAnExpiredLimitEndsTheRun) {
     ScanSession session;
     session.SetImage(std::make_shared<graphics::BitmapImage>(2, 2, raster::kNative32, 96.0f, 96.0f));

@@ -2,99 +2,15 @@
 // verified by walks, re-measures and a column test; re-centring, grouping
 // and the choice of one candidate per group.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <numeric>
 
 #include "recognition/aztec/aztec_reader.hpp"
+#include "recognition/aztec/aztec_ring_window.hpp"
 
 namespace zelkar::recognition {
-
-namespace {
-
-int64_t SumBefore(const std::vector<int32_t>& runs, int32_t first) {
-    int64_t before = 0;
-    for (int32_t i = 0; i < first; ++i) before += runs[static_cast<size_t>(i)];
-    return before;
-}
-
-}  // namespace
-
-AztecBullsEyeCandidate::AztecBullsEyeCandidate(const std::vector<int32_t>& runs, int32_t first, int32_t last,
-                                               Point start, Point end)
-    : AztecBullsEyeCandidate(runs, first, last, start, end, SumBefore(runs, first)) {}
-
-AztecBullsEyeCandidate::AztecBullsEyeCandidate(const std::vector<int32_t>& runs, int32_t first, int32_t last,
-                                               Point start, Point end, int64_t before)
-    : LineStart(start), LineEnd(end) {
-    int64_t through = before;
-    for (int32_t i = std::max(first, 0); i <= last; ++i) through += runs[static_cast<size_t>(i)];
-    StartOffset = static_cast<int32_t>(before);
-    EndOffset = static_cast<int32_t>(through);
-    PatternWidth = EndOffset - StartOffset;
-    ModuleEstimate = static_cast<float>(PatternWidth / (last - first));
-    const int32_t dx = std::abs(end.X - start.X), dy = std::abs(end.Y - start.Y);
-    const float d = static_cast<float>(StartOffset + EndOffset) * 0.5f;
-    if (dy < dx) {
-        IsHorizontal = true;
-        CentreX = static_cast<int32_t>(static_cast<float>(start.X) + d);
-        CentreY = static_cast<int32_t>((static_cast<double>(static_cast<float>(start.X) + d) - start.X) *
-                                           (end.Y - start.Y) / (end.X - start.X) +
-                                       0.5 + start.Y);
-    } else {
-        IsHorizontal = false;
-        CentreY = static_cast<int32_t>(static_cast<float>(start.Y) + d);
-        CentreX = static_cast<int32_t>(end.X - (end.Y - start.Y - static_cast<double>(d)) * (end.X - start.X) /
-                                                   (end.Y - start.Y) +
-                                       0.5);
-    }
-}
-
-int32_t AztecBullsEyeCandidate::CompareTo(const AztecBullsEyeCandidate& other) const {
-    return static_cast<int32_t>(ModuleEstimate - other.ModuleEstimate);
-}
-
-namespace {
-
-// The shared part of the ring tests: runs within the tolerance of their mean.
-bool RingsWithinTolerance(const std::vector<int32_t>& runs, int32_t index, int32_t count) {
-    const int32_t mid = (count - 1) / 2;
-    int64_t sum = 0;
-    for (int32_t i = 0; i < count; ++i) sum += runs[static_cast<size_t>(index + i)];
-    const float mean =
-        static_cast<float>(sum - runs[static_cast<size_t>(index + mid)]) / static_cast<float>(count - 1);
-    const double tolerance = std::nearbyint(static_cast<double>(mean) * 0.5 + static_cast<double>(mean) * 0.25);
-    int32_t lo = INT32_MAX, hi = INT32_MIN;
-    for (int32_t i = 0; i < count; ++i) {
-        const int32_t w = runs[static_cast<size_t>(index + i)];
-        if (std::abs(static_cast<double>(w) - mean) > tolerance) return false;
-        if (i == mid) continue;
-        lo = std::min(lo, w);
-        hi = std::max(hi, w);
-    }
-    return hi - lo <= tolerance;
-}
-
-}  // namespace
-
-bool AztecReader::RunsLookLikeRings(const std::vector<int32_t>& runs, int32_t index, int32_t count) {
-    if (count % 2 == 0 || index < 0 || int64_t{index} + count > static_cast<int64_t>(runs.size())) return false;
-    return RingsWithinTolerance(runs, index, count);
-}
-
-std::optional<AztecBullsEyeCandidate> AztecReader::TryCandidateAt(const std::vector<int32_t>& runs, int32_t index,
-                                                                  int32_t count, Point lineStart, Point lineEnd,
-                                                                  int64_t before) {
-    if (count % 2 == 0 || index < 0 || int64_t{index} + count > static_cast<int64_t>(runs.size())) return std::nullopt;
-    const auto first = runs.begin() + index, last = first + count;
-    const int32_t hi = *std::max_element(first, last), lo = *std::min_element(first, last);
-    if (lo <= 0 || hi / lo > 10) return std::nullopt;
-    if (!RingsWithinTolerance(runs, index, count)) return std::nullopt;
-    AztecBullsEyeCandidate c(runs, index, index + count - 1, lineStart, lineEnd,
-                             before >= 0 ? before : SumBefore(runs, index));
-    c.IsFullRange = count == 11;
-    return c;
-}
 
 namespace {
 
@@ -112,6 +28,12 @@ std::optional<std::vector<int32_t>> CentredRuns(const std::vector<int32_t>& befo
     return h;
 }
 
+// The largest extent whose ratio to `extent` (2 or more) reaches 0.75 in
+// float: any longer one gives less, by a margin far above the rounding.
+int32_t MaxSquareExtent(int32_t extent) {
+    return static_cast<int32_t>(std::min<int64_t>(int64_t{extent} * 4 / 3 + 1, INT32_MAX / 2));
+}
+
 // The verification of one candidate before it joins the list.
 bool Verify(const AztecBullsEyeCandidate& c, const std::vector<AztecBullsEyeCandidate>& list, AztecScanImage& image) {
     const int32_t half = c.IsFullRange ? 7 : 5, rings = c.IsFullRange ? 13 : 9;
@@ -126,11 +48,20 @@ bool Verify(const AztecBullsEyeCandidate& c, const std::vector<AztecBullsEyeCand
         if (image.Dark(i, y) != colour) lx = i;
     for (int32_t i = x; i <= w - 1 && rx < 0; ++i)
         if (image.Dark(i, y) != colour) rx = i;
-    for (int32_t i = y; i >= 1 && uy < 0; --i)
+    if (lx < 0 || rx < 0) return false;
+    // A vertical extent above reach fails the squareness test below once the
+    // horizontal one is 2 or more: the column walks (across rows, the long
+    // part of this test on textures of uniform columns) stop there.
+    const int32_t reach = rx - lx >= 2 ? MaxSquareExtent(rx - lx) : INT32_MAX;
+    for (int32_t i = y; i >= 1 && uy < 0; --i) {
+        if (y - i > reach) return false;
         if (image.Dark(x, i) != colour) uy = i;
-    for (int32_t i = y; i <= h - 1 && dy < 0; ++i)
+    }
+    for (int32_t i = y; i <= h - 1 && dy < 0 && uy >= 0; ++i) {
+        if (i - uy > reach) return false;
         if (image.Dark(x, i) != colour) dy = i;
-    if (lx < 0 || rx < 0 || uy < 0 || dy < 0) return false;
+    }
+    if (uy < 0 || dy < 0) return false;
     const float dh = static_cast<float>(rx - lx), dv = static_cast<float>(dy - uy);
     const float small = std::min(dh, dv), large = std::max(dh, dv);
     if (small / large < 0.75f && !(small < 2.0f)) return false;
@@ -140,8 +71,10 @@ bool Verify(const AztecBullsEyeCandidate& c, const std::vector<AztecBullsEyeCand
         return false;
 
     // Horizontal re-measure through the centre.
-    const auto left = AztecReader::RunLengthsBetween({x, y}, {0, y}, -1, image);
-    const auto right = AztecReader::RunLengthsBetween({x, y}, {w - 1, y}, -1, image);
+    // The centred runs take half - 1 runs a side.
+    const size_t side = static_cast<size_t>(half - 1);
+    const auto left = AztecReader::RunLengthsBetween({x, y}, {0, y}, -1, image, side);
+    const auto right = AztecReader::RunLengthsBetween({x, y}, {w - 1, y}, -1, image, side);
     const int32_t rowThreshold = image.LineThreshold({x, y}, {0, y});
     const auto hr = CentredRuns(left, right, half);
     if (!hr || !AztecReader::RunsLookLikeRings(*hr, 0, rings - 2)) return false;
@@ -154,8 +87,8 @@ bool Verify(const AztecBullsEyeCandidate& c, const std::vector<AztecBullsEyeCand
         const int32_t k = x - outer - m;
         if (k < 0) return false;
         if (image.Pixel(k, y) < rowThreshold) continue;
-        const auto up = AztecReader::RunLengthsBetween({k, y}, {k, 0}, -1, image);
-        const auto down = AztecReader::RunLengthsBetween({k, y}, {k, h - 1}, -1, image);
+        const auto up = AztecReader::RunLengthsBetween({k, y}, {k, 0}, -1, image, 1);
+        const auto down = AztecReader::RunLengthsBetween({k, y}, {k, h - 1}, -1, image, 1);
         if (up.empty() || down.empty()) continue;
         const int32_t span = up[0] + down[0];
         column = !(static_cast<float>(span) < expected || span >= 1.5 * static_cast<double>(expected));
@@ -163,8 +96,8 @@ bool Verify(const AztecBullsEyeCandidate& c, const std::vector<AztecBullsEyeCand
     if (!column) return false;
 
     // Vertical re-measure through the centre.
-    const auto up = AztecReader::RunLengthsBetween({x, y}, {x, 0}, -1, image);
-    const auto down = AztecReader::RunLengthsBetween({x, y}, {x, h - 1}, -1, image);
+    const auto up = AztecReader::RunLengthsBetween({x, y}, {x, 0}, -1, image, side);
+    const auto down = AztecReader::RunLengthsBetween({x, y}, {x, h - 1}, -1, image, side);
     const auto vr = CentredRuns(up, down, half);
     return vr && AztecReader::RunsLookLikeRings(*vr, 0, rings - 2);
 }
@@ -185,6 +118,9 @@ void AztecReader::FindBullsEyes(const std::vector<int32_t>& runs, int32_t first,
     for (int64_t a = std::max(first, 0); a < count; ++a) {
         if (count < a + 8) continue;
         for (; summed < a; ++summed) before += runs[static_cast<size_t>(summed)];
+        // The ring tests alone first: most windows of a textured row fail them.
+        const int32_t* at = runs.data() + a;
+        if (!(count >= a + 11 && RingWindow::Of(at, 11).Passes(11)) && !RingWindow::Of(at, 7).Passes(7)) continue;
         std::optional<AztecBullsEyeCandidate> kept[2];
         int32_t n = 0;
         for (int32_t rings : {11, 7}) {
@@ -224,7 +160,7 @@ void AztecReader::ChooseBestInGroup(std::vector<AztecBullsEyeCandidate*>& group,
     for (AztecBullsEyeCandidate* m : group) {
         const int32_t x = m->CentreX, y = m->CentreY;
         auto firstRun = [&](Point to) {
-            const auto runs = RunLengthsBetween({x, y}, to, -1, image);
+            const auto runs = RunLengthsBetween({x, y}, to, -1, image, 1);
             return runs.empty() ? 0.0f : static_cast<float>(runs[0]);
         };
         const float fl = firstRun({0, y}), fu = firstRun({x, 0}), fr = firstRun({w - 1, y}), fd = firstRun({x, h - 1});

@@ -12,6 +12,11 @@ std::vector<int32_t> AztecReader::RunLengthsBetween(Point from, Point to, int32_
     return image.Runs(from, to, threshold);
 }
 
+std::vector<int32_t> AztecReader::RunLengthsBetween(Point from, Point to, int32_t threshold, AztecScanImage& image,
+                                                    size_t limit) {
+    return image.Runs(from, to, threshold, limit);
+}
+
 Point AztecReader::EdgeOfRun(Point p, int32_t direction, const AztecScanImage& image) {
     const int32_t dx = direction == 0 ? -1 : direction == 2 ? 1 : 0;
     const int32_t dy = direction == 1 ? -1 : direction == 3 ? 1 : 0;
@@ -50,7 +55,7 @@ float AztecReader::EstimateModuleSize(Point centre, AztecScanImage& image) {
     float sum = 0;
     int32_t count = 0;
     for (const auto& [from, to] : lines) {
-        const auto runs = RunLengthsBetween(from, to, -1, image);
+        const auto runs = RunLengthsBetween(from, to, -1, image, 4);
         if (runs.size() < 4) continue;
         const float value = static_cast<float>((runs[0] + runs[1] + runs[2]) / 3.0);
         if (value > 0) {

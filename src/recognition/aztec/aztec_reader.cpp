@@ -31,9 +31,10 @@ std::shared_ptr<DecodedResult> AztecReader::DecodeGrid(const AztecSymbolGrid& gr
     return result;
 }
 
-bool AztecReader::Read(const GrayImage& gray, ResultLog& results, const std::atomic<bool>* expired) {
+bool AztecReader::Read(const GrayImage& gray, ResultLog& results, const std::atomic<bool>* expired,
+                       LineLevels* levels) {
     auto late = [expired] { return expired != nullptr && expired->load(std::memory_order_relaxed); };
-    AztecScanImage image(gray);
+    AztecScanImage image(gray, levels);
     const int32_t w = image.Width(), h = image.Height();
     std::vector<AztecBullsEyeCandidate> candidates;
     std::vector<AztecRingHit> hits;

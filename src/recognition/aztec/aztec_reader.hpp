@@ -75,8 +75,10 @@ struct AztecReader {
 
     // Reads every Aztec symbol of the image and appends one result per
     // symbol; false when no bull's eye was found. An expired flag, when
-    // given, ends the reading between rows and bull's eyes.
-    static bool Read(const GrayImage& image, ResultLog& results, const std::atomic<bool>* expired = nullptr);
+    // given, ends the reading between rows and bull's eyes; line levels, when
+    // given, are the scan's thresholds of whole rows and columns.
+    static bool Read(const GrayImage& image, ResultLog& results, const std::atomic<bool>* expired = nullptr,
+                     LineLevels* levels = nullptr);
 
     // The result of a grid, or null when its codewords do not correct or its
     // text does not decode or is blank; frameAngle (degrees) is added to the
@@ -115,8 +117,10 @@ struct AztecReader {
     static std::optional<ModuleWindow> SampleExtent(const AztecExtent& extent, const AztecBullsEyeCandidate& candidate,
                                                     int32_t mode, AztecScanImage& image);
     // Runs between the two points (clamped); a negative threshold is the
-    // line's Otsu threshold.
+    // line's Otsu threshold. With a limit, only the first `limit` runs.
     static std::vector<int32_t> RunLengthsBetween(Point from, Point to, int32_t threshold, AztecScanImage& image);
+    static std::vector<int32_t> RunLengthsBetween(Point from, Point to, int32_t threshold, AztecScanImage& image,
+                                                  size_t limit);
     // The last pixel of the point's darkness (threshold 128) walking left (0),
     // up (1), right (2) or down (3); (0, 0) when the walk reaches the border.
     static Point EdgeOfRun(Point p, int32_t direction, const AztecScanImage& image);

@@ -10,10 +10,8 @@
 
 namespace zelkar::recognition {
 
-AztecScanImage::AztecScanImage(const GrayImage& image)
-    : image_(&image),
-      rowThresholds_(static_cast<size_t>(std::max(image.Height, 0)), -1),
-      columnThresholds_(static_cast<size_t>(std::max(image.Width, 0)), -1) {
+AztecScanImage::AztecScanImage(const GrayImage& image, LineLevels* levels)
+    : image_(&image), levels_(levels != nullptr ? levels : &ownLevels_) {
     const size_t count = static_cast<size_t>(std::max(image.Width, 0)) * static_cast<size_t>(std::max(image.Height, 0));
     if (image.Pixels.size() >= count) {
         pixels_ = image.Pixels.data();
@@ -40,25 +38,16 @@ float AztecScanImage::Sample(float x, float y) const {
 }
 
 int32_t AztecScanImage::RowThreshold(int32_t y) {
-    y = std::clamp(y, 0, std::max(Height() - 1, 0));
-    if (rowThresholds_.empty()) return 1;
-    int16_t& t = rowThresholds_[static_cast<size_t>(y)];
-    if (t >= 0) return t;
-    if (Width() == 1) return t = static_cast<int16_t>(ColumnThreshold(0));  // a one-pixel row is a column
-    t = static_cast<int16_t>(OtsuThresholdOfValues(
-        std::span<const uint8_t>(pixels_ + static_cast<size_t>(y) * static_cast<size_t>(Width()), static_cast<size_t>(Width()))));
-    return t;
+    if (Height() <= 0) return 1;
+    y = std::clamp(y, 0, Height() - 1);
+    if (Width() == 1) return ColumnThreshold(0);  // a one-pixel row is a column
+    return levels_->Row(*image_, y);
 }
 
 int32_t AztecScanImage::ColumnThreshold(int32_t x) {
-    x = std::clamp(x, 0, std::max(Width() - 1, 0));
-    if (columnThresholds_.empty()) return 1;
-    int16_t& t = columnThresholds_[static_cast<size_t>(x)];
-    if (t >= 0) return t;
-    std::array<int64_t, 256> histogram{};
-    for (int32_t y = 0; y < Height(); ++y) ++histogram[pixels_[static_cast<size_t>(x) + static_cast<size_t>(y) * static_cast<size_t>(Width())]];
-    t = static_cast<int16_t>(OtsuThresholdOfHistogram(histogram, Height()));
-    return t;
+    if (Width() <= 0) return 1;
+    x = std::clamp(x, 0, Width() - 1);
+    return levels_->Column(*image_, x);
 }
 
 void AztecScanImage::Clamp(Point& p) const {
@@ -118,6 +107,25 @@ std::vector<int32_t> AztecScanImage::Runs(Point a, Point b, int32_t threshold) {
         if (!runs.empty() && dark == previous) {
             ++runs.back();
         } else {
+            runs.push_back(1);
+        }
+        previous = dark;
+        return true;
+    });
+    return runs;
+}
+
+std::vector<int32_t> AztecScanImage::Runs(Point a, Point b, int32_t threshold, size_t limit) {
+    std::vector<int32_t> runs;
+    if (Width() <= 0 || Height() <= 0 || limit == 0) return runs;
+    if (threshold < 0) threshold = LineThreshold(a, b);
+    bool previous = false;
+    Walk(a, b, [&](uint8_t v) {
+        const bool dark = v < threshold;
+        if (!runs.empty() && dark == previous) {
+            ++runs.back();
+        } else {
+            if (runs.size() == limit) return false;
             runs.push_back(1);
         }
         previous = dark;

@@ -8,13 +8,16 @@
 #include <vector>
 
 #include "recognition/core/gray_image.hpp"
+#include "recognition/core/scan_threshold.hpp"
 #include "util/value_types.hpp"
 
 namespace zelkar::recognition {
 
 class AztecScanImage {
 public:
-    explicit AztecScanImage(const GrayImage& image);
+    // The row and column thresholds come from `levels` when given (the
+    // scan's, shared with other stages), else from the image's own.
+    explicit AztecScanImage(const GrayImage& image, LineLevels* levels = nullptr);
 
     const GrayImage& Gray() const { return *image_; }
     int32_t Width() const { return image_->Width; }
@@ -44,6 +47,8 @@ public:
     // from a to b, both clamped into the image and both included; a negative
     // threshold is the line's Otsu threshold. Empty for an empty image.
     std::vector<int32_t> Runs(Point a, Point b, int32_t threshold);
+    // The first `limit` of those runs (all when fewer), the walk ending there.
+    std::vector<int32_t> Runs(Point a, Point b, int32_t threshold, size_t limit);
     // The runs of pixels of one row, left to right, into a reused list.
     static void RowRuns(std::span<const uint8_t> pixels, int32_t threshold, std::vector<int32_t>& runs);
     // The number of runs along the line at the threshold, stopping early
@@ -58,7 +63,8 @@ private:
     const GrayImage* image_;
     std::vector<uint8_t> padded_;  // pixels of an image whose array is short
     const uint8_t* pixels_;
-    std::vector<int16_t> rowThresholds_, columnThresholds_;  // -1: not yet computed
+    LineLevels ownLevels_;
+    LineLevels* levels_;
 };
 
 }  // namespace zelkar::recognition

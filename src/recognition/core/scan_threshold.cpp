@@ -107,4 +107,44 @@ int32_t OtsuThresholdOfValues(std::span<const uint8_t> pixels) {
     return OtsuThresholdOfHistogram(h, static_cast<int64_t>(pixels.size()), lowest, highest);
 }
 
+void LineLevels::Bind(const GrayImage& image) {
+    if (image_ == &image && width_ == image.Width && height_ == image.Height) return;
+    image_ = &image;
+    width_ = image.Width;
+    height_ = image.Height;
+    rows_.assign(static_cast<size_t>(std::max(height_, 0)), -1);
+    columns_.assign(static_cast<size_t>(std::max(width_, 0)), -1);
+}
+
+int32_t LineLevels::Row(const GrayImage& image, int32_t y) {
+    Bind(image);
+    int16_t& level = rows_.at(static_cast<size_t>(y));
+    if (level >= 0) return level;
+    const auto w = static_cast<size_t>(std::max(width_, 0));
+    if (image.Pixels.size() >= w * (static_cast<size_t>(y) + 1)) {
+        level = static_cast<int16_t>(OtsuThresholdOfValues(std::span<const uint8_t>(image.Pixels).subspan(w * static_cast<size_t>(y), w)));
+    } else {
+        values_.resize(w);
+        for (size_t x = 0; x < w; ++x) values_[x] = GrayPixelAccess::GetPixel(image, static_cast<int32_t>(x), y);
+        level = static_cast<int16_t>(OtsuThresholdOfValues(values_));
+    }
+    return level;
+}
+
+int32_t LineLevels::Column(const GrayImage& image, int32_t x) {
+    Bind(image);
+    int16_t& level = columns_.at(static_cast<size_t>(x));
+    if (level >= 0) return level;
+    const auto w = static_cast<size_t>(std::max(width_, 0)), h = static_cast<size_t>(std::max(height_, 0));
+    values_.resize(h);
+    if (image.Pixels.size() >= w * h) {
+        const uint8_t* at = image.Pixels.data() + static_cast<size_t>(x);
+        for (size_t y = 0; y < h; ++y) values_[y] = at[y * w];
+    } else {
+        for (size_t y = 0; y < h; ++y) values_[y] = GrayPixelAccess::GetPixel(image, x, static_cast<int32_t>(y));
+    }
+    level = static_cast<int16_t>(OtsuThresholdOfValues(values_));
+    return level;
+}
+
 }  // namespace zelkar::recognition

@@ -16,6 +16,7 @@
 #include "recognition/core/decoded_result.hpp"
 #include "recognition/core/gray_image.hpp"
 #include "recognition/core/scan_picture.hpp"
+#include "recognition/core/scan_threshold.hpp"
 #include "util/value_types.hpp"
 
 namespace zelkar::recognition {
@@ -72,6 +73,9 @@ public:
     // Set once by the time-limit timer; long stages test it between units of work.
     std::atomic<bool> Expired{false};
     Rectangle Region;
+    // Otsu's thresholds of whole rows and columns of the gray image, made on
+    // first use and shared by the stages that read whole lines.
+    recognition::LineLevels LineLevels;
 
     // Otsu's threshold of the gray levels, plus 1.
     static int32_t ScanLineThreshold(std::span<const uint8_t> pixels);

@@ -5,9 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "recognition/core/run_tracer.hpp"
 #include "recognition/linear/parallel_rows.hpp"
-#include "recognition/linear/scan_line.hpp"
 #include "recognition/postal/postal_reader.hpp"
 #include "recognition/postal/postal_walk.hpp"
 #include "symbology/bar_code_read_type.hpp"
@@ -44,6 +42,30 @@ struct LineSampler {
         }
         return {k, index};
     }
+    // The gray values at At(0) .. At(Length() - 1): straight from the row or
+    // column of a whole pixel array, through the bounds-safe access otherwise.
+    void Values(std::vector<uint8_t>& values) const {
+        const int32_t n = Length();
+        values.resize(static_cast<size_t>(std::max(n, 0)));
+        const size_t w = static_cast<size_t>(std::max(image.Width, 0)), h = static_cast<size_t>(std::max(image.Height, 0));
+        if (n <= 0 || image.Pixels.size() < w * h) {
+            for (int32_t k = 0; k < n; ++k) values[static_cast<size_t>(k)] = GrayPixelAccess::GetValueAtPoint(image, At(k));
+            return;
+        }
+        const auto count = static_cast<size_t>(n);
+        const uint8_t* pixels = image.Pixels.data();
+        const size_t at = static_cast<size_t>(index);
+        switch (direction) {
+            case Orientation::East: std::copy_n(pixels + at * w, count, values.begin()); break;
+            case Orientation::West: std::reverse_copy(pixels + at * w, pixels + at * w + count, values.begin()); break;
+            case Orientation::South:
+                for (size_t k = 0; k < count; ++k) values[k] = pixels[at + k * w];
+                break;
+            case Orientation::North:
+                for (size_t k = 0; k < count; ++k) values[k] = pixels[at + (count - 1 - k) * w];
+                break;
+        }
+    }
 };
 
 // The decoders of the walk in their order, each under its read type.
@@ -66,7 +88,9 @@ std::optional<PostalReading> TryBar(ScanContext& context, Orientation direction,
                                     Point p) {
     const auto end = WalkEnd(*context.Gray, direction, t, p);
     if (!end) return std::nullopt;
-    auto walk = WalkBetween(context, direction, t, p, *end);
+    // The walk ends where its runs fix the symbol's end; the rest of the
+    // line counts only for the quality of a symbol read.
+    auto walk = WalkBetween(context, direction, t, p, *end, true);
     if (!walk || walk->RunCount() < kMinimumRuns) return std::nullopt;
     walk->CheckMode = checkMode;
     walk->End = FindSymbolEnd(walk->Runs);
@@ -74,17 +98,20 @@ std::optional<PostalReading> TryBar(ScanContext& context, Orientation direction,
     const auto f = static_cast<size_t>(walk->End);
     if (!(static_cast<double>(walk->Runs[f]) > 1.65 * static_cast<double>(walk->Runs[2]))) return std::nullopt;
     auto reading = DecodeWalk(*walk, context.ReadTypes);
-    if (reading) reading->Result->Quality = PitchQuality(walk->Starts);
+    if (reading) reading->Result->Quality = PitchQuality(WalkBetween(context, direction, t, p, *end)->Starts);
     return reading;
 }
 
 // The first symbol of one scan line.
 std::optional<PostalReading> FindSymbolOnLine(ScanContext& context, const LineSampler& line, int32_t checkMode,
                                               std::vector<uint8_t>& values) {
-    const int32_t n = line.Length();
-    values.resize(static_cast<size_t>(std::max(n, 0)));
-    for (int32_t k = 0; k < n; ++k) values[static_cast<size_t>(k)] = GrayPixelAccess::GetValueAtPoint(*context.Gray, line.At(k));
-    const int32_t t = std::max(ScanContext::ScanLineThreshold(values), kMinimumThreshold);
+    line.Values(values);
+    // The line's values are a whole row or column (turned for West and
+    // North): its threshold is the scan's for that row or column.
+    const bool row = line.direction == Orientation::East || line.direction == Orientation::West;
+    const int32_t level =
+        row ? context.LineLevels.Row(line.image, line.index) : context.LineLevels.Column(line.image, line.index);
+    const int32_t t = std::max(level, kMinimumThreshold);
     const std::vector<int32_t> runs = ParallelRows::RunsOf(values, t, false);
     int64_t offset = 0;  // sample index of run i
     for (size_t i = 0; i < runs.size();) {
@@ -179,100 +206,6 @@ float PitchQuality(std::span<const Point> starts) {
     return (1.0f - deviation / static_cast<float>(s)) * 100.0f;
 }
 
-std::optional<Walk> WalkBetween(ScanContext& context, Orientation direction, int32_t threshold, Point p, Point e) {
-    const GrayImage& image = *context.Gray;
-    if (GrayPixelAccess::GetValueAtPoint(image, p) > threshold) return std::nullopt;
-    Walk walk;
-    walk.Context = &context;
-    walk.Direction = direction;
-    walk.Threshold = threshold;
-    LineWalker walker(p.X, p.Y, e.X, e.Y);
-    walker.MoveNext();
-    bool dark = GrayPixelAccess::GetValueAtPoint(image, p) < threshold;
-    walk.Runs.push_back(1);
-    walk.Starts.push_back(p);
-    walk.Lasts.push_back(p);
-    while (walker.MoveNext()) {
-        const Point q = walker.Current();
-        const bool d = GrayPixelAccess::GetValueAtPoint(image, q) < threshold;
-        if (d == dark) {
-            ++walk.Runs.back();
-            walk.Lasts.back() = q;
-        } else {
-            walk.Runs.push_back(1);
-            walk.Starts.push_back(q);
-            walk.Lasts.push_back(q);
-            dark = d;
-        }
-    }
-    return walk;
-}
-
-std::optional<Point> WalkEnd(const GrayImage& image, Orientation direction, int32_t threshold, Point p) {
-    const bool rows = direction == Orientation::East || direction == Orientation::West;
-    auto trace = [&](int32_t step) {
-        return rows ? RunTracer::FollowVertical(p, step, image, threshold)
-                    : RunTracer::FollowHorizontal(p, step, image, threshold);
-    };
-    const Point a = trace(-1), b = trace(+1);
-    const int32_t w = image.Width, h = image.Height;
-    if (rows && a.X == b.X) return Point{direction == Orientation::East ? w - 1 : 0, p.Y};
-    if (!rows && a.Y == b.Y) return Point{p.X, direction == Orientation::South ? h - 1 : 0};
-    if (b.X == a.X || b.Y == a.Y) return std::nullopt;
-    const double k = -static_cast<double>(int64_t{b.X} - a.X) / static_cast<double>(int64_t{b.Y} - a.Y);
-    const double c = p.Y - k * p.X;
-    const double right = w - 1, bottom = h - 1;
-    double x = 0, y = 0;
-    switch (direction) {
-        case Orientation::East:
-            x = right;
-            y = k * right + c;
-            if (Rnd(y) < 0) {
-                y = 0;
-                x = Rnd((0 - c) / k) < w ? (0 - c) / k : right;
-            } else if (Rnd(y) > h - 1) {
-                y = bottom;
-                x = Rnd((bottom - c) / k) < w ? (bottom - c) / k : right;
-            }
-            break;
-        case Orientation::West:
-            x = 0;
-            y = c;
-            if (Rnd(y) < 0) {
-                y = 0;
-                x = std::max(0.0, (0 - c) / k);
-            } else if (Rnd(y) > h - 1) {
-                y = bottom;
-                x = std::max(0.0, (bottom - c) / k);
-            }
-            break;
-        case Orientation::South:
-            y = bottom;
-            x = (bottom - c) / k;
-            if (Rnd(x) < 0) {
-                x = 0;
-                y = Rnd(c) < h ? c : bottom;
-            } else if (Rnd(x) > w - 1) {
-                x = right;
-                y = Rnd(k * right + c) < h ? k * right + c : bottom;
-            }
-            break;
-        case Orientation::North:
-            y = 0;
-            x = (0 - c) / k;
-            if (Rnd(x) < 0) {
-                x = 0;
-                y = std::max(0.0, c);
-            } else if (Rnd(x) > w - 1) {
-                x = right;
-                y = std::max(0.0, k * right + c);
-            }
-            break;
-    }
-    return Point{Rnd(x), Rnd(y)};
-}
-
-int32_t Rnd(double x) { return ToInt32Saturating(x + 0.5); }
 
 }  // namespace postal
 

@@ -63,7 +63,11 @@ int32_t FindSymbolEnd(std::span<const int32_t> runs);
 // 0..100: how evenly the run starts step along the walk.
 float PitchQuality(std::span<const Point> starts);
 // The walk from p (the first pixel of a bar) to e, or none when p is light.
-std::optional<Walk> WalkBetween(ScanContext& context, Orientation direction, int32_t threshold, Point p, Point e);
+// With toSymbolEnd, the walk stops as soon as its runs fix FindSymbolEnd's
+// result (each run up to that end whole, two runs after it, the last cut):
+// the same end, runs, starts and lasts up to two runs past it.
+std::optional<Walk> WalkBetween(ScanContext& context, Orientation direction, int32_t threshold, Point p, Point e,
+                                bool toSymbolEnd = false);
 // The far end of the walk from p across the bar through p; none when the
 // bar gives no direction.
 std::optional<Point> WalkEnd(const GrayImage& image, Orientation direction, int32_t threshold, Point p);

@@ -77,7 +77,6 @@ void ForEachCluster(QrHitList& hits, const HitClusterParams& params, bool useGri
     // Working lists, their room reused from cluster to cluster.
     QrHitList cluster;
     std::vector<size_t> frontier, next;
-    std::vector<int32_t> nearby;
     for (size_t start = 0; start < hits.size(); ++start) {
         if (hits[start].Assigned) continue;
         hits[start].Assigned = true;
@@ -91,17 +90,24 @@ void ForEachCluster(QrHitList& hits, const HitClusterParams& params, bool useGri
                 if (r < params.SmallestRadius) r = params.SmallestRadius;
                 if (r > params.LargestRadius) r = params.LargestRadius;
                 const Point fc{hits[f].CentreX, hits[f].CentreY};
-                if (useGrid) grid->QueryRadius(fc, 2.0 * r, nearby);
-                for (int32_t o : useGrid ? nearby : all) {
+                // True while the hit stays free.
+                const auto offer = [&](int32_t o) {
                     QrFinderRowHit& hit = hits[static_cast<size_t>(o)];
-                    if (hit.Assigned) continue;
-                    if (std::fabs(hit.Width - mean) / mean > params.WidthTolerance) continue;
-                    if (Geometry2D::Distance(fc, {hit.CentreX, hit.CentreY}) > r) continue;
+                    if (hit.Assigned) return false;
+                    if (std::fabs(hit.Width - mean) / mean > params.WidthTolerance) return true;
+                    if (Geometry2D::Distance(fc, {hit.CentreX, hit.CentreY}) > r) return true;
                     hit.Assigned = true;
                     cluster.push_back(hit);
                     sum += hit.Width;
                     mean = sum / static_cast<float>(cluster.size());
                     next.push_back(static_cast<size_t>(o));
+                    return false;
+                };
+                // Assigned hits leave the grid's cells as they are met.
+                if (useGrid) {
+                    grid->VisitRadius(fc, 2.0 * r, offer);
+                } else {
+                    for (int32_t o : all) offer(o);
                 }
             }
             std::swap(frontier, next);
@@ -120,13 +126,17 @@ std::vector<QrHitList> QrFinderPatternFinder::ClusterHits(QrHitList hits, const 
 }
 
 PointBounds QrFinderPatternFinder::BoundsOfHits(const QrHitList& hits) {
-    std::vector<Point> points;
-    points.reserve(hits.size() * 2);
+    if (hits.empty()) return PointBounds(std::vector<Point>{});
+    // The bounds of every start and end in order, started from the first
+    // start, without a list of them.
+    thread_local std::vector<Point> first(1);
+    first[0] = hits.front().Start();
+    PointBounds bounds(first);
     for (const auto& h : hits) {
-        points.push_back(h.Start());
-        points.push_back(h.End());
+        bounds.IncludePoint(h.Start());
+        bounds.IncludePoint(h.End());
     }
-    return PointBounds(points);
+    return bounds;
 }
 
 PointF QrFinderPatternFinder::CentreOfHits(const QrHitList& hits) {
@@ -174,9 +184,9 @@ void QrFinderPatternFinder::RescanRows(QrFinderPattern& c, const GrayImage& imag
     const int32_t d = std::max(SaturatingCast<int32_t>(static_cast<float>(r.Width) * 0.3f), 5);
     const int32_t cy = (2 * r.Y + r.Height) / 2;
     const Rectangle box = ImageOps::ClipToImage(image, {r.X - d, cy - b, r.Width + 2 * d, 2 * b});
-    const QrHitList hits = ScanRowsInBox(image, box);
+    QrHitList hits = ScanRowsInBox(image, box);
     if (hits.empty()) return;
-    const std::vector<QrHitList> clusters = ClusterHits(hits, params, false);
+    const std::vector<QrHitList> clusters = ClusterHits(std::move(hits), params, false);
     if (clusters.empty()) return;
     const QrHitList& chosen = NearestCluster(clusters, r);
     c.RowHits = chosen;
@@ -199,9 +209,9 @@ bool QrFinderPatternFinder::PassesRowCheck(const QrFinderPattern& c) {
 void QrFinderPatternFinder::AddColumnHits(QrFinderPattern& c, const GrayImage& image, const HitClusterParams& params) {
     const Rectangle r = c.BoundsRectangle();
     const Rectangle box = ImageOps::ClipToImage(image, {r.X, (2 * r.Y + r.Height) / 2 - r.Width, r.Width, 2 * r.Width});
-    const QrHitList hits = ScanColumnsInBox(image, box);
+    QrHitList hits = ScanColumnsInBox(image, box);
     if (hits.empty()) return;
-    const std::vector<QrHitList> clusters = ClusterHits(hits, params, false);
+    const std::vector<QrHitList> clusters = ClusterHits(std::move(hits), params, false);
     if (clusters.empty()) return;
     c.ColumnHits = NearestCluster(clusters, r);
     const PointBounds columns = BoundsOfHits(c.ColumnHits);

@@ -64,14 +64,22 @@ void SpatialGrid::Add(int32_t item, Point position) {
     cells_[static_cast<size_t>(cx) + static_cast<size_t>(cy) * static_cast<size_t>(cellsX_)].push_back(item);
 }
 
-void SpatialGrid::QueryRadius(Point position, double radius, std::vector<int32_t>& items) const {
-    items.clear();
+void SpatialGrid::CellRange(Point position, double radius, int64_t& x0, int64_t& x1, int64_t& y0,
+                            int64_t& y1) const {
     const int32_t reachX = SaturatingCast<int32_t>(radius / cellWidth_) + 1;
     const int32_t reachY = SaturatingCast<int32_t>(radius / cellHeight_) + 1;
     const int32_t cx = SaturatingCast<int32_t>(static_cast<float>(position.X) / cellWidth_);
     const int32_t cy = SaturatingCast<int32_t>(static_cast<float>(position.Y) / cellHeight_);
-    const int64_t y0 = std::max<int64_t>(0, int64_t{cy} - reachY), y1 = std::min<int64_t>(cellsY_ - 1, int64_t{cy} + reachY);
-    const int64_t x0 = std::max<int64_t>(0, int64_t{cx} - reachX), x1 = std::min<int64_t>(cellsX_ - 1, int64_t{cx} + reachX);
+    y0 = std::max<int64_t>(0, int64_t{cy} - reachY);
+    y1 = std::min<int64_t>(cellsY_ - 1, int64_t{cy} + reachY);
+    x0 = std::max<int64_t>(0, int64_t{cx} - reachX);
+    x1 = std::min<int64_t>(cellsX_ - 1, int64_t{cx} + reachX);
+}
+
+void SpatialGrid::QueryRadius(Point position, double radius, std::vector<int32_t>& items) const {
+    items.clear();
+    int64_t x0, x1, y0, y1;
+    CellRange(position, radius, x0, x1, y0, y1);
     for (int64_t y = y0; y <= y1; ++y)
         for (int64_t x = x0; x <= x1; ++x) {
             const auto& cell = cells_[static_cast<size_t>(x + y * cellsX_)];

@@ -73,8 +73,27 @@ public:
     // (cleared first, its room reused): cells in row-major order, each cell's
     // items in insertion order; not filtered by distance.
     void QueryRadius(Point position, double radius, std::vector<int32_t>& items) const;
+    // The items QueryRadius lists, in its order, each handed to visit(item);
+    // those for which it returns false leave their cell (the others keep
+    // their order), so a later query does not meet them again.
+    template <class Visit>
+    void VisitRadius(Point position, double radius, Visit&& visit) {
+        int64_t x0, x1, y0, y1;
+        CellRange(position, radius, x0, x1, y0, y1);
+        for (int64_t y = y0; y <= y1; ++y)
+            for (int64_t x = x0; x <= x1; ++x) {
+                auto& cell = cells_[static_cast<size_t>(x + y * cellsX_)];
+                size_t kept = 0;
+                for (size_t i = 0; i < cell.size(); ++i)
+                    if (visit(cell[i])) cell[kept++] = cell[i];
+                cell.resize(kept);
+            }
+    }
 
 private:
+    // The cells within reach of the radius, inclusive.
+    void CellRange(Point position, double radius, int64_t& x0, int64_t& x1, int64_t& y0, int64_t& y1) const;
+
     float wantedSize_;
     int32_t maxCells_;
     int32_t cellsX_ = 0, cellsY_ = 0;

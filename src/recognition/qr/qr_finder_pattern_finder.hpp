@@ -25,9 +25,11 @@ struct RunningMean {
     double Mean = 0, Count = 0, Total = 0;
 };
 
-// Working buffers of the strip matcher, reused from strip to strip.
+// Working buffers of the strip matcher, reused from strip to strip; the
+// matches of the last strip stay in Matches.
 struct QrStripScratch {
     std::vector<PixelRun> Runs, Merged, Twice;
+    std::vector<RunPatternMatch> Matches, Second;
 };
 
 struct QrFinderPatternFinder {
@@ -59,6 +61,11 @@ struct QrFinderPatternFinder {
     // Binarizer::OtsuThresholdOfCounts over the levels lo .. hi (those of a
     // strip's darkest and lightest pixel), its splits scored apart.
     static int32_t StripLevel(std::span<const int32_t, 256> counts, int32_t lo, int32_t hi);
+    // The strip's level when its grey range reaches smallestRange: StripLevel
+    // of its counts between its darkest and lightest pixel (strips up to
+    // kShortStrip pixels find their occupied levels without a pass over the 256).
+    static constexpr size_t kShortStrip = 255;
+    static std::optional<int32_t> ContrastLevel(std::span<const uint8_t> pixels, int32_t smallestRange);
     static void RunsAtLevel(std::span<const uint8_t> pixels, int32_t level, std::vector<PixelRun>& runs);
     static QrHitList ScanRowsInBox(const GrayImage& image, const Rectangle& box);
     static QrHitList ScanColumnsInBox(const GrayImage& image, const Rectangle& box);
@@ -67,14 +74,16 @@ struct QrFinderPatternFinder {
     static std::vector<RunPatternMatch> MatchFinderRuns(const GrayImage& binarized, float tolerance, float quality);
     static std::vector<RunPatternMatch> MatchFinderRuns(std::span<const uint8_t> binarized, float tolerance,
                                                         float quality);
-    static std::vector<RunPatternMatch> MatchFinderRuns(std::span<const uint8_t> binarized, float tolerance,
-                                                        float quality, QrStripScratch& scratch);
+    // With scratch buffers, the matches are those the buffers hold until the
+    // next strip.
+    static const std::vector<RunPatternMatch>& MatchFinderRuns(std::span<const uint8_t> binarized, float tolerance,
+                                                               float quality, QrStripScratch& scratch);
     // MatchFinderRuns over the runs already in the scratch buffers.
-    static std::vector<RunPatternMatch> MatchRuns(float tolerance, float quality, QrStripScratch& scratch);
+    static const std::vector<RunPatternMatch>& MatchRuns(float tolerance, float quality, QrStripScratch& scratch);
     // The matches of a strip of gray pixels at its own threshold (none without
     // contrast); the scratch buffers hold the binarised strip and its runs.
-    static std::vector<RunPatternMatch> MatchStrip(std::span<const uint8_t> pixels, float tolerance, float quality,
-                                                   QrStripScratch& scratch);
+    static const std::vector<RunPatternMatch>& MatchStrip(std::span<const uint8_t> pixels, float tolerance,
+                                                          float quality, QrStripScratch& scratch);
 
     // Candidates from hits.
     static std::vector<QrHitList> ClusterHits(QrHitList hits, const HitClusterParams& params, bool useGrid);

@@ -21,50 +21,68 @@ std::span<const uint8_t> Row(const GrayImage& image, int32_t y, int32_t x0, int3
     return std::span<const uint8_t>(image.Pixels).subspan(at, static_cast<size_t>(x1 - x0));
 }
 
-// The strip's Otsu level when its grey range reaches the limit.
-std::optional<int32_t> ContrastThreshold(std::span<const uint8_t> pixels, int32_t smallestRange) {
-    if (pixels.empty()) return std::nullopt;
-    uint8_t lo = 255, hi = 0;
-    for (uint8_t v : pixels) {
-        lo = std::min(lo, v);
-        hi = std::max(hi, v);
-    }
-    if (hi - lo < smallestRange) return std::nullopt;
-    std::array<int32_t, 256> counts{};
-    for (uint8_t v : pixels) ++counts[v];
-    return static_cast<uint8_t>(QrFinderPatternFinder::StripLevel(counts, lo, hi));
-}
-
 }  // namespace
 
 std::optional<GrayImage> QrFinderPatternFinder::BinarizeIfContrast(const GrayImage& strip, int32_t smallestRange) {
-    const auto t = ContrastThreshold(strip.Pixels, smallestRange);
+    const auto t = ContrastLevel(strip.Pixels, smallestRange);
     if (!t) return std::nullopt;
     return Binarizer::ApplyThreshold(strip, *t);
 }
 
-std::vector<RunPatternMatch> QrFinderPatternFinder::MatchStrip(std::span<const uint8_t> pixels, float tolerance,
-                                                               float quality, QrStripScratch& scratch) {
-    const auto t = ContrastThreshold(pixels, kSmallestRange);
-    if (!t) return {};
+const std::vector<RunPatternMatch>& QrFinderPatternFinder::MatchStrip(std::span<const uint8_t> pixels,
+                                                                      float tolerance, float quality,
+                                                                      QrStripScratch& scratch) {
+    const auto t = ContrastLevel(pixels, kSmallestRange);
+    if (!t) {
+        scratch.Matches.clear();
+        return scratch.Matches;
+    }
     RunsAtLevel(pixels, *t, scratch.Runs);
     return MatchRuns(tolerance, quality, scratch);
 }
 
 namespace {
 
+// Run lengths in sevenths of the window (7 L / sum) within the tolerance of
+// the modules, widened by a twentieth of a module: a window outside these
+// bounds in whole numbers is far outside the float test of the pattern match,
+// which turns it down.
+struct RatioBounds {
+    double OneLow, OneHigh, ThreeLow, ThreeHigh;
+    explicit RatioBounds(float tolerance) {
+        const double t = static_cast<double>(tolerance) + 0.05;
+        OneLow = 1 - t;
+        OneHigh = 1 + t;
+        ThreeLow = 3 - t;
+        ThreeHigh = 3 + t;
+    }
+    bool MayMatch(const PixelRun* r) const {
+        const int64_t sum = int64_t{r[0].Length} + r[1].Length + r[2].Length + r[3].Length + r[4].Length;
+        const double s = static_cast<double>(sum);
+        const auto within = [&](int32_t length, double low, double high) {
+            const double sevenths = 7.0 * static_cast<double>(length);
+            return sevenths >= low * s && sevenths <= high * s;
+        };
+        return sum > 0 && within(r[2].Length, ThreeLow, ThreeHigh) && within(r[0].Length, OneLow, OneHigh) &&
+               within(r[4].Length, OneLow, OneHigh) && within(r[1].Length, OneLow, OneHigh) &&
+               within(r[3].Length, OneLow, OneHigh);
+    }
+};
+
 // Windows of dark, light, dark, light, dark whose middle dark run is at least
 // 3 pixels long, matched against 1:1:3:1:1.
-std::vector<RunPatternMatch> MatchTemplate(const std::vector<PixelRun>& runs, float tolerance, float quality) {
-    std::vector<RunPatternMatch> matches;
+void MatchTemplate(const std::vector<PixelRun>& runs, float tolerance, float quality,
+                   std::vector<RunPatternMatch>& matches) {
+    matches.clear();
+    const RatioBounds bounds(tolerance);
     const int32_t n = static_cast<int32_t>(runs.size());
     for (int32_t i = 2; i < n && n - i >= 3; ++i) {
         const PixelRun& core = runs[static_cast<size_t>(i)];
         if (core.Colour != 0 || core.Length < 3) continue;
+        if (!bounds.MayMatch(&runs[static_cast<size_t>(i) - 2])) continue;
         if (auto m = ScanRunAnalysis::MatchRunPattern(runs, i - 2, kTemplate, 7.0f, tolerance, quality))
             matches.push_back(*m);
     }
-    return matches;
 }
 
 }  // namespace
@@ -80,17 +98,18 @@ std::vector<RunPatternMatch> QrFinderPatternFinder::MatchFinderRuns(std::span<co
     return MatchFinderRuns(binarized, tolerance, quality, scratch);
 }
 
-std::vector<RunPatternMatch> QrFinderPatternFinder::MatchFinderRuns(std::span<const uint8_t> binarized,
-                                                                    float tolerance, float quality,
-                                                                    QrStripScratch& scratch) {
+const std::vector<RunPatternMatch>& QrFinderPatternFinder::MatchFinderRuns(std::span<const uint8_t> binarized,
+                                                                           float tolerance, float quality,
+                                                                           QrStripScratch& scratch) {
     ScanRunAnalysis::RunValuesOfRow(binarized, scratch.Runs);
     return MatchRuns(tolerance, quality, scratch);
 }
 
-std::vector<RunPatternMatch> QrFinderPatternFinder::MatchRuns(float tolerance, float quality,
-                                                              QrStripScratch& scratch) {
+const std::vector<RunPatternMatch>& QrFinderPatternFinder::MatchRuns(float tolerance, float quality,
+                                                                     QrStripScratch& scratch) {
     const std::vector<PixelRun>& runs = scratch.Runs;
-    std::vector<RunPatternMatch> matches = MatchTemplate(runs, tolerance, quality);
+    std::vector<RunPatternMatch>& matches = scratch.Matches;
+    MatchTemplate(runs, tolerance, quality, matches);
     if (runs.empty()) return matches;
     // Without an inner run of one pixel nothing merges (neighbouring runs
     // always differ): the second pass would see the same runs.
@@ -102,7 +121,8 @@ std::vector<RunPatternMatch> QrFinderPatternFinder::MatchRuns(float tolerance, f
     std::vector<PixelRun>& merged = scratch.Merged;
     ScanRunAnalysis::MergeShortRunValues(scratch.Twice, 0, 1, merged);
     if (merged.size() == runs.size()) return matches;
-    for (const RunPatternMatch& m : MatchTemplate(merged, tolerance, quality))
+    MatchTemplate(merged, tolerance, quality, scratch.Second);
+    for (const RunPatternMatch& m : scratch.Second)
         if (ScanRunAnalysis::FindMatchingRun(matches, m, 2) < 0) matches.push_back(m);
     return matches;
 }
@@ -147,7 +167,8 @@ QrHitList QrFinderPatternFinder::ScanRowsInBox(const GrayImage& image, const Rec
     const Rectangle r = ImageOps::ClipToImage(image, box);
     if (r.Width <= 0 || r.Height <= 0) return hits;
     ImageOps::CheckedPixelCount(image);
-    QrStripScratch scratch;
+    // Candidates are many and their boxes small: the buffers are kept by the thread.
+    thread_local QrStripScratch scratch;
     for (int32_t y = r.Y; y < r.Y + r.Height; ++y) {
         for (const RunPatternMatch& m : MatchStrip(Row(image, y, r.X, r.X + r.Width), 0.8f, 0.65f, scratch))
             hits.push_back(QrFinderRowHit::Make(m.Score, {r.X + m.Start, y}, {r.X + m.End, y}));
@@ -162,25 +183,26 @@ QrHitList QrFinderPatternFinder::ScanColumnsInBox(const GrayImage& image, const 
     // Columns without a match at their own threshold are read again in a
     // locally binarised crop, made when the first such column comes.
     std::optional<GrayImage> local;
-    QrStripScratch scratch;
+    // Candidates are many and their boxes small: the buffers are kept by the thread.
+    thread_local QrStripScratch scratch;
     ImageOps::CheckedPixelCount(image);
     const size_t stride = static_cast<size_t>(image.Width);
     std::vector<uint8_t> column(static_cast<size_t>(clipped.Height));
     for (int32_t x = clipped.X; x < clipped.X + clipped.Width; ++x) {
         const uint8_t* at = image.Pixels.data() + static_cast<size_t>(x) + static_cast<size_t>(clipped.Y) * stride;
         for (size_t y = 0; y < column.size(); ++y) column[y] = at[y * stride];
-        const auto t = ContrastThreshold(column, kSmallestRange);
+        const auto t = ContrastLevel(column, kSmallestRange);
         if (!t) continue;
         RunsAtLevel(column, *t, scratch.Runs);
-        std::vector<RunPatternMatch> matches = MatchRuns(0.7f, 0.75f, scratch);
+        const std::vector<RunPatternMatch>* matches = &MatchRuns(0.7f, 0.75f, scratch);
         int32_t y0 = clipped.Y;
-        if (matches.empty()) {
+        if (matches->empty()) {
             if (!local) local = Binarizer::BinarizeLocalMean(ImageOps::Crop(image, clipped), 2);
             const size_t c = static_cast<size_t>(x - clipped.X), w = static_cast<size_t>(local->Width);
             for (size_t y = 0; y < column.size(); ++y) column[y] = local->Pixels[c + y * w];
-            matches = MatchFinderRuns(std::span<const uint8_t>(column), 0.7f, 0.75f, scratch);
+            matches = &MatchFinderRuns(std::span<const uint8_t>(column), 0.7f, 0.75f, scratch);
         }
-        for (const RunPatternMatch& m : matches)
+        for (const RunPatternMatch& m : *matches)
             hits.push_back(QrFinderRowHit::Make(m.Score, {x, y0 + m.Start}, {x, y0 + m.End}));
     }
     return hits;

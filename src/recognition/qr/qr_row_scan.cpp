@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstring>
+#include <optional>
 
 #include "recognition/core/binarizer.hpp"
 #include "recognition/core/dark_changes.hpp"
@@ -61,27 +63,14 @@ void Add(Counts& to, const Counts& from) {
 
 }  // namespace
 
-int32_t QrFinderPatternFinder::StripLevel(std::span<const int32_t, 256> counts, int32_t lo, int32_t hi) {
-    if (lo < 0 || hi > 255 || hi < lo) return Binarizer::OtsuThresholdOfCounts(counts, lo, hi);
-    // The occupied levels with the pixel count and level sum up to each,
-    // listed without a branch per level.
-    std::array<int32_t, 257> levels, below, sums;
-    int64_t n = 0, total = 0;
-    int32_t m = 0;
-    for (int32_t i = lo; i <= hi; ++i) {
-        const int32_t c = counts[static_cast<size_t>(i)];
-        n += c;
-        total += int64_t{c} * i;
-        levels[static_cast<size_t>(m)] = i;
-        below[static_cast<size_t>(m)] = static_cast<int32_t>(n);
-        sums[static_cast<size_t>(m)] = static_cast<int32_t>(total);
-        m += c != 0;
-    }
-    // Float sums of whole numbers below 2^24 are exact in any order: the
-    // scores equal those of the running float sums, and the splits can be
-    // scored apart. Larger strips take the running sums.
-    if (total >= (int64_t{1} << 24) || n > INT32_MAX) return Binarizer::OtsuThresholdOfCounts(counts, lo, hi);
-    const int32_t all = static_cast<int32_t>(n);
+namespace {
+
+// Otsu's level from the occupied levels (ascending) with the pixel count and
+// level sum up to each. Float sums of whole numbers below 2^24 are exact in
+// any order: the scores equal those of the running float sums, and the
+// splits can be scored apart.
+int32_t BestSplit(const std::array<int32_t, 257>& levels, const std::array<int32_t, 257>& below,
+                  const std::array<int32_t, 257>& sums, int32_t m, int32_t all, int32_t total) {
     const float sum = static_cast<float>(total);
     // The last occupied level leaves nothing above it: it splits nothing.
     const int32_t splits = m - 1;
@@ -102,6 +91,74 @@ int32_t QrFinderPatternFinder::StripLevel(std::span<const int32_t, 256> counts, 
         }
     }
     return level;
+}
+
+}  // namespace
+
+int32_t QrFinderPatternFinder::StripLevel(std::span<const int32_t, 256> counts, int32_t lo, int32_t hi) {
+    if (lo < 0 || hi > 255 || hi < lo) return Binarizer::OtsuThresholdOfCounts(counts, lo, hi);
+    // The occupied levels with the pixel count and level sum up to each,
+    // listed without a branch per level.
+    std::array<int32_t, 257> levels, below, sums;
+    int64_t n = 0, total = 0;
+    int32_t m = 0;
+    for (int32_t i = lo; i <= hi; ++i) {
+        const int32_t c = counts[static_cast<size_t>(i)];
+        n += c;
+        total += int64_t{c} * i;
+        levels[static_cast<size_t>(m)] = i;
+        below[static_cast<size_t>(m)] = static_cast<int32_t>(n);
+        sums[static_cast<size_t>(m)] = static_cast<int32_t>(total);
+        m += c != 0;
+    }
+    // Larger strips take the running sums.
+    if (total >= (int64_t{1} << 24) || n > INT32_MAX) return Binarizer::OtsuThresholdOfCounts(counts, lo, hi);
+    return BestSplit(levels, below, sums, m, static_cast<int32_t>(n), static_cast<int32_t>(total));
+}
+
+std::optional<int32_t> QrFinderPatternFinder::ContrastLevel(std::span<const uint8_t> pixels, int32_t smallestRange) {
+    const size_t n = pixels.size();
+    if (n == 0) return std::nullopt;
+    if (n > kShortStrip) {
+        uint8_t lo = 255, hi = 0;
+        for (uint8_t v : pixels) {
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
+        if (hi - lo < smallestRange) return std::nullopt;
+        std::array<int32_t, 256> counts{};
+        for (uint8_t v : pixels) ++counts[v];
+        return static_cast<uint8_t>(StripLevel(counts, lo, hi));
+    }
+    // A short strip (the cuts and boxes of the candidate checks): counts of
+    // a byte and a bit for each occupied level, whose set bits list the
+    // occupied levels in order without a pass over the 256.
+    std::array<uint8_t, 256> counts{};
+    std::array<uint64_t, 4> occupied{};
+    for (uint8_t v : pixels) {
+        ++counts[v];
+        occupied[v >> 6] |= uint64_t{1} << (v & 63);
+    }
+    int32_t first = 0, last = 3;
+    while (occupied[static_cast<size_t>(first)] == 0) ++first;
+    while (occupied[static_cast<size_t>(last)] == 0) --last;
+    const int32_t lo = first * 64 + __builtin_ctzll(occupied[static_cast<size_t>(first)]);
+    const int32_t hi = last * 64 + 63 - __builtin_clzll(occupied[static_cast<size_t>(last)]);
+    if (hi - lo < smallestRange) return std::nullopt;
+    std::array<int32_t, 257> levels, below, sums;
+    int32_t m = 0, seen = 0, total = 0;
+    for (int32_t word = first; word <= last; ++word) {
+        for (uint64_t bits = occupied[static_cast<size_t>(word)]; bits != 0; bits &= bits - 1) {
+            const int32_t v = word * 64 + __builtin_ctzll(bits);
+            seen += counts[static_cast<size_t>(v)];
+            total += counts[static_cast<size_t>(v)] * v;
+            levels[static_cast<size_t>(m)] = v;
+            below[static_cast<size_t>(m)] = seen;
+            sums[static_cast<size_t>(m)] = total;
+            ++m;
+        }
+    }
+    return static_cast<uint8_t>(BestSplit(levels, below, sums, m, static_cast<int32_t>(n), total));
 }
 
 void QrFinderPatternFinder::RunsAtLevel(std::span<const uint8_t> pixels, int32_t level, std::vector<PixelRun>& runs) {
@@ -139,13 +196,31 @@ QrFinderPatternFinder::RowScanHits QrFinderPatternFinder::ScanRowsAndSegments(co
     const size_t segments = segmented ? static_cast<size_t>((width - step + step - 1) / step) : 0;
     QrStripScratch scratch;
     Counts counts;
-    const auto match = [&](std::span<const uint8_t> pixels, int32_t level) {
+    const auto match = [&](std::span<const uint8_t> pixels, int32_t level) -> const std::vector<RunPatternMatch>& {
         RunsAtLevel(pixels, level, scratch.Runs);
         return MatchRuns(0.8f, 0.55f, scratch);
     };
+    // The hits of the row before, which a row of the same pixels repeats.
+    size_t rowsBefore = 0, segmentsBefore = 0;
     for (int32_t y = 0; y < image.Height; ++y) {
         const std::span<const uint8_t> row(image.Pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width),
                                            static_cast<size_t>(width));
+        const size_t rowsFrom = hits.Rows.size(), segmentsFrom = hits.Segments.size();
+        if (y > 0 && std::memcmp(row.data(), row.data() - width, static_cast<size_t>(width)) == 0) {
+            const auto repeat = [y](QrHitList& list, size_t from, size_t to) {
+                for (size_t i = from; i < to; ++i) {
+                    const QrFinderRowHit h = list[i];
+                    list.push_back(QrFinderRowHit::Make(h.Quality, {h.StartX, y}, {h.EndX, y}));
+                }
+            };
+            repeat(hits.Rows, rowsBefore, rowsFrom);
+            repeat(hits.Segments, segmentsBefore, segmentsFrom);
+            rowsBefore = rowsFrom;
+            segmentsBefore = segmentsFrom;
+            continue;
+        }
+        rowsBefore = rowsFrom;
+        segmentsBefore = segmentsFrom;
         uint8_t lo = 255, hi = 0;
         for (Block& b : blocks) {
             uint8_t blo = 255, bhi = 0;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <random>
 #include <string>
 #include <vector>
@@ -183,6 +185,70 @@ TEST(AztecBullsEye, RowRunsAreThoseOfThePixelWalk) {
                                    std::pair{Point{90, 7}, Point{4, 7}}, std::pair{Point{17, 8}, Point{17, 8}},
                                    std::pair{Point{3, 0}, Point{40, 0}}})
             EXPECT_EQ(image.Runs(a, b, t), walked(a, b, t)) << t << " " << a.X << ".." << b.X;
+}
+
+// The one-pass ring test against the plain rule: runs up to ten times the
+// shortest, each within the rounded tolerance of the rings' mean, the rings
+// within it of each other.
+TEST(AztecBullsEye, OnePassRingTestIsThePlainRule) {
+    const auto proportionate = [](const std::vector<int32_t>& runs) {
+        const int32_t hi = *std::max_element(runs.begin(), runs.end()), lo = *std::min_element(runs.begin(), runs.end());
+        return lo > 0 && hi / lo <= 10;
+    };
+    const auto withinTolerance = [](const std::vector<int32_t>& runs, int32_t count) {
+        const int32_t mid = (count - 1) / 2;
+        int64_t sum = 0;
+        for (int32_t w : runs) sum += w;
+        const float mean = static_cast<float>(sum - runs[static_cast<size_t>(mid)]) / static_cast<float>(count - 1);
+        const double tolerance = std::nearbyint(static_cast<double>(mean) * 0.5 + static_cast<double>(mean) * 0.25);
+        int32_t lo = INT32_MAX, hi = INT32_MIN;
+        for (int32_t i = 0; i < count; ++i) {
+            const int32_t w = runs[static_cast<size_t>(i)];
+            if (std::abs(static_cast<double>(w) - mean) > tolerance) return false;
+            if (i == mid) continue;
+            lo = std::min(lo, w);
+            hi = std::max(hi, w);
+        }
+        return hi - lo <= tolerance;
+    };
+    std::mt19937 random(8);
+    int rings = 0;
+    for (int trial = 0; trial < 50000; ++trial) {
+        const int32_t count = trial % 2 == 0 ? 7 : 11;
+        const int32_t module = 1 + static_cast<int32_t>(random() % 12), spread = 1 + static_cast<int32_t>(random() % 8);
+        std::vector<int32_t> runs(static_cast<size_t>(count));
+        for (int32_t& w : runs)
+            w = std::max(trial % 50 == 0 ? 0 : 1, module + static_cast<int32_t>(random() % spread) - spread / 2);
+        if (trial % 3 == 0) runs[static_cast<size_t>((count - 1) / 2)] += static_cast<int32_t>(random() % 12);
+        const bool ring = withinTolerance(runs, count);
+        rings += ring;
+        ASSERT_EQ(AztecReader::RunsLookLikeRings(runs, 0, count), ring) << trial;
+        ASSERT_EQ(AztecReader::TryCandidateAt(runs, 0, count, {0, 0}, {100, 0}).has_value(),
+                  proportionate(runs) && ring)
+            << trial;
+    }
+    EXPECT_GT(rings, 1000);
+}
+
+// The first runs of a walk are the walk's runs cut short: rows both ways,
+// columns, oblique lines.
+TEST(AztecBullsEye, FirstRunsAreTheWalksFirstRuns) {
+    std::mt19937 random(13);
+    GrayImage g(61, 47, 255);
+    for (uint8_t& p : g.Pixels) p = static_cast<uint8_t>(random() % 3 == 0 ? random() % 256 : random() % 2 * 255);
+    AztecScanImage image(g);
+    for (int trial = 0; trial < 3000; ++trial) {
+        const Point a{static_cast<int32_t>(random() % 70) - 5, static_cast<int32_t>(random() % 55) - 4};
+        Point b{static_cast<int32_t>(random() % 70) - 5, static_cast<int32_t>(random() % 55) - 4};
+        if (trial % 3 == 0) b.Y = a.Y;
+        if (trial % 3 == 1) b.X = a.X;
+        const int32_t t = trial % 5 == 0 ? -1 : static_cast<int32_t>(random() % 257);
+        const std::vector<int32_t> all = image.Runs(a, b, t);
+        for (size_t limit : {size_t{1}, size_t{4}, size_t{6}, size_t{1000}}) {
+            const std::vector<int32_t> first(all.begin(), all.begin() + static_cast<ptrdiff_t>(std::min(limit, all.size())));
+            ASSERT_EQ(image.Runs(a, b, t, limit), first) << trial << " " << limit;
+        }
+    }
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 // information modes), the height levels and the scan's run tests.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -174,6 +177,52 @@ TEST(PostalScan, SimilarBarsAndSymbolEnd) {
     walk.back() = 20;
     walk.insert(walk.end(), {3, 50});
     EXPECT_EQ(postal::FindSymbolEnd(walk), 79);
+}
+
+// A walk that stops at the symbol's end finds the end of the whole walk, with
+// the same runs, starts and lasts up to two runs past it.
+TEST(PostalScan, WalkToTheSymbolEndIsTheWholeWalksStart) {
+    std::mt19937 random(4);
+    GrayImage image(300, 40, 255);
+    ScanRequest request;
+    ResultLog log;
+    ScanContext context(request, log);
+    context.Gray = std::shared_ptr<GrayImage>(&image, [](GrayImage*) {});
+    int ended = 0;
+    for (int trial = 0; trial < 400; ++trial) {
+        // Rows of bars and gaps of 1-6 pixels, now and then a wide gap or a
+        // run of even bars.
+        for (int32_t y = 0; y < image.Height; ++y) {
+            int32_t x = 0;
+            bool dark = true;
+            while (x < image.Width) {
+                int32_t run = 1 + static_cast<int32_t>(random() % 6);
+                if (random() % 40 == 0) run = 12 + static_cast<int32_t>(random() % 20);
+                if (trial % 2 == 0 && x < 200) run = 3;
+                for (int32_t i = 0; i < run && x < image.Width; ++i, ++x)
+                    image.Pixels[static_cast<size_t>(x + y * image.Width)] = dark ? 30 : 220;
+                dark = !dark;
+            }
+        }
+        const int32_t y = static_cast<int32_t>(random() % image.Height);
+        const Point p{0, y}, e{image.Width - 1, static_cast<int32_t>(random() % image.Height)};
+        const auto whole = postal::WalkBetween(context, postal::Orientation::East, 128, p, e);
+        const auto cut = postal::WalkBetween(context, postal::Orientation::East, 128, p, e, true);
+        ASSERT_TRUE(whole && cut);
+        const int32_t end = postal::FindSymbolEnd(whole->Runs);
+        ASSERT_EQ(postal::FindSymbolEnd(cut->Runs), end) << trial;
+        ended += cut->RunCount() < whole->RunCount();
+        if (cut->RunCount() < whole->RunCount()) {
+            ASSERT_GE(cut->RunCount(), end + 3) << trial;
+            const auto whole_ = static_cast<size_t>(end + 2);
+            EXPECT_TRUE(std::equal(cut->Runs.begin(), cut->Runs.begin() + whole_, whole->Runs.begin())) << trial;
+            EXPECT_TRUE(std::equal(cut->Starts.begin(), cut->Starts.end(), whole->Starts.begin())) << trial;
+            EXPECT_TRUE(std::equal(cut->Lasts.begin(), cut->Lasts.begin() + whole_, whole->Lasts.begin())) << trial;
+        } else {
+            EXPECT_EQ(cut->Runs, whole->Runs) << trial;
+        }
+    }
+    EXPECT_GT(ended, 100);
 }
 
 TEST(AustraliaPostDecoding, TablesParityAndModes) {

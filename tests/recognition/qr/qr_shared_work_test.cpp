@@ -61,6 +61,19 @@ TEST(QrSharedWork, OnePassRowScanGivesTheRowAndSegmentHits) {
         ExpectSameHits(one.Rows, F::ScanRows(image, 1, 0, 0));
         ExpectSameHits(one.Segments, F::ScanRowSegments(image, 512));
     }
+    // Rows that repeat the row above (their hits are the row above's).
+    size_t repeated = 0;
+    for (int32_t width : {40, 700, 1301}) {
+        GrayImage image = BarPicture(width, 40, static_cast<uint32_t>(width) + 1);
+        for (int32_t y = 1; y < image.Height; ++y)
+            if (y % 4 != 0)
+                std::copy_n(image.Pixels.begin() + (y - 1) * width, width, image.Pixels.begin() + y * width);
+        const F::RowScanHits one = F::ScanRowsAndSegments(image, 512);
+        repeated += one.Rows.size();
+        ExpectSameHits(one.Rows, F::ScanRows(image, 1, 0, 0));
+        ExpectSameHits(one.Segments, F::ScanRowSegments(image, 512));
+    }
+    EXPECT_GT(repeated, 0u);
     // A symbol on a light page wider than a segment.
     const GrayImage grid = qrtest::ZintGrid(58, "--vers=2", "ROW SCAN");
     if (grid.Width == 0) GTEST_SKIP() << "zint is not available";
