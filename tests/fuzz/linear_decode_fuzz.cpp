@@ -17,10 +17,12 @@
 #include "recognition/linear/code128_reader.hpp"
 #include "recognition/linear/code16k_definition.hpp"
 #include "recognition/linear/code16k_reader.hpp"
+#include "recognition/linear/code93_definition.hpp"
 #include "recognition/linear/code93_readers.hpp"
 #include "recognition/linear/decoding_engine.hpp"
 #include "recognition/linear/ean_upc_definitions.hpp"
 #include "recognition/linear/ean_upc_readers.hpp"
+#include "recognition/linear/edge_distance_engine.hpp"
 #include "recognition/linear/linear_merge_passes.hpp"
 #include "recognition/linear/linear_read_stage.hpp"
 #include "recognition/linear/location/band_line_sampler.hpp"
@@ -34,7 +36,7 @@ using namespace zelkar::recognition;
 namespace {
 
 const LinearSymbologyDefinition& Definition(uint8_t pick) {
-    switch (pick % 12) {
+    switch (pick % 14) {
         case 0: return EanUpcDefinition::Ean13();
         case 1: return EanUpcDefinition::Ean8();
         case 2: return EanUpcDefinition::Upca();
@@ -46,6 +48,8 @@ const LinearSymbologyDefinition& Definition(uint8_t pick) {
         case 9: return CodabarDefinition::Instance();
         case 10: return Code11Definition::Instance();
         case 11: return MsiDefinition::Instance();
+        case 12: return Code93Definition::Instance();
+        case 13: return Code16KDefinition::Instance();
         default: return EanUpcDefinition::Isbn();
     }
 }
@@ -54,6 +58,8 @@ const LinearSymbologyDefinition& Definition(uint8_t pick) {
 const LinearDecodingEngine& EngineFor(const LinearSymbologyDefinition& definition) {
     if (dynamic_cast<const EanUpcDefinition*>(&definition)) return EanUpcEngine::Instance();
     if (dynamic_cast<const TwoWidthDefinition*>(&definition)) return TwoWidthEngine::Instance();
+    if (&definition == &Code93Definition::Instance() || &definition == &Code16KDefinition::Instance())
+        return EdgeDistanceEngine::Instance();
     return MultiWidthEngine::Instance();
 }
 

@@ -5,7 +5,7 @@
 
 #include "symbology/bar_code_read_type.hpp"
 #include "recognition/linear/code16k_definition.hpp"
-#include "recognition/linear/decoding_engine.hpp"
+#include "recognition/linear/edge_distance_engine.hpp"
 #include "recognition/linear/result_collector.hpp"
 #include "recognition/linear/row_decoder.hpp"
 #include "recognition/linear/scan_line.hpp"
@@ -40,7 +40,7 @@ int32_t Code16KReader::RowNumberOf(int32_t startValue, int32_t stopValue) {
 
 int32_t Code16KReader::Read(ScanLine& line, const LinearReaderSettings& settings) {
     if (typeid(line) != typeid(LocatedScanLine)) return 0;
-    const ResultLog candidates = LinearRowDecoder::DecodeRow(MultiWidthEngine::Instance(), line,
+    const ResultLog candidates = LinearRowDecoder::DecodeRow(EdgeDistanceEngine::Instance(), line,
                                                              Code16KDefinition::Instance(), settings.CollectCandidates);
     bool found = false;
     for (const auto& candidate : candidates) {

@@ -9,7 +9,7 @@
 
 #include "recognition/linear/code16k_definition.hpp"
 #include "recognition/linear/code16k_reader.hpp"
-#include "recognition/linear/decoding_engine.hpp"
+#include "recognition/linear/edge_distance_engine.hpp"
 #include "recognition/linear/result_collector.hpp"
 #include "recognition/linear/scan_line.hpp"
 #include "symbology/bar_code_read_type.hpp"
@@ -103,7 +103,7 @@ int32_t Code16KReader::SweepAlong(LocatedScanLine& line, double dx, double dy, d
     const auto length = static_cast<int32_t>(alongHi - alongLo) + 3;
     if (length < 39 || length > 4 * (image.Width + image.Height) || acrossHi - acrossLo < 2) return 0;
 
-    const MultiWidthEngine& engine = MultiWidthEngine::Instance();
+    const EdgeDistanceEngine& engine = EdgeDistanceEngine::Instance();
     const Code16KDefinition& definition = Code16KDefinition::Instance();
     // Samples every half pixel, bilinear between pixel centres.
     const auto pixel = [&](int64_t x, int64_t y) -> double {

@@ -7,7 +7,7 @@
 #include "symbology/full_ascii_table.hpp"
 #include "symbology/check_digit.hpp"
 #include "recognition/linear/code93_definition.hpp"
-#include "recognition/linear/decoding_engine.hpp"
+#include "recognition/linear/edge_distance_engine.hpp"
 #include "recognition/linear/row_decoder.hpp"
 #include "recognition/linear/scan_line.hpp"
 
@@ -62,7 +62,7 @@ std::u16string SymbolText(char16_t v) {
 }
 
 ResultLog Decode(ScanLine& line, const LinearReaderSettings& settings, const LinearRowDecoder::ReadingCheck& check) {
-    return LinearRowDecoder::DecodeRow(MultiWidthEngine::Instance(), line, Code93Definition::Instance(),
+    return LinearRowDecoder::DecodeRow(EdgeDistanceEngine::Instance(), line, Code93Definition::Instance(),
                                        settings.CollectCandidates, settings.ValidatesMandatory() ? check : nullptr,
                                        kCandidateTexts, LinearRowDecoder::kGuessFit);
 }

@@ -30,7 +30,7 @@ public:
 
     // The last symbol decoded on the runs, or none. A hint above 0 becomes
     // the quality of the result (the score of a candidate).
-    std::shared_ptr<DecodedResult> DecodeRow(const ScanLine& line, const LinearSymbologyDefinition& definition,
+    virtual std::shared_ptr<DecodedResult> DecodeRow(const ScanLine& line, const LinearSymbologyDefinition& definition,
                                              std::span<const int32_t> runs, float hint) const;
     // The pattern of the kind at the index: its module counts and value.
     // A kind the engine does not handle is an invalid-operation failure.
@@ -107,7 +107,7 @@ private:
     EanUpcEngine() = default;
 };
 
-class MultiWidthEngine final : public LinearDecodingEngine {
+class MultiWidthEngine : public LinearDecodingEngine {
 public:
     static const MultiWidthEngine& Instance();
     bool MatchPatternAt(std::span<const int32_t> runs, int64_t index, const LinearSymbologyDefinition& definition,
@@ -127,7 +127,6 @@ protected:
                      std::vector<int32_t>& stopModules, int16_t& stopValue) const override;
     void Annotate(const Call& call, DecodedResult& result) const override;
 
-private:
     MultiWidthEngine() = default;
 };
 

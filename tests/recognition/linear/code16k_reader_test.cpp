@@ -177,7 +177,8 @@ TEST(Code16KReader, OnlyLocatedLinesGiveRows) {
 }
 
 // zint symbols of 2 to 16 rows with code-set changes across rows, at 1.5-4
-// px a module, upright, quarter turns, small angles.
+// px a module (2.5 px: modules of 2 and 3 px by turns), upright, quarter
+// turns, small angles.
 TEST(Code16KReader, ZintSymbols) {
     const std::string texts[] = {
         "AB",
@@ -191,8 +192,8 @@ TEST(Code16KReader, ZintSymbols) {
     };
     std::string misses, soft;
     for (const std::string& text : texts) {
-        for (const double px : {1.5, 2.0, 3.0, 4.0}) {
-            for (const double turn : {0.0, 90.0, 180.0, 270.0, 3.0, -4.0}) {
+        for (const double px : {1.5, 2.0, 2.5, 3.0, 4.0}) {
+            for (const double turn : {0.0, 90.0, 180.0, 270.0, 3.0, -4.0, 7.0}) {
                 const auto r = Scan(ZintPicture(kZintCode16K, text, px, turn), Flag(R::Code16K));
                 const std::string at = std::to_string(text.size()) + " characters at " + std::to_string(px) +
                                        " px, " + std::to_string(turn) + " degrees";
@@ -203,7 +204,8 @@ TEST(Code16KReader, ZintSymbols) {
                 }
                 if (r.size() == 1) continue;
                 // At 1.5 px the locator finds no region over the symbol of
-                // 13 rows, and turned symbols give no line inside one row.
+                // 13 rows upright, over some turned ones none, and the lines
+                // of others cross the rows.
                 const bool quarter = std::fmod(turn, 90.0) == 0;
                 (px >= 2 || (quarter && text.size() < 100) ? misses : soft) +=
                     "\n  " + at + ": " + std::to_string(r.size());
@@ -224,7 +226,7 @@ TEST(Code16KReader, OwnSymbols) {
                                     u"Own 16K of many rows: 0123456789 abcdefghijklmnop ABCDEFGHIJKLMNOP"};
     std::string misses;
     for (const auto& text : texts)
-        for (const float px : {1.5f, 2.0f, 3.0f, 4.0f})
+        for (const float px : {1.5f, 2.0f, 2.5f, 3.0f, 4.0f})
             for (const float rotation : {0.0f, 90.0f, 180.0f, 270.0f}) {
                 const auto r = Scan(OwnPicture(SymbologyType::Code16K, text, px, rotation), Flag(R::Code16K));
                 for (const auto& one : r) EXPECT_EQ(one.text, text);

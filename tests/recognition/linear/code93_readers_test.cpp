@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -187,7 +188,8 @@ TEST(Code93Extended, TextsAndChecks) {
 }
 
 // zint draws every ASCII character: a row at 2 px a module through each
-// reader, then whole pictures at 1.5-4 px, turned, through the read stage.
+// reader, then whole pictures at 1.5-4 px (2.5 px: modules of 2 and 3 px by
+// turns), turned, through the read stage: every one reads.
 TEST(Code93Readers, ZintSymbols) {
     constexpr int kCode93 = 25;
     struct Case { std::string data; std::u16string standard; };
@@ -199,7 +201,7 @@ TEST(Code93Readers, ZintSymbols) {
         {"\x01\x1F\x7F@`z", u""},
     };
     const uint64_t both = Flag(R::Code93Standard) | Flag(R::Code93Extended);
-    std::string misses, small;
+    std::string misses;
     for (const Case& c : cases) {
         const std::u16string text = Utf8ToUtf16(c.data);
         if (c.data.find('\x01') == std::string::npos) {
@@ -212,7 +214,7 @@ TEST(Code93Readers, ZintSymbols) {
         }
         // With both types asked for, a symbol of plain data gives one of
         // the two results; every result has the right text.
-        for (const double px : {1.5, 2.0, 3.0, 4.0})
+        for (const double px : {1.5, 2.0, 2.5, 3.0, 4.0})
             for (const double turn : {0.0, 90.0, 180.0, 270.0, 4.0, -7.0}) {
                 const std::string at = c.data + " at " + std::to_string(px) + " px, " + std::to_string(turn);
                 const auto r = Scan(ZintPicture(kCode93, c.data, px, turn), both);
@@ -220,11 +222,10 @@ TEST(Code93Readers, ZintSymbols) {
                     EXPECT_EQ(one.check.size() >= 2, true) << at;
                     EXPECT_EQ(one.text, one.type == Flag(R::Code93Standard) ? c.standard : text) << at;
                 }
-                if (r.size() != 1) (px < 2 ? small : misses) += "\n  " + at + ": " + std::to_string(r.size());
+                if (r.size() != 1) misses += "\n  " + at + ": " + std::to_string(r.size());
             }
     }
     EXPECT_EQ(misses, "");
-    std::printf("zint Code 93 at 1.5 px, not read:%s\n", small.c_str());
 }
 
 // zint pictures of plain and full-ASCII data read alike by the library,
@@ -269,29 +270,36 @@ TEST(Code93Readers, NoReadingAcrossOtherSymbols) {
                 ADD_FAILURE() << o.zint << " " << o.data << " at " << turn << ": " << Utf16ToUtf8(r.text);
 }
 
-// The library's own Code 93 and Code 93 Extended with a caption and the text.
+// The library's own Code 93 and Code 93 Extended with a caption and the
+// text, 1.5-4 px a module. Known misses: at 4 px, short symbols with wide
+// spaces whose located lines each cover a part of the symbol; at 1.5 px
+// the long extended one upright and on its sides, whose lines lose narrow
+// bars.
 TEST(Code93Readers, OwnSymbols) {
     const struct { SymbologyType type; std::u16string data; uint64_t read; } cases[] = {
         {SymbologyType::Code93Standard, u"ZELKAR 93", Flag(R::Code93Standard)},
         {SymbologyType::Code93Standard, u"12345-$/+%", Flag(R::Code93Standard)},
         {SymbologyType::Code93Extended, u"Zelkar reads 93!", Flag(R::Code93Extended)},
     };
-    std::string misses, outer;
+    const std::set<std::string> known = {"ZELKAR 93 4.0 0",          "12345-$/+% 4.0 0",
+                                         "12345-$/+% 4.0 270",        "Zelkar reads 93! 1.5 0",
+                                         "Zelkar reads 93! 1.5 90",   "Zelkar reads 93! 1.5 270"};
+    std::string misses, reads;
     for (const auto& c : cases)
-        for (const float px : {1.5f, 2.0f, 3.0f, 4.0f})
+        for (const float px : {1.5f, 2.0f, 2.5f, 3.0f, 4.0f})
             for (const float rotation : {0.0f, 90.0f, 180.0f, 270.0f}) {
                 const auto r = Scan(OwnPicture(c.type, c.data, px, rotation), c.read);
                 for (const auto& one : r) {
                     EXPECT_EQ(one.text, c.data);
                     EXPECT_EQ(one.check.size() >= 2, true);
                 }
-                if (r.size() != 1)
-                    (px < 2 || px > 3 ? outer : misses) += "\n  " + Utf16ToUtf8(c.data) + " at " +
-                                                           std::to_string(px) + " px, " + std::to_string(rotation) +
-                                                           ": " + std::to_string(r.size());
+                char at[64];
+                std::snprintf(at, sizeof at, "%s %.1f %.0f", Utf16ToUtf8(c.data).c_str(), px, rotation);
+                if (known.count(at) == 0 && r.size() != 1) misses += "\n  " + std::string(at) + ": " + std::to_string(r.size());
+                if (known.count(at) != 0 && r.size() == 1) reads += "\n  " + std::string(at);
             }
     EXPECT_EQ(misses, "");
-    std::printf("own Code 93 at 1.5 and 4 px, not read:%s\n", outer.c_str());
+    if (!reads.empty()) std::printf("own Code 93 known misses that read:%s\n", reads.c_str());
 }
 
 }  // namespace
