@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <limits>
 #include <span>
 
 #include "recognition/core/dark_changes.hpp"
@@ -101,17 +102,7 @@ std::vector<int32_t> AztecScanImage::Runs(Point a, Point b, int32_t threshold) {
                 threshold, runs);
         return runs;
     }
-    bool previous = false;
-    Walk(a, b, [&](uint8_t v) {
-        const bool dark = v < threshold;
-        if (!runs.empty() && dark == previous) {
-            ++runs.back();
-        } else {
-            runs.push_back(1);
-        }
-        previous = dark;
-        return true;
-    });
+    WalkRuns(a, b, threshold, std::numeric_limits<size_t>::max(), runs);
     return runs;
 }
 
@@ -119,6 +110,11 @@ std::vector<int32_t> AztecScanImage::Runs(Point a, Point b, int32_t threshold, s
     std::vector<int32_t> runs;
     if (Width() <= 0 || Height() <= 0 || limit == 0) return runs;
     if (threshold < 0) threshold = LineThreshold(a, b);
+    WalkRuns(a, b, threshold, limit, runs);
+    return runs;
+}
+
+void AztecScanImage::WalkRuns(Point a, Point b, int32_t threshold, size_t limit, std::vector<int32_t>& runs) const {
     bool previous = false;
     Walk(a, b, [&](uint8_t v) {
         const bool dark = v < threshold;
@@ -131,7 +127,6 @@ std::vector<int32_t> AztecScanImage::Runs(Point a, Point b, int32_t threshold, s
         previous = dark;
         return true;
     });
-    return runs;
 }
 
 void AztecScanImage::RowRuns(std::span<const uint8_t> pixels, int32_t threshold, std::vector<int32_t>& runs) {

@@ -59,6 +59,8 @@ private:
     void Clamp(Point& p) const;
     template <class Visit>
     void Walk(Point a, Point b, Visit&& visit) const;
+    // Appends the runs along the line, stopping before a run past limit.
+    void WalkRuns(Point a, Point b, int32_t threshold, size_t limit, std::vector<int32_t>& runs) const;
 
     const GrayImage* image_;
     std::vector<uint8_t> padded_;  // pixels of an image whose array is short
