@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -11,6 +12,29 @@
 #include "util/errors.hpp"
 
 namespace zelkar::recognition {
+
+const GradientAngles::Entry& GradientAngles::Of(float com1, float com2) {
+    // Whole differences of 8-bit levels come from the table, filled as they
+    // are met; any other pair is worked out in `spare`.
+    if (std::fabs(com1) <= static_cast<float>(kReach) && std::fabs(com2) <= static_cast<float>(kReach)) {
+        const auto i1 = static_cast<int32_t>(com1), i2 = static_cast<int32_t>(com2);
+        if (static_cast<float>(i1) == com1 && static_cast<float>(i2) == com2) {
+            if (entries_.empty()) entries_.assign(kSide * kSide, Entry{std::numeric_limits<float>::quiet_NaN(), 0, 0});
+            Entry& e = entries_[static_cast<size_t>(i1 + kReach) * kSide + static_cast<size_t>(i2 + kReach)];
+            if (std::isnan(e.Angle)) e = Compute(com1, com2);
+            return e;
+        }
+    }
+    spare_ = Compute(com1, com2);
+    return spare_;
+}
+
+GradientAngles::Entry GradientAngles::Compute(float com1, float com2) {
+    const double gx = (static_cast<double>(com1) + com2) / 2;
+    const double gy = (static_cast<double>(com1) - com2) / 2;
+    const auto angle = static_cast<float>(std::atan2(gx, -gy));
+    return {angle, std::cos(angle), std::sin(angle)};
+}
 
 LsdThreadStorage& ThreadLsdStorage() {
     thread_local LsdThreadStorage storage;
@@ -118,6 +142,7 @@ LevelLineField::~LevelLineField() {
 template <class Rows>
 void LevelLineField::ComputeGradient(int32_t w, int32_t h, Rows rows, double threshold) {
     const auto width = static_cast<size_t>(w);
+    GradientAngles& angleTable = ThreadLsdStorage().Angles8;
     float largest = 0;
     const float* lower = h > 0 ? rows(0) : nullptr;
     for (int32_t y = 0; y + 1 < h; ++y) {
@@ -136,11 +161,10 @@ void LevelLineField::ComputeGradient(int32_t w, int32_t h, Rows rows, double thr
             if (magnitudes[x] > threshold) {
                 const float com1 = lower[x + 1] - upper[x];
                 const float com2 = upper[x + 1] - lower[x];
-                const double gx = (static_cast<double>(com1) + com2) / 2;
-                const double gy = (static_cast<double>(com1) - com2) / 2;
-                angle = static_cast<float>(std::atan2(gx, -gy));
-                cosine = std::cos(angle);
-                sine = std::sin(angle);
+                const GradientAngles::Entry& e = angleTable.Of(com1, com2);
+                angle = e.Angle;
+                cosine = e.Cosine;
+                sine = e.Sine;
             }
             angles[x] = angle;
             cs[2 * x] = cosine;
