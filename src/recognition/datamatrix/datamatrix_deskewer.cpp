@@ -10,6 +10,7 @@
 #include "recognition/core/image_ops.hpp"
 #include "recognition/core/run_tracer.hpp"
 #include "recognition/core/scan_threshold.hpp"
+#include "recognition/datamatrix/line_value_stretches.hpp"
 #include "util/grids.hpp"
 #include "util/numeric.hpp"
 
@@ -27,30 +28,6 @@ int32_t XDescThenYDesc(Point a, Point b) { return a.X != b.X ? WrappingSub(b.X, 
 template <class Order>
 Point First(const std::vector<Point>& points, Order order) {
     return *std::min_element(points.begin(), points.end(), [&](Point a, Point b) { return order(a, b) < 0; });
-}
-
-// True when the values within [n - need, need - 1], which every stretch of
-// `need` values covers, hold a value at most `lowest` and one at least `highest`.
-bool CrossesBothExtremes(const std::vector<uint8_t>& values, double need, int32_t lowest, int32_t highest) {
-    const auto n = static_cast<double>(values.size());
-    if (!(need > n / 2) || need > n) return false;
-    const auto from = static_cast<size_t>(n - need), to = static_cast<size_t>(need);
-    bool low = false, high = false;
-    for (size_t k = from; k < to && !(low && high); ++k) {
-        low = low || values[k] <= lowest;
-        high = high || values[k] >= highest;
-    }
-    return low && high;
-}
-
-// True when some stretch of values below `level` is at least `length` long.
-bool HasStretchBelow(const std::vector<uint8_t>& values, int32_t level, double length) {
-    size_t current = 0;
-    for (const uint8_t v : values) {
-        current = v < level ? current + 1 : 0;
-        if (static_cast<double>(current) >= length) return true;
-    }
-    return length <= 0;
 }
 
 // A dark corner estimate pushed outward along the dark area.
@@ -177,20 +154,17 @@ std::vector<DataMatrixDeskewer::Segment> DataMatrixDeskewer::SelectEdgeSegments(
             const WholeLineLevels::Levels& whole = a.X == b.X ? levels->Column(a.X) : levels->Row(a.Y);
             t = whole.Threshold, lowest = whole.Lowest, highest = whole.Highest;
         } else {
-            for (const uint8_t v : values) {
-                lowest = std::min<int32_t>(lowest, v);
-                highest = std::max<int32_t>(highest, v);
-            }
+            line_value_stretches::Extremes(values.data(), 0, values.size(), lowest, highest);
             // With two levels or more the split lies at most at the highest
             // level, so a kept (dark) run holds none of it: without a long
             // enough stretch below it the line keeps nothing.
-            if (lowest < highest && !HasStretchBelow(values, highest, reach)) continue;
+            if (lowest < highest && !line_value_stretches::HasStretchBelow(values, highest, reach)) continue;
         }
         // The split lies above the lowest level and at most at the highest:
         // a pixel of each within the stretch that every long enough stretch
         // of the line covers breaks every dark and every light run there, so
         // no run reaches the length (needs a stretch over half the line).
-        if (lowest < highest && CrossesBothExtremes(values, reach, lowest, highest)) continue;
+        if (lowest < highest && line_value_stretches::CrossesBothExtremes(values, reach, lowest, highest)) continue;
         if (diagonal) {
             for (const uint8_t v : values) ++histogram[v];
             t = OtsuThresholdOfHistogram(histogram, static_cast<int64_t>(values.size()), lowest, highest);

@@ -13,22 +13,6 @@
 
 namespace zelkar::recognition {
 
-const GradientAngles::Entry& GradientAngles::Of(float com1, float com2) {
-    // Whole differences of 8-bit levels come from the table, filled as they
-    // are met; any other pair is worked out in `spare`.
-    if (std::fabs(com1) <= static_cast<float>(kReach) && std::fabs(com2) <= static_cast<float>(kReach)) {
-        const auto i1 = static_cast<int32_t>(com1), i2 = static_cast<int32_t>(com2);
-        if (static_cast<float>(i1) == com1 && static_cast<float>(i2) == com2) {
-            if (entries_.empty()) entries_.assign(kSide * kSide, Entry{std::numeric_limits<float>::quiet_NaN(), 0, 0});
-            Entry& e = entries_[static_cast<size_t>(i1 + kReach) * kSide + static_cast<size_t>(i2 + kReach)];
-            if (std::isnan(e.Angle)) e = Compute(com1, com2);
-            return e;
-        }
-    }
-    spare_ = Compute(com1, com2);
-    return spare_;
-}
-
 GradientAngles::Entry GradientAngles::Compute(float com1, float com2) {
     const double gx = (static_cast<double>(com1) + com2) / 2;
     const double gy = (static_cast<double>(com1) - com2) / 2;
@@ -144,6 +128,9 @@ void LevelLineField::ComputeGradient(int32_t w, int32_t h, Rows rows, double thr
     const auto width = static_cast<size_t>(w);
     GradientAngles& angleTable = ThreadLsdStorage().Angles8;
     float largest = 0;
+    // The largest float not above the threshold.
+    auto belowThreshold = static_cast<float>(threshold);
+    if (static_cast<double>(belowThreshold) > threshold) belowThreshold = std::nextafter(belowThreshold, -1.0f);
     const float* lower = h > 0 ? rows(0) : nullptr;
     for (int32_t y = 0; y + 1 < h; ++y) {
         const float* upper = lower;
@@ -155,8 +142,7 @@ void LevelLineField::ComputeGradient(int32_t w, int32_t h, Rows rows, double thr
         // Magnitudes first (in vector registers), then the angles of the
         // pixels above the threshold.
         RowMagnitudes(upper, lower, magnitudes, w - 1);
-        for (int32_t x = 0; x + 1 < w; ++x) {
-            largest = std::max(largest, magnitudes[x]);
+        const auto angleOf = [&](int32_t x) {
             float angle = kNotDefined, cosine = 0, sine = 0;
             if (magnitudes[x] > threshold) {
                 const float com1 = lower[x + 1] - upper[x];
@@ -169,6 +155,32 @@ void LevelLineField::ComputeGradient(int32_t w, int32_t h, Rows rows, double thr
             angles[x] = angle;
             cs[2 * x] = cosine;
             cs[2 * x + 1] = sine;
+        };
+        int32_t x = 0;
+#if defined(__SSE2__)
+        // Four pixels at a time: those all at or below the threshold (by a
+        // float bound at or below it) get no angle at once.
+        __m128 most = _mm_setzero_ps();
+        const __m128 bound = _mm_set1_ps(belowThreshold);
+        const __m128 none = _mm_set1_ps(kNotDefined), zero = _mm_setzero_ps();
+        for (; x + 4 < w; x += 4) {
+            const __m128 m = _mm_loadu_ps(magnitudes + x);
+            most = _mm_max_ps(m, most);
+            if (_mm_movemask_ps(_mm_cmpgt_ps(m, bound)) == 0) {
+                _mm_storeu_ps(angles + x, none);
+                _mm_storeu_ps(cs + 2 * x, zero);
+                _mm_storeu_ps(cs + 2 * x + 4, zero);
+            } else {
+                for (int32_t i = 0; i < 4; ++i) angleOf(x + i);
+            }
+        }
+        alignas(16) float lanes[4];
+        _mm_store_ps(lanes, most);
+        for (const float v : lanes) largest = std::max(largest, v);
+#endif
+        for (; x + 1 < w; ++x) {
+            largest = std::max(largest, magnitudes[x]);
+            angleOf(x);
         }
         // The last column has no gradient.
         magnitudes[w - 1] = 0;
