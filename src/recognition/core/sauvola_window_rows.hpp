@@ -12,6 +12,10 @@
 #include "recognition/core/rolling_window_sums.hpp"
 #include "recognition/core/scratch_buffer.hpp"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zelkar::recognition {
 
 class SauvolaWindowRows {
@@ -54,7 +58,31 @@ private:
     float* FillMeans(int64_t y) {
         means_.SetRow(static_cast<int32_t>(y));
         float* mean = MeanRow(y);
-        for (int32_t x = 0; x < width_; ++x) mean[x] = means_.Mean(x);
+        int32_t x = 0;
+#if defined(__SSE2__)
+        // Windows whole across, four at a time: their sums (below 2^31) as
+        // 32-bit integers, converted and divided as the single floats of Mean.
+        const int64_t innerEnd = int64_t{width_} - reach_;
+        if (reach_ <= kVectorReach && innerEnd - reach_ >= 4) {
+            for (; x < reach_; ++x) mean[x] = means_.Mean(x);
+            const int64_t* top = means_.Top();
+            const int64_t* bottom = means_.Bottom();
+            const __m128 count = _mm_set1_ps(
+                static_cast<float>((2 * reach_ + 1) * static_cast<int64_t>(means_.WindowRows())));
+            const auto sums = [&](int64_t at) {
+                const auto load = [](const int64_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+                const int64_t x1 = at - reach_, x2 = at + reach_ + 1;
+                return _mm_sub_epi64(_mm_sub_epi64(_mm_add_epi64(load(bottom + x2), load(top + x1)), load(top + x2)),
+                                     load(bottom + x1));
+            };
+            for (; x + 4 <= innerEnd; x += 4) {
+                const __m128i lo = _mm_shuffle_epi32(sums(x), _MM_SHUFFLE(2, 0, 2, 0));
+                const __m128i hi = _mm_shuffle_epi32(sums(x + 2), _MM_SHUFFLE(2, 0, 2, 0));
+                _mm_storeu_ps(mean + x, _mm_div_ps(_mm_cvtepi32_ps(_mm_unpacklo_epi64(lo, hi)), count));
+            }
+        }
+#endif
+        for (; x < width_; ++x) mean[x] = means_.Mean(x);
         return mean;
     }
     static double Spread(const uint8_t* p, const float* mean, size_t x) {
@@ -76,6 +104,9 @@ private:
             spreads_.AddRow([p0, m0](size_t x) { return Spread(p0, m0, x); });
         }
     }
+
+    // Windows up to this radius sum 8-bit levels below 2^31.
+    static constexpr int64_t kVectorReach = 1000;
 
     const uint8_t* pixels_;
     int32_t width_, height_;

@@ -170,6 +170,9 @@ std::vector<DataMatrixDeskewer::Segment> DataMatrixDeskewer::SelectEdgeSegments(
             t = OtsuThresholdOfHistogram(histogram, static_cast<int64_t>(values.size()), lowest, highest);
             std::fill(histogram.begin() + lowest, histogram.begin() + highest + 1, 0);
         }
+        // A run is kept only when it is dark and at least the length: a line
+        // without so long a stretch below its split keeps nothing.
+        if (!line_value_stretches::HasStretchBelow(values, t, reach)) continue;
         runs.clear();
         bool previousDark = false;
         for (const uint8_t v : values) {

@@ -27,7 +27,8 @@ TEST(SauvolaWindowRowsTest, MatchesWholeTables) {
         int32_t W, H, R;
     };
     const Case cases[] = {{1, 1, 0}, {1, 1, 7}, {9, 1, 2}, {1, 12, 3}, {17, 4, 7}, {33, 30, 7},
-                          {40, 7, 1}, {12, 11, 0}, {25, 16, 3}, {8, 9, 7}, {64, 3, 50}};
+                          {40, 7, 1}, {12, 11, 0}, {25, 16, 3}, {8, 9, 7}, {64, 3, 50}, {21, 5, 7},
+                          {18, 6, 7}, {100, 9, 20}};
     uint32_t seed = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.W << " x " << c.H << ", radius " << c.R);
