@@ -93,8 +93,11 @@ LevelLineField::LevelLineField(const GrayImage& image, double tolerance) : Angle
         [&](int32_t y) {
             float* row = buffer.data() + static_cast<size_t>(y % 2) * w;
             const size_t first = static_cast<size_t>(y) * w;
-            for (size_t x = 0; x < w; ++x)
-                row[x] = first + x < std::min(cells, image.Pixels.size()) ? static_cast<float>(image.Pixels[first + x]) : 0.0f;
+            const size_t have = std::min(cells, image.Pixels.size());
+            const size_t whole = first >= have ? 0 : std::min(w, have - first);
+            const uint8_t* pixels = image.Pixels.data() + (whole > 0 ? first : 0);
+            for (size_t x = 0; x < whole; ++x) row[x] = static_cast<float>(pixels[x]);
+            std::fill(row + whole, row + w, 0.0f);
             return static_cast<const float*>(row);
         },
         tolerance);
@@ -202,33 +205,51 @@ void LevelLineField::PseudoOrder() {
     const float max = largest_;
     // Bins counted, then the pixels dealt out strongest bin first, each bin in
     // visiting order (x outer, y inner). Pixels without an angle never seed a
-    // region, so they are left out of the order.
-    constexpr uint16_t kNoAngle = 0xFFFF;
+    // region, so they are left out of the order (their slots are never read).
     const auto columns = static_cast<size_t>(std::max(0, w - 1));
     const auto rows = static_cast<size_t>(std::max(0, h - 1));
     std::vector<uint16_t>& bins = ThreadLsdStorage().Bins;
     bins.resize(columns * rows);
     std::array<int32_t, kBins + 1> counts{};
+    // The pixels with an angle as bits, column by column.
+    const size_t words = (rows + 63) / 64;
+    std::vector<uint64_t>& defined = ThreadLsdStorage().Defined;
+    defined.assign(columns * words, 0);
     const double scale = static_cast<double>(max);
     for (size_t y = 0; y < rows; ++y) {
         const float* magnitudes = Magnitudes.Cells.data() + y * static_cast<size_t>(w);
         const float* angles = Angles.Cells.data() + y * static_cast<size_t>(w);
         uint16_t* slots = bins.data() + y * columns;
-        for (size_t x = 0; x < columns; ++x) {
+        const auto slotOf = [&](size_t x) {
+            if (!(angles[x] > kNotDefined)) return;
             int32_t bin = 0;
             if (max > 0) bin = std::min(static_cast<int32_t>(static_cast<double>(magnitudes[x]) * kBins / scale), kBins - 1);
-            slots[x] = angles[x] > kNotDefined ? static_cast<uint16_t>(kBins - 1 - bin) : kNoAngle;
+            slots[x] = static_cast<uint16_t>(kBins - 1 - bin);
+            ++counts[static_cast<size_t>(slots[x]) + 1];
+            defined[x * words + (y >> 6)] |= uint64_t{1} << (y & 63);
+        };
+        size_t x = 0;
+#if defined(__SSE2__)
+        // Four pixels without an angle at a time.
+        const __m128 none = _mm_set1_ps(kNotDefined);
+        for (; x + 4 <= columns; x += 4) {
+            if (_mm_movemask_ps(_mm_cmpgt_ps(_mm_loadu_ps(angles + x), none)) != 0)
+                for (size_t i = 0; i < 4; ++i) slotOf(x + i);
         }
-        for (size_t x = 0; x < columns; ++x)
-            if (slots[x] != kNoAngle) ++counts[static_cast<size_t>(slots[x]) + 1];
+#endif
+        for (; x < columns; ++x) slotOf(x);
     }
     for (int32_t i = 1; i <= kBins; ++i) counts[static_cast<size_t>(i)] += counts[static_cast<size_t>(i - 1)];
     Order.resize(static_cast<size_t>(counts[kBins]));
+    // Down each column, only the pixels with an angle (their bits).
     for (size_t x = 0; x < columns; ++x) {
-        for (size_t y = 0; y < rows; ++y) {
-            const uint16_t slot = bins[y * columns + x];
-            if (slot != kNoAngle)
+        const uint64_t* column = defined.data() + x * words;
+        for (size_t k = 0; k < words; ++k) {
+            for (uint64_t bits = column[k]; bits != 0; bits &= bits - 1) {
+                const size_t y = 64 * k + static_cast<size_t>(__builtin_ctzll(bits));
+                const uint16_t slot = bins[y * columns + x];
                 Order[static_cast<size_t>(counts[slot]++)] = {static_cast<int16_t>(x), static_cast<int16_t>(y)};
+            }
         }
     }
 }

@@ -50,6 +50,7 @@ struct LsdThreadStorage {
     std::vector<float> Angles, Magnitudes, CosineSine;
     std::vector<PackedPixel> Order;
     std::vector<uint16_t> Bins;
+    std::vector<uint64_t> Defined;
     std::vector<float> Rows;
     UsedMap Used;
     std::vector<PackedPixel> Region;
