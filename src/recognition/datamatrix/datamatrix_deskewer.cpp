@@ -10,6 +10,7 @@
 #include "recognition/core/image_ops.hpp"
 #include "recognition/core/run_tracer.hpp"
 #include "recognition/core/scan_threshold.hpp"
+#include "recognition/datamatrix/line_value_stretches.hpp"
 #include "util/grids.hpp"
 #include "util/numeric.hpp"
 
@@ -27,30 +28,6 @@ int32_t XDescThenYDesc(Point a, Point b) { return a.X != b.X ? WrappingSub(b.X, 
 template <class Order>
 Point First(const std::vector<Point>& points, Order order) {
     return *std::min_element(points.begin(), points.end(), [&](Point a, Point b) { return order(a, b) < 0; });
-}
-
-// True when the values within [n - need, need - 1], which every stretch of
-// `need` values covers, hold a value at most `lowest` and one at least `highest`.
-bool CrossesBothExtremes(const std::vector<uint8_t>& values, double need, int32_t lowest, int32_t highest) {
-    const auto n = static_cast<double>(values.size());
-    if (!(need > n / 2) || need > n) return false;
-    const auto from = static_cast<size_t>(n - need), to = static_cast<size_t>(need);
-    bool low = false, high = false;
-    for (size_t k = from; k < to; ++k) {
-        low = low || values[k] <= lowest;
-        high = high || values[k] >= highest;
-    }
-    return low && high;
-}
-
-// The longest stretch of values below `level`.
-double LongestStretchBelow(const std::vector<uint8_t>& values, int32_t level) {
-    size_t longest = 0, current = 0;
-    for (const uint8_t v : values) {
-        current = v < level ? current + 1 : 0;
-        longest = std::max(longest, current);
-    }
-    return static_cast<double>(longest);
 }
 
 // A dark corner estimate pushed outward along the dark area.
@@ -82,16 +59,6 @@ std::optional<DeskewedCandidate> DataMatrixDeskewer::DeskewCandidate(const GrayI
     } catch (const std::exception&) {
         return std::nullopt;
     }
-}
-
-std::optional<float> DataMatrixDeskewer::Skew(Point p1, Point p3) {
-    const double dx = std::fabs(static_cast<double>(p1.X) - p3.X);
-    const double dy = std::fabs(static_cast<double>(p1.Y) - p3.Y);
-    if (dy == 0) return std::nullopt;
-    float skew = static_cast<float>(std::atan(dx / dy) * 180.0 / kPi);
-    if (p1.X < p3.X) skew = -skew;
-    if (!(std::fabs(skew) >= 0.5f)) return std::nullopt;
-    return skew;
 }
 
 std::optional<Quadrilateral> DataMatrixDeskewer::FindEdgeQuadrilateral(const GrayImage& image, Point tl, Point br,
@@ -187,25 +154,25 @@ std::vector<DataMatrixDeskewer::Segment> DataMatrixDeskewer::SelectEdgeSegments(
             const WholeLineLevels::Levels& whole = a.X == b.X ? levels->Column(a.X) : levels->Row(a.Y);
             t = whole.Threshold, lowest = whole.Lowest, highest = whole.Highest;
         } else {
-            for (const uint8_t v : values) {
-                lowest = std::min<int32_t>(lowest, v);
-                highest = std::max<int32_t>(highest, v);
-            }
+            line_value_stretches::Extremes(values.data(), 0, values.size(), lowest, highest);
             // With two levels or more the split lies at most at the highest
             // level, so a kept (dark) run holds none of it: without a long
             // enough stretch below it the line keeps nothing.
-            if (lowest < highest && LongestStretchBelow(values, highest) < reach) continue;
+            if (lowest < highest && !line_value_stretches::HasStretchBelow(values, highest, reach)) continue;
         }
         // The split lies above the lowest level and at most at the highest:
         // a pixel of each within the stretch that every long enough stretch
         // of the line covers breaks every dark and every light run there, so
         // no run reaches the length (needs a stretch over half the line).
-        if (lowest < highest && CrossesBothExtremes(values, reach, lowest, highest)) continue;
+        if (lowest < highest && line_value_stretches::CrossesBothExtremes(values, reach, lowest, highest)) continue;
         if (diagonal) {
             for (const uint8_t v : values) ++histogram[v];
             t = OtsuThresholdOfHistogram(histogram, static_cast<int64_t>(values.size()), lowest, highest);
             std::fill(histogram.begin() + lowest, histogram.begin() + highest + 1, 0);
         }
+        // A run is kept only when it is dark and at least the length: a line
+        // without so long a stretch below its split keeps nothing.
+        if (!line_value_stretches::HasStretchBelow(values, t, reach)) continue;
         runs.clear();
         bool previousDark = false;
         for (const uint8_t v : values) {
@@ -235,38 +202,6 @@ std::vector<DataMatrixDeskewer::Segment> DataMatrixDeskewer::SelectEdgeSegments(
         }
     }
     return result;
-}
-
-bool DataMatrixDeskewer::IsAxisAligned(const std::vector<Segment>& segments, bool vertical) {
-    int64_t count = 0;
-    for (size_t j = 0; j < segments.size(); ++j) {
-        for (size_t k = 0; k < segments.size(); ++k) {
-            if (j == k) continue;
-            const Point a = segments[j].first, b = segments[k].second;
-            if (vertical ? a.X == b.X : a.Y == b.Y) ++count;
-        }
-    }
-    return count > 0 && static_cast<double>(count) >= 0.8 * static_cast<double>(segments.size());
-}
-
-Point DataMatrixDeskewer::IntersectLines(Point a, Point b, Point c, Point d) {
-    if (b == c) return b;
-    const float lhs = static_cast<float>(int64_t{b.Y} - a.Y) * static_cast<float>(int64_t{d.X} - c.X);
-    const float rhs = static_cast<float>(int64_t{d.Y} - c.Y) * static_cast<float>(int64_t{b.X} - a.X);
-    if (lhs == rhs) return {-1, -1};
-    const double bax = static_cast<double>(b.X) - a.X, bay = static_cast<double>(b.Y) - a.Y;
-    const double dcx = static_cast<double>(d.X) - c.X, dcy = static_cast<double>(d.Y) - c.Y;
-    const double denom = bax * dcy - bay * dcx;
-    const double s = ((static_cast<double>(c.X) - a.X) * dcy - (static_cast<double>(c.Y) - a.Y) * dcx) / denom;
-    return {SaturatingCast<int32_t>(a.X + s * bax), SaturatingCast<int32_t>(a.Y + s * bay)};
-}
-
-bool DataMatrixDeskewer::HasEqualOppositeSides(Point tl, Point tr, Point bl, Point br) {
-    const float h = std::fabs(static_cast<float>(tl.X) - static_cast<float>(tr.X)) /
-                    std::fabs(static_cast<float>(bl.X) - static_cast<float>(br.X));
-    const float v = std::fabs(static_cast<float>(tl.Y) - static_cast<float>(bl.Y)) /
-                    std::fabs(static_cast<float>(tr.Y) - static_cast<float>(br.Y));
-    return h >= 0.9f && h <= 1.1f && v >= 0.9f && v <= 1.1f;
 }
 
 GrayImage DataMatrixDeskewer::RotateRegion(const GrayImage& image, const Quadrilateral& quad, float angle) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -11,6 +12,13 @@
 #include "util/errors.hpp"
 
 namespace zelkar::recognition {
+
+GradientAngles::Entry GradientAngles::Compute(float com1, float com2) {
+    const double gx = (static_cast<double>(com1) + com2) / 2;
+    const double gy = (static_cast<double>(com1) - com2) / 2;
+    const auto angle = static_cast<float>(std::atan2(gx, -gy));
+    return {angle, std::cos(angle), std::sin(angle)};
+}
 
 LsdThreadStorage& ThreadLsdStorage() {
     thread_local LsdThreadStorage storage;
@@ -85,8 +93,11 @@ LevelLineField::LevelLineField(const GrayImage& image, double tolerance) : Angle
         [&](int32_t y) {
             float* row = buffer.data() + static_cast<size_t>(y % 2) * w;
             const size_t first = static_cast<size_t>(y) * w;
-            for (size_t x = 0; x < w; ++x)
-                row[x] = first + x < std::min(cells, image.Pixels.size()) ? static_cast<float>(image.Pixels[first + x]) : 0.0f;
+            const size_t have = std::min(cells, image.Pixels.size());
+            const size_t whole = first >= have ? 0 : std::min(w, have - first);
+            const uint8_t* pixels = image.Pixels.data() + (whole > 0 ? first : 0);
+            for (size_t x = 0; x < whole; ++x) row[x] = static_cast<float>(pixels[x]);
+            std::fill(row + whole, row + w, 0.0f);
             return static_cast<const float*>(row);
         },
         tolerance);
@@ -118,7 +129,11 @@ LevelLineField::~LevelLineField() {
 template <class Rows>
 void LevelLineField::ComputeGradient(int32_t w, int32_t h, Rows rows, double threshold) {
     const auto width = static_cast<size_t>(w);
+    GradientAngles& angleTable = ThreadLsdStorage().Angles8;
     float largest = 0;
+    // The largest float not above the threshold.
+    auto belowThreshold = static_cast<float>(threshold);
+    if (static_cast<double>(belowThreshold) > threshold) belowThreshold = std::nextafter(belowThreshold, -1.0f);
     const float* lower = h > 0 ? rows(0) : nullptr;
     for (int32_t y = 0; y + 1 < h; ++y) {
         const float* upper = lower;
@@ -130,21 +145,45 @@ void LevelLineField::ComputeGradient(int32_t w, int32_t h, Rows rows, double thr
         // Magnitudes first (in vector registers), then the angles of the
         // pixels above the threshold.
         RowMagnitudes(upper, lower, magnitudes, w - 1);
-        for (int32_t x = 0; x + 1 < w; ++x) {
-            largest = std::max(largest, magnitudes[x]);
+        const auto angleOf = [&](int32_t x) {
             float angle = kNotDefined, cosine = 0, sine = 0;
             if (magnitudes[x] > threshold) {
                 const float com1 = lower[x + 1] - upper[x];
                 const float com2 = upper[x + 1] - lower[x];
-                const double gx = (static_cast<double>(com1) + com2) / 2;
-                const double gy = (static_cast<double>(com1) - com2) / 2;
-                angle = static_cast<float>(std::atan2(gx, -gy));
-                cosine = std::cos(angle);
-                sine = std::sin(angle);
+                const GradientAngles::Entry& e = angleTable.Of(com1, com2);
+                angle = e.Angle;
+                cosine = e.Cosine;
+                sine = e.Sine;
             }
             angles[x] = angle;
             cs[2 * x] = cosine;
             cs[2 * x + 1] = sine;
+        };
+        int32_t x = 0;
+#if defined(__SSE2__)
+        // Four pixels at a time: those all at or below the threshold (by a
+        // float bound at or below it) get no angle at once.
+        __m128 most = _mm_setzero_ps();
+        const __m128 bound = _mm_set1_ps(belowThreshold);
+        const __m128 none = _mm_set1_ps(kNotDefined), zero = _mm_setzero_ps();
+        for (; x + 4 < w; x += 4) {
+            const __m128 m = _mm_loadu_ps(magnitudes + x);
+            most = _mm_max_ps(m, most);
+            if (_mm_movemask_ps(_mm_cmpgt_ps(m, bound)) == 0) {
+                _mm_storeu_ps(angles + x, none);
+                _mm_storeu_ps(cs + 2 * x, zero);
+                _mm_storeu_ps(cs + 2 * x + 4, zero);
+            } else {
+                for (int32_t i = 0; i < 4; ++i) angleOf(x + i);
+            }
+        }
+        alignas(16) float lanes[4];
+        _mm_store_ps(lanes, most);
+        for (const float v : lanes) largest = std::max(largest, v);
+#endif
+        for (; x + 1 < w; ++x) {
+            largest = std::max(largest, magnitudes[x]);
+            angleOf(x);
         }
         // The last column has no gradient.
         magnitudes[w - 1] = 0;
@@ -166,33 +205,51 @@ void LevelLineField::PseudoOrder() {
     const float max = largest_;
     // Bins counted, then the pixels dealt out strongest bin first, each bin in
     // visiting order (x outer, y inner). Pixels without an angle never seed a
-    // region, so they are left out of the order.
-    constexpr uint16_t kNoAngle = 0xFFFF;
+    // region, so they are left out of the order (their slots are never read).
     const auto columns = static_cast<size_t>(std::max(0, w - 1));
     const auto rows = static_cast<size_t>(std::max(0, h - 1));
     std::vector<uint16_t>& bins = ThreadLsdStorage().Bins;
     bins.resize(columns * rows);
     std::array<int32_t, kBins + 1> counts{};
+    // The pixels with an angle as bits, column by column.
+    const size_t words = (rows + 63) / 64;
+    std::vector<uint64_t>& defined = ThreadLsdStorage().Defined;
+    defined.assign(columns * words, 0);
     const double scale = static_cast<double>(max);
     for (size_t y = 0; y < rows; ++y) {
         const float* magnitudes = Magnitudes.Cells.data() + y * static_cast<size_t>(w);
         const float* angles = Angles.Cells.data() + y * static_cast<size_t>(w);
         uint16_t* slots = bins.data() + y * columns;
-        for (size_t x = 0; x < columns; ++x) {
+        const auto slotOf = [&](size_t x) {
+            if (!(angles[x] > kNotDefined)) return;
             int32_t bin = 0;
             if (max > 0) bin = std::min(static_cast<int32_t>(static_cast<double>(magnitudes[x]) * kBins / scale), kBins - 1);
-            slots[x] = angles[x] > kNotDefined ? static_cast<uint16_t>(kBins - 1 - bin) : kNoAngle;
+            slots[x] = static_cast<uint16_t>(kBins - 1 - bin);
+            ++counts[static_cast<size_t>(slots[x]) + 1];
+            defined[x * words + (y >> 6)] |= uint64_t{1} << (y & 63);
+        };
+        size_t x = 0;
+#if defined(__SSE2__)
+        // Four pixels without an angle at a time.
+        const __m128 none = _mm_set1_ps(kNotDefined);
+        for (; x + 4 <= columns; x += 4) {
+            if (_mm_movemask_ps(_mm_cmpgt_ps(_mm_loadu_ps(angles + x), none)) != 0)
+                for (size_t i = 0; i < 4; ++i) slotOf(x + i);
         }
-        for (size_t x = 0; x < columns; ++x)
-            if (slots[x] != kNoAngle) ++counts[static_cast<size_t>(slots[x]) + 1];
+#endif
+        for (; x < columns; ++x) slotOf(x);
     }
     for (int32_t i = 1; i <= kBins; ++i) counts[static_cast<size_t>(i)] += counts[static_cast<size_t>(i - 1)];
     Order.resize(static_cast<size_t>(counts[kBins]));
+    // Down each column, only the pixels with an angle (their bits).
     for (size_t x = 0; x < columns; ++x) {
-        for (size_t y = 0; y < rows; ++y) {
-            const uint16_t slot = bins[y * columns + x];
-            if (slot != kNoAngle)
+        const uint64_t* column = defined.data() + x * words;
+        for (size_t k = 0; k < words; ++k) {
+            for (uint64_t bits = column[k]; bits != 0; bits &= bits - 1) {
+                const size_t y = 64 * k + static_cast<size_t>(__builtin_ctzll(bits));
+                const uint16_t slot = bins[y * columns + x];
                 Order[static_cast<size_t>(counts[slot]++)] = {static_cast<int16_t>(x), static_cast<int16_t>(y)};
+            }
         }
     }
 }

@@ -1,6 +1,9 @@
 #include "recognition/datamatrix/line_segment_detector.hpp"
 
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "recognition/datamatrix/lsd_thread_storage.hpp"
 #include "recognition/datamatrix/rectangle_validator.hpp"
@@ -25,6 +28,29 @@ inline void Prefetch(const void* p) {
 #endif
 }
 
+// Marks 0 (free) the cells of a used-map row whose pixel has an angle and
+// is not excluded; the others keep their mark (2). Sixteen at a time.
+void MarkFreeRow(const float* angles, const uint8_t* excluded, uint8_t* marks, int32_t n) {
+    int32_t x = 0;
+#if defined(__SSE2__)
+    const __m128 undefined = _mm_set1_ps(LevelLineField::kNotDefined);
+    const __m128i zero = _mm_setzero_si128();
+    for (; x + 16 <= n; x += 16) {
+        const __m128i a = _mm_packs_epi32(_mm_castps_si128(_mm_cmpgt_ps(_mm_loadu_ps(angles + x), undefined)),
+                                          _mm_castps_si128(_mm_cmpgt_ps(_mm_loadu_ps(angles + x + 4), undefined)));
+        const __m128i b = _mm_packs_epi32(_mm_castps_si128(_mm_cmpgt_ps(_mm_loadu_ps(angles + x + 8), undefined)),
+                                          _mm_castps_si128(_mm_cmpgt_ps(_mm_loadu_ps(angles + x + 12), undefined)));
+        __m128i free = _mm_packs_epi16(a, b);
+        if (excluded)
+            free = _mm_and_si128(free, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(excluded + x)), zero));
+        const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(marks + x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(marks + x), _mm_andnot_si128(free, old));
+    }
+#endif
+    for (; x < n; ++x)
+        if (angles[x] > LevelLineField::kNotDefined && !(excluded && excluded[x] != 0)) marks[x] = 0;
+}
+
 }  // namespace
 
 namespace {
@@ -43,6 +69,7 @@ void LineSegmentDetector::ReleaseStorage(size_t keep) {
     ReleaseAbove(storage.CosineSine, keep);
     ReleaseAbove(storage.Order, keep);
     ReleaseAbove(storage.Bins, keep);
+    ReleaseAbove(storage.Defined, keep);
     ReleaseAbove(storage.Rows, keep);
     ReleaseAbove(storage.Region, keep);
     if (storage.Used.Bytes() > keep) storage.Used.Release();
@@ -89,11 +116,9 @@ std::vector<SegmentRectangle> LineSegmentDetector::DetectInField(const LevelLine
     UsedMap& used = ThreadLsdStorage().Used;
     used.Reset(image.Width, image.Height);
     for (int32_t y = 0; y < image.Height; ++y) {
-        for (int32_t x = 0; x < image.Width; ++x) {
-            const size_t k = Index(field.Angles, x, y);
-            if (field.Angles.Cells[k] > LevelLineField::kNotDefined && !(excluded && (*excluded)[k] != 0))
-                used.At(x, y) = 0;
-        }
+        const size_t first = Index(field.Angles, 0, y);
+        MarkFreeRow(field.Angles.Cells.data() + first, excluded ? excluded->data() + first : nullptr, &used.At(0, y),
+                    image.Width);
     }
     std::vector<PackedPixel>& region = ThreadLsdStorage().Region;
     // Seeds come in order of strength, all over the grid: the marks and the

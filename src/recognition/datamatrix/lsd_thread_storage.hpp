@@ -4,20 +4,57 @@
 // grids, its order, the used map and the growing region. A field takes the
 // arrays over while it lives and gives them back.
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "recognition/datamatrix/line_segment_detector.hpp"
 
 namespace zelkar::recognition {
 
+// The level-line angle of a 2 x 2 gradient with its cosine and sine, from
+// the two diagonal differences: atan2 of the gradient, as float.
+class GradientAngles {
+public:
+    struct Entry {
+        float Angle, Cosine, Sine;
+    };
+    // The reference stays valid until the next call.
+    const Entry& Of(float com1, float com2) {
+        // Whole differences of 8-bit levels come from the table, filled as
+        // they are met; any other pair is worked out in `spare_`.
+        if (std::fabs(com1) <= static_cast<float>(kReach) && std::fabs(com2) <= static_cast<float>(kReach)) {
+            const auto i1 = static_cast<int32_t>(com1), i2 = static_cast<int32_t>(com2);
+            if (static_cast<float>(i1) == com1 && static_cast<float>(i2) == com2) {
+                if (entries_.empty()) entries_.assign(kSide * kSide, Entry{std::numeric_limits<float>::quiet_NaN(), 0, 0});
+                Entry& e = entries_[static_cast<size_t>(i1 + kReach) * kSide + static_cast<size_t>(i2 + kReach)];
+                if (std::isnan(e.Angle)) e = Compute(com1, com2);
+                return e;
+            }
+        }
+        spare_ = Compute(com1, com2);
+        return spare_;
+    }
+
+private:
+    static constexpr int32_t kReach = 255;
+    static constexpr size_t kSide = 2 * kReach + 1;
+    static Entry Compute(float com1, float com2);
+
+    std::vector<Entry> entries_;  // NaN angle: not met yet
+    Entry spare_{};
+};
+
 struct LsdThreadStorage {
     std::vector<float> Angles, Magnitudes, CosineSine;
     std::vector<PackedPixel> Order;
     std::vector<uint16_t> Bins;
+    std::vector<uint64_t> Defined;
     std::vector<float> Rows;
     UsedMap Used;
     std::vector<PackedPixel> Region;
+    GradientAngles Angles8;
 };
 
 LsdThreadStorage& ThreadLsdStorage();

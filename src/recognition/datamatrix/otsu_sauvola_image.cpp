@@ -8,7 +8,7 @@
 #include "recognition/core/binarizer.hpp"
 #include "recognition/core/image_ops.hpp"
 #include "recognition/core/rolling_window_sums.hpp"
-#include "recognition/core/scratch_buffer.hpp"
+#include "recognition/core/sauvola_window_rows.hpp"
 
 namespace zelkar::recognition::otsu_sauvola_image {
 
@@ -36,25 +36,7 @@ GrayImage Binarize(const GrayImage& image) {
     out.CachedThreshold = 0;
     if (w <= 0 || h <= 0) return out;
     const int64_t reach = kRadius;
-    GrayWindowMeans means(image.Pixels.data(), w, h, kRadius);
-    RollingWindowSums<double> spreads(w, h, kRadius);
-    const size_t kept = static_cast<size_t>(std::min<int64_t>(reach + 2, int64_t{h}));
-    ScratchBuffer meanRows;
-    float* meanRing = meanRows.Take<float>(kept * static_cast<size_t>(w));
-    const auto meanRow = [&](int64_t y) { return meanRing + static_cast<size_t>(y) % kept * static_cast<size_t>(w); };
-    const auto pixelRow = [&](int64_t y) { return image.Pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(w); };
-    const auto addSpreadRow = [&] {
-        const int64_t y = spreads.Rows() - 1;
-        means.SetRow(static_cast<int32_t>(y));
-        const uint8_t* p = pixelRow(y);
-        float* mean = meanRow(y);
-        for (int32_t x = 0; x < w; ++x) mean[x] = means.Mean(x);
-        spreads.AddRow([p, mean](size_t x) {
-            const float v = static_cast<float>(p[x]);
-            const float m = mean[x];
-            return static_cast<double>(std::fabs(v * v - m * m));
-        });
-    };
+    SauvolaWindowRows windows(image.Pixels.data(), w, h, kRadius);
     // Near-white pixels are white and pixels at or below Otsu's level black,
     // whatever Sauvola's test says.
     const auto finalPixel = [otsu](uint8_t p, bool dark) -> uint8_t {
@@ -66,14 +48,13 @@ GrayImage Binarize(const GrayImage& image) {
     const __m128 scale128 = _mm_set1_ps(128.0f), one = _mm_set1_ps(1.0f), k = _mm_set1_ps(kK);
     const __m128 sign = _mm_set1_ps(-0.0f);
     for (int64_t y = 0; y < h; ++y) {
-        const int64_t y1 = std::max<int64_t>(0, y - reach), y2 = std::min<int64_t>(h, y + reach + 1);
-        while (spreads.Rows() <= y2) addSpreadRow();
-        const double* top = spreads.Row(static_cast<int32_t>(y1));
-        const double* bottom = spreads.Row(static_cast<int32_t>(y2));
-        const float* mean = meanRow(y);
-        const uint8_t* p = pixelRow(y);
+        windows.SetRow(static_cast<int32_t>(y));
+        const double* top = windows.Top();
+        const double* bottom = windows.Bottom();
+        const float* mean = windows.Means();
+        const uint8_t* p = image.Pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
         uint8_t* o = out.Pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
-        const int64_t rows = y2 - y1;
+        const int64_t rows = windows.WindowRows();
         // Windows whole across: columns reach .. w - reach - 2, four at a time.
         const int64_t innerEnd = int64_t{w} - reach - 1;
         int64_t x = 0;

@@ -84,47 +84,12 @@ void VisitRectangleColumns(const SegmentRectangle& rectangle, const Column& colu
     }
 }
 
-// LogGamma::Evaluate(n + 1) of a pixel count, computed once per count and thread.
-double LogGammaOfCount(int32_t n) {
-    constexpr int32_t kKept = 1 << 15;
-    if (n < 0 || n >= kKept) return LogGamma::Evaluate(n + 1.0);
-    thread_local std::vector<double> known;
-    if (known.empty()) known.assign(kKept, std::numeric_limits<double>::quiet_NaN());
-    double& value = known[static_cast<size_t>(n)];
-    if (std::isnan(value)) value = LogGamma::Evaluate(n + 1.0);
-    return value;
-}
-
 }  // namespace
 
 std::vector<std::pair<int32_t, int32_t>> RectangleValidator::RectanglePixels(const SegmentRectangle& rectangle) {
     std::vector<std::pair<int32_t, int32_t>> pixels;
     VisitRectanglePixels(rectangle, [&](int32_t x, int32_t y) { pixels.emplace_back(x, y); });
     return pixels;
-}
-
-float RectangleValidator::Nfa(int32_t n, int32_t k, double p) const {
-    if (n == 0 || k == 0) return static_cast<float>(-logNT_);
-    if (n == k) return static_cast<float>(-logNT_ - n * std::log10(p));
-    const double log1term = LogGammaOfCount(n) - LogGammaOfCount(k) - LogGammaOfCount(n - k) + k * std::log(p) +
-                            (n - k) * std::log(1.0 - p);
-    double term = std::exp(log1term);
-    if (term == 0) {
-        if (k > n * p) return static_cast<float>(-log1term / std::log(10.0) - logNT_);
-        return static_cast<float>(-logNT_);
-    }
-    double tail = term;
-    for (int32_t i = k + 1; i <= n; ++i) {
-        const double binTerm = (n - i + 1) * (1.0 / i);
-        const double multTerm = binTerm * p / (1.0 - p);
-        term *= multTerm;
-        tail += term;
-        if (binTerm < 1) {
-            const double err = term * ((1 - std::pow(multTerm, n - i + 1)) / (1 - multTerm) - 1);
-            if (err < 0.1 * std::fabs(-std::log10(tail) - logNT_) * tail) break;
-        }
-    }
-    return static_cast<float>(-std::log10(tail) - logNT_);
 }
 
 float RectangleValidator::RectangleNfa(const SegmentRectangle& rectangle, const FloatGrid& angles) const {

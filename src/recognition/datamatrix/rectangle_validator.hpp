@@ -31,6 +31,8 @@ public:
     static double InterpolateHigh(double x, double x1, double y1, double x2, double y2);
 
 private:
+    // Nfa without the thread's kept values.
+    float TailNfa(int32_t n, int32_t k, double p) const;
     // Pixels under the rectangle (n) and, per tolerance, those whose angle
     // lies within it of the rectangle's.
     static void CountAligned(const SegmentRectangle& rectangle, const FloatGrid& angles, const double* tolerances,
