@@ -38,15 +38,15 @@ const std::array<int32_t, 9>& Pdf417SymbolReader::EcCodewordCounts() {
     return counts;
 }
 
-void Pdf417SymbolReader::Read(GrayImage& image, ResultLog& results) {
+void Pdf417SymbolReader::Read(GrayImage& image, ResultLog& results, Pdf417TurnLevels* levels) {
     try {
-        FindAndDecode(image, results);
+        FindAndDecode(image, results, levels);
     } catch (const std::exception&) {
         // The results found so far stay.
     }
 }
 
-void Pdf417SymbolReader::FindAndDecode(GrayImage& image, ResultLog& results) {
+void Pdf417SymbolReader::FindAndDecode(GrayImage& image, ResultLog& results, Pdf417TurnLevels* levels) {
     int32_t step = 2;
     bool hitMode = false;
     int32_t hitCount = 0;
@@ -55,7 +55,7 @@ void Pdf417SymbolReader::FindAndDecode(GrayImage& image, ResultLog& results) {
     std::vector<int32_t> runs;
     Pdf417RunPrefix prefix;
     for (int32_t y = 0; y < image.Height; y += step) {
-        const int32_t t = Pdf417RowRuns::Threshold(image, y);
+        const int32_t t = levels ? levels->Row(image, y) : Pdf417RowRuns::Threshold(image, y);
         Pdf417RowRuns::Runs(image, y, t, runs);
         if (runs.size() <= 22) continue;
         prefix.Assign(runs);
