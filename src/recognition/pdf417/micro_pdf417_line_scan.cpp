@@ -103,11 +103,17 @@ void MicroPdf417LineScan::ScanAngle(const GrayImage& image, const MicroPdf417Lin
                 lowest = std::min(lowest, v);
                 highest = std::max(highest, v);
             }
+            uint32_t steps = 0;  // neighbours of different values
+            for (size_t j = 1; j < count; ++j) steps += values[j] != values[j - 1] ? 1u : 0u;
+            // Any level cuts the line into at most steps + 1 runs: fewer than
+            // the 20 a row needs, and the line is passed by (its counts cleared).
+            const bool few = steps + 1 < 20;
             for (int32_t i = lowest; i <= highest; ++i) {
                 const auto at = static_cast<size_t>(i);
                 histogram[at] = int64_t{levels[0][at]} + levels[1][at] + levels[2][at] + levels[3][at];
                 levels[0][at] = levels[1][at] = levels[2][at] = levels[3][at] = 0;
             }
+            if (few) continue;
             threshold = OtsuThresholdOfHistogram(histogram, static_cast<int64_t>(count), lowest, highest);
         } else {
             for (size_t k = 0; k < count; ++k) {
