@@ -74,10 +74,29 @@ struct PrefixSum {
     int64_t operator()(size_t from, size_t to) const { return prefix.Sum(from, to); }
 };
 
+// Whether the eight runs (summed to total) are surely no start pattern:
+// they fail the matcher's proportion test, and no rounding of theirs gives
+// the start widths 8 1 1 1 1 1 1 3. A rounding's carries lie between -2 and
+// 1 totals, so its widths between -1 and 19: then the width key is the
+// start key only for exactly those widths (the digits of a key of widths in
+// that range are unique), and a width of 1 needs a run below 4/17 of the
+// total. Saves the four roundings on most windows of a textured row.
+bool CannotRoundToStart(std::span<const int32_t> r, int64_t total) {
+    bool wide = false, below = true;
+    for (size_t i = 1; i < 7; ++i) {
+        wide = wide || 17 * int64_t{r[i]} >= 4 * total;
+        below = below && r[i] < r[7];
+    }
+    if (!wide) return false;
+    const bool proportion = total / 2 <= r[0] && r[0] <= (10 * total) / 17 && below;
+    return !proportion;
+}
+
 // The window's first run as the first bar of a start pattern, the window
 // past the proportion test; -1 when it is none.
 float MatchedStart(std::span<const int32_t> runs, int32_t index, int64_t total, bool tight) {
     const int64_t first = runs[static_cast<size_t>(index)];
+    if (CannotRoundToStart(runs.subspan(static_cast<size_t>(index), 8), total)) return -1;
     const int32_t v = Pdf417PatternMatcher::Create(runs, PatternDictionaries().start, index,
                                                    Pdf417SymbolReader::PatternDescriptors()[0])
                           .Match(Pdf417MatchKind::Start);
