@@ -24,20 +24,18 @@ inline void ForEachDarkChange(std::span<const uint8_t> pixels, int32_t level, Cu
 #if defined(__SSE2__)
     if (level >= 0 && level <= 255) {
         const __m128i t = _mm_set1_epi8(static_cast<char>(static_cast<uint8_t>(level)));
+        // Bit 0 of `before`: the pixel before the block is dark.
+        uint32_t before = dark ? 1u : 0u;
         for (; i + 16 <= n; i += 16) {
             const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels.data() + i));
-            // Bit j: pixel i + j is dark.
-            const uint32_t darkBits = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(p, t), p)));
-            uint32_t current = dark ? 0xFFFFu : 0u;
-            uint32_t changes = darkBits ^ current;
-            while (changes != 0) {
-                const int j = __builtin_ctz(changes);
-                cut(i + static_cast<size_t>(j));
-                dark = !dark;
-                current ^= 0xFFFFu;
-                changes = (darkBits ^ current) & ~((2u << j) - 1u);
-            }
+            // Bit j: pixel i + j is dark; a change where it differs from the pixel before.
+            const auto darkBits = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(p, t), p)));
+            for (uint32_t changes = (darkBits ^ (darkBits << 1 | before)) & 0xFFFFu; changes != 0;
+                 changes &= changes - 1)
+                cut(i + static_cast<size_t>(__builtin_ctz(changes)));
+            before = darkBits >> 15;
         }
+        dark = before != 0;
     }
 #endif
     for (; i < n; ++i) {

@@ -27,14 +27,16 @@ Point TurnBack(Point p, int32_t quarterTurns, int32_t w, int32_t h) {
 
 void Pdf417ReadStage::Run(ScanContext& context) {
     if ((context.ReadTypes & ReadFlags({BarCodeReadType::Pdf417, BarCodeReadType::MacroPdf417})) == 0 || !context.Gray) return;
-    for (auto& result : ReadSymbols(*context.Gray, &context.Expired)) context.Results.push_back(std::move(result));
+    for (auto& result : ReadSymbols(*context.Gray, &context.Expired, &context.LineLevels))
+        context.Results.push_back(std::move(result));
 }
 
-ResultLog Pdf417ReadStage::ReadSymbols(GrayImage& image, const std::atomic<bool>* expired) {
+ResultLog Pdf417ReadStage::ReadSymbols(GrayImage& image, const std::atomic<bool>* expired, LineLevels* levels) {
     ResultLog results;
     const auto stopped = [expired] { return expired && expired->load(std::memory_order_relaxed); };
     if (stopped()) return results;
-    Pdf417SymbolReader::Read(image, results);
+    Pdf417TurnLevels rowLevels(image, levels);
+    Pdf417SymbolReader::Read(image, results, &rowLevels);
     if (!results.empty() || image.Width <= 0 || image.Height <= 0) return results;
     // The rows are read left to right: a symbol turned by 180, 90 or 270
     // degrees is read on the picture turned back, its corners mapped back.
@@ -54,7 +56,8 @@ ResultLog Pdf417ReadStage::ReadSymbols(GrayImage& image, const std::atomic<bool>
         } else if (turns == 3) {
             std::reverse(turned.Pixels.begin(), turned.Pixels.end());
         }
-        Pdf417SymbolReader::Read(turned, results);
+        rowLevels.SetTurns(turns);
+        Pdf417SymbolReader::Read(turned, results, &rowLevels);
         if (results.empty()) continue;
         // The symbol stands turned clockwise by the quarter turns that straightened it.
         for (auto& result : results) {

@@ -13,6 +13,8 @@
 #include "recognition/pdf417/pdf417_compact_reader.hpp"
 #include "recognition/pdf417/pdf417_high_level_decoder.hpp"
 #include "recognition/pdf417/pdf417_row_runs.hpp"
+#include "recognition/pdf417/pdf417_row_patterns.hpp"
+#include "recognition/pdf417/pdf417_run_prefix.hpp"
 
 namespace zelkar::recognition {
 
@@ -29,56 +31,6 @@ constexpr int32_t kMinRowHits = 3;
 // cost most of the stage on a 12 MP picture).
 constexpr double kMinRowModules = 43;
 
-struct Dictionaries {
-    Pdf417PatternDictionary start;
-    Pdf417PatternDictionary stop;
-    Pdf417PatternDictionary shortStop;
-    Dictionaries() {
-        start.Add(81111113, kPdf417StartValue);
-        stop.Add(711311121, kPdf417StopValue);
-        // Never matched: the short-stop descriptor accepts only codeword values.
-        shortStop.Add(7113111, kPdf417StopValue);
-    }
-};
-
-const Dictionaries& PatternDictionaries() {
-    static const Dictionaries d;
-    return d;
-}
-
-int64_t SumRuns(std::span<const int32_t> runs, size_t from, size_t to) {
-    int64_t s = 0;
-    for (size_t i = from; i < to && i < runs.size(); ++i) s += runs[i];
-    return s;
-}
-
-// tight: a quiet zone of half a module (clutter beside the symbol) passes.
-int32_t StopSearch(std::span<const int32_t> runs, int32_t startIndex, const Pdf417PatternDictionary& dictionary,
-                   const Pdf417PatternDescriptor& descriptor, bool tight = false) {
-    const auto n = static_cast<int64_t>(runs.size());
-    const int64_t elements = descriptor.ElementCount, modules = descriptor.ModuleCount;
-    const bool inDictionary = dictionary.Find(711311121) == kPdf417StopValue;
-    for (int64_t a = int64_t{startIndex} + 8; a < n; ++a) {
-        // The first bar of a stop pattern passes the proportion test, or (9
-        // runs) rounds to 7 of 18 modules, which the carries allow from above
-        // 4/18 to below 10/18 of the runs.
-        if (a + elements <= n) {
-            const int64_t total = SumRuns(runs, static_cast<size_t>(a), static_cast<size_t>(a + elements));
-            const int64_t r0 = runs[static_cast<size_t>(a)];
-            const bool proportion = 3 * r0 >= total && 17 * r0 <= 9 * total;
-            const bool rounding = inDictionary && modules == 18 && modules * r0 > 4 * total && modules * r0 < 10 * total;
-            if (!proportion && !rounding) continue;
-        }
-        const int32_t v = Pdf417PatternMatcher::Create(runs, dictionary, static_cast<int32_t>(a), descriptor)
-                              .Match(Pdf417MatchKind::Stop);
-        if (v != kPdf417StopValue) continue;
-        if (a + 8 >= n - 2) return static_cast<int32_t>(a + 8);
-        const int64_t first = runs[static_cast<size_t>(a)], quiet = runs[static_cast<size_t>(a + 9)];
-        if (tight ? first < 14 * quiet : first < quiet) return static_cast<int32_t>(a + 8);
-    }
-    return -1;
-}
-
 }  // namespace
 
 const std::array<int32_t, 9>& Pdf417SymbolReader::EcCodewordCounts() {
@@ -86,66 +38,31 @@ const std::array<int32_t, 9>& Pdf417SymbolReader::EcCodewordCounts() {
     return counts;
 }
 
-const std::array<Pdf417PatternDescriptor, 4>& Pdf417SymbolReader::PatternDescriptors() {
-    static const std::array<Pdf417PatternDescriptor, 4> descriptors = [] {
-        const int32_t highest = Pdf417ClusterTables::ClusterMap(0).Count();
-        return std::array<Pdf417PatternDescriptor, 4>{{
-            {8, 17, kPdf417StartValue, kPdf417StartValue, kPdf417StartValue, kPdf417StopValue},
-            {9, 18, kPdf417StopValue, kPdf417StopValue, kPdf417StartValue, kPdf417StopValue},
-            {8, 17, 0, highest, kPdf417StartValue, kPdf417StopValue},
-            {7, 17, 0, highest, kPdf417StartValue, kPdf417StopValue},
-        }};
-    }();
-    return descriptors;
-}
-
-float Pdf417SymbolReader::StartPatternModuleWidth(std::span<const int32_t> runs, int32_t index, bool tight) {
-    if (index < 0 || static_cast<size_t>(index) + 8 > runs.size()) return -1;
-    // The first bar of a start pattern (8 of 17 modules) passes the
-    // proportion test (1/2 to 10/17 of the runs) or rounds to 8 modules,
-    // which the carries of the roundings allow from above 5/17 to below 11/17.
-    const int64_t total = SumRuns(runs, static_cast<size_t>(index), static_cast<size_t>(index) + 8);
-    const int64_t first = runs[static_cast<size_t>(index)];
-    if (17 * first <= 5 * total || 17 * first >= 11 * total) return -1;
-    const int32_t v = Pdf417PatternMatcher::Create(runs, PatternDictionaries().start, index, PatternDescriptors()[0])
-                          .Match(Pdf417MatchKind::Start);
-    if (v != kPdf417StartValue) return -1;
-    const int32_t q = index >= 2 ? runs[static_cast<size_t>(index - 1)] : std::numeric_limits<int32_t>::max();
-    if (tight ? !(first < 16 * int64_t{q}) : !(first / 2 < q)) return -1;
-    return static_cast<float>(SumRuns(runs, static_cast<size_t>(index), static_cast<size_t>(index) + 8)) / 17.0f;
-}
-
-int32_t Pdf417SymbolReader::StopPatternEnd(std::span<const int32_t> runs, int32_t startIndex, bool tight) {
-    return StopSearch(runs, startIndex, PatternDictionaries().stop, PatternDescriptors()[1], tight);
-}
-
-int32_t Pdf417SymbolReader::ShortStopPatternEnd(std::span<const int32_t> runs, int32_t startIndex) {
-    return StopSearch(runs, startIndex, PatternDictionaries().shortStop, PatternDescriptors()[3]);
-}
-
-void Pdf417SymbolReader::Read(GrayImage& image, ResultLog& results) {
+void Pdf417SymbolReader::Read(GrayImage& image, ResultLog& results, Pdf417TurnLevels* levels) {
     try {
-        FindAndDecode(image, results);
+        FindAndDecode(image, results, levels);
     } catch (const std::exception&) {
         // The results found so far stay.
     }
 }
 
-void Pdf417SymbolReader::FindAndDecode(GrayImage& image, ResultLog& results) {
+void Pdf417SymbolReader::FindAndDecode(GrayImage& image, ResultLog& results, Pdf417TurnLevels* levels) {
     int32_t step = 2;
     bool hitMode = false;
     int32_t hitCount = 0;
     std::vector<Pdf417RowHit> hits, tightHits;
     std::vector<Pdf417CompactRow> compactRows;
     std::vector<int32_t> runs;
+    Pdf417RunPrefix prefix;
     for (int32_t y = 0; y < image.Height; y += step) {
-        const int32_t t = Pdf417RowRuns::Threshold(image, y);
+        const int32_t t = levels ? levels->Row(image, y) : Pdf417RowRuns::Threshold(image, y);
         Pdf417RowRuns::Runs(image, y, t, runs);
         if (runs.size() <= 22) continue;
+        prefix.Assign(runs);
         const auto count = static_cast<int32_t>(runs.size());
         int32_t j = 0;
         while (j < count - 9) {
-            const float m = StartPatternModuleWidth(runs, j, true);
+            const float m = Pdf417RowPatterns::StartWidth(runs, prefix, j, true);
             if (!(m > 0)) {
                 ++j;
                 continue;
@@ -163,9 +80,9 @@ void Pdf417SymbolReader::FindAndDecode(GrayImage& image, ResultLog& results) {
                 hitMode = false;
                 hitCount = 0;
             }
-            int32_t e = tight ? -1 : StopPatternEnd(runs, j);
+            int32_t e = tight ? -1 : Pdf417RowPatterns::StopEnd(runs, prefix, j, false);
             if (!(e > 0)) {
-                e = StopPatternEnd(runs, j, true);
+                e = Pdf417RowPatterns::StopEnd(runs, prefix, j, true);
                 if (e > 0) tight = true;
             }
             if (!(e > 0)) {
@@ -175,8 +92,8 @@ void Pdf417SymbolReader::FindAndDecode(GrayImage& image, ResultLog& results) {
                 ++j;
                 continue;
             }
-            const auto xs = static_cast<int32_t>(SumRuns(runs, 0, static_cast<size_t>(j)));
-            const auto xe = static_cast<int32_t>(SumRuns(runs, 0, static_cast<size_t>(e) + 1) - 1);
+            const auto xs = static_cast<int32_t>(prefix.Sum(0, static_cast<size_t>(j)));
+            const auto xe = static_cast<int32_t>(prefix.Sum(0, static_cast<size_t>(e) + 1) - 1);
             Pdf417RowHit hit;
             hit.Start = {xs, y};
             hit.End = {xe, y};

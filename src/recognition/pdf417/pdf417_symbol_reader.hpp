@@ -14,6 +14,7 @@
 #include "recognition/core/gray_image.hpp"
 #include "recognition/pdf417/pdf417_pattern_matcher.hpp"
 #include "recognition/pdf417/pdf417_row_reader.hpp"
+#include "recognition/pdf417/pdf417_turn_levels.hpp"
 
 namespace zelkar::recognition {
 
@@ -25,9 +26,10 @@ public:
     static const std::array<Pdf417PatternDescriptor, 4>& PatternDescriptors();
 
     // Appends the symbols found on the image; a failure outside one
-    // candidate ends the scan and keeps what was found.
-    static void Read(GrayImage& image, ResultLog& results);
-    static void FindAndDecode(GrayImage& image, ResultLog& results);
+    // candidate ends the scan and keeps what was found. `levels` gives the
+    // row thresholds of a turned picture (none: the rows' own).
+    static void Read(GrayImage& image, ResultLog& results, Pdf417TurnLevels* levels = nullptr);
+    static void FindAndDecode(GrayImage& image, ResultLog& results, Pdf417TurnLevels* levels = nullptr);
     // Groups the row hits into candidates and decodes each of at least three hits.
     static void DecodeHits(const std::vector<Pdf417RowHit>& hits, GrayImage& image, ResultLog& results);
 

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <random>
 #include <vector>
 
 #include "generation/matrix/pdf417_encoder.hpp"
 #include "recognition/pdf417/pdf417_row_grouper.hpp"
+#include "recognition/pdf417/pdf417_row_patterns.hpp"
 #include "recognition/pdf417/pdf417_row_reader.hpp"
 #include "recognition/pdf417/pdf417_scan_grid.hpp"
 #include "recognition/pdf417/pdf417_start_stop_finder.hpp"
@@ -47,6 +50,46 @@ TEST(Pdf417SymbolReader, StartAndStopPatterns) {
     EXPECT_EQ(Pdf417SymbolReader::StopPatternEnd(row, 0), 16);
     row[17] = 10;  // the run after the stop pattern narrower than its first bar
     EXPECT_EQ(Pdf417SymbolReader::StopPatternEnd(row, 0), -1);
+}
+
+// The start test's shortcuts (the first bar's share, the runs that cannot
+// round to one module) pass every window the pattern matcher takes: windows
+// near the start proportions, exact and wide, at several scales, against
+// the matcher's own answer and the quiet zone rule.
+TEST(Pdf417SymbolReader, StartTestAgreesWithThePatternMatcher) {
+    Pdf417PatternDictionary start;
+    start.Add(81111113, kPdf417StartValue);
+    const Pdf417PatternDescriptor descriptor = Pdf417SymbolReader::PatternDescriptors()[0];
+    std::mt19937 random(11);
+    int32_t found = 0;
+    for (int32_t trial = 0; trial < 40000; ++trial) {
+        const auto scale = static_cast<int32_t>(1 + random() % 6);
+        // Start widths 8 1 1 1 1 1 1 3 scaled and disturbed, one run in four
+        // widened to several modules (the windows the shortcut gives up on).
+        std::vector<int32_t> runs = {static_cast<int32_t>(1 + random() % 40)};
+        for (const int32_t modules : {8, 1, 1, 1, 1, 1, 1, 3}) {
+            int32_t r = modules * scale + static_cast<int32_t>(random() % (2 * scale + 1)) - scale;
+            if (random() % 4 == 0) r += static_cast<int32_t>(random() % (6 * scale + 1));
+            runs.push_back(std::max(1, r));
+        }
+        int64_t total = 0;
+        for (size_t k = 1; k < 9; ++k) total += runs[k];
+        const int32_t v = Pdf417PatternMatcher::Create(runs, start, 1, descriptor).Match(Pdf417MatchKind::Start);
+        const int64_t first = runs[1];
+        const bool share = 17 * first > 5 * total && 17 * first < 11 * total;
+        for (const bool tight : {false, true}) {
+            const bool quiet = tight ? first < 16 * int64_t{runs[0]} : first / 2 < runs[0];
+            // The row scan never asks below index 2 for a quiet zone.
+            Pdf417RunPrefix prefix;
+            std::vector<int32_t> shifted = {1000};
+            shifted.insert(shifted.end(), runs.begin(), runs.end());
+            prefix.Assign(shifted);
+            const float expected = share && v == kPdf417StartValue && quiet ? static_cast<float>(total) / 17.0f : -1.0f;
+            ASSERT_EQ(Pdf417RowPatterns::StartWidth(shifted, prefix, 2, tight), expected) << "trial " << trial;
+            if (expected > 0) ++found;
+        }
+    }
+    EXPECT_GT(found, 1000);  // the windows reach both answers
 }
 
 TEST(Pdf417SymbolReader, SkewAngle) {

@@ -1,0 +1,167 @@
+#include "recognition/pdf417/micro_pdf417_line_scan.hpp"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cmath>
+#include <utility>
+
+#include "recognition/core/dark_changes.hpp"
+#include "recognition/core/scan_threshold.hpp"
+
+namespace zelkar::recognition {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+}  // namespace
+
+void MicroPdf417LineScan::ScanAngle(const GrayImage& image, const MicroPdf417LineGate& gate, double degrees,
+                                    const ScanBox& box, double spacing, MicroPdf417LineMatches& matches,
+                                    std::vector<MicroPdf417LineRow>& rows) {
+    const double a = degrees * kPi / 180.0;
+    const double dx = std::cos(a), dy = std::sin(a);
+    const double cx = (box.left + box.right) / 2, cy = (box.top + box.bottom) / 2;
+    const double half = std::hypot(box.right - box.left, box.bottom - box.top) / 2 + 1;
+    std::vector<uint8_t> values;
+    std::vector<int32_t> forward, backward;
+    std::vector<uint32_t> firstPixel, lastPixel;
+    std::vector<int32_t> offsets;
+    // Level counts of a line (zero between lines) and their sums.
+    std::array<std::array<uint32_t, 256>, 4> levels{};
+    std::array<int64_t, 256> histogram;
+    // The box inside the image, in which every sampled point lies.
+    const double left = std::max(box.left, 0.0), top = std::max(box.top, 0.0);
+    const double right = std::min<double>(box.right, image.Width), bottom = std::min<double>(box.bottom, image.Height);
+    const uint8_t* pixels = image.Pixels.data();
+    const auto stride = static_cast<int32_t>(image.Width);
+    const bool offsets32 = int64_t{image.Width} * image.Height <= INT32_MAX;
+    for (double o = -half; o <= half; o += spacing) {
+        // The stretch of the line inside the box.
+        const double x0 = cx - o * dy, y0 = cy + o * dx;
+        double t0 = -half, t1 = half;
+        const auto clip = [&](double origin, double step, double lo, double hi) {
+            if (std::abs(step) < 1e-12) {
+                if (origin < lo || origin >= hi) t1 = t0 - 1;
+                return;
+            }
+            double a = (lo - origin) / step, b = (hi - origin) / step;
+            if (a > b) std::swap(a, b);
+            t0 = std::max(t0, a);
+            t1 = std::min(t1, b);
+        };
+        clip(x0, dx, left, right);
+        clip(y0, dy, top, bottom);
+        const double tBegin = std::ceil(t0);
+        if (!(t1 >= tBegin)) continue;
+        if (!gate.Crosses(x0, y0, dx, dy, tBegin, t1)) continue;
+        // x and y are monotone in t (rounding included), so the points inside
+        // the box are one stretch of whole t, found from both ends; a point is
+        // found again from its t.
+        const auto inside = [&](double t) {
+            const double x = x0 + t * dx, y = y0 + t * dy;
+            return !(x < left || y < top || x >= right || y >= bottom);
+        };
+        double tFirst = tBegin, tLast = std::floor(t1);
+        while (tFirst <= tLast && !inside(tFirst)) tFirst += 1.0;
+        while (tLast >= tFirst && !inside(tLast)) tLast -= 1.0;
+        const size_t count = tLast >= tFirst ? static_cast<size_t>(tLast - tFirst) + 1 : 0;
+        if (count < 30) continue;
+        values.resize(count);
+        int32_t threshold = 0;
+        // Every point lies in the image, below 2^31: the 32-bit truncation
+        // is the one of any wider type, and the offsets are worked out apart
+        // from the reads, which vectorises them. The reads count the levels
+        // on the way, into four histograms of every fourth value (a run of
+        // equal values does not wait on its own count), cleared again over
+        // the levels met: the counts of OtsuThresholdOfValues, so its level.
+        if (offsets32) {
+            offsets.resize(count);
+            for (size_t k = 0; k < count; ++k) {
+                const double t = tFirst + static_cast<double>(static_cast<int32_t>(k));
+                offsets[k] = static_cast<int32_t>(x0 + t * dx) + static_cast<int32_t>(y0 + t * dy) * stride;
+            }
+            size_t k = 0;
+            for (; k + 4 <= count; k += 4) {
+                const uint8_t v0 = pixels[static_cast<uint32_t>(offsets[k])];
+                const uint8_t v1 = pixels[static_cast<uint32_t>(offsets[k + 1])];
+                const uint8_t v2 = pixels[static_cast<uint32_t>(offsets[k + 2])];
+                const uint8_t v3 = pixels[static_cast<uint32_t>(offsets[k + 3])];
+                values[k] = v0;
+                values[k + 1] = v1;
+                values[k + 2] = v2;
+                values[k + 3] = v3;
+                ++levels[0][v0];
+                ++levels[1][v1];
+                ++levels[2][v2];
+                ++levels[3][v3];
+            }
+            for (; k < count; ++k) ++levels[0][values[k] = pixels[static_cast<uint32_t>(offsets[k])]];
+            uint8_t lowest = 255, highest = 0;
+            for (const uint8_t v : values) {
+                lowest = std::min(lowest, v);
+                highest = std::max(highest, v);
+            }
+            uint32_t steps = 0;  // neighbours of different values
+            for (size_t j = 1; j < count; ++j) steps += values[j] != values[j - 1] ? 1u : 0u;
+            // Any level cuts the line into at most steps + 1 runs: fewer than
+            // the 20 a row needs, and the line is passed by (its counts cleared).
+            const bool few = steps + 1 < 20;
+            for (int32_t i = lowest; i <= highest; ++i) {
+                const auto at = static_cast<size_t>(i);
+                histogram[at] = int64_t{levels[0][at]} + levels[1][at] + levels[2][at] + levels[3][at];
+                levels[0][at] = levels[1][at] = levels[2][at] = levels[3][at] = 0;
+            }
+            if (few) continue;
+            threshold = OtsuThresholdOfHistogram(histogram, static_cast<int64_t>(count), lowest, highest);
+        } else {
+            for (size_t k = 0; k < count; ++k) {
+                const double t = tFirst + static_cast<double>(k);
+                values[k] = pixels[static_cast<size_t>(x0 + t * dx) +
+                                   static_cast<size_t>(y0 + t * dy) * static_cast<size_t>(stride)];
+            }
+            threshold = OtsuThresholdOfValues(values);
+        }
+        // The runs of the line, once: the other direction holds the same
+        // runs reversed, each starting at the last pixel of its forward run.
+        // The colour changes are found sixteen pixels at a time (dark below
+        // the threshold: at most threshold - 1, which lies in 1..255).
+        firstPixel.resize(count + 1);
+        firstPixel[0] = 0;
+        size_t boundaries = 1;
+        ForEachDarkChange(values, threshold - 1,
+                          [&](size_t k) { firstPixel[boundaries++] = static_cast<uint32_t>(k); });
+        firstPixel.resize(boundaries);
+        forward.resize(boundaries);
+        for (size_t j = 0; j + 1 < boundaries; ++j) forward[j] = static_cast<int32_t>(firstPixel[j + 1] - firstPixel[j]);
+        forward[boundaries - 1] = static_cast<int32_t>(count - firstPixel[boundaries - 1]);
+        const size_t total = forward.size();
+        if (total < 20) continue;
+        firstPixel.push_back(static_cast<uint32_t>(count - 1));
+        backward.resize(total);
+        lastPixel.resize(total + 1);
+        for (size_t j = 0; j < total; ++j) {
+            backward[j] = forward[total - 1 - j];
+            lastPixel[j] = (j == 0 ? static_cast<uint32_t>(count) : firstPixel[total - j]) - 1;
+        }
+        lastPixel[total] = 0;
+        const bool firstDark = values[0] < threshold, lastDark = values[count - 1] < threshold;
+        for (int32_t direction = 0; direction < 2; ++direction) {
+            const std::span<const int32_t> runs = direction == 0 ? forward : backward;
+            const std::span<const uint32_t> starts = direction == 0 ? firstPixel : lastPixel;
+            // Bars first.
+            const size_t skip = (direction == 0 ? firstDark : lastDark) ? 0 : 1;
+            if (runs.size() < skip + 20) continue;
+            const MicroPdf417RunPlaces places{starts.subspan(skip), x0, y0, dx, dy, tFirst};
+            for (auto& r : MicroPdf417LineReader::ParseRuns(runs.subspan(skip), places, matches)) {
+                // A row address pattern and one codeword alone say too little to keep.
+                if (!r.Complete && r.CentreAfter < 0 && r.Codewords.size() < 2) continue;
+                r.Angle = static_cast<float>(direction == 0 ? degrees : degrees + 180);
+                rows.push_back(std::move(r));
+            }
+        }
+    }
+}
+
+}  // namespace zelkar::recognition

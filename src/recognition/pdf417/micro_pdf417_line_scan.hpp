@@ -1,0 +1,25 @@
+#pragma once
+// The scan lines of the MicroPDF417 line reader at one angle: each line
+// sampled inside a box, cut at its Otsu level into runs and read from each
+// end for rows (MicroPdf417LineReader::ParseRuns).
+
+#include <vector>
+
+#include "recognition/core/gray_image.hpp"
+#include "recognition/pdf417/micro_pdf417_line_gate.hpp"
+#include "recognition/pdf417/micro_pdf417_line_reader.hpp"
+
+namespace zelkar::recognition::MicroPdf417LineScan {
+
+// A box of the image in which lines are scanned.
+struct ScanBox {
+    double left, top, right, bottom;
+};
+
+// Reads the lines at one angle through the box, spaced by `spacing` pixels,
+// in both directions, and appends the rows found; lines that meet no edge
+// along their direction are passed by.
+void ScanAngle(const GrayImage& image, const MicroPdf417LineGate& gate, double degrees, const ScanBox& box,
+               double spacing, MicroPdf417LineMatches& matches, std::vector<MicroPdf417LineRow>& rows);
+
+}  // namespace zelkar::recognition::MicroPdf417LineScan

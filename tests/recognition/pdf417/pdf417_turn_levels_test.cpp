@@ -1,0 +1,77 @@
+// The row thresholds of the turned pictures of the PDF417 stage, taken from
+// the upright picture's line levels, are the turned rows' own.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+
+#include "recognition/core/image_ops.hpp"
+#include "recognition/core/scan_threshold.hpp"
+#include "recognition/pdf417/pdf417_row_runs.hpp"
+#include "recognition/pdf417/pdf417_turn_levels.hpp"
+
+namespace zelkar::recognition {
+namespace {
+
+// Rows of different levels and contrasts, so that each line has its own level.
+GrayImage Picture(int32_t width, int32_t height, uint32_t seed) {
+    std::mt19937 random(seed);
+    GrayImage image(width, height);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            const int32_t base = (x * 37 + y * 11) % 160, noise = static_cast<int32_t>(random() % 90);
+            image.Pixels[static_cast<size_t>(x + y * width)] = static_cast<uint8_t>(base + noise);
+        }
+    return image;
+}
+
+TEST(Pdf417TurnLevels, TurnedRowsTakeTheLevelsOfTheirUprightLines) {
+    // Odd and even sides (the rows of two turns meet the upright rows of
+    // the other parity), square and not.
+    const struct {
+        int32_t width, height;
+    } sizes[] = {{31, 20}, {20, 31}, {24, 24}, {1, 9}, {9, 1}};
+    for (const auto& size : sizes) {
+        const GrayImage upright = Picture(size.width, size.height, static_cast<uint32_t>(size.width * 100 + size.height));
+        for (const bool shared : {false, true}) {
+            LineLevels lines;
+            Pdf417TurnLevels levels(upright, shared ? &lines : nullptr);
+            // The stage's turns in its order: 0, 2 (pixels reversed), 1 (a
+            // quarter turn), 3 (the quarter turn's pixels reversed).
+            GrayImage turned = upright;
+            for (const int32_t turns : {0, 2, 1, 3}) {
+                if (turns == 2) std::reverse(turned.Pixels.begin(), turned.Pixels.end());
+                if (turns == 1) turned = ImageOps::Rotate90(upright);
+                if (turns == 3) std::reverse(turned.Pixels.begin(), turned.Pixels.end());
+                levels.SetTurns(turns);
+                ASSERT_TRUE(levels.Fits(turned));
+                // Twice: a kept level is the one worked out.
+                for (int32_t pass = 0; pass < 2; ++pass)
+                    for (int32_t y = 0; y < turned.Height; ++y)
+                        ASSERT_EQ(levels.Row(turned, y), Pdf417RowRuns::Threshold(turned, y))
+                            << size.width << " x " << size.height << ", turns " << turns << ", row " << y;
+            }
+        }
+    }
+}
+
+TEST(Pdf417TurnLevels, APictureOfAnotherSizeTakesItsOwnLevels) {
+    const GrayImage upright = Picture(30, 20, 1), other = Picture(20, 30, 2), small = Picture(30, 10, 3);
+    Pdf417TurnLevels levels(upright, nullptr);
+    levels.SetTurns(0);
+    EXPECT_FALSE(levels.Fits(other));
+    EXPECT_FALSE(levels.Fits(small));
+    for (int32_t y = 0; y < other.Height; ++y) EXPECT_EQ(levels.Row(other, y), Pdf417RowRuns::Threshold(other, y));
+    levels.SetTurns(1);
+    EXPECT_TRUE(levels.Fits(other));
+    EXPECT_FALSE(levels.Fits(upright));
+    // Short pixel rows are never read through the upright lines.
+    GrayImage cut = upright;
+    cut.Pixels.resize(cut.Pixels.size() - 1);
+    levels.SetTurns(0);
+    EXPECT_FALSE(levels.Fits(cut));
+}
+
+}  // namespace
+}  // namespace zelkar::recognition
