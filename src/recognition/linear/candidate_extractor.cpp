@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <span>
 
 #include "symbology/bar_code_read_type.hpp"
 
@@ -87,18 +88,21 @@ void CandidateExtractor::DivideAll(std::vector<std::vector<int32_t>>& lists, int
 }
 
 float CandidateExtractor::Score(const std::vector<int32_t>& runs, int32_t t, const std::vector<int32_t>& widths) {
-    const auto r = TrimEnds(runs, t);
-    if (!r || widths.size() < 2) return 0;
-    const size_t len = std::min(r->size(), widths.size() - 2);
+    // The runs TrimEnds keeps, in place.
+    const auto n = static_cast<int64_t>(runs.size());
+    const int64_t i0 = t, j0 = n - t - 1;
+    if (i0 < 0 || j0 < 0 || i0 >= n || j0 >= n || widths.size() < 2) return 0;
+    const std::span<const int32_t> r(runs.data() + std::min(i0, j0), static_cast<size_t>(std::abs(j0 - i0) + 1));
+    const size_t len = std::min(r.size(), widths.size() - 2);
     float w = 0, m = 0;
     for (size_t i = 0; i < len; ++i) {
-        w += static_cast<float>((*r)[i]);
+        w += static_cast<float>(r[i]);
         m += static_cast<float>(widths[i + 1]);
     }
     if (w == 0 || m == 0) return 0;
     float deviation = 0;
     for (size_t i = 0; i < len; ++i)
-        deviation += std::fabs(static_cast<float>((*r)[i]) - static_cast<float>(widths[i + 1]) * w / m);
+        deviation += std::fabs(static_cast<float>(r[i]) - static_cast<float>(widths[i + 1]) * w / m);
     return (1 - deviation / w) * 100;
 }
 

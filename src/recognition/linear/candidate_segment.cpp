@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <span>
 
 #include "util/errors.hpp"
 
@@ -68,8 +69,31 @@ std::vector<CandidateSegment> CandidateAssembly::Combine(const std::vector<Posit
     std::vector<CandidateSegment> sequences;
     if (readings.empty()) return sequences;
     const int32_t lo = PositionedPattern::MinPosition(readings), hi = PositionedPattern::MaxPosition(readings);
+    // The readings of each position in list order, sorted by position once
+    // (a counting sort) instead of a search per position; positions spread
+    // far beyond the readings are searched one by one.
+    const auto positions = static_cast<uint64_t>(int64_t{hi} - lo + 1);
+    const bool sort = positions <= 2 * readings.size() + 64;
+    std::vector<uint32_t> firsts;
+    std::vector<const PositionedPattern*> sorted;
+    if (sort) {
+        firsts.assign(static_cast<size_t>(positions) + 1, 0);
+        for (const auto& p : readings) ++firsts[static_cast<size_t>(int64_t{p.Position} - lo) + 1];
+        for (size_t k = 1; k < firsts.size(); ++k) firsts[k] += firsts[k - 1];
+        sorted.resize(readings.size());
+        std::vector<uint32_t> next(firsts.begin(), firsts.end() - 1);
+        for (const auto& p : readings) sorted[next[static_cast<size_t>(int64_t{p.Position} - lo)]++] = &p;
+    }
+    std::vector<const PositionedPattern*> found;
     for (int64_t pos = lo; pos <= hi; ++pos) {
-        const auto entries = PositionedPattern::AtPosition(readings, static_cast<int32_t>(pos));
+        std::span<const PositionedPattern* const> entries;
+        if (sort) {
+            const auto k = static_cast<size_t>(pos - lo);
+            entries = {sorted.data() + firsts[k], firsts[k + 1] - firsts[k]};
+        } else {
+            found = PositionedPattern::AtPosition(readings, static_cast<int32_t>(pos));
+            entries = found;
+        }
         if (pos == lo) {
             for (const PositionedPattern* e : entries) sequences.emplace_back(e->Widths);
         } else if (entries.size() == 1) {
@@ -77,10 +101,13 @@ std::vector<CandidateSegment> CandidateAssembly::Combine(const std::vector<Posit
                                                                   entries[0]->Widths.end());
         } else if (!entries.empty()) {
             std::vector<CandidateSegment> next;
+            next.reserve(sequences.size() * entries.size());
             for (const PositionedPattern* e : entries) {
-                std::vector<CandidateSegment> copies = CandidateSegment::CopyAll(sequences);
-                for (CandidateSegment& s : copies) s.Widths.insert(s.Widths.end(), e->Widths.begin(), e->Widths.end());
-                for (CandidateSegment& s : copies) next.push_back(std::move(s));
+                for (const CandidateSegment& s : sequences) {
+                    CandidateSegment copy(s.Widths);
+                    copy.Widths.insert(copy.Widths.end(), e->Widths.begin(), e->Widths.end());
+                    next.push_back(std::move(copy));
+                }
             }
             sequences = std::move(next);
         }
@@ -94,12 +121,18 @@ std::vector<CandidateSegment> CandidateAssembly::Combine(const std::vector<Posit
 
 void CandidateAssembly::Frame(std::vector<CandidateSegment>& list, const std::vector<int32_t>& start,
                               const std::vector<int32_t>& stop, bool gapped) {
+    // Quiet zone, start, (gap,) the characters, stop, quiet zone: built once.
+    std::vector<int32_t> framed;
     for (CandidateSegment& s : list) {
-        if (gapped) s.Widths.insert(s.Widths.begin(), 1);
-        s.Widths.insert(s.Widths.begin(), start.begin(), start.end());
-        s.Widths.insert(s.Widths.end(), stop.begin(), stop.end());
-        s.Widths.insert(s.Widths.begin(), kQuietZone);
-        s.Widths.push_back(kQuietZone);
+        framed.clear();
+        framed.reserve(s.Widths.size() + start.size() + stop.size() + 3);
+        framed.push_back(kQuietZone);
+        framed.insert(framed.end(), start.begin(), start.end());
+        if (gapped) framed.push_back(1);
+        framed.insert(framed.end(), s.Widths.begin(), s.Widths.end());
+        framed.insert(framed.end(), stop.begin(), stop.end());
+        framed.push_back(kQuietZone);
+        s.Widths.swap(framed);
     }
 }
 

@@ -128,10 +128,9 @@ std::shared_ptr<DecodedResult> LinearDecodingEngine::DecodeRow(const ScanLine& l
     const auto starts = runs.first(static_cast<size_t>(std::max<int64_t>(searched, 0)));
     int64_t n = 0;
     while (true) {
-        n = FindStart(starts, n, definition);
-        if (n < 0) return result;
         int16_t startValue = 0;
-        MatchPatternAt(runs, n, definition, PatternKind::Start, modules, startValue);
+        n = NextStart(starts, runs, n, definition, modules, startValue);
+        if (n < 0) return result;
         if (count < n + definition.GetMinElementCount()) return result;
         const int32_t len = definition.GetPatternLength(startValue);
         if (len < 1) return result;
@@ -208,5 +207,13 @@ std::shared_ptr<DecodedResult> LinearDecodingEngine::FinishSymbol(Call& call, in
 }
 
 void LinearDecodingEngine::Annotate(const Call&, DecodedResult&) const {}
+
+int64_t LinearDecodingEngine::NextStart(std::span<const int32_t> starts, std::span<const int32_t> runs, int64_t from,
+                                        const LinearSymbologyDefinition& definition, std::vector<int32_t>& modules,
+                                        int16_t& value) const {
+    const int64_t n = FindStart(starts, from, definition);
+    if (n >= 0) MatchPatternAt(runs, n, definition, PatternKind::Start, modules, value);
+    return n;
+}
 
 }  // namespace zelkar::recognition

@@ -84,6 +84,12 @@ protected:
                                                 std::span<const int32_t> stopModules) const;
     // Fills what the engine records beside text and elements.
     virtual void Annotate(const Call& call, DecodedResult& result) const;
+    // DecodeRow's start search: FindStart over starts (the first runs, where
+    // a whole symbol can begin), then the start's modules and value as
+    // MatchPatternAt reads them in runs at the place found.
+    virtual int64_t NextStart(std::span<const int32_t> starts, std::span<const int32_t> runs, int64_t from,
+                              const LinearSymbologyDefinition& definition, std::vector<int32_t>& modules,
+                              int16_t& value) const;
 };
 
 class EanUpcEngine final : public LinearDecodingEngine {
@@ -102,9 +108,16 @@ public:
 protected:
     std::shared_ptr<DecodedResult> DecodeSymbol(Call& call, int64_t& n, int16_t startValue,
                                                 std::vector<int32_t>& modules) const override;
+    // The search keeps the start's modules and value: no second match.
+    int64_t NextStart(std::span<const int32_t> starts, std::span<const int32_t> runs, int64_t from,
+                      const LinearSymbologyDefinition& definition, std::vector<int32_t>& modules,
+                      int16_t& value) const override;
 
 private:
     EanUpcEngine() = default;
+    // FindStart with the start's modules and value.
+    int64_t SearchStart(std::span<const int32_t> runs, int64_t from, const LinearSymbologyDefinition& definition,
+                        std::vector<int32_t>& modules, int16_t& value) const;
 };
 
 class MultiWidthEngine : public LinearDecodingEngine {
@@ -126,8 +139,18 @@ protected:
     bool RecoverStop(Call& call, int64_t& c, int16_t startValue, const std::u16string& values,
                      std::vector<int32_t>& stopModules, int16_t& stopValue) const override;
     void Annotate(const Call& call, DecodedResult& result) const override;
+    // The search keeps the start's modules and value: no second match.
+    int64_t NextStart(std::span<const int32_t> starts, std::span<const int32_t> runs, int64_t from,
+                      const LinearSymbologyDefinition& definition, std::vector<int32_t>& modules,
+                      int16_t& value) const override;
 
     MultiWidthEngine() = default;
+
+private:
+    // FindStart with the start's modules and value, or -1 when the
+    // definition is one FindStart leaves to the plain search.
+    int64_t SearchStart(std::span<const int32_t> runs, int64_t from, const LinearSymbologyDefinition& definition,
+                        std::vector<int32_t>* modules, int16_t* value, bool& plain) const;
 };
 
 class TwoWidthEngine final : public LinearDecodingEngine {
@@ -158,8 +181,18 @@ public:
     // when either mean may be half a pixel off.
     static bool RatioWithin(float wide, float narrow, float rmin, float rmax, bool slack);
 
+protected:
+    // The search keeps the start's modules and value: no second match.
+    int64_t NextStart(std::span<const int32_t> starts, std::span<const int32_t> runs, int64_t from,
+                      const LinearSymbologyDefinition& definition, std::vector<int32_t>& modules,
+                      int16_t& value) const override;
+
 private:
     TwoWidthEngine() = default;
+    // FindStart with the modules (into found, as long as the start) and the
+    // value of the start found.
+    int64_t SearchStart(std::span<const int32_t> runs, int64_t from, const LinearSymbologyDefinition& definition,
+                        std::vector<int32_t>& found, int16_t& value) const;
 };
 
 }  // namespace zelkar::recognition

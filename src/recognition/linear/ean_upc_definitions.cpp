@@ -57,9 +57,9 @@ bool EanUpcDefinition::MatchCharacter(std::span<const int32_t> widths, int32_t k
     return list->Match(widths, value);
 }
 
-bool EanUpcDefinition::GetPattern(int16_t value, int32_t kind, std::vector<int32_t>& widths) const {
-    if (const ElementPatternList* list = GuardedList(kind)) return list->FindByValue(value, widths);
-    return MultiWidthDefinition::GetPattern(value, kind, widths);
+const ElementPattern* EanUpcDefinition::FindPattern(int16_t value, int32_t kind) const {
+    if (const ElementPatternList* list = GuardedList(kind)) return list->FindValue(value);
+    return MultiWidthDefinition::FindPattern(value, kind);
 }
 
 int32_t EanUpcDefinition::ModulesOfKind(int32_t kind) const {
@@ -68,8 +68,7 @@ int32_t EanUpcDefinition::ModulesOfKind(int32_t kind) const {
 }
 
 int32_t EanUpcDefinition::GetPatternLength(int16_t value) const {
-    std::vector<int32_t> widths;
-    if (guard_.FindByValue(value, widths)) return static_cast<int32_t>(widths.size());
+    if (const ElementPattern* p = guard_.FindValue(value)) return static_cast<int32_t>(p->Widths.size());
     return MultiWidthDefinition::GetPatternLength(value);
 }
 

@@ -45,7 +45,7 @@ public:
     int32_t GetGuardElementCount() const { return 5; }
 
     bool MatchCharacter(std::span<const int32_t> widths, int32_t kind, int16_t& value) const override;
-    bool GetPattern(int16_t value, int32_t kind, std::vector<int32_t>& widths) const override;
+    const ElementPattern* FindPattern(int16_t value, int32_t kind) const override;
     int32_t GetPatternLength(int16_t value) const override;
     int32_t ModulesOfKind(int32_t kind) const override;
 

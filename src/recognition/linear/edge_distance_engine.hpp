@@ -73,6 +73,13 @@ protected:
     // and the edge match then finds another pattern.
     std::shared_ptr<DecodedResult> DecodeSymbol(Call& call, int64_t& n, int16_t startValue,
                                                 std::vector<int32_t>& modules) const override;
+    // This engine's own FindStart, then its start match (not the
+    // multi-width engine's search).
+    int64_t NextStart(std::span<const int32_t> starts, std::span<const int32_t> runs, int64_t from,
+                      const LinearSymbologyDefinition& definition, std::vector<int32_t>& modules,
+                      int16_t& value) const override {
+        return LinearDecodingEngine::NextStart(starts, runs, from, definition, modules, value);
+    }
 
 private:
     EdgeDistanceEngine() = default;

@@ -26,9 +26,9 @@ struct BarGroup {
 };
 
 // The runs k = first, first + 2, ... before the line's last run, with
-// nearly equal neighbours smoothed to one width.
-std::vector<std::pair<int32_t, int32_t>> Entries(const std::vector<int32_t>& runs, int32_t first) {
-    std::vector<std::pair<int32_t, int32_t>> list;
+// nearly equal neighbours smoothed to one width, into list.
+void Entries(const std::vector<int32_t>& runs, int32_t first, std::vector<std::pair<int32_t, int32_t>>& list) {
+    list.clear();
     const int32_t count = static_cast<int32_t>(runs.size());
     for (int32_t k = first; k < count - 1; k += 2) list.emplace_back(k, runs[static_cast<size_t>(k)]);
     for (size_t l = 1; l + 1 < list.size(); ++l) {
@@ -36,7 +36,6 @@ std::vector<std::pair<int32_t, int32_t>> Entries(const std::vector<int32_t>& run
         if (std::abs(list[l].second - before) <= 1 && std::abs(before - list[l + 1].second) <= 1)
             list[l].second = before;
     }
-    return list;
 }
 
 // Groups of equal widths, each with its own last member; the last entry
@@ -83,9 +82,14 @@ std::optional<std::u16string> PharmacodeReader::ToValue(const std::optional<std:
 std::shared_ptr<DecodedResult> PharmacodeReader::ScanBars(const std::vector<int32_t>& runs) {
     const int32_t count = static_cast<int32_t>(runs.size());
     if (count < 5) return nullptr;
-    const auto barList = Entries(runs, 1), spaceList = Entries(runs, 2);
+    // Every line of a scan comes here: the lists stay with the thread.
+    thread_local std::vector<std::pair<int32_t, int32_t>> barList, spaceList;
+    thread_local std::vector<BarGroup> groups;
+    thread_local std::vector<int32_t> bars;
+    Entries(runs, 1, barList);
+    Entries(runs, 2, spaceList);
     if (barList.size() < 2 || spaceList.size() < 2) return nullptr;
-    std::vector<BarGroup> groups;
+    groups.clear();
     Group(barList, false, groups);
     Group(spaceList, true, groups);
     // The largest group; a group of spaces wins a tie.
@@ -98,7 +102,7 @@ std::shared_ptr<DecodedResult> PharmacodeReader::ScanBars(const std::vector<int3
     // its members, with the runs beside them as the light zones.
     const int32_t firstBar = best->Spaces ? best->First - 1 : best->First;
     const int32_t lastBar = best->Spaces ? best->Last + 1 : best->Last;
-    std::vector<int32_t> bars;
+    bars.clear();
     for (int32_t k = firstBar; k <= lastBar; k += 2) bars.push_back(runs.at(static_cast<size_t>(k)));
     const int32_t n = static_cast<int32_t>(bars.size());
     if (n < kMinBars || n > kMaxBars) return nullptr;

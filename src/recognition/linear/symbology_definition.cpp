@@ -89,7 +89,33 @@ void ElementPatternList::Add(std::span<const int32_t> widths, int16_t value) {
     for (int32_t w : widths) total += w;
     if (patterns_.empty()) firstTotal_ = total;
     mixedTotals_ = mixedTotals_ || total != firstTotal_;
+    IndexValue(value, patterns_.size());
     patterns_.emplace_back(widths, value);
+}
+
+void ElementPatternList::IndexValue(int16_t value, size_t index) {
+    if (valuesSpread_) return;
+    if (byValue_.empty()) firstValue_ = value;
+    if (value < firstValue_) {
+        const auto before = static_cast<size_t>(firstValue_ - value);
+        if (byValue_.size() + before > kMostValues) {
+            valuesSpread_ = true;
+            byValue_.clear();
+            return;
+        }
+        byValue_.insert(byValue_.begin(), before, 0);
+        firstValue_ = value;
+    }
+    const auto at = static_cast<size_t>(value - firstValue_);
+    if (at >= byValue_.size()) {
+        if (at >= kMostValues) {
+            valuesSpread_ = true;
+            byValue_.clear();
+            return;
+        }
+        byValue_.resize(at + 1, 0);
+    }
+    if (byValue_[at] == 0) byValue_[at] = static_cast<uint32_t>(index + 1);
 }
 
 int32_t ElementPatternList::ModuleTotal() const {
@@ -103,6 +129,9 @@ void ElementPatternList::Clear() {
     slots_.clear();
     packed_ = 0;
     unpacked_ = false;
+    byValue_.clear();
+    firstValue_ = 0;
+    valuesSpread_ = false;
     firstTotal_ = 0;
     mixedTotals_ = false;
 }
@@ -125,12 +154,22 @@ bool ElementPatternList::Match(std::span<const int32_t> widths, int16_t& value) 
     return false;
 }
 
+const ElementPattern* ElementPatternList::FindValue(int16_t value) const {
+    if (valuesSpread_) {
+        for (const ElementPattern& p : patterns_)
+            if (p.Value == value) return &p;
+        return nullptr;
+    }
+    if (value < firstValue_) return nullptr;
+    const auto at = static_cast<size_t>(value - firstValue_);
+    if (at >= byValue_.size() || byValue_[at] == 0) return nullptr;
+    return &patterns_[byValue_[at] - 1];
+}
+
 bool ElementPatternList::FindByValue(int16_t value, std::vector<int32_t>& widths) const {
-    for (const ElementPattern& p : patterns_) {
-        if (p.Value == value) {
-            widths = p.Widths;
-            return true;
-        }
+    if (const ElementPattern* p = FindValue(value)) {
+        widths = p->Widths;
+        return true;
     }
     widths.clear();
     return false;
@@ -161,12 +200,17 @@ bool LinearSymbologyDefinition::MatchCharacter(std::span<const int32_t> widths, 
 }
 
 bool LinearSymbologyDefinition::GetPattern(int16_t value, int32_t kind, std::vector<int32_t>& widths) const {
-    const ElementPatternList* list = ListOfKind(kind);
-    if (!list) {
-        widths.clear();
-        return false;
+    if (const ElementPattern* p = FindPattern(value, kind)) {
+        widths = p->Widths;
+        return true;
     }
-    return list->FindByValue(value, widths);
+    widths.clear();
+    return false;
+}
+
+const ElementPattern* LinearSymbologyDefinition::FindPattern(int16_t value, int32_t kind) const {
+    const ElementPatternList* list = ListOfKind(kind);
+    return list ? list->FindValue(value) : nullptr;
 }
 
 int32_t LinearSymbologyDefinition::ModulesOfKind(int32_t kind) const {
@@ -176,10 +220,10 @@ int32_t LinearSymbologyDefinition::ModulesOfKind(int32_t kind) const {
 
 int32_t LinearSymbologyDefinition::GetPatternLength(int16_t value) const {
     int32_t length = -1;
-    std::vector<int32_t> widths;
     for (int32_t kind : {PatternKind::Start, PatternKind::Stop, PatternKind::Character}) {
-        if (!GetPattern(value, kind, widths)) continue;
-        const auto count = static_cast<int32_t>(widths.size());
+        const ElementPattern* p = FindPattern(value, kind);
+        if (!p) continue;
+        const auto count = static_cast<int32_t>(p->Widths.size());
         if (length >= 0 && count != length) {
             char type[24];
             std::snprintf(type, sizeof type, "0x%llX", static_cast<unsigned long long>(GetReadType()));

@@ -42,6 +42,8 @@ public:
     bool Match(std::span<const int32_t> widths, int16_t& value) const;
     // The widths of the first pattern of that value; else cleared, false.
     bool FindByValue(int16_t value, std::vector<int32_t>& widths) const;
+    // The first pattern of that value, or none.
+    const ElementPattern* FindValue(int16_t value) const;
     // The module count every pattern of the list spans; 0 when they differ
     // or the list is empty.
     int32_t ModuleTotal() const;
@@ -55,6 +57,7 @@ private:
     // The index of the first pattern with the key, or -1.
     int64_t Find(uint64_t key) const;
     void Grow();
+    void IndexValue(int16_t value, size_t index);
 
     std::vector<ElementPattern> patterns_;
     // Index + 1 of the first pattern of each packed width list (0 for a free
@@ -64,6 +67,13 @@ private:
     std::vector<uint32_t> slots_;
     size_t packed_ = 0;
     bool unpacked_ = false;
+    // Index + 1 of the first pattern of each value from firstValue_ on (0:
+    // none), while the values span at most kMostValues; searched one by one
+    // beyond that.
+    static constexpr size_t kMostValues = 4096;
+    std::vector<uint32_t> byValue_;
+    int32_t firstValue_ = 0;
+    bool valuesSpread_ = false;
     int64_t firstTotal_ = 0;
     bool mixedTotals_ = false;
 };
@@ -111,6 +121,8 @@ public:
     // kind whose list is empty is an out-of-range failure.
     virtual bool MatchCharacter(std::span<const int32_t> widths, int32_t kind, int16_t& value) const;
     virtual bool GetPattern(int16_t value, int32_t kind, std::vector<int32_t>& widths) const;
+    // The first pattern of the value in the kind's list, or none (no copy).
+    virtual const ElementPattern* FindPattern(int16_t value, int32_t kind) const;
     // Element count of the value's start, stop or character pattern; -1 when
     // it has none; an invalid-operation failure when they differ in length.
     virtual int32_t GetPatternLength(int16_t value) const;

@@ -64,7 +64,7 @@ namespace {
 template <size_t N, class Plain>
 int64_t TableSearch(std::span<const int32_t> runs, int64_t begin, const Shape& shape,
                     std::span<const int32_t> table, std::span<const uint8_t> reach, std::span<int32_t> found,
-                    const Plain& plain) {
+                    int16_t& value, const Plain& plain) {
     const int64_t s = N ? static_cast<int64_t>(N) : shape.n;
     const auto count = static_cast<int64_t>(runs.size());
     auto exact = [&](int64_t i) {
@@ -91,16 +91,27 @@ int64_t TableSearch(std::span<const int32_t> runs, int64_t begin, const Shape& s
         // only drops wide elements.
         const bool hopeless = reach[WideMask<N>(w, mean, scale)] == 0 && reach[WideMask<N>(w, rms, scale)] == 0;
         bool failed = false;
+        auto read = [&] {
+            const int32_t v = LookUp(table, found);
+            if (v == TwoWidthDefinition::kNoReading) return false;
+            value = static_cast<int16_t>(v);
+            return true;
+        };
         if (!hopeless) {
             if (Classify(w, mean, shape.keyMin, shape.keyMax, shape.rmin, shape.rmax, shape.slack, found, failed) &&
-                LookUp(table, found) != TwoWidthDefinition::kNoReading)
+                read())
                 return i;
             if (!failed && Classify(w, rms, shape.keyMin, shape.keyMax, shape.rmin, shape.rmax, shape.slack, found,
                                     failed) &&
-                LookUp(table, found) != TwoWidthDefinition::kNoReading)
+                read())
                 return i;
         }
-        if (allNarrow && AllNarrowApart(w, shape.rmin)) return i;
+        if (allNarrow && AllNarrowApart(w, shape.rmin)) {
+            // The reading of narrow elements only, as the table holds it.
+            std::fill(found.begin(), found.end(), 1);
+            value = static_cast<int16_t>(table[0]);
+            return i;
+        }
         const int64_t out = runs[static_cast<size_t>(i)];
         sum -= out;
         squares -= out * out;
@@ -112,21 +123,39 @@ int64_t TableSearch(std::span<const int32_t> runs, int64_t begin, const Shape& s
 
 int64_t TwoWidthEngine::FindStart(std::span<const int32_t> runs, int64_t from,
                                   const LinearSymbologyDefinition& definition) const {
+    thread_local std::vector<int32_t> found;
+    int16_t value = 0;
+    return SearchStart(runs, from, definition, found, value);
+}
+
+int64_t TwoWidthEngine::NextStart(std::span<const int32_t> starts, std::span<const int32_t>, int64_t from,
+                                  const LinearSymbologyDefinition& definition, std::vector<int32_t>& modules,
+                                  int16_t& value) const {
+    // A start reads its own runs only: the modules found in starts are
+    // those MatchPatternAt reads in the whole row.
+    value = 0;
+    const int64_t n = SearchStart(starts, from, definition, modules, value);
+    if (n < 0) {
+        modules.clear();
+        value = 0;
+    }
+    return n;
+}
+
+int64_t TwoWidthEngine::SearchStart(std::span<const int32_t> runs, int64_t from,
+                                    const LinearSymbologyDefinition& definition, std::vector<int32_t>& modules,
+                                    int16_t& value) const {
     const Shape shape = ShapeOf(definition, PatternKind::Start);
     const int64_t s = shape.n;
     const auto count = static_cast<int64_t>(runs.size());
     if (s <= 0) return -1;
-    std::array<int32_t, kSmallPattern> small{};
-    std::vector<int32_t> large;
-    if (static_cast<size_t>(s) > small.size()) large.resize(static_cast<size_t>(s));
-    const std::span<int32_t> found =
-        large.empty() ? std::span<int32_t>(small.data(), static_cast<size_t>(s)) : std::span<int32_t>(large);
+    modules.resize(static_cast<size_t>(s));
+    const std::span<int32_t> found(modules);
     const int64_t begin = std::max<int64_t>(from, 0);
     const auto* twoWidth = definition.AsTwoWidth();
     const std::span<const int32_t> table = twoWidth ? twoWidth->StartReadings(shape.n) : std::span<const int32_t>();
     const std::span<const uint8_t> reach = twoWidth ? twoWidth->StartReach(shape.n) : std::span<const uint8_t>();
     auto plain = [&](int64_t first) -> int64_t {
-        int16_t value = 0;
         for (int64_t i = first; i + s < count; ++i)
             if (MatchWidths(shape, runs.subspan(static_cast<size_t>(i), static_cast<size_t>(s)), definition,
                             PatternKind::Start, found, value))
@@ -136,13 +165,13 @@ int64_t TwoWidthEngine::FindStart(std::span<const int32_t> runs, int64_t from,
     if (table.empty() || reach.empty()) return plain(begin);
     // The start counts of the definitions read with a fixed count.
     switch (s) {
-        case 2: return TableSearch<2>(runs, begin, shape, table, reach, found, plain);
-        case 4: return TableSearch<4>(runs, begin, shape, table, reach, found, plain);
-        case 5: return TableSearch<5>(runs, begin, shape, table, reach, found, plain);
-        case 6: return TableSearch<6>(runs, begin, shape, table, reach, found, plain);
-        case 7: return TableSearch<7>(runs, begin, shape, table, reach, found, plain);
-        case 9: return TableSearch<9>(runs, begin, shape, table, reach, found, plain);
-        default: return TableSearch<0>(runs, begin, shape, table, reach, found, plain);
+        case 2: return TableSearch<2>(runs, begin, shape, table, reach, found, value, plain);
+        case 4: return TableSearch<4>(runs, begin, shape, table, reach, found, value, plain);
+        case 5: return TableSearch<5>(runs, begin, shape, table, reach, found, value, plain);
+        case 6: return TableSearch<6>(runs, begin, shape, table, reach, found, value, plain);
+        case 7: return TableSearch<7>(runs, begin, shape, table, reach, found, value, plain);
+        case 9: return TableSearch<9>(runs, begin, shape, table, reach, found, value, plain);
+        default: return TableSearch<0>(runs, begin, shape, table, reach, found, value, plain);
     }
 }
 

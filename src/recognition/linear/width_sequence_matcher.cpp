@@ -177,8 +177,9 @@ std::optional<std::vector<CandidateSegment>> WidthSequenceMatcher::Match(const s
     if (cls.FixedEnd && count != g && count != g + 14 && count != g + 32) return std::nullopt;
 
     // The start and the stop where the characters end are matched before
-    // the characters: a row that fails any of them is none.
-    SliceMatch match, spaceMatch, stopMatch;
+    // the characters: a row that fails any of them is none. The match
+    // buffers stay with the thread for its next row.
+    thread_local SliceMatch match, spaceMatch, stopMatch;
     const auto startSlice = Slice(runs, 0, s - 1);
     if (!startSlice || !MatchSlice(*startSlice, definition, definition.GetStartPatterns(), match))
         return std::nullopt;
@@ -195,7 +196,7 @@ std::optional<std::vector<CandidateSegment>> WidthSequenceMatcher::Match(const s
     if (ean) h = perHalf;
     int32_t e = 1;
     std::vector<PositionedPattern> readings;
-    std::vector<int32_t> bars, spaces;
+    thread_local std::vector<int32_t> bars, spaces;
     while (b < count - a - d + 1) {
         const int64_t f = b + a;
         if (ean && inHalf == h) {
@@ -270,8 +271,27 @@ std::optional<std::vector<CandidateSegment>> WidthSequenceMatcher::MatchWithSpre
     const std::vector<int32_t>& runs, const LinearSymbologyDefinition& definition) {
     std::vector<CandidateSegment> all;
     Append(all, Match(runs, definition));
-    if (auto narrower = ShiftBarWidths(runs, 1)) Append(all, Match(*narrower, definition));
-    if (auto wider = ShiftBarWidths(runs, -1)) Append(all, Match(*wider, definition));
+    // A shifted row is matched only when its start is: Match gives nothing
+    // for a row whose start slice matches no start pattern.
+    auto startHolds = [&](int32_t d) {
+        const int64_t s = definition.GetStartElementCount();
+        if (s <= 0 || s > static_cast<int64_t>(runs.size()) || definition.GetStartPatterns().Empty()) return true;
+        thread_local std::vector<int32_t> start;
+        thread_local SliceMatch match;
+        start.assign(runs.begin(), runs.begin() + s);
+        // The first elements as ShiftBarWidths shifts them: a failure there
+        // fails the whole shift.
+        for (size_t i = 0; i < start.size(); ++i) {
+            const int64_t w = int64_t{start[i]} + (i % 2 == 0 ? -d : d);
+            if (i % 2 == 0 ? w <= 0 : w < 1) return false;
+            start[i] = static_cast<int32_t>(w);
+        }
+        return MatchSlice(start, definition, definition.GetStartPatterns(), match);
+    };
+    if (startHolds(1))
+        if (auto narrower = ShiftBarWidths(runs, 1)) Append(all, Match(*narrower, definition));
+    if (startHolds(-1))
+        if (auto wider = ShiftBarWidths(runs, -1)) Append(all, Match(*wider, definition));
     if (all.empty()) return std::nullopt;
     return all;
 }
