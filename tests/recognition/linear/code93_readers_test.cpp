@@ -17,6 +17,7 @@
 #include "linear_reading_support.hpp"
 #include "support/pattern_raster.hpp"
 #include "recognition/linear/code93_definition.hpp"
+#include "recognition/linear/code93_line_extension.hpp"
 #include "recognition/linear/code93_readers.hpp"
 #include "symbology/bar_code_read_type.hpp"
 #include "symbology/check_digit.hpp"
@@ -352,6 +353,61 @@ TEST(Code93Readers, CutSymbolsOnly) {
                                           << (startSide ? " from the start" : " to the stop") << ", turned "
                                           << quarters << ": " << Utf16ToUtf8(r.text);
                 }
+}
+
+// The runs of a row (light first, 3 units a module) of the given patterns
+// between quiet zones of 20 modules: 's' the start, 'e' the stop with its
+// termination bar, '~' a light gap of 15 modules, a character its pattern.
+std::vector<int32_t> PartRuns(std::u16string_view patterns) {
+    const Code93Definition& d = Code93Definition::Instance();
+    std::string modules(20, '0');
+    for (const char16_t p : patterns) {
+        std::vector<int32_t> widths;
+        if (p == u'~') {
+            modules += std::string(15, '0');
+            continue;
+        }
+        if (p == u's') d.GetPattern(Code93Definition::kStartStop, PatternKind::Start, widths);
+        else if (p == u'e') widths = {1, 1, 1, 1, 4, 1, 1};
+        else d.GetPattern(static_cast<int16_t>(p), PatternKind::Character, widths);
+        for (size_t i = 0; i < widths.size(); ++i) modules += std::string(static_cast<size_t>(widths[i]), i % 2 ? '0' : '1');
+    }
+    modules += std::string(20, '0');
+    std::vector<int32_t> runs;
+    for (size_t i = 0; i < modules.size(); ++i) {
+        if (i == 0 || modules[i] != modules[i - 1]) runs.push_back(0);
+        runs.back() += 3;
+    }
+    return runs;
+}
+
+// The part of a symbol a line holds: characters after a start that no stop
+// ends, before a stop that no start begins, both with a broken middle; a
+// whole symbol, a lone start or stop, or a start with one character hold
+// none.
+TEST(Code93LinePart, OpenEnds) {
+    const struct { std::u16string_view row; int open; int32_t characters; } cases[] = {
+        // open: -1 none, 0 both ends held, 1 open after, 2 open before. A
+        // character before a light gap loses its last space to it: it does
+        // not count.
+        {u"sABC", 1, 2},      {u"sABCDE", 1, 4},   {u"CDe", 2, 2},       {u"ABCDEe", 2, 5},
+        {u"sABC~CDe", 0, 4},  {u"sAB", -1, 0},     {u"sABCe", -1, 0},    {u"sA", -1, 0},
+        {u"Ae", -1, 0},       {u"s", -1, 0},       {u"e", -1, 0},        {u"AB", -1, 0},
+        {u"sABC~CDe~sX", 0, 4},
+    };
+    for (const auto& c : cases) {
+        const auto part = Code93LineExtension::FindPart(PartRuns(c.row));
+        const std::string at = Utf16ToUtf8(std::u16string(c.row));
+        if (c.open < 0) {
+            EXPECT_FALSE(part) << at;
+            continue;
+        }
+        ASSERT_TRUE(part) << at;
+        EXPECT_EQ(part->OpenAfter, c.open == 1) << at;
+        EXPECT_EQ(part->OpenBefore, c.open == 2) << at;
+        EXPECT_EQ(part->Characters, c.characters) << at;
+        EXPECT_NEAR(part->Module, 3, 0.01) << at;
+    }
 }
 
 // A symbol read on rows sampled beyond its located lines (short symbols at
