@@ -4,6 +4,7 @@
 
 #include "symbology/bar_code_read_type.hpp"
 #include "recognition/linear/code16k_reader.hpp"
+#include "recognition/linear/code93_line_extension.hpp"
 #include "recognition/linear/grid_line_source.hpp"
 #include "recognition/linear/linear_merge_passes.hpp"
 #include "recognition/linear/location/linear_symbol_locator.hpp"
@@ -92,6 +93,7 @@ ResultLog LinearReadStage::ScanAndMerge(ScanContext& context) {
             DecodeLines(*host, located, 0, context);
             for (ScanLine* line : located) line->ReleaseMemo();
         }
+        Code93LineExtension::Run(set, *host);
     }
 
     for (const auto& [type, list] : *set.Results())

@@ -204,8 +204,9 @@ TEST(Code16KReader, ZintSymbols) {
                 }
                 if (r.size() == 1) continue;
                 // At 1.5 px the locator finds no region over the symbol of
-                // 13 rows upright, over some turned ones none, and the lines
-                // of others cross the rows.
+                // 13 rows upright, upside down and at 270 degrees (only grid
+                // lines, which give no Code 16K rows), over some turned ones
+                // none, and the lines of others cross the rows.
                 const bool quarter = std::fmod(turn, 90.0) == 0;
                 (px >= 2 || (quarter && text.size() < 100) ? misses : soft) +=
                     "\n  " + at + ": " + std::to_string(r.size());
@@ -218,6 +219,28 @@ TEST(Code16KReader, ZintSymbols) {
     // (98) that it follows as a latch: such symbols give nothing rather than
     // one of two texts.
     EXPECT_TRUE(ReadLinear(ZintPicture(kZintCode16K, "ab\x01" "cd\x02" "ef", 3, 0), Flag(R::Code16K)).empty());
+}
+
+// Scans of pictures read and not read at 1.5 px give the same results
+// again in another order: nothing of one scan reaches the next.
+TEST(Code16KReader, RepeatedScansAgree) {
+    const std::string tall = std::string(70, '7') + "abcdefghij" + std::string(20, '9') + "XYZ";
+    const struct { std::string text; double turn; } cases[] = {
+        {tall, 90}, {tall, 270}, {"Hello World 123", 3}, {"Hello World 123", 0}, {"AB", 7}};
+    std::vector<GrayImage> pictures;
+    for (const auto& c : cases) pictures.push_back(ZintPicture(kZintCode16K, c.text, 1.5, c.turn));
+    const auto texts = [](const ResultLog& log) {
+        std::vector<std::u16string> out;
+        for (const auto& r : log) out.push_back(r->GetText());
+        return out;
+    };
+    std::vector<std::vector<std::u16string>> first;
+    for (const GrayImage& p : pictures) first.push_back(texts(ReadLinear(p, Flag(R::Code16K))));
+    for (size_t i = pictures.size(); i-- > 0;)
+        EXPECT_EQ(texts(ReadLinear(pictures[i], Flag(R::Code16K))), first[i])
+            << cases[i].text << " at " << cases[i].turn;
+    // One of them at least reads, so the comparison is not of empty lists only.
+    EXPECT_EQ(first[0].size(), 1u);
 }
 
 // The library's own Code 16K with a caption above and its text below.

@@ -4,9 +4,12 @@
 // by the library's own encoders read back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
-#include <set>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "code93_code16k_pictures.hpp"
@@ -14,6 +17,7 @@
 #include "linear_reading_support.hpp"
 #include "support/pattern_raster.hpp"
 #include "recognition/linear/code93_definition.hpp"
+#include "recognition/linear/code93_line_extension.hpp"
 #include "recognition/linear/code93_readers.hpp"
 #include "symbology/bar_code_read_type.hpp"
 #include "symbology/check_digit.hpp"
@@ -271,20 +275,18 @@ TEST(Code93Readers, NoReadingAcrossOtherSymbols) {
 }
 
 // The library's own Code 93 and Code 93 Extended with a caption and the
-// text, 1.5-4 px a module. Known misses: at 4 px, short symbols with wide
-// spaces whose located lines each cover a part of the symbol; at 1.5 px
-// the long extended one upright and on its sides, whose lines lose narrow
-// bars.
+// text, 1.5-4 px a module, every quarter turn: every one reads. Among them
+// short symbols at 4 px whose wide spaces split them into regions whose
+// lines each cover a part, and the long extended one at 1.5 px, whose
+// located lines lose narrow bars: their lines are sampled again beyond
+// their open ends.
 TEST(Code93Readers, OwnSymbols) {
     const struct { SymbologyType type; std::u16string data; uint64_t read; } cases[] = {
         {SymbologyType::Code93Standard, u"ZELKAR 93", Flag(R::Code93Standard)},
         {SymbologyType::Code93Standard, u"12345-$/+%", Flag(R::Code93Standard)},
         {SymbologyType::Code93Extended, u"Zelkar reads 93!", Flag(R::Code93Extended)},
     };
-    const std::set<std::string> known = {"ZELKAR 93 4.0 0",          "12345-$/+% 4.0 0",
-                                         "12345-$/+% 4.0 270",        "Zelkar reads 93! 1.5 0",
-                                         "Zelkar reads 93! 1.5 90",   "Zelkar reads 93! 1.5 270"};
-    std::string misses, reads;
+    std::string misses;
     for (const auto& c : cases)
         for (const float px : {1.5f, 2.0f, 2.5f, 3.0f, 4.0f})
             for (const float rotation : {0.0f, 90.0f, 180.0f, 270.0f}) {
@@ -295,11 +297,146 @@ TEST(Code93Readers, OwnSymbols) {
                 }
                 char at[64];
                 std::snprintf(at, sizeof at, "%s %.1f %.0f", Utf16ToUtf8(c.data).c_str(), px, rotation);
-                if (known.count(at) == 0 && r.size() != 1) misses += "\n  " + std::string(at) + ": " + std::to_string(r.size());
-                if (known.count(at) != 0 && r.size() == 1) reads += "\n  " + std::string(at);
+                if (r.size() != 1) misses += "\n  " + std::string(at) + ": " + std::to_string(r.size());
             }
     EXPECT_EQ(misses, "");
-    if (!reads.empty()) std::printf("own Code 93 known misses that read:%s\n", reads.c_str());
+}
+
+// The columns [first, last] of the bars of an upright own symbol: those of
+// the row with the most edges (caption and text lie above and below).
+std::pair<int32_t, int32_t> BarColumns(const GrayImage& image, int32_t& barRow) {
+    int32_t most = -1;
+    for (int32_t y = 0; y < image.Height; ++y) {
+        int32_t edges = 0;
+        for (int32_t x = 1; x < image.Width; ++x)
+            edges += (image.Pixels[static_cast<size_t>(x + y * image.Width)] < 128) !=
+                     (image.Pixels[static_cast<size_t>(x - 1 + y * image.Width)] < 128);
+        if (edges > most) {
+            most = edges;
+            barRow = y;
+        }
+    }
+    int32_t first = image.Width, last = -1;
+    for (int32_t x = 0; x < image.Width; ++x)
+        if (image.Pixels[static_cast<size_t>(x + barRow * image.Width)] < 128) {
+            first = std::min(first, x);
+            last = x;
+        }
+    return {first, last};
+}
+
+// A symbol cut short (its start and some characters, or some characters
+// and its stop, the rest of the label blank) reads as nothing, although its
+// lines hold an open end: the rows sampled beyond it find no other end.
+TEST(Code93Readers, CutSymbolsOnly) {
+    const uint64_t both = Flag(R::Code93Standard) | Flag(R::Code93Extended);
+    const struct { SymbologyType type; std::u16string data; } symbols[] = {
+        {SymbologyType::Code93Standard, u"ZELKAR 93"},
+        {SymbologyType::Code93Extended, u"Zelkar reads 93!"},
+    };
+    for (const auto& symbol : symbols)
+        for (const float px : {1.5f, 2.0f, 4.0f})
+            for (const double kept : {0.45, 0.7, 0.9})
+                for (const bool startSide : {true, false}) {
+                    GrayImage image = OwnPicture(symbol.type, symbol.data, px, 0);
+                    int32_t row = 0;
+                    const auto [first, last] = BarColumns(image, row);
+                    ASSERT_LT(first, last);
+                    const auto cut = static_cast<int32_t>(std::lround((last - first) * kept));
+                    for (int32_t y = 0; y < image.Height; ++y)
+                        for (int32_t x = 0; x < image.Width; ++x)
+                            if (startSide ? x > first + cut : x < last - cut)
+                                image.Pixels[static_cast<size_t>(x + y * image.Width)] = 255;
+                    for (const int quarters : {0, 1, 2})
+                        for (const auto& r : Scan(Turned(image, quarters), both))
+                            ADD_FAILURE() << Utf16ToUtf8(symbol.data) << " at " << px << " px, " << kept
+                                          << (startSide ? " from the start" : " to the stop") << ", turned "
+                                          << quarters << ": " << Utf16ToUtf8(r.text);
+                }
+}
+
+// The runs of a row (light first, 3 units a module) of the given patterns
+// between quiet zones of 20 modules: 's' the start, 'e' the stop with its
+// termination bar, '~' a light gap of 15 modules, a character its pattern.
+std::vector<int32_t> PartRuns(std::u16string_view patterns) {
+    const Code93Definition& d = Code93Definition::Instance();
+    std::string modules(20, '0');
+    for (const char16_t p : patterns) {
+        std::vector<int32_t> widths;
+        if (p == u'~') {
+            modules += std::string(15, '0');
+            continue;
+        }
+        if (p == u's') d.GetPattern(Code93Definition::kStartStop, PatternKind::Start, widths);
+        else if (p == u'e') widths = {1, 1, 1, 1, 4, 1, 1};
+        else d.GetPattern(static_cast<int16_t>(p), PatternKind::Character, widths);
+        for (size_t i = 0; i < widths.size(); ++i) modules += std::string(static_cast<size_t>(widths[i]), i % 2 ? '0' : '1');
+    }
+    modules += std::string(20, '0');
+    std::vector<int32_t> runs;
+    for (size_t i = 0; i < modules.size(); ++i) {
+        if (i == 0 || modules[i] != modules[i - 1]) runs.push_back(0);
+        runs.back() += 3;
+    }
+    return runs;
+}
+
+// The part of a symbol a line holds: characters after a start that no stop
+// ends, before a stop that no start begins, both with a broken middle; a
+// whole symbol, a lone start or stop, or a start with one character hold
+// none.
+TEST(Code93LinePart, OpenEnds) {
+    const struct { std::u16string_view row; int open; int32_t characters; } cases[] = {
+        // open: -1 none, 0 both ends held, 1 open after, 2 open before. A
+        // character before a light gap loses its last space to it: it does
+        // not count.
+        {u"sABC", 1, 2},      {u"sABCDE", 1, 4},   {u"CDe", 2, 2},       {u"ABCDEe", 2, 5},
+        {u"sABC~CDe", 0, 4},  {u"sAB", -1, 0},     {u"sABCe", -1, 0},    {u"sA", -1, 0},
+        {u"Ae", -1, 0},       {u"s", -1, 0},       {u"e", -1, 0},        {u"AB", -1, 0},
+        {u"sABC~CDe~sX", 0, 4},
+    };
+    for (const auto& c : cases) {
+        const auto part = Code93LineExtension::FindPart(PartRuns(c.row));
+        const std::string at = Utf16ToUtf8(std::u16string(c.row));
+        if (c.open < 0) {
+            EXPECT_FALSE(part) << at;
+            continue;
+        }
+        ASSERT_TRUE(part) << at;
+        EXPECT_EQ(part->OpenAfter, c.open == 1) << at;
+        EXPECT_EQ(part->OpenBefore, c.open == 2) << at;
+        EXPECT_EQ(part->Characters, c.characters) << at;
+        EXPECT_NEAR(part->Module, 3, 0.01) << at;
+    }
+}
+
+// A symbol read on rows sampled beyond its located lines (short symbols at
+// 4 px, whose lines each cover a part) reports the box of its own bars,
+// first bar to last, not that of the rows.
+TEST(Code93Readers, ReadingBeyondTheLineSpansTheSymbol) {
+    const struct { std::u16string data; float rotation; } cases[] = {
+        {u"ZELKAR 93", 0}, {u"12345-$/+%", 0}, {u"12345-$/+%", 270}};
+    for (const auto& c : cases) {
+        const GrayImage image = OwnPicture(SymbologyType::Code93Standard, c.data, 4, c.rotation);
+        const bool upright = c.rotation == 0;
+        // Bars along y: their extent from the picture turned a quarter
+        // clockwise, whose x runs against the original y.
+        int32_t row = 0;
+        auto [lo, hi] = BarColumns(upright ? image : Turned(image, 1), row);
+        if (!upright) std::tie(lo, hi) = std::pair{image.Height - 1 - hi, image.Height - 1 - lo};
+        const auto results = ReadLinear(image, Flag(R::Code93Standard));
+        const std::string at = Utf16ToUtf8(c.data) + " at " + std::to_string(c.rotation);
+        ASSERT_EQ(results.size(), 1u) << at;
+        EXPECT_EQ(results[0]->GetText(), c.data) << at;
+        const Rectangle box = results[0]->GetBoundingBox();
+        const int32_t boxLo = upright ? box.X : box.Y;
+        const int32_t boxHi = (upright ? box.X + box.Width : box.Y + box.Height) - 1;
+        EXPECT_LE(boxLo, lo + 2) << at;
+        EXPECT_GE(boxHi, hi - 2) << at;
+        // Not the whole sampled row: the box ends near the bars.
+        EXPECT_GE(boxLo, lo - 12) << at;
+        EXPECT_LE(boxHi, hi + 12) << at;
+    }
 }
 
 }  // namespace
