@@ -128,6 +128,39 @@ TEST(ScanContext, LineLevelsAreTheThresholdsOfWholeLines) {
     }
 }
 
+// Shared work: one object of each type a scan, made on first use and kept
+// across stages; another scan starts with its own.
+TEST(ScanContext, SharedWorkIsOneObjectPerTypeAndScan) {
+    struct Counted {
+        std::vector<int32_t> Values;
+    };
+    struct Other {
+        int32_t Value = 7;
+    };
+    ScanSession session;
+    session.SetImage(std::make_shared<graphics::BitmapImage>(4, 3, raster::kNative32, 96.0f, 96.0f));
+    ResultLog log;
+    Counted* first = nullptr;
+    {
+        ScanContext context(session.Request(), log);
+        StagesEngine engine;
+        engine.Add([&](ScanContext& c) {
+            first = &c.Shared<Counted>();
+            first->Values.push_back(1);
+        });
+        engine.Add([&](ScanContext& c) {
+            EXPECT_EQ(&c.Shared<Counted>(), first);
+            EXPECT_EQ(c.Shared<Other>().Value, 7);
+            c.Shared<Counted>().Values.push_back(2);
+        });
+        engine.Run(context);
+        EXPECT_EQ(context.Shared<Counted>().Values, (std::vector<int32_t>{1, 2}));
+        EXPECT_NE(static_cast<void*>(&context.Shared<Other>()), static_cast<void*>(first));
+    }
+    ScanContext again(session.Request(), log);
+    EXPECT_TRUE(again.Shared<Counted>().Values.empty());
+}
+
 TEST(ScanEngine, ReadStagesAppendAndAnExpiredLimitEndsTheRun) {
     ScanSession session;
     session.SetImage(std::make_shared<graphics::BitmapImage>(2, 2, raster::kNative32, 96.0f, 96.0f));

@@ -12,6 +12,10 @@
 #include <mutex>
 #include <span>
 #include <thread>
+#include <typeindex>
+#include <typeinfo>
+#include <utility>
+#include <vector>
 
 #include "recognition/core/decoded_result.hpp"
 #include "recognition/core/gray_image.hpp"
@@ -90,7 +94,22 @@ public:
     // Releases the timer; harmless twice.
     void Dispose();
 
+    // The one T of this scan, default-made on first use and dropped with the
+    // context: work that later stages or lines of the scan take instead of
+    // making it again. Scans on other threads have their own.
+    template <class T>
+    T& Shared() {
+        const std::type_index key(typeid(T));
+        for (const auto& [type, object] : shared_)
+            if (type == key) return *static_cast<T*>(object.get());
+        auto made = std::make_shared<T>();
+        T& object = *made;
+        shared_.emplace_back(key, std::move(made));
+        return object;
+    }
+
 private:
+    std::vector<std::pair<std::type_index, std::shared_ptr<void>>> shared_;
     std::mutex lock_;
     std::condition_variable wake_;
     bool stopping_ = false;

@@ -29,6 +29,13 @@ GrayImage MakeBand(int32_t width, int32_t rows, Read read) {
     return band;
 }
 
+// Whether the pixel array holds every pixel of the picture (a short one is
+// read through the bounds-safe access).
+bool HasAllPixels(const GrayImage& picture) {
+    return picture.Width > 0 && picture.Height > 0 &&
+           picture.Pixels.size() == static_cast<size_t>(picture.Width) * static_cast<size_t>(picture.Height);
+}
+
 }  // namespace
 
 std::vector<int32_t> LineSamplingTools::Positions(int32_t length, int32_t spacing, int32_t count) {
@@ -50,6 +57,18 @@ std::vector<int32_t> LineSamplingTools::Positions(int32_t length, int32_t spacin
 
 GrayImage LineSamplingTools::RowBand(const GrayImage& picture, int32_t y, int32_t n) {
     if (y < 0 || y >= picture.Height) ThrowArgument("y", "The band row lies outside the picture.");
+    if (HasAllPixels(picture) && n >= 0) {
+        // Whole rows copied; rows outside the picture stay light.
+        const auto width = static_cast<size_t>(picture.Width);
+        GrayImage band(picture.Width, 2 * n + 1, 255);
+        for (int32_t r = 0; r < 2 * n + 1; ++r) {
+            const int64_t row = int64_t{y} - n + r;
+            if (row < 0 || row >= picture.Height) continue;
+            std::copy_n(picture.Pixels.data() + static_cast<size_t>(row) * width, width,
+                        band.Pixels.data() + static_cast<size_t>(r) * width);
+        }
+        return band;
+    }
     return MakeBand(picture.Width, 2 * n + 1, [&](int32_t r, int32_t c) {
         return GrayPixelAccess::GetPixel(picture, c, y - n + r);
     });
@@ -57,6 +76,19 @@ GrayImage LineSamplingTools::RowBand(const GrayImage& picture, int32_t y, int32_
 
 GrayImage LineSamplingTools::ColumnBand(const GrayImage& picture, int32_t x, int32_t n) {
     if (x < 0 || x >= picture.Width) ThrowArgument("x", "The band column lies outside the picture.");
+    if (HasAllPixels(picture) && n >= 0) {
+        // Band row r is picture column x - n + r, read down the picture.
+        const auto width = static_cast<size_t>(picture.Width), height = static_cast<size_t>(picture.Height);
+        GrayImage band(picture.Height, 2 * n + 1, 255);
+        for (int32_t r = 0; r < 2 * n + 1; ++r) {
+            const int64_t column = int64_t{x} - n + r;
+            if (column < 0 || column >= picture.Width) continue;
+            const uint8_t* from = picture.Pixels.data() + static_cast<size_t>(column);
+            uint8_t* to = band.Pixels.data() + static_cast<size_t>(r) * height;
+            for (size_t c = 0; c < height; ++c) to[c] = from[c * width];
+        }
+        return band;
+    }
     return MakeBand(picture.Height, 2 * n + 1, [&](int32_t r, int32_t c) {
         return GrayPixelAccess::GetPixel(picture, x - n + r, c);
     });

@@ -212,8 +212,9 @@ OutlineVertex* OutlineTracer::TracePiece(OutlineVertex* s) {
     OutlineVertex* e = graph_->CreateVertex(s->Position);
     OutlineVertex::Link(s, e);
     Work(e->Position.X, e->Position.Y) = kVisited;
-    std::vector<Point> run;
-    run.reserve(16);
+    // The piece's points, in a buffer the tracer keeps for all its pieces.
+    std::vector<Point>& run = run_;
+    run.clear();
     run.push_back(s->Position);
     deadEnd_ = false;
     // Distances compared as squares: at most 8 is at most 64.

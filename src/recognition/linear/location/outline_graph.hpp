@@ -105,6 +105,7 @@ private:
     GrayImage outline_;
     SByteGrid work_{0, 0};
     std::unique_ptr<VertexGraph> graph_;
+    std::vector<Point> run_;
     bool deadEnd_ = false;
 };
 

@@ -120,6 +120,39 @@ TEST(BandSampling, BandsAndThresholds) {
     EXPECT_EQ(LineSamplingTools::HysteresisThreshold(single), ElementValues{255});
 }
 
+// Row and column bands are the picture's pixels at the band's place, 255
+// beyond its sides, whatever the band's reach; a short pixel array reads
+// its missing pixels as light too.
+TEST(BandSampling, BandsHoldThePicturesPixels) {
+    std::vector<uint8_t> pixels(13 * 7);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>((i * 37 + 11) % 251);
+    for (const size_t missing : {size_t{0}, size_t{9}}) {
+        const GrayImage picture(13, 7, std::vector<uint8_t>(pixels.begin(), pixels.end() - static_cast<ptrdiff_t>(missing)));
+        for (const int32_t n : {0, 1, 3, 9}) {
+            for (int32_t y = 0; y < picture.Height; ++y) {
+                const GrayImage band = LineSamplingTools::RowBand(picture, y, n);
+                ASSERT_EQ(band.Width, picture.Width);
+                ASSERT_EQ(band.Height, 2 * n + 1);
+                for (int32_t r = 0; r < band.Height; ++r)
+                    for (int32_t c = 0; c < band.Width; ++c)
+                        ASSERT_EQ(band.Pixels[static_cast<size_t>(r * band.Width + c)],
+                                  GrayPixelAccess::GetPixel(picture, c, y - n + r))
+                            << "row " << y << " n " << n << " missing " << missing;
+            }
+            for (int32_t x = 0; x < picture.Width; ++x) {
+                const GrayImage band = LineSamplingTools::ColumnBand(picture, x, n);
+                ASSERT_EQ(band.Width, picture.Height);
+                ASSERT_EQ(band.Height, 2 * n + 1);
+                for (int32_t r = 0; r < band.Height; ++r)
+                    for (int32_t c = 0; c < band.Width; ++c)
+                        ASSERT_EQ(band.Pixels[static_cast<size_t>(r * band.Width + c)],
+                                  GrayPixelAccess::GetPixel(picture, x - n + r, c))
+                            << "column " << x << " n " << n << " missing " << missing;
+            }
+        }
+    }
+}
+
 TEST(BandSampling, AxisAndFineModules) {
     EXPECT_EQ(LineSamplingTools::AxisOf(1.5707963, 0.2617994), 1);
     EXPECT_EQ(LineSamplingTools::AxisOf(-1.5, 0.2617994), 1);  // folded: near pi/2
