@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "recognition/core/binarizer.hpp"
 #include "recognition/core/geometry_2d.hpp"
@@ -137,12 +138,21 @@ std::optional<EdgeCandidate> QrCornerEstimator::FindFinderEdge(const QrFinderPat
     const std::vector<Point> a = ProbeSegment(along, w, ends.First, target, true, image);
     const std::vector<Point> b = ProbeSegment(along, w, ends.Second, target, true, image);
     const bool diag = IsDiagonalSide(c, target);
+    // The inner line of a pair is the outer line of the pair before it on
+    // both segments: each line's fraction is counted once, when first asked.
+    thread_local std::vector<double> fractions;
+    fractions.assign(a.size() * b.size(), -1.0);
+    const auto fraction = [&](size_t i, size_t j) {
+        double& v = fractions[i * b.size() + j];
+        if (v < 0) v = DarkFraction(a[i], b[j], image, threshold);
+        return v;
+    };
     std::optional<EdgeCandidate> best;
     for (size_t i = 0; i + 1 < a.size(); ++i) {
         for (size_t j = 0; j + 1 < b.size(); ++j) {
-            const double inner = DarkFraction(a[i], b[j], image, threshold);
+            const double inner = fraction(i, j);
             if (inner < f) continue;
-            const double outer = 1 - DarkFraction(a[i + 1], b[j + 1], image, threshold);
+            const double outer = 1 - fraction(i + 1, j + 1);
             if (outer < f) continue;
             double score = (inner + outer) / 2;
             if (score > g) score = 1;
