@@ -18,6 +18,7 @@
 #include "recognition/linear/code16k_definition.hpp"
 #include "recognition/linear/code16k_reader.hpp"
 #include "recognition/linear/code93_definition.hpp"
+#include "recognition/linear/code93_line_extension.hpp"
 #include "recognition/linear/code93_readers.hpp"
 #include "recognition/linear/decoding_engine.hpp"
 #include "recognition/linear/ean_upc_definitions.hpp"
@@ -29,6 +30,7 @@
 #include "recognition/linear/reader_registry.hpp"
 #include "recognition/linear/result_collector.hpp"
 #include "recognition/linear/scan_line.hpp"
+#include "recognition/linear/scan_sources.hpp"
 #include "symbology/bar_code_read_type.hpp"
 
 using namespace zelkar::recognition;
@@ -105,6 +107,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             back.ValueStep = {-1, 0};
             back.BuildRuns(std::vector<uint8_t>(pixels.rbegin(), pixels.rend()));
             host->DecodeLine(back);
+            // The Code 93 line extension over the row: its part and the rows
+            // sampled beyond it (no Code 93 reading stops it first).
+            if (const auto part = Code93LineExtension::FindPart(*line.CachedRuns())) {
+                if (part->First < 0 || part->Last < part->First ||
+                    static_cast<size_t>(part->Last) >= line.CachedRuns()->size())
+                    __builtin_trap();
+            }
+            {
+                ScanSourceSet set(context, std::make_shared<ResultsByType>());
+                auto extended = std::make_shared<LocatedScanLine>(0, 0, last, 0, context, set.NewCollector());
+                extended->Index = 1;
+                extended->ValueStep = {1, 0};
+                extended->BuildRuns(pixels);
+                set.Sources().push_back(ScanSource::ForLocatedLine(extended));
+                (void)Code93LineExtension::Run(set, *host);
+            }
             ResultLog merged;
             for (const auto& [type, list] : *results)
                 for (const auto& r : list) merged.push_back(r);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <exception>
 #include <optional>
+#include <vector>
 
 #include "recognition/core/binarizer.hpp"
 #include "recognition/core/gs1_element_formatter.hpp"
@@ -48,6 +49,19 @@ GrayImage Enlarge(const GrayImage& image, int32_t k) {
                 image.Pixels[static_cast<size_t>(y / k) * static_cast<size_t>(image.Width) + static_cast<size_t>(x / k)];
     return out;
 }
+
+// The pixel array of the thread's binarised picture, kept between scans.
+std::vector<uint8_t>& SpareBinarizedPixels() {
+    thread_local std::vector<uint8_t> spare;
+    return spare;
+}
+
+// A picture on the kept array while it lives (not copied).
+struct KeptBinarized {
+    GrayImage Image;
+    KeptBinarized() { Image.Pixels.swap(SpareBinarizedPixels()); }
+    ~KeptBinarized() { Image.Pixels.swap(SpareBinarizedPixels()); }
+};
 
 }  // namespace
 
@@ -173,8 +187,11 @@ void DataMatrixReader::ReadDeskewedCandidates(const GrayImage& image, const Data
 
 void DataMatrixReader::ReadTransformedImage(const GrayImage& gray, ResultLog& results, size_t firstOwn) const {
     if (settings_.EngineMode == 1) return;
-    // Binarizer::BinarizeOtsuAndSauvola's pixels, in one pass.
-    const GrayImage binarized = otsu_sauvola_image::Binarize(gray);
+    // Binarizer::BinarizeOtsuAndSauvola's pixels, in one pass, into the
+    // thread's kept array (given back when the pass ends).
+    KeptBinarized kept;
+    otsu_sauvola_image::Into(gray, kept.Image);
+    const GrayImage& binarized = kept.Image;
     const DataMatrixRegionFinder finder(binarized);
     ReadContourCandidates(binarized, finder, results, {});
     ReadDeskewedCandidates(binarized, finder, results, {});
@@ -251,6 +268,7 @@ void DataMatrixReader::ReleaseLargeStorage() {
     constexpr size_t kKept = size_t{4} << 20;
     DataMatrixLFinderSearch::ReleaseSpare(kKept);
     LineSegmentDetector::ReleaseStorage(kKept);
+    if (SpareBinarizedPixels().capacity() > kKept) std::vector<uint8_t>().swap(SpareBinarizedPixels());
 }
 
 void DataMatrixReader::ReadPasses(const GrayImage& gray, ResultLog& results) const {

@@ -28,13 +28,21 @@ bool SauvolaDark(const double* top, const double* bottom, int64_t x1, int64_t x2
 }  // namespace
 
 GrayImage Binarize(const GrayImage& image) {
+    GrayImage out;
+    Into(image, out);
+    return out;
+}
+
+void Into(const GrayImage& image, GrayImage& out) {
     ImageOps::CheckedPixelCount(image);
     const int32_t otsu = Binarizer::OtsuThresholdOfImage(image);
     const int32_t w = image.Width, h = image.Height;
-    // Every pixel is written below.
-    GrayImage out(w, h);
+    // Every pixel is written below: the kept array is only sized.
+    out.Width = w;
+    out.Height = h;
+    out.Pixels.resize(w > 0 && h > 0 ? static_cast<size_t>(w) * static_cast<size_t>(h) : 0);
     out.CachedThreshold = 0;
-    if (w <= 0 || h <= 0) return out;
+    if (w <= 0 || h <= 0) return;
     const int64_t reach = kRadius;
     SauvolaWindowRows windows(image.Pixels.data(), w, h, kRadius);
     // Near-white pixels are white and pixels at or below Otsu's level black,
@@ -95,7 +103,6 @@ GrayImage Binarize(const GrayImage& image) {
             o[x] = finalPixel(p[x], SauvolaDark(top, bottom, x1, x2, rows, mean[x], p[x]));
         }
     }
-    return out;
 }
 
 }  // namespace zelkar::recognition::otsu_sauvola_image

@@ -9,5 +9,7 @@
 namespace zelkar::recognition::otsu_sauvola_image {
 
 GrayImage Binarize(const GrayImage& image);
+// The same pixels into `out`, whose pixel array is reused (every pixel is written).
+void Into(const GrayImage& image, GrayImage& out);
 
 }  // namespace zelkar::recognition::otsu_sauvola_image

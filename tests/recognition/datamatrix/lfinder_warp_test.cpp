@@ -128,6 +128,8 @@ TEST(OtsuSauvolaImage, GivesTheBinarizersPixels) {
     // ones (large table sums).
     std::mt19937 random(11);
     std::uniform_int_distribution<int> level(0, 255), side(1, 70);
+    // Into reuses one picture across rounds: larger, smaller, dirty arrays.
+    GrayImage reused(90, 90, 77);
     for (int round = 0; round < 164; ++round) {
         int w = round < 20 ? 1 + round : side(random), h = round < 20 ? 1 + (round * 7) % 23 : side(random);
         if (round >= 160) w = 613 + round, h = 401;
@@ -147,6 +149,12 @@ TEST(OtsuSauvolaImage, GivesTheBinarizersPixels) {
         ASSERT_EQ(fast.Height, plain.Height);
         ASSERT_EQ(fast.CachedThreshold, plain.CachedThreshold);
         ASSERT_EQ(fast.Pixels, plain.Pixels) << "round " << round << " " << w << "x" << h;
+        reused.CachedThreshold = 9;
+        otsu_sauvola_image::Into(image, reused);
+        ASSERT_EQ(reused.Width, w);
+        ASSERT_EQ(reused.Height, h);
+        ASSERT_EQ(reused.CachedThreshold, plain.CachedThreshold);
+        ASSERT_EQ(reused.Pixels, plain.Pixels) << "reused, round " << round;
     }
     EXPECT_TRUE(otsu_sauvola_image::Binarize(GrayImage()).Pixels.empty());
 }

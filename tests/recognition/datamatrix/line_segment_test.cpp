@@ -31,6 +31,22 @@ SegmentRectangle Horizontal(double x1, double x2, double y, double width) {
     return r;
 }
 
+TEST(RectangleValidator, KeptNfaValuesBelongToTheirTestCountAndPrecision) {
+    // Tails worked out before are kept by the thread: asked again between
+    // validators of other test counts and precisions, each value is its own.
+    const double logNT = 15.556842620117944;
+    const RectangleValidator small(Horizontal(0, 1, 0, 1), 5.0), big(Horizontal(0, 1, 0, 1), logNT);
+    const float fine = RectangleValidator(Horizontal(0, 1, 0, 1), logNT).Nfa(1000, 300, 0.0625);
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_NEAR(big.Nfa(30, 30, 0.125), 11.5359, 2e-4);
+        EXPECT_NEAR(small.Nfa(30, 30, 0.125), 11.5359 + logNT - 5.0, 2e-4);
+        EXPECT_NEAR(big.Nfa(1000, 300, 0.125), 32.0550, 2e-4);
+        EXPECT_NEAR(small.Nfa(1000, 300, 0.125), 32.0550 + logNT - 5.0, 2e-4);
+        EXPECT_EQ(big.Nfa(1000, 300, 0.0625), fine);
+        EXPECT_GT(fine, big.Nfa(1000, 300, 0.125));
+    }
+}
+
 TEST(RectangleValidator, NfaLogGammaAndPixels) {
     const RectangleValidator small(Horizontal(0, 1, 0, 1), 5.0);
     EXPECT_FLOAT_EQ(small.Nfa(0, 0, 0.125), -5.0f);
