@@ -103,10 +103,17 @@ void MicroPdf417LineScan::ScanAngle(const GrayImage& image, const MicroPdf417Lin
                 lowest = std::min(lowest, v);
                 highest = std::max(highest, v);
             }
-            uint32_t steps = 0;  // neighbours of different values
-            for (size_t j = 1; j < count; ++j) steps += values[j] != values[j - 1] ? 1u : 0u;
-            // Any level cuts the line into at most steps + 1 runs: fewer than
-            // the 20 a row needs, and the line is passed by (its counts cleared).
+            // Neighbours of different values, counted in stretches of 64 until
+            // there are enough: any level cuts the line into at most steps + 1
+            // runs, and with fewer than the 20 a row needs the line is passed
+            // by (its counts cleared).
+            uint32_t steps = 0;
+            for (size_t from = 1; from < count && steps + 1 < 20; from += 64) {
+                const size_t to = std::min(count, from + 64);
+                uint32_t part = 0;
+                for (size_t j = from; j < to; ++j) part += values[j] != values[j - 1] ? 1u : 0u;
+                steps += part;
+            }
             const bool few = steps + 1 < 20;
             for (int32_t i = lowest; i <= highest; ++i) {
                 const auto at = static_cast<size_t>(i);

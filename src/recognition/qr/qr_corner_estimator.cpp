@@ -4,6 +4,10 @@
 #include <cstdlib>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "recognition/core/binarizer.hpp"
 #include "recognition/core/geometry_2d.hpp"
 #include "recognition/core/image_ops.hpp"
@@ -61,6 +65,7 @@ std::array<int32_t, 256> QrCornerEstimator::WarpedHistogram(const GrayImage& ima
     const bool whole = sw > 0 && sh > 0 && image.Pixels.size() == stride * static_cast<size_t>(sh);
     const float fw = static_cast<float>(sw), fh = static_cast<float>(sh);
     const uint8_t* pixels = image.Pixels.data();
+    std::array<std::array<int32_t, 256>, 4> parts{};
     std::vector<float> xs(static_cast<size_t>(width)), ys(static_cast<size_t>(width));
     for (int32_t y = 0; y < height; ++y) {
         // The warp's source positions of the row, in the same float
@@ -82,7 +87,27 @@ std::array<int32_t, 256> QrCornerEstimator::WarpedHistogram(const GrayImage& ima
             }
             continue;
         }
-        for (size_t x = 0; x < xs.size(); ++x) {
+        size_t x = 0;
+#if defined(__SSE2__)
+        // Four positions at a time: the same tests and truncations, the
+        // samples counted four ways (neighbouring samples of one level, the
+        // symbol's flat modules, do not wait on each other's count).
+        const __m128 low = _mm_set1_ps(-1.0f), right = _mm_set1_ps(fw), bottom = _mm_set1_ps(fh);
+        alignas(16) int32_t cols[4], rows[4];
+        for (; x + 4 <= xs.size(); x += 4) {
+            const __m128 vx = _mm_loadu_ps(xs.data() + x), vy = _mm_loadu_ps(ys.data() + x);
+            const __m128 in = _mm_and_ps(_mm_and_ps(_mm_cmpgt_ps(vx, low), _mm_cmplt_ps(vx, right)),
+                                         _mm_and_ps(_mm_cmpgt_ps(vy, low), _mm_cmplt_ps(vy, bottom)));
+            const int inside = _mm_movemask_ps(in);
+            _mm_store_si128(reinterpret_cast<__m128i*>(cols), _mm_cvttps_epi32(vx));
+            _mm_store_si128(reinterpret_cast<__m128i*>(rows), _mm_cvttps_epi32(vy));
+            for (int k = 0; k < 4; ++k)
+                ++parts[static_cast<size_t>(k)][(inside >> k) & 1
+                                                     ? pixels[static_cast<size_t>(cols[k]) + static_cast<size_t>(rows[k]) * stride]
+                                                     : 255];
+        }
+#endif
+        for (; x < xs.size(); ++x) {
             // Truncated toward zero, a position lands inside exactly when it
             // lies above -1 and below the side (never when not a number).
             const float sx = xs[x], sy = ys[x];
@@ -92,6 +117,7 @@ std::array<int32_t, 256> QrCornerEstimator::WarpedHistogram(const GrayImage& ima
                             : 255];
         }
     }
+    for (size_t v = 0; v < counts.size(); ++v) counts[v] += parts[0][v] + parts[1][v] + parts[2][v] + parts[3][v];
     return counts;
 }
 

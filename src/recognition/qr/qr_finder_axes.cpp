@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "recognition/core/binarizer.hpp"
 #include "recognition/core/edge_orientation.hpp"
@@ -174,7 +175,11 @@ std::optional<QrFinderRowHit> QrFinderPatternFinder::DominantDirectionCut(const 
 }
 
 float QrFinderPatternFinder::EdgeAngleOfCut(const QrFinderRowHit& cut, const GrayImage& image) {
-    return DominantEdgeAngle(ImageOps::LinePoints(cut.Start(), cut.End()), image);
+    // The cut's points in a buffer kept by the thread (cuts are many).
+    thread_local std::vector<Point> points;
+    points.clear();
+    WalkLine(cut.Start(), cut.End(), [](Point p) { points.push_back(p); });
+    return DominantEdgeAngle(points, image);
 }
 
 RunningMean* QrFinderPatternFinder::FindAngleGroup(std::vector<RunningMean>& groups, double angle, float tolerance) {
@@ -203,10 +208,7 @@ QrFinderRowHit QrFinderPatternFinder::RefineCutDirection(const QrFinderRowHit& c
     }
     std::vector<Point> points;
     for (const PointF& q : samples) {
-        if (auto h = FinderNear(image, q.X, q.Y, pa, L)) {
-            const std::vector<Point> more = ImageOps::LinePoints(h->Start(), h->End());
-            points.insert(points.end(), more.begin(), more.end());
-        }
+        if (auto h = FinderNear(image, q.X, q.Y, pa, L)) WalkLine(h->Start(), h->End(), [&](Point p) { points.push_back(p); });
     }
     if (points.empty()) return cut;
     return FinderNear(image, x, y, DominantEdgeAngle(points, image), L).value_or(cut);

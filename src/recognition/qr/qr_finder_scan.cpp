@@ -226,12 +226,35 @@ std::optional<QrFinderRowHit> QrFinderPatternFinder::FinderNear(const GrayImage&
                                                                 double angle, float L) {
     const LineEquation line = Geometry2D::LineAtAngle(angle, x, y);
     const PointPair ends = Geometry2D::PointsAlongLine(line, L, x, y);
-    const std::vector<Point> points = ImageOps::LinePoints(Geometry2D::RoundPoint(ends.First.X, ends.First.Y),
-                                                           Geometry2D::RoundPoint(ends.Second.X, ends.Second.Y));
+    const Point from = Geometry2D::RoundPoint(ends.First.X, ends.First.Y);
+    const Point to = Geometry2D::RoundPoint(ends.Second.X, ends.Second.Y);
     // Within 2 pixels of the point; a quarter module for modules above 8
     // pixels, whose blur and tilt move the centre by more.
     const double tolerance = std::max(2.0, 0.25 * (static_cast<double>(L) - 2) / 4.9);
-    for (const QrFinderRowHit& hit : ScanPoints(image, points, 0, 0)) {
+    if (image.Pixels.size() != static_cast<size_t>(std::max(image.Width, 0)) * static_cast<size_t>(std::max(image.Height, 0))) {
+        for (const QrFinderRowHit& hit : ScanPoints(image, ImageOps::LinePoints(from, to), 0, 0)) {
+            const PointF c = hit.Centre();
+            if (Geometry2D::DistanceF(c.X, c.Y, x, y) < tolerance) return hit;
+        }
+        return std::nullopt;
+    }
+    // Cuts are many and short: the line's points, its pixels (light outside
+    // the picture, as ScanPoints samples them) and the strip buffers are kept
+    // by the thread, and the line is walked once.
+    thread_local std::vector<Point> points;
+    thread_local std::vector<uint8_t> values;
+    thread_local QrStripScratch scratch;
+    points.clear();
+    values.clear();
+    const size_t stride = static_cast<size_t>(image.Width);
+    WalkLine(from, to, [&](Point p) {
+        points.push_back(p);
+        const bool inside = p.X >= 0 && p.Y >= 0 && p.X < image.Width && p.Y < image.Height;
+        values.push_back(inside ? image.Pixels[static_cast<size_t>(p.X) + static_cast<size_t>(p.Y) * stride] : 255);
+    });
+    for (const RunPatternMatch& m : MatchStrip(values, 0.7f, 0.75f, scratch)) {
+        const QrFinderRowHit hit = QrFinderRowHit::Make(m.Score, points.at(static_cast<size_t>(m.Start)),
+                                                        points.at(static_cast<size_t>(m.End)));
         const PointF c = hit.Centre();
         if (Geometry2D::DistanceF(c.X, c.Y, x, y) < tolerance) return hit;
     }

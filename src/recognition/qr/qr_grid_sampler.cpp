@@ -1,5 +1,6 @@
 #include "recognition/qr/qr_grid_sampler.hpp"
 
+#include <algorithm>
 #include <array>
 
 #include "recognition/core/binarizer.hpp"
@@ -67,16 +68,21 @@ GrayImage QrGridSampler::VoteModules(const GrayImage& binarized, int32_t columns
     const int32_t f = scale / 2;
     const int32_t side = 2 * halfWindow + 1;
     GrayImage grid(columns, rows, 0);
+    const bool whole = binarized.Pixels.size() ==
+                       static_cast<size_t>(binarized.Width) * static_cast<size_t>(std::max(binarized.Height, 0));
+    const auto dark = [&](int32_t x, int32_t y) {
+        return whole ? binarized.Pixels[static_cast<size_t>(x) + static_cast<size_t>(y) * static_cast<size_t>(binarized.Width)] == 0
+                     : binarized.GetPixel(x, y) == 0;
+    };
     for (int32_t i = 0; i < rows; ++i) {
         for (int32_t j = 0; j < columns; ++j) {
             const int32_t cx = scale * j + f, cy = scale * i + f;
-            int32_t dark = 0;
+            int32_t count = 0;
             for (int32_t y = cy - halfWindow; y <= cy + halfWindow; ++y)
                 for (int32_t x = cx - halfWindow; x <= cx + halfWindow; ++x)
-                    if (x >= 0 && y >= 0 && x < binarized.Width && y < binarized.Height && binarized.GetPixel(x, y) == 0)
-                        ++dark;
+                    if (x >= 0 && y >= 0 && x < binarized.Width && y < binarized.Height && dark(x, y)) ++count;
             grid.Pixels[static_cast<size_t>(j) + static_cast<size_t>(i) * static_cast<size_t>(columns)] =
-                2 * dark >= side * side ? 1 : 0;
+                2 * count >= side * side ? 1 : 0;
         }
     }
     return grid;
@@ -103,11 +109,22 @@ uint8_t QrGridSampler::IsCellDark(const GrayImage& bin, const ModuleSpan& rowSpa
     const int32_t y1 = std::min(rowSpan.Start + rowSpan.Length - 1, bin.Height);
     const int32_t x1 = std::min(columnSpan.Start + columnSpan.Length - 1, bin.Width);
     int64_t dark = 0, total = 0;
-    for (int32_t y = std::max(rowSpan.Start + 1, 0); y < y1; ++y)
-        for (int32_t x = std::max(columnSpan.Start + 1, 0); x < x1; ++x) {
+    const int32_t x0 = std::max(columnSpan.Start + 1, 0);
+    // The cell lies inside the image: its rows are read in place when the
+    // pixels match the size.
+    const bool whole = bin.Pixels.size() == static_cast<size_t>(bin.Width) * static_cast<size_t>(std::max(bin.Height, 0));
+    for (int32_t y = std::max(rowSpan.Start + 1, 0); y < y1; ++y) {
+        if (whole && x0 < x1) {
+            const uint8_t* row = bin.Pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(bin.Width);
+            for (int32_t x = x0; x < x1; ++x) dark += row[x] == 0;
+            total += x1 - x0;
+            continue;
+        }
+        for (int32_t x = x0; x < x1; ++x) {
             ++total;
             if (bin.GetPixel(x, y) == 0) ++dark;
         }
+    }
     if (total == 0) return 0;
     return static_cast<double>(dark) / static_cast<double>(total) >= 0.5 ? 1 : 0;
 }

@@ -96,12 +96,24 @@ GrayImage QrGridSampler::RefineTimingBand(const GrayImage& band, int32_t scale, 
 }
 
 PixelRunList QrGridSampler::TimingRuns(const GrayImage& band, int32_t limit) {
-    std::vector<uint8_t> columns(static_cast<size_t>(band.Width), 255);
-    for (int32_t x = 0; x < band.Width; ++x) {
-        int32_t dark = 0;
-        for (int32_t y = 0; y < band.Height; ++y)
-            if (band.GetPixel(x, y) == 0) ++dark;
-        if (dark >= band.Height / 2) columns[static_cast<size_t>(x)] = 0;
+    std::vector<uint8_t> columns(static_cast<size_t>(std::max(band.Width, 0)), 255);
+    if (band.Width > 0 && band.Height > 0 &&
+        band.Pixels.size() == static_cast<size_t>(band.Width) * static_cast<size_t>(band.Height)) {
+        // The dark pixels of every column, counted a row at a time.
+        std::vector<int32_t> dark(columns.size(), 0);
+        for (int32_t y = 0; y < band.Height; ++y) {
+            const uint8_t* row = band.Pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(band.Width);
+            for (size_t x = 0; x < dark.size(); ++x) dark[x] += row[x] == 0;
+        }
+        for (size_t x = 0; x < dark.size(); ++x)
+            if (dark[x] >= band.Height / 2) columns[x] = 0;
+    } else {
+        for (int32_t x = 0; x < band.Width; ++x) {
+            int32_t dark = 0;
+            for (int32_t y = 0; y < band.Height; ++y)
+                if (band.GetPixel(x, y) == 0) ++dark;
+            if (dark >= band.Height / 2) columns[static_cast<size_t>(x)] = 0;
+        }
     }
     PixelRunList runs = ScanRunAnalysis::RunsOfRow(columns);
     if (runs.empty()) return runs;
