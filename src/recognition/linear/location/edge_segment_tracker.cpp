@@ -199,9 +199,15 @@ void EdgeSegmentTracker::FinishRegions() {
     for (auto& region : regions_) {
         RegionEdgeFitter::Fit(region, picture_.Width, picture_.Height);
         CutCrop(region, source);
-        for (const auto& m : region.Items) m->Items.clear();
+        for (const auto& m : region.Items) std::vector<Point>().swap(m->Items);
     }
-    for (const auto& bar : bars_) bar->Items.clear();
+    // The outline points and graphs of the bars served the bar test and the
+    // grouping alone: their storage goes before the regions are read (a page
+    // of stripes keeps thousands of bars).
+    for (const auto& bar : bars_) {
+        std::vector<Point>().swap(bar->Items);
+        bar->Graph.reset();
+    }
 }
 
 }  // namespace zelkar::recognition
