@@ -132,6 +132,11 @@ TEST(DocumentBinarizerTest, LocalStatisticsEqualTheRuleOverWholeTables) {
         const GrayImage plain = PlainLocalStatistics(image, c.radius, expected, c.n);
         EXPECT_EQ(DocumentBinarizer::BinarizeLocalStatistics(image, 1, c.radius, actual, c.n).Pixels, plain.Pixels) << c.w;
         EXPECT_EQ(actual.Pixels, expected.Pixels) << c.w;
+        // The thresholds alone (no binary picture made) are the same.
+        GrayImage alone(3, 3, 7);
+        DocumentBinarizer::LocalStatistics(image, 1, c.radius, alone, c.n, nullptr);
+        EXPECT_EQ(alone.Width, c.w);
+        EXPECT_EQ(alone.Pixels, expected.Pixels) << c.w;
     }
 }
 

@@ -265,7 +265,7 @@ GrayImage DocumentBinarizer::ApplyThresholdImage(const GrayImage& image, const G
 GrayImage DocumentBinarizer::BinarizeMultiScale(const GrayImage& image, int32_t r, int32_t /*spare*/, int32_t f,
                                                 int32_t levels, float k, float n) {
     GrayImage thresholds;
-    BinarizeLocalStatistics(image, 1, r, thresholds, n);
+    LocalStatistics(image, 1, r, thresholds, n, nullptr);
     const float side = static_cast<float>(WindowSide(r));
     float area = side * 0.7f * side;
     GrayImage level;

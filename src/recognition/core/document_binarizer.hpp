@@ -16,6 +16,9 @@ struct DocumentBinarizer {
     static GrayImage ContrastMask(const GrayImage& image, int32_t r);
     static GrayImage BinarizeLocalStatistics(const GrayImage& image, int32_t contrastRadius, int32_t radius,
                                              GrayImage& thresholds, float n);
+    // The same thresholds, and the binary picture only when one is given.
+    static void LocalStatistics(const GrayImage& image, int32_t contrastRadius, int32_t radius, GrayImage& thresholds,
+                                float n, GrayImage* binary);
     // (width / f) x (height / f), each pixel the integer mean of its block;
     // f = 0 fails.
     static GrayImage DownscaleBlockMean(const GrayImage& image, int32_t f);

@@ -115,6 +115,13 @@ size_t ThresholdColumns(const double* gTop, const double* gBottom, size_t r, siz
 
 GrayImage DocumentBinarizer::BinarizeLocalStatistics(const GrayImage& image, int32_t contrastRadius, int32_t radius,
                                                      GrayImage& thresholds, float n) {
+    GrayImage out;
+    LocalStatistics(image, contrastRadius, radius, thresholds, n, &out);
+    return out;
+}
+
+void DocumentBinarizer::LocalStatistics(const GrayImage& image, int32_t contrastRadius, int32_t radius,
+                                        GrayImage& thresholds, float n, GrayImage* binary) {
     ImageOps::CheckedPixelCount(image);
     if (radius < 0) ThrowArgumentOutOfRange("radius", "The window radius must not be negative.");
     const int32_t w = image.Width, h = image.Height;
@@ -163,7 +170,10 @@ GrayImage DocumentBinarizer::BinarizeLocalStatistics(const GrayImage& image, int
     };
     float nMin = static_cast<float>(radius) * static_cast<float>(radius) * n;
     if (nMin < 3.0f) nMin = 3.0f;
-    GrayImage out(w, h, 255);
+    // Without a binary picture the third pass writes its marks into one row.
+    if (binary) *binary = GrayImage(w, h, 255);
+    ScratchBuffer spareRow;
+    uint8_t* const spare = binary ? nullptr : spareRow.Take<uint8_t>(std::max<size_t>(width, 1));
     thresholds = GrayImage(w, h, 0);
     // Source row y of the first pass: the high-contrast pixels and their levels / 255.
     const auto addSourceRow = [&](int32_t y) {
@@ -238,7 +248,7 @@ GrayImage DocumentBinarizer::BinarizeLocalStatistics(const GrayImage& image, int
         const float* e = rowOf(emean, y);
         const int32_t* c = rowOf(ne, y);
         const uint8_t* p = image.Pixels.data() + Index(w, 0, y);
-        uint8_t* o = out.Pixels.data() + Index(w, 0, y);
+        uint8_t* o = binary ? binary->Pixels.data() + Index(w, 0, y) : spare;
         uint8_t* levels = thresholds.Pixels.data() + Index(w, 0, y);
         const auto rows = static_cast<int64_t>(y2 - y1);
         const double* gTop = gSums.Row(static_cast<int32_t>(y1));
@@ -261,7 +271,6 @@ GrayImage DocumentBinarizer::BinarizeLocalStatistics(const GrayImage& image, int
         x = ThresholdColumns(gTop, gBottom, reach, inner.first, inner.second, c, e, p, nMin, area, o, levels);
         for (; x < width; ++x) column(x);
     }
-    return out;
 }
 
 }  // namespace zelkar::recognition

@@ -9,8 +9,8 @@
 #include <typeinfo>
 
 #include "recognition/databar/databar_line_search.hpp"
+#include "recognition/databar/databar_recent_samples.hpp"
 #include "recognition/linear/result_collector.hpp"
-#include "recognition/linear/line_memo.hpp"
 #include "recognition/linear/scan_line.hpp"
 #include "recognition/pipeline/scan_context.hpp"
 #include "util/text.hpp"
@@ -106,98 +106,6 @@ std::optional<int32_t> GroupOfSameSymbol(const ScanLine& line, DecodedResult& re
     return std::nullopt;
 }
 
-// The latest samplings across the picture of one scan, with the row counts
-// and rows made of them. Lines of one region lie along the same axis with
-// the same runs (a probe line and the line handed on, the binarisations of
-// one crop), so they come in sequence and sample the same span: a few kept
-// samplings serve them all, and the store stays small on any picture.
-class RecentSamples {
-public:
-    static constexpr size_t kKept = 16;
-
-    std::shared_ptr<const SampledLine> Sample(LocatedScanLine& line, const SampleSpan& span) {
-        for (const auto& kept : line.Memo().DataBarSamples)
-            if (Spans(*kept) == span) return kept;
-        Point p = line.GetStart(), q = line.GetEnd();
-        if (line.Reversed) std::swap(p, q);
-        const GrayImage* image = &line.Image();
-        for (const Entry& e : entries_)
-            if (e.Image == image && e.From == p && e.To == q && Spans(*e.Sampled) == span) {
-                line.Memo().DataBarSamples.push_back(e.Sampled);
-                return e.Sampled;
-            }
-        auto sampled = DataBarLineSearch::SharedSample(line, span);
-        entries_[next_] = {image, p, q, sampled, {}};
-        next_ = (next_ + 1) % kKept;
-        return sampled;
-    }
-
-    // The runs of the sampling at the threshold, counted once.
-    size_t RunCount(const std::shared_ptr<const SampledLine>& sampled, int32_t threshold) {
-        Entry* e = Find(sampled);
-        return e ? Slot(*e, threshold).Count : DataBarLineSearch::RowRunCount(*sampled, threshold);
-    }
-
-    // The row of the sampling at the threshold, made once and held by the
-    // line's memo as DataBarLineSearch::SharedRow holds it.
-    const SampledRow& RowOf(LocatedScanLine& line, const std::shared_ptr<const SampledLine>& sampled,
-                            int32_t threshold) {
-        auto& rows = line.Memo().DataBarRows;
-        for (const auto& kept : rows)
-            if (kept.Sampled == sampled && kept.Threshold == threshold) return *kept.Row;
-        Entry* e = Find(sampled);
-        if (!e) return DataBarLineSearch::SharedRow(line, sampled, threshold);
-        Row& slot = Slot(*e, threshold);
-        if (!slot.Made) slot.Made = std::make_shared<const SampledRow>(DataBarLineSearch::RowAt(*sampled, threshold));
-        rows.push_back({sampled, threshold, slot.Made});
-        return *slot.Made;
-    }
-
-    // Whether the decoder found no row in the sampling at the threshold
-    // under that check mode before (the search depends on these alone).
-    bool FoundNothing(const std::shared_ptr<const SampledLine>& sampled, int32_t threshold,
-                      const DataBarDecoder& decoder, int32_t checkMode) {
-        Entry* e = Find(sampled);
-        if (!e) return false;
-        const Row& slot = Slot(*e, threshold);
-        return std::find(slot.Empty.begin(), slot.Empty.end(), std::pair{&decoder, checkMode}) != slot.Empty.end();
-    }
-    void KeepNothing(const std::shared_ptr<const SampledLine>& sampled, int32_t threshold,
-                     const DataBarDecoder& decoder, int32_t checkMode) {
-        if (Entry* e = Find(sampled)) Slot(*e, threshold).Empty.emplace_back(&decoder, checkMode);
-    }
-
-private:
-    struct Row {
-        int32_t Threshold = 0;
-        size_t Count = 0;
-        std::shared_ptr<const SampledRow> Made;
-        std::vector<std::pair<const DataBarDecoder*, int32_t>> Empty;  // searched without a row
-    };
-    struct Entry {
-        const GrayImage* Image = nullptr;
-        Point From, To;  // the located part, in reading direction
-        std::shared_ptr<const SampledLine> Sampled;
-        std::vector<Row> Rows;
-    };
-    static SampleSpan Spans(const SampledLine& s) {
-        return {s.From, s.To, s.StartsAtEdge, s.EndsAtEdge, s.LocatedFirst, s.LocatedLast};
-    }
-    static Row& Slot(Entry& e, int32_t threshold) {
-        for (Row& r : e.Rows)
-            if (r.Threshold == threshold) return r;
-        e.Rows.push_back({threshold, DataBarLineSearch::RowRunCount(*e.Sampled, threshold), nullptr, {}});
-        return e.Rows.back();
-    }
-    Entry* Find(const std::shared_ptr<const SampledLine>& sampled) {
-        for (Entry& e : entries_)
-            if (e.Sampled == sampled) return &e;
-        return nullptr;
-    }
-    std::array<Entry, kKept> entries_{};
-    size_t next_ = 0;
-};
-
 }  // namespace
 
 std::vector<DataBarReading> DataBarScanDriver::Scan(ScanLine& line, const DataBarDecoder& decoder,
@@ -214,8 +122,7 @@ std::vector<DataBarReading> DataBarScanDriver::Scan(ScanLine& line, const DataBa
     const auto span = DataBarLineSearch::SpanAcross(located, decoder.MaxModules());
     if (!span) return readings;
     // The readers of the line whose spans reach alike (the picture's edges,
-    // say) share one sampling.
-    // Lines of the scan along the same span share it too.
+    // say) share one sampling, and so do lines of the scan along one span.
     RecentSamples& recent = line.Context().Shared<RecentSamples>();
     const std::shared_ptr<const SampledLine> sampled = recent.Sample(located, *span);
     for (const int32_t threshold : sampled->Thresholds) {

@@ -122,7 +122,10 @@ void EdgeSegmentTracker::LabelComponents() {
                 for (size_t k = 0; k < count; ++k)
                     items[k] = {static_cast<int32_t>(queue[k] % stride) - 1, static_cast<int32_t>(queue[k] / stride) - 1};
             }
-            if (AnalyseComponent(*bar, picture_)) bars_.push_back(std::move(bar));
+            if (!AnalyseComponent(*bar, picture_)) continue;
+            // The graph served the bar test alone.
+            bar->Graph.reset();
+            bars_.push_back(std::move(bar));
         }
     }
 }
@@ -199,9 +202,12 @@ void EdgeSegmentTracker::FinishRegions() {
     for (auto& region : regions_) {
         RegionEdgeFitter::Fit(region, picture_.Width, picture_.Height);
         CutCrop(region, source);
-        for (const auto& m : region.Items) m->Items.clear();
+        for (const auto& m : region.Items) std::vector<Point>().swap(m->Items);
     }
-    for (const auto& bar : bars_) bar->Items.clear();
+    // The outline points of the bars served the grouping alone: their
+    // storage goes before the regions are read (a page of stripes keeps
+    // thousands of bars).
+    for (const auto& bar : bars_) std::vector<Point>().swap(bar->Items);
 }
 
 }  // namespace zelkar::recognition

@@ -176,6 +176,12 @@ TEST(BarTracker, TwoSymbolsGiveTwoRegionsLargerFirst) {
     // The crop holds the bars upright: every column is all dark or all light.
     EXPECT_EQ(first.Crop.Height, static_cast<int32_t>(std::lround(first.Length)));
     for (const auto& m : first.Items) EXPECT_TRUE(m->Items.empty());
+    // Once built, no bar holds outline points or its graph (their storage
+    // included): the regions are read with the tracker alive.
+    for (const auto& bar : tracker.Bars()) {
+        EXPECT_EQ(bar->Items.capacity(), 0u);
+        EXPECT_EQ(bar->Graph, nullptr);
+    }
 }
 
 // Bars leaning by `lean` pixels per row, their ends level (a sheared label).
