@@ -86,6 +86,8 @@ bool ToModulesByTotal(std::span<const int32_t> runs, int64_t index, const Patter
 // The module counts each place of an s-element start pattern holds (a bit each);
 // false for no patterns, a first one not s long, s above kMostStart or widths above 31.
 constexpr size_t kMostStart = 16;
+// SearchStart's answer for a definition its search leaves to the plain one.
+constexpr int64_t kPlain = -2;
 bool HeldByPlace(const ElementPatternList& starts, int64_t s, std::array<uint32_t, kMostStart>& held) {
     if (starts.Empty() || s <= 0 || static_cast<size_t>(s) > kMostStart ||
         starts.At(0).Widths.size() != static_cast<size_t>(s))
@@ -204,16 +206,17 @@ int64_t EanUpcEngine::FindStart(std::span<const int32_t> runs, int64_t from,
                                 const LinearSymbologyDefinition& definition) const {
     thread_local std::vector<int32_t> modules;
     int16_t value = 0;
-    return SearchStart(runs, from, definition, modules, value);
+    return SearchStart(runs, from, definition, modules, value, {});
 }
 
-int64_t EanUpcEngine::NextStart(std::span<const int32_t> starts, std::span<const int32_t>, int64_t from,
+int64_t EanUpcEngine::NextStart(std::span<const int32_t> starts, std::span<const int32_t> runs, int64_t from,
                                 const LinearSymbologyDefinition& definition, std::vector<int32_t>& modules,
-                                int16_t& value) const {
+                                int16_t& value, const StartCheck& take) const {
     // A start reads its own runs only: its match in starts is its match in
     // the whole row.
     value = 0;
-    const int64_t n = SearchStart(starts, from, definition, modules, value);
+    const int64_t n = SearchStart(starts, from, definition, modules, value, take);
+    if (n == kPlain) return LinearDecodingEngine::NextStart(starts, runs, from, definition, modules, value, take);
     if (n < 0) {
         modules.clear();
         value = 0;
@@ -223,12 +226,13 @@ int64_t EanUpcEngine::NextStart(std::span<const int32_t> starts, std::span<const
 
 int64_t EanUpcEngine::SearchStart(std::span<const int32_t> runs, int64_t from,
                                   const LinearSymbologyDefinition& definition, std::vector<int32_t>& modules,
-                                  int16_t& value) const {
+                                  int16_t& value, const StartCheck& take) const {
     // MatchPatternAt's start match; a rounding no EAN/UPC start holds place by place fails early.
     const PatternShape shape = ShapeOf(definition, PatternKind::Start);
     const int64_t s = shape.elements;
     std::array<uint32_t, kMostStart> held{};
     if (!definition.AsEanUpc() || !HeldByPlace(definition.GetStartPatterns(), s, held)) {
+        if (take.Takes) return kPlain;
         const int64_t n = LinearDecodingEngine::FindStart(runs, from, definition);
         if (n >= 0) MatchPatternAt(runs, n, definition, PatternKind::Start, modules, value);
         return n;
@@ -242,8 +246,11 @@ int64_t EanUpcEngine::SearchStart(std::span<const int32_t> runs, int64_t from,
     const int32_t total = definition.ModulesOfKind(PatternKind::Start);
     const auto count = static_cast<int64_t>(runs.size());
     for (int64_t i = std::max<int64_t>(from, 0); i + s < count; ++i) {
-        if (ToModules(runs, i, shape, maxRatio, false, modules) && match(modules)) return i;
-        if (ToModulesByTotal(runs, i, shape, total, maxRatio, modules) && match(modules)) return i;
+        // A start not taken is passed by: the other rounding is not tried there.
+        if ((ToModules(runs, i, shape, maxRatio, false, modules) && match(modules)) ||
+            (ToModulesByTotal(runs, i, shape, total, maxRatio, modules) && match(modules))) {
+            if (take(i, value)) return i;
+        }
     }
     return -1;
 }
@@ -251,17 +258,17 @@ int64_t EanUpcEngine::SearchStart(std::span<const int32_t> runs, int64_t from,
 int64_t MultiWidthEngine::FindStart(std::span<const int32_t> runs, int64_t from,
                                     const LinearSymbologyDefinition& definition) const {
     bool plain = false;
-    const int64_t n = SearchStart(runs, from, definition, nullptr, nullptr, plain);
+    const int64_t n = SearchStart(runs, from, definition, nullptr, nullptr, plain, {});
     return plain ? LinearDecodingEngine::FindStart(runs, from, definition) : n;
 }
 
 int64_t MultiWidthEngine::NextStart(std::span<const int32_t> starts, std::span<const int32_t> runs, int64_t from,
                                     const LinearSymbologyDefinition& definition, std::vector<int32_t>& modules,
-                                    int16_t& value) const {
+                                    int16_t& value, const StartCheck& take) const {
     bool plain = false;
     value = 0;
-    const int64_t n = SearchStart(starts, from, definition, &modules, &value, plain);
-    if (plain) return LinearDecodingEngine::NextStart(starts, runs, from, definition, modules, value);
+    const int64_t n = SearchStart(starts, from, definition, &modules, &value, plain, take);
+    if (plain) return LinearDecodingEngine::NextStart(starts, runs, from, definition, modules, value, take);
     if (n < 0) {
         modules.clear();
         value = 0;
@@ -271,7 +278,7 @@ int64_t MultiWidthEngine::NextStart(std::span<const int32_t> starts, std::span<c
 
 int64_t MultiWidthEngine::SearchStart(std::span<const int32_t> runs, int64_t from,
                                       const LinearSymbologyDefinition& definition, std::vector<int32_t>* out,
-                                      int16_t* outValue, bool& plain) const {
+                                      int16_t* outValue, bool& plain, const StartCheck& take) const {
     // Definitions that read module counts their own way match every window in full.
     const PatternShape shape = ShapeOf(definition, PatternKind::Start);
     const int64_t s = shape.elements;
@@ -318,7 +325,7 @@ int64_t MultiWidthEngine::SearchStart(std::span<const int32_t> runs, int64_t fro
     const auto count = static_cast<int64_t>(runs.size());
     for (int64_t i = std::max<int64_t>(from, 0); i + s < count; ++i) {
         const auto w = runs.subspan(static_cast<size_t>(i), static_cast<size_t>(s));
-        if (byEstimate(w) || byTotal(w)) {
+        if ((byEstimate(w) || byTotal(w)) && take(i, v)) {
             if (out) out->assign(found.begin(), found.end());
             if (outValue) *outValue = v;
             return i;
