@@ -45,8 +45,9 @@ uint32_t WideMask(std::span<const int32_t> w, float m, Scale scale) {
     else if (scale == Scale::Down) m = 0.9f * m;
     const size_t n = N ? N : w.size();
     // A whole width lies above m exactly when it lies above m's whole part
-    // (m is at most 1.1 kExactWidth here: the search checks the widths).
-    const auto t = static_cast<int32_t>(std::floor(m));
+    // (m lies in 0..1.1 kExactWidth here, the search checks the widths: the
+    // cast truncates it to that part).
+    const auto t = static_cast<int32_t>(m);
     uint32_t mask = 0;
     for (size_t i = 0; i < n; ++i) mask |= (w[i] > t ? uint32_t{1} : uint32_t{0}) << i;
     return mask;
