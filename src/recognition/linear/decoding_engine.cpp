@@ -126,18 +126,30 @@ std::shared_ptr<DecodedResult> LinearDecodingEngine::DecodeRow(const ScanLine& l
     if (lastStart < 0) return result;
     const int64_t searched = std::min(count, lastStart + definition.GetStartElementCount() + 1);
     const auto starts = runs.first(static_cast<size_t>(std::max<int64_t>(searched, 0)));
+    // The search takes a start whose quiet zone holds, or one where the
+    // decode ends, and goes on past the others without starting anew.
+    struct Context {
+        const LinearDecodingEngine* engine;
+        std::span<const int32_t> runs;
+        const LinearSymbologyDefinition* definition;
+    } context{this, runs, &definition};
+    const StartCheck take{[](const void* c, int64_t at, int16_t value) {
+                              const auto& x = *static_cast<const Context*>(c);
+                              if (static_cast<int64_t>(x.runs.size()) < at + x.definition->GetMinElementCount())
+                                  return true;
+                              const int32_t len = x.definition->GetPatternLength(value);
+                              return len < 1 || x.engine->QuietZoneOk(x.runs, at, at + len - 1, at - 1, *x.definition,
+                                                                      PatternKind::Start);
+                          },
+                          &context};
     int64_t n = 0;
     while (true) {
         int16_t startValue = 0;
-        n = NextStart(starts, runs, n, definition, modules, startValue);
+        n = NextStart(starts, runs, n, definition, modules, startValue, take);
         if (n < 0) return result;
         if (count < n + definition.GetMinElementCount()) return result;
         const int32_t len = definition.GetPatternLength(startValue);
         if (len < 1) return result;
-        if (!QuietZoneOk(runs, n, n + len - 1, n - 1, definition, PatternKind::Start)) {
-            ++n;
-            continue;
-        }
         if (auto symbol = DecodeSymbol(call, n, startValue, modules)) result = std::move(symbol);
         else ++n;
     }
@@ -210,10 +222,15 @@ void LinearDecodingEngine::Annotate(const Call&, DecodedResult&) const {}
 
 int64_t LinearDecodingEngine::NextStart(std::span<const int32_t> starts, std::span<const int32_t> runs, int64_t from,
                                         const LinearSymbologyDefinition& definition, std::vector<int32_t>& modules,
-                                        int16_t& value) const {
-    const int64_t n = FindStart(starts, from, definition);
-    if (n >= 0) MatchPatternAt(runs, n, definition, PatternKind::Start, modules, value);
-    return n;
+                                        int16_t& value, const StartCheck& take) const {
+    while (true) {
+        const int64_t n = FindStart(starts, from, definition);
+        if (n < 0) return n;
+        value = 0;
+        MatchPatternAt(runs, n, definition, PatternKind::Start, modules, value);
+        if (take(n, value)) return n;
+        from = n + 1;
+    }
 }
 
 }  // namespace zelkar::recognition

@@ -84,12 +84,21 @@ protected:
                                                 std::span<const int32_t> stopModules) const;
     // Fills what the engine records beside text and elements.
     virtual void Annotate(const Call& call, DecodedResult& result) const;
-    // DecodeRow's start search: FindStart over starts (the first runs, where
-    // a whole symbol can begin), then the start's modules and value as
-    // MatchPatternAt reads them in runs at the place found.
+    // Whether DecodeRow takes a start of the value at a place (its quiet
+    // zone holds, or the place ends the decode); none takes every start.
+    struct StartCheck {
+        bool (*Takes)(const void* context, int64_t at, int16_t value) = nullptr;
+        const void* Context = nullptr;
+        bool operator()(int64_t at, int16_t value) const { return !Takes || Takes(Context, at, value); }
+    };
+    // DecodeRow's start search: the first place from on where FindStart over
+    // starts (the first runs, where a whole symbol can begin) finds a start
+    // that take takes, with the start's modules and value as MatchPatternAt
+    // reads them in runs there. A start not taken sends the search on from
+    // the next place, as FindStart from there would.
     virtual int64_t NextStart(std::span<const int32_t> starts, std::span<const int32_t> runs, int64_t from,
                               const LinearSymbologyDefinition& definition, std::vector<int32_t>& modules,
-                              int16_t& value) const;
+                              int16_t& value, const StartCheck& take) const;
 };
 
 class EanUpcEngine final : public LinearDecodingEngine {
@@ -111,13 +120,13 @@ protected:
     // The search keeps the start's modules and value: no second match.
     int64_t NextStart(std::span<const int32_t> starts, std::span<const int32_t> runs, int64_t from,
                       const LinearSymbologyDefinition& definition, std::vector<int32_t>& modules,
-                      int16_t& value) const override;
+                      int16_t& value, const StartCheck& take) const override;
 
 private:
     EanUpcEngine() = default;
     // FindStart with the start's modules and value.
     int64_t SearchStart(std::span<const int32_t> runs, int64_t from, const LinearSymbologyDefinition& definition,
-                        std::vector<int32_t>& modules, int16_t& value) const;
+                        std::vector<int32_t>& modules, int16_t& value, const StartCheck& take) const;
 };
 
 class MultiWidthEngine : public LinearDecodingEngine {
@@ -142,7 +151,7 @@ protected:
     // The search keeps the start's modules and value: no second match.
     int64_t NextStart(std::span<const int32_t> starts, std::span<const int32_t> runs, int64_t from,
                       const LinearSymbologyDefinition& definition, std::vector<int32_t>& modules,
-                      int16_t& value) const override;
+                      int16_t& value, const StartCheck& take) const override;
 
     MultiWidthEngine() = default;
 
@@ -150,7 +159,7 @@ private:
     // FindStart with the start's modules and value, or -1 when the
     // definition is one FindStart leaves to the plain search.
     int64_t SearchStart(std::span<const int32_t> runs, int64_t from, const LinearSymbologyDefinition& definition,
-                        std::vector<int32_t>* modules, int16_t* value, bool& plain) const;
+                        std::vector<int32_t>* modules, int16_t* value, bool& plain, const StartCheck& take) const;
 };
 
 class TwoWidthEngine final : public LinearDecodingEngine {
@@ -185,14 +194,14 @@ protected:
     // The search keeps the start's modules and value: no second match.
     int64_t NextStart(std::span<const int32_t> starts, std::span<const int32_t> runs, int64_t from,
                       const LinearSymbologyDefinition& definition, std::vector<int32_t>& modules,
-                      int16_t& value) const override;
+                      int16_t& value, const StartCheck& take) const override;
 
 private:
     TwoWidthEngine() = default;
     // FindStart with the modules (into found, as long as the start) and the
     // value of the start found.
     int64_t SearchStart(std::span<const int32_t> runs, int64_t from, const LinearSymbologyDefinition& definition,
-                        std::vector<int32_t>& found, int16_t& value) const;
+                        std::vector<int32_t>& found, int16_t& value, const StartCheck& take) const;
 };
 
 }  // namespace zelkar::recognition

@@ -77,8 +77,8 @@ protected:
     // multi-width engine's search).
     int64_t NextStart(std::span<const int32_t> starts, std::span<const int32_t> runs, int64_t from,
                       const LinearSymbologyDefinition& definition, std::vector<int32_t>& modules,
-                      int16_t& value) const override {
-        return LinearDecodingEngine::NextStart(starts, runs, from, definition, modules, value);
+                      int16_t& value, const StartCheck& take) const override {
+        return LinearDecodingEngine::NextStart(starts, runs, from, definition, modules, value, take);
     }
 
 private:

@@ -23,12 +23,32 @@ namespace {
 // type they carry: the ISBN, ISMN and ISSN definitions are EAN-13's under
 // their own read types, the GS1-128 definition Code 128's, the full-ASCII
 // Code 39 definition Code 39's.
+// The definitions the forms name, looked up once (every reader of every
+// line asks).
+struct FormDefinitions {
+    const LinearSymbologyDefinition* isbn = &EanUpcDefinition::Isbn();
+    const LinearSymbologyDefinition* ismn = &EanUpcDefinition::Ismn();
+    const LinearSymbologyDefinition* issn = &EanUpcDefinition::Issn();
+    const LinearSymbologyDefinition* ean13 = &EanUpcDefinition::Ean13();
+    const LinearSymbologyDefinition* gs1 = &Code128Definition::Gs1();
+    const LinearSymbologyDefinition* code128 = &Code128Definition::Instance();
+    const LinearSymbologyDefinition* code39Extended = &Code39Definition::Extended();
+    const LinearSymbologyDefinition* code39 = &Code39Definition::Instance();
+    const LinearSymbologyDefinition* itf14 = &Itf14Definition::Instance();
+    const LinearSymbologyDefinition* itf6 = &Itf6Definition::Instance();
+    const LinearSymbologyDefinition* interleaved = &Interleaved2of5Definition::Instance();
+};
+
+const FormDefinitions& Forms() {
+    static const FormDefinitions forms;
+    return forms;
+}
+
 const LinearSymbologyDefinition* CandidateForm(const LinearSymbologyDefinition& definition) {
-    if (&definition == &EanUpcDefinition::Isbn() || &definition == &EanUpcDefinition::Ismn() ||
-        &definition == &EanUpcDefinition::Issn())
-        return &EanUpcDefinition::Ean13();
-    if (&definition == &Code128Definition::Gs1()) return &Code128Definition::Instance();
-    if (&definition == &Code39Definition::Extended()) return &Code39Definition::Instance();
+    const FormDefinitions& f = Forms();
+    if (&definition == f.isbn || &definition == f.ismn || &definition == f.issn) return f.ean13;
+    if (&definition == f.gs1) return f.code128;
+    if (&definition == f.code39Extended) return f.code39;
     return &definition;
 }
 
@@ -59,8 +79,8 @@ std::shared_ptr<const DecodedResult> OwnDecode(const LinearDecodingEngine& engin
 const LinearSymbologyDefinition* LinearRowDecoder::DecodeForm(const LinearSymbologyDefinition& definition) {
     // ITF-14 and ITF-6 are the Interleaved 2 of 5 patterns under their own
     // flag: the engine reads their rows alike (their candidates differ).
-    if (&definition == &Itf14Definition::Instance() || &definition == &Itf6Definition::Instance())
-        return &Interleaved2of5Definition::Instance();
+    const FormDefinitions& f = Forms();
+    if (&definition == f.itf14 || &definition == f.itf6) return f.interleaved;
     return CandidateForm(definition);
 }
 

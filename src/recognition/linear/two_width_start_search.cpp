@@ -44,8 +44,12 @@ uint32_t WideMask(std::span<const int32_t> w, float m, Scale scale) {
     if (scale == Scale::Up) m = 1.1f * m;
     else if (scale == Scale::Down) m = 0.9f * m;
     const size_t n = N ? N : w.size();
+    // A whole width lies above m exactly when it lies above m's whole part
+    // (m lies in 0..1.1 kExactWidth here, the search checks the widths: the
+    // cast truncates it to that part).
+    const auto t = static_cast<int32_t>(m);
     uint32_t mask = 0;
-    for (size_t i = 0; i < n; ++i) mask |= (static_cast<float>(w[i]) > m ? uint32_t{1} : uint32_t{0}) << i;
+    for (size_t i = 0; i < n; ++i) mask |= (w[i] > t ? uint32_t{1} : uint32_t{0}) << i;
     return mask;
 }
 
@@ -61,10 +65,10 @@ namespace {
 // window's sums carried along; N the start's element count when it is
 // fixed at compile time (0: shape.n). plain is the search without the table
 // from a place on, for widths whose sums would not stay exact.
-template <size_t N, class Plain>
+template <size_t N, class Take, class Plain>
 int64_t TableSearch(std::span<const int32_t> runs, int64_t begin, const Shape& shape,
                     std::span<const int32_t> table, std::span<const uint8_t> reach, std::span<int32_t> found,
-                    int16_t& value, const Plain& plain) {
+                    int16_t& value, const Take& take, const Plain& plain) {
     const int64_t s = N ? static_cast<int64_t>(N) : shape.n;
     const auto count = static_cast<int64_t>(runs.size());
     auto exact = [&](int64_t i) {
@@ -97,21 +101,23 @@ int64_t TableSearch(std::span<const int32_t> runs, int64_t begin, const Shape& s
             value = static_cast<int16_t>(v);
             return true;
         };
+        bool hit = false;
         if (!hopeless) {
-            if (Classify(w, mean, shape.keyMin, shape.keyMax, shape.rmin, shape.rmax, shape.slack, found, failed) &&
-                read())
-                return i;
-            if (!failed && Classify(w, rms, shape.keyMin, shape.keyMax, shape.rmin, shape.rmax, shape.slack, found,
-                                    failed) &&
-                read())
-                return i;
+            hit = Classify(w, mean, shape.keyMin, shape.keyMax, shape.rmin, shape.rmax, shape.slack, found, failed) &&
+                  read();
+            if (!hit && !failed)
+                hit = Classify(w, rms, shape.keyMin, shape.keyMax, shape.rmin, shape.rmax, shape.slack, found,
+                               failed) &&
+                      read();
         }
-        if (allNarrow && AllNarrowApart(w, shape.rmin)) {
+        if (!hit && allNarrow && AllNarrowApart(w, shape.rmin)) {
             // The reading of narrow elements only, as the table holds it.
             std::fill(found.begin(), found.end(), 1);
             value = static_cast<int16_t>(table[0]);
-            return i;
+            hit = true;
         }
+        // A start not taken is passed by, as a search from the next place would.
+        if (hit && take(i, value)) return i;
         const int64_t out = runs[static_cast<size_t>(i)];
         sum -= out;
         squares -= out * out;
@@ -125,16 +131,16 @@ int64_t TwoWidthEngine::FindStart(std::span<const int32_t> runs, int64_t from,
                                   const LinearSymbologyDefinition& definition) const {
     thread_local std::vector<int32_t> found;
     int16_t value = 0;
-    return SearchStart(runs, from, definition, found, value);
+    return SearchStart(runs, from, definition, found, value, {});
 }
 
 int64_t TwoWidthEngine::NextStart(std::span<const int32_t> starts, std::span<const int32_t>, int64_t from,
                                   const LinearSymbologyDefinition& definition, std::vector<int32_t>& modules,
-                                  int16_t& value) const {
+                                  int16_t& value, const StartCheck& take) const {
     // A start reads its own runs only: the modules found in starts are
     // those MatchPatternAt reads in the whole row.
     value = 0;
-    const int64_t n = SearchStart(starts, from, definition, modules, value);
+    const int64_t n = SearchStart(starts, from, definition, modules, value, take);
     if (n < 0) {
         modules.clear();
         value = 0;
@@ -144,7 +150,7 @@ int64_t TwoWidthEngine::NextStart(std::span<const int32_t> starts, std::span<con
 
 int64_t TwoWidthEngine::SearchStart(std::span<const int32_t> runs, int64_t from,
                                     const LinearSymbologyDefinition& definition, std::vector<int32_t>& modules,
-                                    int16_t& value) const {
+                                    int16_t& value, const StartCheck& take) const {
     const Shape shape = ShapeOf(definition, PatternKind::Start);
     const int64_t s = shape.n;
     const auto count = static_cast<int64_t>(runs.size());
@@ -158,20 +164,21 @@ int64_t TwoWidthEngine::SearchStart(std::span<const int32_t> runs, int64_t from,
     auto plain = [&](int64_t first) -> int64_t {
         for (int64_t i = first; i + s < count; ++i)
             if (MatchWidths(shape, runs.subspan(static_cast<size_t>(i), static_cast<size_t>(s)), definition,
-                            PatternKind::Start, found, value))
+                            PatternKind::Start, found, value) &&
+                take(i, value))
                 return i;
         return -1;
     };
     if (table.empty() || reach.empty()) return plain(begin);
     // The start counts of the definitions read with a fixed count.
     switch (s) {
-        case 2: return TableSearch<2>(runs, begin, shape, table, reach, found, value, plain);
-        case 4: return TableSearch<4>(runs, begin, shape, table, reach, found, value, plain);
-        case 5: return TableSearch<5>(runs, begin, shape, table, reach, found, value, plain);
-        case 6: return TableSearch<6>(runs, begin, shape, table, reach, found, value, plain);
-        case 7: return TableSearch<7>(runs, begin, shape, table, reach, found, value, plain);
-        case 9: return TableSearch<9>(runs, begin, shape, table, reach, found, value, plain);
-        default: return TableSearch<0>(runs, begin, shape, table, reach, found, value, plain);
+        case 2: return TableSearch<2>(runs, begin, shape, table, reach, found, value, take, plain);
+        case 4: return TableSearch<4>(runs, begin, shape, table, reach, found, value, take, plain);
+        case 5: return TableSearch<5>(runs, begin, shape, table, reach, found, value, take, plain);
+        case 6: return TableSearch<6>(runs, begin, shape, table, reach, found, value, take, plain);
+        case 7: return TableSearch<7>(runs, begin, shape, table, reach, found, value, take, plain);
+        case 9: return TableSearch<9>(runs, begin, shape, table, reach, found, value, take, plain);
+        default: return TableSearch<0>(runs, begin, shape, table, reach, found, value, take, plain);
     }
 }
 

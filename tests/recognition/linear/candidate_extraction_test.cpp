@@ -148,6 +148,19 @@ TEST(CandidateExtraction, CombinationLimits) {
     EXPECT_EQ(CandidateAssembly::Combine(positions(9), false, 0, {}).size(), 512u);
     EXPECT_TRUE(CandidateAssembly::WithinLimits(positions(10)));
     EXPECT_FALSE(CandidateAssembly::WithinLimits(positions(11)));
+    // Readings out of position order combine by position, the alternatives
+    // of one position in list order, a position without readings adds
+    // nothing; positions far apart combine alike.
+    using V = std::vector<int32_t>;
+    for (const int32_t far : {3, 40000}) {
+        const std::vector<PositionedPattern> mixed = {{{5}, far}, {{1}, 1}, {{2}, 2}, {{6}, far}, {{3}, 2}};
+        const std::vector<CandidateSegment> combined = CandidateAssembly::Combine(mixed, false, 0, {});
+        ASSERT_EQ(combined.size(), 4u) << far;
+        EXPECT_EQ(combined[0].Widths, (V{1, 2, 5})) << far;
+        EXPECT_EQ(combined[1].Widths, (V{1, 3, 5})) << far;
+        EXPECT_EQ(combined[2].Widths, (V{1, 2, 6})) << far;
+        EXPECT_EQ(combined[3].Widths, (V{1, 3, 6})) << far;
+    }
     // Gaps after the start and every character; quiet zones at both ends.
     std::vector<CandidateSegment> gapped = CandidateAssembly::Combine({{{2, 2}, 1}, {{3}, 2}}, true, 0, {});
     CandidateAssembly::Frame(gapped, {9}, {8}, true);

@@ -139,6 +139,60 @@ TEST(ElementPatternList, ManyPatternsKeepTheFirstOfEachWidthList) {
     EXPECT_EQ(found, 7);
 }
 
+TEST(ElementPatternList, FindsTheFirstPatternOfEachValue) {
+    // Values out of order, below the first one, repeated and far apart (the
+    // spread list is searched one by one): each finds its first pattern.
+    struct Case {
+        const char* label;
+        std::vector<std::pair<W, int16_t>> added;
+        std::vector<std::pair<int16_t, W>> found;  // an empty list: no pattern
+    };
+    const Case cases[] = {
+        {"ordered", {{{1, 1}, 0}, {{2, 1}, 1}, {{3, 1}, 2}}, {{0, {1, 1}}, {2, {3, 1}}, {3, {}}, {-1, {}}}},
+        {"repeated value", {{{1, 2}, 7}, {{2, 2}, 7}, {{3, 2}, 8}}, {{7, {1, 2}}, {8, {3, 2}}, {6, {}}}},
+        {"below the first", {{{4, 1}, 50}, {{5, 1}, 3}, {{6, 1}, -20}, {{7, 1}, 3}},
+         {{50, {4, 1}}, {3, {5, 1}}, {-20, {6, 1}}, {0, {}}, {49, {}}}},
+        {"far apart", {{{1, 3}, -30000}, {{2, 3}, 30000}, {{3, 3}, 5}, {{4, 3}, 30000}},
+         {{-30000, {1, 3}}, {30000, {2, 3}}, {5, {3, 3}}, {0, {}}}},
+    };
+    for (const Case& c : cases) {
+        ElementPatternList list;
+        for (const auto& [widths, value] : c.added) list.Add(widths, value);
+        for (const auto& [value, widths] : c.found) {
+            const ElementPattern* p = list.FindValue(value);
+            W copy{9};
+            EXPECT_EQ(list.FindByValue(value, copy), !widths.empty()) << c.label << " value " << value;
+            EXPECT_EQ(copy, widths) << c.label << " value " << value;
+            if (widths.empty()) {
+                EXPECT_EQ(p, nullptr) << c.label << " value " << value;
+            } else {
+                ASSERT_NE(p, nullptr) << c.label << " value " << value;
+                EXPECT_EQ(p->Widths, widths) << c.label;
+                EXPECT_EQ(p->Value, value) << c.label;
+            }
+        }
+        list.Clear();
+        for (const auto& [value, widths] : c.found) EXPECT_EQ(list.FindValue(value), nullptr) << c.label;
+        list.Add({1, 1, 1}, 12);
+        ASSERT_NE(list.FindValue(12), nullptr) << c.label;
+        EXPECT_EQ(list.FindValue(12)->Widths, (W{1, 1, 1})) << c.label;
+    }
+    // The definitions find their patterns by value and kind without a copy;
+    // the EAN/UPC guarded kinds come from their own lists.
+    const EanUpcDefinition& ean = EanUpcDefinition::Ean13();
+    ASSERT_NE(ean.FindPattern(EanUpcDefinition::kGuardValue, PatternKind::CentreGuard), nullptr);
+    EXPECT_EQ(ean.FindPattern(EanUpcDefinition::kGuardValue, PatternKind::CentreGuard)->Widths, (W{1, 1, 1, 1, 1}));
+    EXPECT_EQ(ean.FindPattern(EanUpcDefinition::kGuardValue, PatternKind::Character), nullptr);
+    ASSERT_NE(ean.FindPattern(13, PatternKind::LeftHalf), nullptr);
+    EXPECT_EQ(ean.FindPattern(13, PatternKind::LeftHalf)->Widths, (W{1, 1, 4, 1}));
+    EXPECT_EQ(ean.FindPattern(23, PatternKind::LeftHalf), nullptr);
+    EXPECT_EQ(EanUpcDefinition::Upca().FindPattern(13, PatternKind::LeftHalf), nullptr);
+    EXPECT_EQ(ean.GetPatternLength(EanUpcDefinition::kGuardValue), 5);
+    EXPECT_EQ(ean.GetPatternLength(EanUpcDefinition::kStartValue), 3);
+    EXPECT_EQ(ean.GetPatternLength(23), 4);
+    EXPECT_EQ(ean.GetPatternLength(99), -1);
+}
+
 TEST(ElementPatternList, ModuleTotalOfItsPatterns) {
     ElementPatternList list;
     EXPECT_EQ(list.ModuleTotal(), 0);
