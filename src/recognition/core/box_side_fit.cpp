@@ -60,8 +60,9 @@ std::vector<EdgePoint> ScanEdges(const GrayImage& image, const BoxSideFit::Box& 
 // Points on the line, minus twice those well outside it: the envelope wins
 // over a line through the inner ends of light modules. Two points at a time
 // in vector registers, with the plain arithmetic of each (a point within 1 of
-// the line is never 2 outside it).
-int32_t Score(const std::vector<EdgePoint>& points, const SideLine& line, int32_t& inliers) {
+// the line is never 2 outside it). A line that can no longer score above
+// `beat` (every point left on it) stops early with a score of at most `beat`.
+int32_t Score(const std::vector<EdgePoint>& points, const SideLine& line, int32_t beat, int32_t& inliers) {
     static_assert(sizeof(EdgePoint) == 2 * sizeof(double));
     const size_t n = points.size();
     const double* d = reinterpret_cast<const double*>(points.data());
@@ -69,15 +70,24 @@ int32_t Score(const std::vector<EdgePoint>& points, const SideLine& line, int32_
     const __m128d one = _mm_set1_pd(1.0), minusTwo = _mm_set1_pd(-2.0);
     const __m128d sign = _mm_set1_pd(-0.0);
     __m128i in = _mm_setzero_si128(), out = _mm_setzero_si128();
-    size_t i = 0;
-    for (; i + 2 <= n; i += 2) {
-        const __m128d p0 = _mm_loadu_pd(d + 2 * i), p1 = _mm_loadu_pd(d + 2 * i + 2);
-        const __m128d s = _mm_unpacklo_pd(p0, p1), e = _mm_unpackhi_pd(p0, p1);
-        const __m128d r = _mm_sub_pd(e, _mm_add_pd(a, _mm_mul_pd(b, s)));
-        in = _mm_sub_epi64(in, _mm_castpd_si128(_mm_cmple_pd(_mm_andnot_pd(sign, r), one)));
-        out = _mm_sub_epi64(out, _mm_castpd_si128(_mm_cmplt_pd(r, minusTwo)));
-    }
     alignas(16) int64_t counts[4];
+    size_t i = 0;
+    for (size_t block = 32; i + 2 <= n; block += 32) {
+        for (const size_t end = std::min(block, n & ~size_t{1}); i < end; i += 2) {
+            const __m128d p0 = _mm_loadu_pd(d + 2 * i), p1 = _mm_loadu_pd(d + 2 * i + 2);
+            const __m128d s = _mm_unpacklo_pd(p0, p1), e = _mm_unpackhi_pd(p0, p1);
+            const __m128d r = _mm_sub_pd(e, _mm_add_pd(a, _mm_mul_pd(b, s)));
+            in = _mm_sub_epi64(in, _mm_castpd_si128(_mm_cmple_pd(_mm_andnot_pd(sign, r), one)));
+            out = _mm_sub_epi64(out, _mm_castpd_si128(_mm_cmplt_pd(r, minusTwo)));
+        }
+        _mm_store_si128(reinterpret_cast<__m128i*>(counts), in);
+        _mm_store_si128(reinterpret_cast<__m128i*>(counts + 2), out);
+        const int64_t best = counts[0] + counts[1] + static_cast<int64_t>(n - i) - 2 * (counts[2] + counts[3]);
+        if (best <= beat) {
+            inliers = 0;
+            return static_cast<int32_t>(std::min<int64_t>(best, beat));
+        }
+    }
     _mm_store_si128(reinterpret_cast<__m128i*>(counts), in);
     _mm_store_si128(reinterpret_cast<__m128i*>(counts + 2), out);
     int64_t inside = counts[0] + counts[1], outside = counts[2] + counts[3];
@@ -127,7 +137,7 @@ std::optional<FittedLine> BoxSideFit::Fit(const GrayImage& image, const Box& box
             line.B = (b.E - a.E) / (b.S - a.S);
             line.A = a.E - line.B * a.S;
             int32_t inliers = 0;
-            const int32_t score = Score(points, line, inliers);
+            const int32_t score = Score(points, line, bestScore, inliers);
             if (score > bestScore) bestScore = score, bestInliers = inliers, best = line;
         }
     }
