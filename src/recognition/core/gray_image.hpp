@@ -4,6 +4,7 @@
 // whole-image threshold; lines through it, their thresholds and run lengths.
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <span>
@@ -107,6 +108,19 @@ inline void SetPixel(GrayImage& image, int32_t x, int32_t y, uint8_t value) {
 }
 inline uint8_t GetValueAtPoint(const GrayImage& image, const Point& p) { return GetPixel(image, p.X, p.Y); }
 inline uint8_t GetPixelAtPoint(const GrayImage& image, const Point& p) { return GetPixel(image, p.X, p.Y); }
+// The gray value at picture point (x, y), bilinear between pixel centres
+// (pixel k's centre at k + 0.5); light outside the picture.
+inline double Bilinear(const GrayImage& image, double x, double y) {
+    const auto pixel = [&](int64_t px, int64_t py) -> double {
+        if (px < 0 || py < 0 || px >= image.Width || py >= image.Height) return 255;
+        return GetPixel(image, static_cast<int32_t>(px), static_cast<int32_t>(py));
+    };
+    const double fx = std::floor(x - 0.5), fy = std::floor(y - 0.5);
+    const double wx = x - 0.5 - fx, wy = y - 0.5 - fy;
+    const auto ix = static_cast<int64_t>(fx), iy = static_cast<int64_t>(fy);
+    return (1 - wy) * ((1 - wx) * pixel(ix, iy) + wx * pixel(ix + 1, iy)) +
+           wy * ((1 - wx) * pixel(ix, iy + 1) + wx * pixel(ix + 1, iy + 1));
+}
 }  // namespace GrayPixelAccess
 
 // Each cell the pixel's byte value; pixels missing from a short array are 0.

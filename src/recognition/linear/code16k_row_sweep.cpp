@@ -106,17 +106,6 @@ int32_t Code16KReader::SweepAlong(LocatedScanLine& line, double dx, double dy, d
     const EdgeDistanceEngine& engine = EdgeDistanceEngine::Instance();
     const Code16KDefinition& definition = Code16KDefinition::Instance();
     // Samples every half pixel, bilinear between pixel centres.
-    const auto pixel = [&](int64_t x, int64_t y) -> double {
-        if (x < 0 || y < 0 || x >= image.Width || y >= image.Height) return 255;
-        return image.Pixels[static_cast<size_t>(x + y * image.Width)];
-    };
-    const auto sample = [&](double x, double y) {
-        const double fx = std::floor(x - 0.5), fy = std::floor(y - 0.5);
-        const double ax = x - 0.5 - fx, ay = y - 0.5 - fy;
-        const auto ix = static_cast<int64_t>(fx), iy = static_cast<int64_t>(fy);
-        return (1 - ay) * ((1 - ax) * pixel(ix, iy) + ax * pixel(ix + 1, iy)) +
-               ay * ((1 - ax) * pixel(ix, iy + 1) + ax * pixel(ix + 1, iy + 1));
-    };
     const int32_t count = 2 * length;
     std::vector<double> gray(static_cast<size_t>(count));
     std::vector<int32_t> runs;
@@ -129,7 +118,7 @@ int32_t Code16KReader::SweepAlong(LocatedScanLine& line, double dx, double dy, d
         const double x0 = cx + nx * s + dx * (alongLo - 0.75), y0 = cy + ny * s + dy * (alongLo - 0.75);
         double lo = 255, hi = 0;
         for (int32_t i = 0; i < count; ++i) {
-            const double v = sample(x0 + dx * i * 0.5, y0 + dy * i * 0.5);
+            const double v = GrayPixelAccess::Bilinear(image, x0 + dx * i * 0.5, y0 + dy * i * 0.5);
             gray[static_cast<size_t>(i)] = v;
             lo = std::min(lo, v);
             hi = std::max(hi, v);

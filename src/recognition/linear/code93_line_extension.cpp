@@ -57,20 +57,6 @@ bool ClipToPicture(Frame& f, int32_t width, int32_t height) {
     return hi - lo > f.length;
 }
 
-// The gray value at a picture point, bilinear between pixel centres; light
-// outside the picture.
-double Sample(const GrayImage& image, double x, double y) {
-    const auto pixel = [&](int64_t px, int64_t py) -> double {
-        if (px < 0 || py < 0 || px >= image.Width || py >= image.Height) return 255;
-        return image.Pixels[static_cast<size_t>(px + py * image.Width)];
-    };
-    const double fx = std::floor(x - 0.5), fy = std::floor(y - 0.5);
-    const double wx = x - 0.5 - fx, wy = y - 0.5 - fy;
-    const auto ix = static_cast<int64_t>(fx), iy = static_cast<int64_t>(fy);
-    return (1 - wy) * ((1 - wx) * pixel(ix, iy) + wx * pixel(ix + 1, iy)) +
-           wy * ((1 - wx) * pixel(ix, iy + 1) + wx * pixel(ix + 1, iy + 1));
-}
-
 // The corners of the original line with their extent along its major axis
 // replaced by lo..hi; the origin moved with them.
 void SpanCorners(const LocatedScanLine& from, bool horizontal, int32_t lo, int32_t hi, std::array<Point, 4>& corners,
@@ -133,7 +119,7 @@ public:
             double lo = 255, hi = 0;
             for (size_t i = 0; i < count; ++i) {
                 const double t = f.from + (static_cast<double>(i) + 0.5) * dt;
-                gray[i] = Sample(image, ox + t * f.ux, oy + t * f.uy);
+                gray[i] = GrayPixelAccess::Bilinear(image, ox + t * f.ux, oy + t * f.uy);
                 if (t >= 0 && t <= f.length) {
                     lo = std::min(lo, gray[i]);
                     hi = std::max(hi, gray[i]);
