@@ -134,8 +134,8 @@ void LevelLineField::ComputeGradient(int32_t w, int32_t h, Rows rows, double thr
     // The largest float not above the threshold.
     auto belowThreshold = static_cast<float>(threshold);
     if (static_cast<double>(belowThreshold) > threshold) belowThreshold = std::nextafter(belowThreshold, -1.0f);
-    const float* lower = h > 0 ? rows(0) : nullptr;
-    for (int32_t y = 0; y + 1 < h; ++y) {
+    const float* lower = h > 0 && w > 0 ? rows(0) : nullptr;
+    for (int32_t y = 0; w > 0 && y + 1 < h; ++y) {
         const float* upper = lower;
         lower = rows(y + 1);
         const size_t first = static_cast<size_t>(y) * width;

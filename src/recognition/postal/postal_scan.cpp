@@ -98,7 +98,10 @@ std::optional<PostalReading> TryBar(ScanContext& context, Orientation direction,
     const auto f = static_cast<size_t>(walk->End);
     if (!(static_cast<double>(walk->Runs[f]) > 1.65 * static_cast<double>(walk->Runs[2]))) return std::nullopt;
     auto reading = DecodeWalk(*walk, context.ReadTypes);
-    if (reading) reading->Result->Quality = PitchQuality(WalkBetween(context, direction, t, p, *end)->Starts);
+    if (reading) {
+        const auto whole = WalkBetween(context, direction, t, p, *end);
+        reading->Result->Quality = PitchQuality(whole ? whole->Starts : walk->Starts);
+    }
     return reading;
 }
 
