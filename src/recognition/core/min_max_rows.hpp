@@ -30,7 +30,6 @@ public:
     // Moves to the next picture row (0 first): its window minima and
     // maxima, valid until the next call.
     Extremes Next();
-    int32_t Row() const { return next_; }
 
 private:
     // Minima and maxima along padded row p (picture row clamp(p - r, 0, h - 1)).

@@ -39,8 +39,6 @@ public:
                       const DataBarDecoder& decoder, int32_t checkMode);
     void KeepNothing(const std::shared_ptr<const SampledLine>& sampled, int32_t threshold,
                      const DataBarDecoder& decoder, int32_t checkMode);
-    size_t Count() const { return entries_.size(); }
-    size_t Bytes() const { return bytes_; }
 
 private:
     struct Row {

@@ -42,7 +42,7 @@ bool EdgeDistanceEngine::MatchByEdges(std::span<const int32_t> widths, const Lin
     for (size_t i = 0; i + 1 < n; ++i) {
         const double q = (static_cast<double>(widths[i]) + widths[i + 1]) / unit;
         const double k = std::nearbyint(q);
-        if (std::fabs(q - k) > kPairSlack || k < 2 || k > 2 * widest) return false;
+        if (k < 2 || k > 2 * widest) return false;
         pairs[i] = static_cast<int32_t>(k);
         if (std::fabs(q - k) > kNearHalf) other[i] = pairs[i] + (q > k ? 1 : -1);
     }

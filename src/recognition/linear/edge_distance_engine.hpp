@@ -37,7 +37,7 @@ public:
     // Most elements of a pattern the edge match reads.
     static constexpr size_t kMostElements = 16;
     // The pattern of the kind whose edge distances the widths give, each
-    // within kPairSlack of whole modules, and whose elements then lie within
+    // rounded to whole modules, and whose elements then lie within
     // kElementSlack of a module of their widths once one gain is taken off
     // the first colour and put on the other (at most kMostGain modules): its
     // module counts and value. False when none fits, when the kind's
@@ -46,7 +46,6 @@ public:
     // count.
     static bool MatchByEdges(std::span<const int32_t> widths, const LinearSymbologyDefinition& definition,
                              int32_t kind, std::array<int32_t, kMostElements>& modules, int16_t& value);
-    static constexpr float kPairSlack = 0.5f;
     static constexpr float kNearHalf = 0.48f;
     static constexpr float kElementSlack = 0.5f;
     static constexpr float kMostGain = 0.6f;
