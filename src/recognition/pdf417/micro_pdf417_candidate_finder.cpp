@@ -34,11 +34,8 @@ std::vector<int32_t> RowRuns(const GrayImage& image, Point a, Point b) {
     return image.RunLengthsAlongLine(a, b, image.OtsuThresholdAlongLine(a, b));
 }
 
-// RowRuns of the whole pixel row y (inside the image), read straight from the
-// row; a short pixel array is read through the bounds-safe walk.
+// RowRuns of the whole pixel row y (inside the image), read straight from the row.
 std::vector<int32_t> WholeRowRuns(const GrayImage& image, int32_t y) {
-    if (image.Pixels.size() < static_cast<size_t>(image.Width) * static_cast<size_t>(image.Height))
-        return RowRuns(image, {0, y}, {image.Width - 1, y});
     std::vector<int32_t> runs;
     Pdf417RowRuns::Runs(image, y, Pdf417RowRuns::Threshold(image, y), runs);
     return runs;

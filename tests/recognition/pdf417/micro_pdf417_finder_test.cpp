@@ -38,16 +38,6 @@ TEST(MicroPdf417Finder, RowStartsAtARowAddressBeforeACodeword) {
     EXPECT_EQ(MicroPdf417ColumnLayout::TestRowStartAt(0, runs, 0, light), -1);
 }
 
-TEST(MicroPdf417Finder, ShortPixelArrayIsSearchedWithoutFailing) {
-    // Rows of 2 px stripes (enough runs for row edges), the array cut off
-    // halfway down: the missing rows read as light.
-    const int32_t w = 160, h = 40;
-    std::vector<uint8_t> pixels(static_cast<size_t>(w * h / 2));
-    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = (i % static_cast<size_t>(w)) / 2 % 2 ? 255 : 0;
-    const GrayImage image(w, h, std::move(pixels));
-    EXPECT_NO_THROW(MicroPdf417CandidateFinder::FindCandidates(image));
-}
-
 TEST(MicroPdf417Finder, StackedCandidatesMergeOnlyWhenTheyContinueEachOther) {
     std::vector<MicroPdf417Candidate> c = {
         MicroPdf417Candidate(10, 10, 100, 40, {0, 1, 0}),
