@@ -1,7 +1,9 @@
 #pragma once
 // The Data Matrix read stages of the scan pipeline: the plain stage (Data
 // Matrix or GS1 Data Matrix asked) and the GS1 stage, which also formats GS1
-// element strings when GS1 Data Matrix is asked.
+// element strings when GS1 Data Matrix is asked. When both run on one scan
+// the GS1 stage takes the plain stage's reading of the same gray image and
+// finishes its texts again, rather than reading the picture twice.
 
 #include <memory>
 

@@ -7,17 +7,12 @@
 #include <optional>
 #include <vector>
 
-#include "recognition/core/binarizer.hpp"
 #include "recognition/core/gs1_element_formatter.hpp"
 #include "recognition/datamatrix/datamatrix_decoder.hpp"
 #include "recognition/datamatrix/datamatrix_deskewer.hpp"
 #include "recognition/datamatrix/datamatrix_grid_locator.hpp"
 #include "recognition/datamatrix/datamatrix_grid_sampler.hpp"
-#include "recognition/datamatrix/datamatrix_lfinder_search.hpp"
-#include "recognition/datamatrix/datamatrix_read_outlines.hpp"
 #include "recognition/datamatrix/ecc000140_decoder.hpp"
-#include "recognition/datamatrix/line_segment_detector.hpp"
-#include "recognition/datamatrix/otsu_sauvola_image.hpp"
 
 namespace zelkar::recognition {
 
@@ -40,30 +35,17 @@ std::optional<std::u16string> DecodeEcc200(const BitGrid& grid) {
     return DataMatrixDecoder::Decode(FlipAboutLCorner(grid));
 }
 
-// Each pixel k x k times.
-GrayImage Enlarge(const GrayImage& image, int32_t k) {
-    GrayImage out(image.Width * k, image.Height * k);
-    for (int32_t y = 0; y < out.Height; ++y)
-        for (int32_t x = 0; x < out.Width; ++x)
-            out.Pixels[static_cast<size_t>(y) * static_cast<size_t>(out.Width) + static_cast<size_t>(x)] =
-                image.Pixels[static_cast<size_t>(y / k) * static_cast<size_t>(image.Width) + static_cast<size_t>(x / k)];
-    return out;
-}
-
-// The pixel array of the thread's binarised picture, kept between scans.
-std::vector<uint8_t>& SpareBinarizedPixels() {
-    thread_local std::vector<uint8_t> spare;
-    return spare;
-}
-
-// A picture on the kept array while it lives (not copied).
-struct KeptBinarized {
-    GrayImage Image;
-    KeptBinarized() { Image.Pixels.swap(SpareBinarizedPixels()); }
-    ~KeptBinarized() { Image.Pixels.swap(SpareBinarizedPixels()); }
-};
-
 }  // namespace
+
+void DataMatrixReader::NoteEcc200(const std::shared_ptr<DecodedResult>& result) const {
+    if (settings_.Ecc200Results) settings_.Ecc200Results->push_back(result);
+}
+
+bool DataMatrixReader::IsNotedEcc200(const DecodedResult* result) const {
+    if (!settings_.Ecc200Results) return false;
+    const auto& noted = *settings_.Ecc200Results;
+    return std::any_of(noted.begin(), noted.end(), [&](const auto& r) { return r.get() == result; });
+}
 
 uint64_t DataMatrixReader::FinishText(std::u16string& text) const {
     bool gs1 = false;
@@ -101,6 +83,7 @@ std::shared_ptr<DecodedResult> DataMatrixReader::DecodeCandidate(const GrayImage
         result->GetPoints() = {c[1], c[0], c[2], c[3]};
         result->SetAngle(located.Angle);
         if (w == estimate.Columns && h == estimate.Rows) result->Quality = 50;
+        NoteEcc200(result);
         return result;
     }
     if (w == h && w % 2 == 1 && w >= 9 && w <= 49) {
@@ -132,6 +115,7 @@ std::shared_ptr<DecodedResult> DataMatrixReader::DecodeDeskewed(const std::optio
                            {candidate.Left, candidate.Bottom},
                            {candidate.Right, candidate.Bottom}};
     result->SetAngle(deskewed->SkewDegrees);
+    NoteEcc200(result);
     return result;
 }
 
@@ -164,6 +148,7 @@ void DataMatrixReader::ReadCandidates(const GrayImage& image, const DataMatrixRe
                     auto mapped = DecodedResult::FromTextAndPoints(result->GetText(), result->ReadType, std::move(points));
                     mapped->SetAngle(result->Angle);
                     if (!deskewed) mapped->Quality = result->Quality;
+                    if (IsNotedEcc200(result.get())) NoteEcc200(mapped);
                     result = std::move(mapped);
                 }
                 results.push_back(std::move(result));
@@ -183,118 +168,6 @@ void DataMatrixReader::ReadContourCandidates(const GrayImage& image, const DataM
 void DataMatrixReader::ReadDeskewedCandidates(const GrayImage& image, const DataMatrixRegionFinder& finder,
                                               ResultLog& results, const Mappings& mappings) const {
     ReadCandidates(image, finder, results, mappings, true);
-}
-
-void DataMatrixReader::ReadTransformedImage(const GrayImage& gray, ResultLog& results, size_t firstOwn) const {
-    if (settings_.EngineMode == 1) return;
-    // Binarizer::BinarizeOtsuAndSauvola's pixels, in one pass, into the
-    // thread's kept array (given back when the pass ends).
-    KeptBinarized kept;
-    otsu_sauvola_image::Into(gray, kept.Image);
-    const GrayImage& binarized = kept.Image;
-    const DataMatrixRegionFinder finder(binarized);
-    ReadContourCandidates(binarized, finder, results, {});
-    ReadDeskewedCandidates(binarized, finder, results, {});
-    ReadWithLFinder(binarized, results, firstOwn);
-}
-
-void DataMatrixReader::ReadWithLFinder(const GrayImage& gray, ResultLog& results, size_t firstOwn) const {
-    DataMatrixLFinderSearch search(gray, DataMatrixReadOutlines::Rings(results, firstOwn));
-    while (search.HasMoreCandidates() && !Expired()) {
-        std::optional<DataMatrixLFinderCandidate> proposal, refined;
-        bool end = false;
-        try {
-            const QuadrilateralF& q = search.NextSourceQuadrilateral();
-            const PointF centre{(q.First.X + q.Second.X + q.Third.X + q.Fourth.X) / 4,
-                                (q.First.Y + q.Second.Y + q.Third.Y + q.Fourth.Y) / 4};
-            if (DataMatrixReadOutlines::InsideResult(centre, results, firstOwn)) {
-                search.SkipCandidate();
-                continue;
-            }
-            proposal = search.NextCandidateImage(gray);
-            end = !proposal;
-            if (!end) ReadProposal(*proposal, refined, results);
-        } catch (const std::exception&) {
-            // This proposal ends; the next one follows.
-        }
-        // The sub-images' pixel arrays serve the next cuts.
-        if (refined) DataMatrixLFinderSearch::Recycle(refined->Image);
-        if (proposal) DataMatrixLFinderSearch::Recycle(proposal->Image);
-        if (end) break;
-    }
-}
-
-void DataMatrixReader::ReadProposal(const DataMatrixLFinderCandidate& proposal,
-                                    std::optional<DataMatrixLFinderCandidate>& refined, ResultLog& results) const {
-    const size_t before = results.size();
-    auto finder = std::make_unique<DataMatrixRegionFinder>(proposal.Image);
-    if (finder->Candidates().empty()) {
-        DataMatrixLFinderSearch inner(proposal.Image);
-        refined = inner.RefinedCandidateImage(proposal.Image);
-        if (refined) finder = std::make_unique<DataMatrixRegionFinder>(refined->Image);
-    }
-    const GrayImage& image = refined ? refined->Image : proposal.Image;
-    // Points of the refined sub-image go through its own mapping first.
-    Mappings mappings;
-    if (refined) mappings.push_back(&refined->Mapping);
-    mappings.push_back(&proposal.Mapping);
-    ReadContourCandidates(image, *finder, results, mappings);
-    if (results.size() == before) ReadDeskewedCandidates(image, *finder, results, mappings);
-}
-
-void DataMatrixReader::ReadAll(const GrayImage& gray, ResultLog& results) const {
-    const size_t before = results.size();
-    ReadPasses(gray, results);
-    // A picture too small for a seed row or a plausible region (a symbol of
-    // one-pixel modules, say) is read once more enlarged, its corners taken back.
-    const int32_t side = std::min(gray.Width, gray.Height);
-    if (results.size() != before || side <= 0 || side >= kSmallSide) {
-        ReleaseLargeStorage();
-        return;
-    }
-    const int32_t k = std::min(8, (2 * kSmallSide + side - 1) / side);
-    ResultLog found;
-    ReadPasses(Enlarge(gray, k), found);
-    ReleaseLargeStorage();
-    for (auto& result : found) {
-        for (Point& p : result->GetPoints()) p = {p.X / k, p.Y / k};
-        results.push_back(std::move(result));
-    }
-}
-
-void DataMatrixReader::ReleaseLargeStorage() {
-    // Storage kept by the thread for the next picture, up to a few megabytes:
-    // a large page's arrays are let go when its scan moves on.
-    constexpr size_t kKept = size_t{4} << 20;
-    DataMatrixLFinderSearch::ReleaseSpare(kKept);
-    LineSegmentDetector::ReleaseStorage(kKept);
-    if (SpareBinarizedPixels().capacity() > kKept) std::vector<uint8_t>().swap(SpareBinarizedPixels());
-}
-
-void DataMatrixReader::ReadPasses(const GrayImage& gray, ResultLog& results) const {
-    const size_t before = results.size();
-    std::unique_ptr<DataMatrixRegionFinder> finder;
-    try {
-        finder = std::make_unique<DataMatrixRegionFinder>(gray);
-        ReadContourCandidates(gray, *finder, results, {});
-    } catch (const std::exception&) {
-    }
-    if (results.size() == before) {
-        try {
-            ReadTransformedImage(gray, results, before);
-        } catch (const std::exception&) {
-        }
-    }
-    if (results.size() == before && finder) {
-        try {
-            ReadDeskewedCandidates(gray, *finder, results, {});
-        } catch (const std::exception&) {
-        }
-    }
-    try {
-        ReadWithLFinder(gray, results, before);
-    } catch (const std::exception&) {
-    }
 }
 
 }  // namespace zelkar::recognition

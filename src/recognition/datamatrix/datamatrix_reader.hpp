@@ -3,7 +3,8 @@
 // candidates decoded by grid location (on the image, then on a binarized
 // copy), deskewed candidates, and the sub-images proposed by the L-finder
 // search. Each pass and each L-finder proposal fails on its own: the results
-// found so far stay.
+// found so far stay. A picture of black and white alone is its own binarized
+// copy: its passes are made once.
 
 #include <atomic>
 #include <cstdint>
@@ -30,6 +31,9 @@ struct DataMatrixReadSettings {
     bool Gs1Stage = false;
     bool StripFnc1 = false;
     const std::atomic<bool>* Expired = nullptr;
+    // When given, every result whose text is an ECC 200 text (finished by
+    // FinishText) is noted here, mapped copies included.
+    std::vector<std::shared_ptr<const DecodedResult>>* Ecc200Results = nullptr;
 };
 
 class DataMatrixReader {
@@ -64,6 +68,9 @@ public:
                                                    int32_t attempt,
                                                    DataMatrixGridLocator::AttemptMemo* memo = nullptr) const;
 
+    // The read type of an ECC 200 text after GS1 formatting and FNC1 handling.
+    uint64_t FinishText(std::u16string& text) const;
+
 private:
     // Reads one L-finder proposal (and its refined sub-image, made when the
     // proposal has no region candidate).
@@ -74,8 +81,8 @@ private:
                                                   const DataMatrixCandidate& candidate, int32_t attempt,
                                                   DataMatrixGridLocator::AttemptMemo* memo) const;
     bool Expired() const { return settings_.Expired && settings_.Expired->load(); }
-    // The read type of an ECC 200 text after GS1 formatting and FNC1 handling.
-    uint64_t FinishText(std::u16string& text) const;
+    void NoteEcc200(const std::shared_ptr<DecodedResult>& result) const;
+    bool IsNotedEcc200(const DecodedResult* result) const;
     void ReadCandidates(const GrayImage& image, const DataMatrixRegionFinder& finder, ResultLog& results,
                         const Mappings& mappings, bool deskewed) const;
 
