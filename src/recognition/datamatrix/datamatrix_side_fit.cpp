@@ -35,26 +35,32 @@ std::optional<Quadrilateral> DataMatrixSideFit::FitCorners(const GrayImage& imag
     // Scans start a module of the smallest symbol outside the box: a clock
     // module that touches no other dark module lies outside the region's box.
     const int32_t margin = 3 + std::min(w, h) / 10;
-    const auto left = BoxSideFit::Fit(image, box, BoxSide::Left, threshold, margin, w * 3 / 10);
-    const auto right = BoxSideFit::Fit(image, box, BoxSide::Right, threshold, margin, w * 3 / 10);
-    const auto top = BoxSideFit::Fit(image, box, BoxSide::Top, threshold, margin, h * 3 / 10);
-    const auto bottom = BoxSideFit::Fit(image, box, BoxSide::Bottom, threshold, margin, h * 3 / 10);
-    if (!left || !right || !top || !bottom) return std::nullopt;
-    const auto lt = BoxSideFit::Intersect(*left, *top), rt = BoxSideFit::Intersect(*right, *top);
-    const auto lb = BoxSideFit::Intersect(*left, *bottom), rb = BoxSideFit::Intersect(*right, *bottom);
-    if (!lt || !rt || !lb || !rb) return std::nullopt;
     // Each corner near its box corner: at most the margin outside the box and
-    // 35 % of the box inside it.
-    const std::array<PointF, 4> fitted{*lt, *rt, *lb, *rb};
-    const std::array<Point, 4> corners{Point{c.Left, c.Top}, Point{c.Right, c.Top}, Point{c.Left, c.Bottom},
-                                       Point{c.Right, c.Bottom}};
+    // 35 % of the box inside it. Sides are fitted, and corners tested, one by
+    // one: the first that fails ends the fit.
     bool moved = false;
-    for (size_t i = 0; i < 4; ++i) {
-        const double inX = (i % 2 == 0 ? 1 : -1) * (static_cast<double>(fitted[i].X) - corners[i].X);
-        const double inY = (i < 2 ? 1 : -1) * (static_cast<double>(fitted[i].Y) - corners[i].Y);
-        if (inX < -margin || inY < -margin || inX > 0.35 * w || inY > 0.35 * h) return std::nullopt;
+    const auto near = [&](const PointF& fitted, Point corner, bool left, bool top) {
+        const double inX = (left ? 1 : -1) * (static_cast<double>(fitted.X) - corner.X);
+        const double inY = (top ? 1 : -1) * (static_cast<double>(fitted.Y) - corner.Y);
+        if (inX < -margin || inY < -margin || inX > 0.35 * w || inY > 0.35 * h) return false;
         if (std::abs(inX) > 1.5 || std::abs(inY) > 1.5) moved = true;
-    }
+        return true;
+    };
+    const auto left = BoxSideFit::Fit(image, box, BoxSide::Left, threshold, margin, w * 3 / 10);
+    if (!left) return std::nullopt;
+    const auto top = BoxSideFit::Fit(image, box, BoxSide::Top, threshold, margin, h * 3 / 10);
+    if (!top) return std::nullopt;
+    const auto lt = BoxSideFit::Intersect(*left, *top);
+    if (!lt || !near(*lt, {c.Left, c.Top}, true, true)) return std::nullopt;
+    const auto right = BoxSideFit::Fit(image, box, BoxSide::Right, threshold, margin, w * 3 / 10);
+    if (!right) return std::nullopt;
+    const auto rt = BoxSideFit::Intersect(*right, *top);
+    if (!rt || !near(*rt, {c.Right, c.Top}, false, true)) return std::nullopt;
+    const auto bottom = BoxSideFit::Fit(image, box, BoxSide::Bottom, threshold, margin, h * 3 / 10);
+    if (!bottom) return std::nullopt;
+    const auto lb = BoxSideFit::Intersect(*left, *bottom), rb = BoxSideFit::Intersect(*right, *bottom);
+    if (!lb || !near(*lb, {c.Left, c.Bottom}, true, false)) return std::nullopt;
+    if (!rb || !near(*rb, {c.Right, c.Bottom}, false, false)) return std::nullopt;
     if (!moved) return std::nullopt;
     float angle = 0;
     return DataMatrixGridLocator::FrameOf(Rounded(*lt), Rounded(*rt), Rounded(*lb), Rounded(*rb), c.Orientation,
