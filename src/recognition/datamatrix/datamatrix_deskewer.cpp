@@ -11,6 +11,7 @@
 #include "recognition/core/run_tracer.hpp"
 #include "recognition/core/scan_threshold.hpp"
 #include "recognition/datamatrix/line_value_stretches.hpp"
+#include "recognition/datamatrix/line_walk_patterns.hpp"
 #include "util/grids.hpp"
 #include "util/numeric.hpp"
 
@@ -134,6 +135,8 @@ std::vector<DataMatrixDeskewer::Segment> DataMatrixDeskewer::SelectEdgeSegments(
     std::vector<int32_t> runs;
     std::vector<Point> points;
     std::vector<uint8_t> values;
+    // Lines of one extent share their walk.
+    LineWalkPatterns walks(image);
     // One histogram for every line, emptied bin by bin after each.
     std::array<int64_t, 256> histogram{};
     for (auto [a, b] : lines) {
@@ -147,7 +150,7 @@ std::vector<DataMatrixDeskewer::Segment> DataMatrixDeskewer::SelectEdgeSegments(
         // The line's values once, for its threshold (the whole image column
         // or row for an upright or level line, as the gray image takes it)
         // and for its runs; its points only for a line with a long enough run.
-        image.LineValues(a, b, values);
+        walks.Values(a, b, values);
         int32_t t = 0, lowest = 255, highest = 0;
         const bool diagonal = a.X != b.X && a.Y != b.Y;
         if (!diagonal) {

@@ -1,0 +1,55 @@
+// Line values read through shared walk patterns against the image's own line
+// walk: every pair of ends on a grid of a noisy picture (all directions,
+// steep and shallow, level, upright, single points, ends on the borders),
+// each extent met at many places, and a picture too wide for 16-bit offsets.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "recognition/datamatrix/line_walk_patterns.hpp"
+
+namespace zelkar::recognition {
+namespace {
+
+GrayImage Noise(int32_t width, int32_t height, unsigned seed) {
+    GrayImage image(width, height);
+    std::mt19937 random(seed);
+    for (uint8_t& p : image.Pixels) p = static_cast<uint8_t>(random());
+    return image;
+}
+
+TEST(LineWalkPatterns, ValuesAreThoseOfTheImagesLineWalk) {
+    const GrayImage image = Noise(37, 23, 5);
+    LineWalkPatterns walks(image);
+    std::vector<Point> ends;
+    for (int32_t y = 0; y < image.Height; y += 2)
+        for (int32_t x = 0; x < image.Width; x += 3) ends.push_back({x, y});
+    ends.push_back({image.Width - 1, image.Height - 1});
+    std::vector<uint8_t> shared, own;
+    size_t compared = 0;
+    for (const Point a : ends) {
+        for (const Point b : ends) {
+            walks.Values(a, b, shared);
+            image.LineValues(a, b, own);
+            ASSERT_EQ(shared, own) << a.X << "," << a.Y << " to " << b.X << "," << b.Y;
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 20000u);
+}
+
+TEST(LineWalkPatterns, WidePictureOffsets) {
+    const GrayImage image = Noise(70000, 3, 9);
+    LineWalkPatterns walks(image);
+    std::vector<uint8_t> shared, own;
+    const Point cases[][2] = {{{0, 0}, {69999, 2}}, {{69999, 0}, {0, 2}}, {{35000, 2}, {35001, 0}}, {{5, 1}, {5, 1}}};
+    for (const auto& [a, b] : cases) {
+        walks.Values(a, b, shared);
+        image.LineValues(a, b, own);
+        EXPECT_EQ(shared, own) << a.X << " to " << b.X;
+    }
+}
+
+}  // namespace
+}  // namespace zelkar::recognition
