@@ -35,6 +35,9 @@ std::vector<uint8_t>& SpareBinarizedPixels() {
 // Whether the binarized copy of the image is the image itself: only a
 // picture of black and white alone can be, as the copy has no other level.
 bool BinarizesToItself(const GrayImage& gray) {
+    if (gray.Width <= 0 || gray.Height <= 0 ||
+        gray.Pixels.size() != static_cast<size_t>(gray.Width) * static_cast<size_t>(gray.Height))
+        return false;
     if (std::any_of(gray.Pixels.begin(), gray.Pixels.end(), [](uint8_t p) { return p != 0 && p != 255; })) return false;
     const GrayImage binarized = otsu_sauvola_image::Binarize(gray);
     return binarized.Width == gray.Width && binarized.Height == gray.Height && binarized.Pixels == gray.Pixels;
@@ -145,7 +148,14 @@ void DataMatrixReader::ReadPasses(const GrayImage& gray, ResultLog& results) con
         contoursRead = true;
     } catch (const std::exception&) {
     }
-    if (results.size() == before && contoursRead && settings_.EngineMode != 1 && BinarizesToItself(gray)) {
+    bool selfBinarized = false;
+    if (results.size() == before && contoursRead && settings_.EngineMode != 1) {
+        try {
+            selfBinarized = BinarizesToItself(gray);
+        } catch (const std::exception&) {
+        }
+    }
+    if (selfBinarized) {
         // The binarized copy is the gray image pixel for pixel: its contour
         // pass is the one just made, its deskew pass the gray one, and when
         // both its passes end without a symbol the closing L-finder search

@@ -1,7 +1,8 @@
 // The Data Matrix read stages on one scan: the GS1 stage that follows the
 // plain stage gives what it gives alone, and reads again a gray image that
 // changed; and black-and-white pictures, read once as their own binarized
-// copy, give what a near copy read through every pass gives.
+// copy, give what a near copy read through every pass gives; a picture with
+// a short pixel array reads nothing, without an exception.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -143,6 +144,27 @@ TEST(DataMatrixReading, BlackAndWhitePicturesReadAsANearCopyReadThroughEveryPass
         DataMatrixReader(settings).ReadAll(near, every);
         EXPECT_EQ(once.size(), c.symbols) << c.name;
         EXPECT_EQ(Report(once), Report(every)) << c.name;
+    }
+}
+
+TEST(DataMatrixReading, PicturesWithAShortPixelArrayReadNothing) {
+    // A blank picture gives its passes no region to fail on; the binarized
+    // copy cannot be made: the reading ends without a symbol and without an
+    // exception, in black and white as in gray levels.
+    const BitGrid symbol = testing::ZintDataMatrixGrid(8, "DESKEW ME 2024");
+    const GrayImage drawn = testing::RenderGrid(symbol, 5, 3);
+    for (const bool blank : {true, false}) {
+        for (const bool blackAndWhite : {true, false}) {
+            GrayImage image = blank ? GrayImage(drawn.Width, drawn.Height, 255) : drawn;
+            if (!blackAndWhite)
+                for (uint8_t& p : image.Pixels) p = p == 0 ? 20 : 230;
+            image.Pixels.resize(image.Pixels.size() / 2);
+            DataMatrixReadSettings settings;
+            settings.ReadTypeMask = DataMatrixReader::kDataMatrix;
+            ResultLog results;
+            EXPECT_NO_THROW(DataMatrixReader(settings).ReadAll(image, results)) << blank << blackAndWhite;
+            EXPECT_TRUE(results.empty()) << blank << blackAndWhite;
+        }
     }
 }
 
