@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "recognition/core/fixed_divisor.hpp"
 #include "recognition/core/scratch_buffer.hpp"
@@ -66,9 +67,14 @@ void EdgeSegmentTracker::LabelComponents() {
     std::vector<size_t> queue(64), frontier, next;
     for (int32_t y = 0; y < h; ++y) {
         if (bars_.size() >= limits_.MaxBars || (limits_.Expired && limits_.Expired->load())) return;
+        const size_t rowStart = (static_cast<size_t>(y) + 1) * stride + 1;
         for (int32_t x = 0; x < w && bars_.size() < limits_.MaxBars; ++x) {
-            const size_t seed = (static_cast<size_t>(y) + 1) * stride + static_cast<size_t>(x) + 1;
-            if (marks[seed] != 0) continue;
+            // The next open pixel of the row, by a byte search.
+            const auto* open = static_cast<const uint8_t*>(
+                std::memchr(marks + rowStart + static_cast<size_t>(x), 0, width - static_cast<size_t>(x)));
+            if (!open) break;
+            const size_t seed = static_cast<size_t>(open - marks);
+            x = static_cast<int32_t>(seed - rowStart);
             marks[seed] = 1;
             queue[0] = seed;
             size_t count = 1, taken = 0;
