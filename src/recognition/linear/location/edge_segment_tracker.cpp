@@ -65,8 +65,12 @@ void EdgeSegmentTracker::LabelComponents() {
     // rows above and below that touch it, diagonals included, are seeded in
     // turn. Its pixels are listed while fewer than kLimit (a component of
     // kLimit pixels or more is only marked); their order does not matter, as
-    // the bar test reads them as a set.
+    // the bar test reads them as a set. The seeds are taken first in, first
+    // out, so that those waiting are the component's growing edge (taken
+    // last in, first out, a picture-wide web of runs would hold a seed for
+    // most of its pixels); taken ones are dropped once they are the most.
     constexpr size_t kLimit = kAreaLimit / 4;
+    constexpr size_t kDroppedSeeds = 4096;
     std::vector<size_t> seeds;
     std::vector<Point> pixels;
     for (int32_t y = 0; y < h; ++y) {
@@ -82,9 +86,12 @@ void EdgeSegmentTracker::LabelComponents() {
             seeds.assign(1, seed);
             pixels.clear();
             size_t count = 0;
-            while (!seeds.empty()) {
-                const size_t at = seeds.back();
-                seeds.pop_back();
+            for (size_t next = 0; next < seeds.size();) {
+                if (next >= kDroppedSeeds && 2 * next >= seeds.size()) {
+                    seeds.erase(seeds.begin(), seeds.begin() + static_cast<std::ptrdiff_t>(next));
+                    next = 0;
+                }
+                const size_t at = seeds[next++];
                 if (marks[at] != 0) continue;
                 // The taken border ends every run inside the marks.
                 size_t l = at, r = at;

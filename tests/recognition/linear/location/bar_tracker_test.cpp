@@ -190,6 +190,12 @@ TEST(BarTracker, ComponentsFromAQuarterOfTheAreaLimitAreDropped) {
             EXPECT_TRUE(tracker.Bars().empty());
         }
     }
+    // A web of diagonal contacts across the picture (a checkerboard) is one
+    // component past the limit.
+    GrayImage web = Light(1100, 1000);
+    for (int32_t y = 0; y < web.Height; ++y)
+        for (int32_t x = y % 2; x < web.Width; x += 2) web.Pixels[static_cast<size_t>(x + y * web.Width)] = 0;
+    EXPECT_TRUE(EdgeSegmentTracker(web).Bars().empty());
 }
 
 TEST(BarTracker, NoDarkPixelsNoRegions) {
