@@ -120,6 +120,60 @@ TEST(MinMaxFilterTest, RowByRowExtremesAndTheirBinarizersMatchThePlainRules) {
     }
 }
 
+// Local contrast on pictures at and past the size up to which the window
+// extremes are kept between its two passes (2^20 pixels; larger pictures
+// make them again): both follow the plain rule. Half the picture is noise of
+// full range, half a faint band, so that pixels are classed by both rules.
+TEST(BinarizerTest, LocalContrastOfLargePicturesFollowsThePlainRule) {
+    std::mt19937 rng(41);
+    constexpr int32_t r = 2;
+    for (const int32_t h : {1024, 1025}) {
+        const int32_t w = 1024;
+        GrayImage image = RandomPicture(rng, w, h);
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = w / 2; x < w; ++x) image.Pixels[static_cast<size_t>(x + y * w)] = static_cast<uint8_t>(100 + (x + 3 * y) % 11);
+        // Separable brute-force extremes: along the rows, then down the columns.
+        const size_t n = image.Pixels.size();
+        std::vector<uint8_t> rowLo(n), rowHi(n), los(n), his(n);
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x) {
+                uint8_t lo = 255, hi = 0;
+                for (int32_t u = std::max(0, x - r); u <= std::min(w - 1, x + r); ++u) {
+                    lo = std::min(lo, image.Pixels[static_cast<size_t>(u + y * w)]);
+                    hi = std::max(hi, image.Pixels[static_cast<size_t>(u + y * w)]);
+                }
+                rowLo[static_cast<size_t>(x + y * w)] = lo;
+                rowHi[static_cast<size_t>(x + y * w)] = hi;
+            }
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x) {
+                uint8_t lo = 255, hi = 0;
+                for (int32_t v = std::max(0, y - r); v <= std::min(h - 1, y + r); ++v) {
+                    lo = std::min(lo, rowLo[static_cast<size_t>(x + v * w)]);
+                    hi = std::max(hi, rowHi[static_cast<size_t>(x + v * w)]);
+                }
+                los[static_cast<size_t>(x + y * w)] = lo;
+                his[static_cast<size_t>(x + y * w)] = hi;
+            }
+        GrayHistogram levels{}, spreads{};
+        for (size_t i = 0; i < n; ++i) {
+            ++levels[static_cast<size_t>((los[i] + his[i]) / 2)];
+            ++spreads[static_cast<size_t>(his[i] - los[i])];
+        }
+        const int32_t tLevel = Binarizer::OtsuThreshold(levels), tSpread = Binarizer::OtsuThreshold(spreads);
+        const GrayImage contrast = Binarizer::BinarizeLocalContrast(image, r);
+        size_t darkPixels = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const int32_t level = (los[i] + his[i]) / 2, spread = his[i] - los[i], p = image.Pixels[i];
+            const bool dark = p == 0 || (spread > tSpread ? level >= p : level < tLevel && p < tLevel);
+            ASSERT_EQ(contrast.Pixels[i], dark ? 0 : 255) << h << " at " << i;
+            darkPixels += dark;
+        }
+        EXPECT_GT(darkPixels, n / 8) << h;
+        EXPECT_LT(darkPixels, n - n / 8) << h;
+    }
+}
+
 TEST(MinMaxFilterTest, DirectAndBlockPathsAgree) {
     std::mt19937 rng(21);
     for (const int32_t w : {1, 2, 5, 19}) {

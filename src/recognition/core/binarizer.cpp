@@ -11,6 +11,7 @@
 #include "recognition/core/min_max_filter.hpp"
 #include "recognition/core/min_max_rows.hpp"
 #include "recognition/core/rolling_window_sums.hpp"
+#include "recognition/core/scratch_buffer.hpp"
 #include "util/errors.hpp"
 #include "util/grids.hpp"
 #include "util/numeric.hpp"
@@ -155,9 +156,17 @@ GrayImage Binarizer::BinarizeLocalContrast(const GrayImage& image, int32_t r) {
     const int32_t h = image.Height;
     const size_t w = static_cast<size_t>(std::max(image.Width, 0));
     // Level (mid-range) and spread (range) of each window, from the window
-    // extremes made row by row twice (counted, then classified) instead of
-    // stored. Two interleaved counts each, so runs of one value do not wait
-    // on one counter.
+    // extremes made row by row: counted, then classified. A picture of up to
+    // kStoredExtremes pixels keeps the levels and spreads of the first pass
+    // for the second; a larger one makes the extremes again instead of
+    // holding two bytes a pixel. Two interleaved counts each, so runs of one
+    // value do not wait on one counter.
+    constexpr size_t kStoredExtremes = size_t{1} << 20;
+    const size_t pixels = w * static_cast<size_t>(std::max(h, 0));
+    const bool stored = pixels <= kStoredExtremes;
+    ScratchBuffer storeBuffer;
+    uint8_t* const storedLevels = stored ? storeBuffer.Take<uint8_t>(std::max<size_t>(2 * pixels, 1)) : nullptr;
+    uint8_t* const storedSpreads = stored ? storedLevels + pixels : nullptr;
     std::array<GrayHistogram, 2> levels{}, spreads{};
     {
         MinMaxRows rows(image, side);
@@ -170,6 +179,12 @@ GrayImage Binarizer::BinarizeLocalContrast(const GrayImage& image, int32_t r) {
                 ++levels[k][static_cast<size_t>((lo[x] + hi[x]) / 2)];
                 ++spreads[k][static_cast<size_t>(hi[x] - lo[x])];
             }
+            if (stored) {
+                uint8_t* l = storedLevels + base;
+                uint8_t* s = storedSpreads + base;
+                for (size_t x = 0; x < w; ++x) l[x] = static_cast<uint8_t>((lo[x] + hi[x]) >> 1);
+                for (size_t x = 0; x < w; ++x) s[x] = static_cast<uint8_t>(hi[x] - lo[x]);
+            }
         }
     }
     GrayHistogram hm{}, hc{};
@@ -179,13 +194,27 @@ GrayImage Binarizer::BinarizeLocalContrast(const GrayImage& image, int32_t r) {
     }
     const int32_t tLevel = OtsuThreshold(hm), tSpread = OtsuThreshold(hc);
     GrayImage out(image.Width, image.Height, 255);
+    const auto tL = static_cast<uint8_t>(tLevel), tS = static_cast<uint8_t>(tSpread);
+    // Without branches, in bytes (the compiler vectorises it).
+    const auto classify = [tL, tS](const uint8_t* levelRow, const uint8_t* spreadRow, const uint8_t* p, uint8_t* o,
+                                   size_t n) {
+        for (size_t x = 0; x < n; ++x) {
+            const uint8_t level = levelRow[x], spread = spreadRow[x];
+            const uint8_t v = p[x];
+            const bool wide = spread > tS;
+            const bool dark = (v == 0) | (wide & (level >= v)) | (!wide & (level < tL) & (v < tL));
+            o[x] = dark ? 0 : 255;
+        }
+    };
+    if (stored) {
+        if (pixels > 0) classify(storedLevels, storedSpreads, image.Pixels.data(), out.Pixels.data(), pixels);
+        return out;
+    }
     MinMaxRows rows(image, side);
     for (int32_t y = 0; y < h; ++y) {
         const auto [lo, hi] = rows.Next();
         const uint8_t* p = image.Pixels.data() + static_cast<size_t>(y) * w;
         uint8_t* o = out.Pixels.data() + static_cast<size_t>(y) * w;
-        // Without branches, in bytes (the compiler vectorises it).
-        const auto tL = static_cast<uint8_t>(tLevel), tS = static_cast<uint8_t>(tSpread);
         for (size_t x = 0; x < w; ++x) {
             const auto level = static_cast<uint8_t>((lo[x] + hi[x]) >> 1), spread = static_cast<uint8_t>(hi[x] - lo[x]);
             const uint8_t v = p[x];

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "recognition/core/fixed_divisor.hpp"
 #include "recognition/core/scratch_buffer.hpp"
@@ -53,75 +54,68 @@ void EdgeSegmentTracker::LabelComponents() {
         row[width + 1] = 1;
         for (size_t x = 0; x < width; ++x) row[x + 1] = from[x] == 0 ? 0 : 1;
     }
-    const size_t around[4] = {1, stride - 1, stride, stride + 1};
-    // Pixel positions from mark indexes: below 2^31, rows by multiplication.
+    // Pixel rows from mark indexes: below 2^31, by multiplication.
     const bool smallIndexes = stride * (static_cast<size_t>(h) + 2) < (size_t{1} << 31);
     const FixedDivisor rows(static_cast<int32_t>(smallIndexes ? stride : 2));
-    // A component is kept when it has fewer than kLimit pixels; the queue
-    // of its pixels doubles as their list. Each neighbour is written to the
-    // queue's next place and counted only when open (no branch on the
-    // marks, which neighbouring bars and spaces make unpredictable): the
-    // same pixels in the same order.
+    const auto rowOf = [&](size_t at) {
+        return smallIndexes ? static_cast<size_t>(rows.Quotient(static_cast<int32_t>(at))) : at / stride;
+    };
+    // Each component (8-connected) is filled span by span: a seed grows to
+    // the open run along its row, which is marked at once; the runs of the
+    // rows above and below that touch it, diagonals included, are seeded in
+    // turn. Its pixels are listed while fewer than kLimit (a component of
+    // kLimit pixels or more is only marked); their order does not matter, as
+    // the bar test reads them as a set. The seeds are taken first in, first
+    // out, so that those waiting are the component's growing edge (taken
+    // last in, first out, a picture-wide web of runs would hold a seed for
+    // most of its pixels); taken ones are dropped once they are the most.
     constexpr size_t kLimit = kAreaLimit / 4;
-    std::vector<size_t> queue(64), frontier, next;
+    constexpr size_t kDroppedSeeds = 4096;
+    std::vector<size_t> seeds;
+    std::vector<Point> pixels;
     for (int32_t y = 0; y < h; ++y) {
         if (bars_.size() >= limits_.MaxBars || (limits_.Expired && limits_.Expired->load())) return;
+        const size_t rowStart = (static_cast<size_t>(y) + 1) * stride + 1;
         for (int32_t x = 0; x < w && bars_.size() < limits_.MaxBars; ++x) {
-            const size_t seed = (static_cast<size_t>(y) + 1) * stride + static_cast<size_t>(x) + 1;
-            if (marks[seed] != 0) continue;
-            marks[seed] = 1;
-            queue[0] = seed;
-            size_t count = 1, taken = 0;
-            while (taken < count && count < kLimit) {
-                if (queue.size() < count + 8) queue.resize(2 * queue.size());
-                size_t* q = queue.data();
-                const size_t at = q[taken++];
-                for (const size_t d : around) {
-                    uint8_t* before = marks + (at - d);
-                    q[count] = at - d;
-                    count += *before == 0;
-                    *before = 1;
-                    uint8_t* after = marks + (at + d);
-                    q[count] = at + d;
-                    count += *after == 0;
-                    *after = 1;
+            // The next open pixel of the row, by a byte search.
+            const auto* open = static_cast<const uint8_t*>(
+                std::memchr(marks + rowStart + static_cast<size_t>(x), 0, width - static_cast<size_t>(x)));
+            if (!open) break;
+            const size_t seed = static_cast<size_t>(open - marks);
+            x = static_cast<int32_t>(seed - rowStart);
+            seeds.assign(1, seed);
+            pixels.clear();
+            size_t count = 0;
+            for (size_t next = 0; next < seeds.size();) {
+                if (next >= kDroppedSeeds && 2 * next >= seeds.size()) {
+                    seeds.erase(seeds.begin(), seeds.begin() + static_cast<std::ptrdiff_t>(next));
+                    next = 0;
+                }
+                const size_t at = seeds[next++];
+                if (marks[at] != 0) continue;
+                // The taken border ends every run inside the marks.
+                size_t l = at, r = at;
+                while (marks[l - 1] == 0) --l;
+                while (marks[r + 1] == 0) ++r;
+                const size_t length = r - l + 1;
+                std::memset(marks + l, 1, length);
+                count += length;
+                if (count < kLimit) {
+                    const size_t row = rowOf(l);
+                    const auto py = static_cast<int32_t>(row) - 1;
+                    const auto px = static_cast<int32_t>(l - row * stride) - 1;
+                    for (size_t k = 0; k < length; ++k) pixels.push_back({px + static_cast<int32_t>(k), py});
+                }
+                for (const size_t beside : {l - stride, l + stride}) {
+                    const size_t from = beside - 1, to = beside + length;
+                    for (size_t i = from; i <= to; ++i)
+                        if (marks[i] == 0 && (i == from || marks[i - 1] != 0)) seeds.push_back(i);
                 }
             }
-            if (count >= kLimit) {
-                // Too large to keep: only marked, the rest from its open edge.
-                frontier.assign(queue.begin() + static_cast<std::ptrdiff_t>(taken),
-                                queue.begin() + static_cast<std::ptrdiff_t>(count));
-                while (!frontier.empty()) {
-                    next.clear();
-                    for (const size_t at : frontier)
-                        for (const size_t d : around) {
-                            if (marks[at - d] == 0) {
-                                marks[at - d] = 1;
-                                next.push_back(at - d);
-                            }
-                            if (marks[at + d] == 0) {
-                                marks[at + d] = 1;
-                                next.push_back(at + d);
-                            }
-                        }
-                    frontier.swap(next);
-                }
-                continue;
-            }
+            if (count >= kLimit) continue;
             auto bar = std::make_shared<BarCandidate>();
             bar->PixelCount = static_cast<int32_t>(count);
-            bar->Items.resize(count);
-            Point* items = bar->Items.data();
-            if (smallIndexes) {
-                for (size_t k = 0; k < count; ++k) {
-                    const auto at = static_cast<int32_t>(queue[k]);
-                    const int32_t row = rows.Quotient(at);
-                    items[k] = {at - row * static_cast<int32_t>(stride) - 1, row - 1};
-                }
-            } else {
-                for (size_t k = 0; k < count; ++k)
-                    items[k] = {static_cast<int32_t>(queue[k] % stride) - 1, static_cast<int32_t>(queue[k] / stride) - 1};
-            }
+            bar->Items.assign(pixels.begin(), pixels.end());
             if (!AnalyseComponent(*bar, picture_)) continue;
             // The graph served the bar test alone.
             bar->Graph.reset();

@@ -158,9 +158,18 @@ std::unique_ptr<VertexGraph> VertexGraph::CopyOf(const VertexGraph& source) {
         c->Position = v->Position;
         copy->vertices_.push_back(c);
     }
+    // The list index of each id (ids are unique and ascend along the list),
+    // in place of a search per neighbour.
+    int32_t top = 0;
+    for (const OutlineVertex* v : source.vertices_) top = std::max(top, v->Id);
+    std::vector<int32_t> indexOf(static_cast<size_t>(std::max(top, 0)) + 1, -1);
+    for (size_t i = 0; i < source.vertices_.size(); ++i) {
+        const int32_t id = source.vertices_[i]->Id;
+        if (id >= 0 && id <= top) indexOf[static_cast<size_t>(id)] = static_cast<int32_t>(i);
+    }
     for (size_t i = 0; i < source.vertices_.size(); ++i)
         for (const OutlineVertex* n : source.vertices_[i]->Neighbours) {
-            const int32_t j = source.IndexOfVertex(n->Id);
+            const int32_t j = n->Id >= 0 && n->Id <= top ? indexOf[static_cast<size_t>(n->Id)] : -1;
             if (j >= 0) OutlineVertex::Link(copy->vertices_[i], copy->vertices_[static_cast<size_t>(j)]);
         }
     return copy;
@@ -181,8 +190,9 @@ void OutlineTracer::Trace() {
     int8_t* cells = work_.Cells.data();
     const size_t total = work_.Cells.size();
     const uint8_t* pixels = outline_.Pixels.data();
+    // Without a branch per pixel (the compiler vectorises it).
     for (size_t i = 0, n = std::min(total, outline_.Pixels.size()); i < n; ++i)
-        if (pixels[i] == 0) cells[i] = kUnvisited;
+        cells[i] = pixels[i] == 0 ? kUnvisited : kBackground;
     // Each unvisited pixel in row order starts a vertex whose pieces are
     // traced before the next pixel is looked at (a vertex on the last pixel
     // is left as it is); the pixels between are found by a byte search.
@@ -205,7 +215,6 @@ void OutlineTracer::Trace() {
             }
         }
     }
-    (void)kBackground;
 }
 
 OutlineVertex* OutlineTracer::TracePiece(OutlineVertex* s) {
@@ -227,9 +236,20 @@ bool OutlineTracer::Step(OutlineVertex* s, OutlineVertex* e, std::vector<Point>&
     const Point at = e->Position;
     std::array<Point, 9> candidates;
     size_t count = 0;
-    for (int32_t y = std::max(at.Y - 1, 0); y <= std::min(at.Y + 1, work_.Height - 1); ++y)
-        for (int32_t x = std::max(at.X - 1, 0); x <= std::min(at.X + 1, work_.Width - 1); ++x)
-            if (work_.At(x, y) == kUnvisited) candidates[count++] = {x, y};
+    const int32_t w = work_.Width, h = work_.Height;
+    if (at.X > 0 && at.Y > 0 && at.X < w - 1 && at.Y < h - 1) {
+        // Off the border (every outline pixel of a rendering with a margin):
+        // the whole 3 x 3 neighbourhood, in the same row order.
+        const int8_t* row = work_.Cells.data() + (static_cast<size_t>(at.Y) - 1) * static_cast<size_t>(w) +
+                            (static_cast<size_t>(at.X) - 1);
+        for (int32_t dy = -1; dy <= 1; ++dy, row += w)
+            for (int32_t dx = -1; dx <= 1; ++dx)
+                if (row[dx + 1] == kUnvisited) candidates[count++] = {at.X + dx, at.Y + dy};
+    } else {
+        for (int32_t y = std::max(at.Y - 1, 0); y <= std::min(at.Y + 1, h - 1); ++y)
+            for (int32_t x = std::max(at.X - 1, 0); x <= std::min(at.X + 1, w - 1); ++x)
+                if (work_.At(x, y) == kUnvisited) candidates[count++] = {x, y};
+    }
     if (count == 0) {
         deadEnd_ = true;
         return false;

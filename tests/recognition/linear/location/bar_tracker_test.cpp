@@ -2,6 +2,7 @@
 // binarised pictures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "recognition/linear/bar_geometry.hpp"
@@ -152,6 +153,49 @@ TEST(BarTracker, ComponentSizeTest) {
         EdgeSegmentTracker::AnalyseComponent(bar, picture);
         EXPECT_EQ(bar.Graph != nullptr, c.reachesVerifier) << c.w << "x" << c.h;
     }
+}
+
+// Components are labelled whole, diagonal contacts included, whatever way
+// their runs wind: a bar whose lower half is set off by a diagonal step, and
+// a bar hanging from a hook that turns back up (runs met again from below).
+TEST(BarTracker, ComponentsAreLabelledWholeAcrossDiagonalsAndTurns) {
+    GrayImage picture = Light(120, 140);
+    Fill(picture, 10, 10, 4, 50);
+    Fill(picture, 14, 60, 4, 50);  // touches the bar above at one corner only
+    Fill(picture, 60, 30, 4, 90);
+    Fill(picture, 60, 26, 20, 4);
+    Fill(picture, 76, 30, 4, 10);  // the hook's tip, below its top
+    EdgeSegmentTracker tracker(picture);
+    std::vector<int32_t> counts;
+    for (const auto& bar : tracker.Bars()) counts.push_back(bar->PixelCount);
+    std::sort(counts.begin(), counts.end());
+    EXPECT_EQ(counts, (std::vector<int32_t>{400, 480}));
+}
+
+// A component of kAreaLimit / 4 pixels or more is no bar (only marked); one
+// pixel fewer is tested, and a solid block passes.
+TEST(BarTracker, ComponentsFromAQuarterOfTheAreaLimitAreDropped) {
+    constexpr int32_t limit = EdgeSegmentTracker::kAreaLimit / 4;  // 524287 pixels
+    for (const int32_t pixels : {limit - 1, limit}) {
+        // A block 200 pixels wide, its last row partial.
+        const int32_t rows = (pixels + 199) / 200;
+        GrayImage picture = Light(204, rows + 4);
+        Fill(picture, 2, 2, 200, rows - 1);
+        Fill(picture, 2, rows + 1, pixels - 200 * (rows - 1), 1);
+        EdgeSegmentTracker tracker(picture);
+        if (pixels < limit) {
+            ASSERT_EQ(tracker.Bars().size(), 1u);
+            EXPECT_EQ(tracker.Bars()[0]->PixelCount, pixels);
+        } else {
+            EXPECT_TRUE(tracker.Bars().empty());
+        }
+    }
+    // A web of diagonal contacts across the picture (a checkerboard) is one
+    // component past the limit.
+    GrayImage web = Light(1100, 1000);
+    for (int32_t y = 0; y < web.Height; ++y)
+        for (int32_t x = y % 2; x < web.Width; x += 2) web.Pixels[static_cast<size_t>(x + y * web.Width)] = 0;
+    EXPECT_TRUE(EdgeSegmentTracker(web).Bars().empty());
 }
 
 TEST(BarTracker, NoDarkPixelsNoRegions) {
