@@ -26,9 +26,19 @@ void MicroPdf417LineScan::ScanAngle(const GrayImage& image, const MicroPdf417Lin
     const double half = std::hypot(box.right - box.left, box.bottom - box.top) / 2 + 1;
     // Kept by the thread and only grown: a picture's angles read thousands
     // of lines, each cut to its own length through spans.
-    thread_local std::vector<uint8_t> valueBuffer;
-    thread_local std::vector<int32_t> forwardBuffer, backwardBuffer, offsets;
-    thread_local std::vector<uint32_t> firstBuffer, lastBuffer;
+    struct Buffers {
+        std::vector<uint8_t> values;
+        std::vector<int32_t> forward, backward, offsets;
+        std::vector<uint32_t> first, last;
+    };
+    thread_local Buffers threadBuffers;
+    Buffers& buffers = threadBuffers;  // bound once: a thread's variable is looked up on each use
+    std::vector<uint8_t>& valueBuffer = buffers.values;
+    std::vector<int32_t>& forwardBuffer = buffers.forward;
+    std::vector<int32_t>& backwardBuffer = buffers.backward;
+    std::vector<int32_t>& offsets = buffers.offsets;
+    std::vector<uint32_t>& firstBuffer = buffers.first;
+    std::vector<uint32_t>& lastBuffer = buffers.last;
     // Level counts of a line (zero between lines) and their sums.
     std::array<std::array<uint32_t, 256>, 4> levels{};
     std::array<int64_t, 256> histogram;
