@@ -56,9 +56,9 @@ TEST(Pdf417TurnLevels, TurnedRowsTakeTheLevelsOfTheirUprightLines) {
     }
 }
 
-TEST(Pdf417TurnLevels, LevelsAnotherStageKeptAreTheTurnedRowsOwn) {
+TEST(Pdf417TurnLevels, LevelsAnotherStageKeptLeaveTheTurnedRowsTheirOwn) {
     // A scan's other stages fill the shared levels first, every other
-    // column and row of them; the turned rows then take those.
+    // column and row of them; the turned rows are still their own levels.
     const GrayImage upright = Picture(27, 18, 5);
     LineLevels lines;
     for (int32_t x = 0; x < upright.Width; x += 2) lines.Column(upright, x);
