@@ -30,8 +30,8 @@ bool RatioFits(int64_t a, int64_t b) {
     return r >= 0.9f && r <= 1.1f;
 }
 
-std::vector<int32_t> RowRuns(const GrayImage& image, Point a, Point b) {
-    return image.RunLengthsAlongLine(a, b, image.OtsuThresholdAlongLine(a, b));
+std::vector<int32_t> RowRuns(const GrayImage& image, Point a, Point b, LineLevels* levels) {
+    return image.RunLengthsAlongLine(a, b, Pdf417RowRuns::LineThreshold(image, a, b, levels));
 }
 
 // RowRuns of the whole pixel row y (inside the image), read straight from
@@ -197,7 +197,7 @@ std::vector<MicroPdf417Candidate> MicroPdf417CandidateFinder::FindCandidates(con
         if (!p) continue;
         int32_t top = p->Y;
         if (p->Y > 0 && ScanRowEdges(p->Y - 1, true, 1, image, levels)) {
-            const auto column = RowRuns(image, {p->X, 0}, {p->X, p->Y});
+            const auto column = RowRuns(image, {p->X, 0}, {p->X, p->Y}, levels);
             const int32_t t = p->Y - column.back();
             if (ScanRowEdges(t, true, 1, image, levels)) {
                 top = t;
@@ -208,13 +208,13 @@ std::vector<MicroPdf417Candidate> MicroPdf417CandidateFinder::FindCandidates(con
         const auto s = ScanRowEdges(top, true, 3, image, levels);
         if (!s) continue;
         const auto down = [&](int32_t x) {
-            const auto runs = RowRuns(image, {x, s->Y}, {x, h - 1});
+            const auto runs = RowRuns(image, {x, s->Y}, {x, h - 1}, levels);
             return runs.empty() ? 0 : runs.front();
         };
         const int64_t bottom = int64_t{s->Y} + std::max(down(s->X), down(s->X + 1));
         const Point e = ScanRowEdges(s->Y, false, 3, image, levels).value_or(Point{-1, -1});
         if (bottom <= y0) continue;
-        const auto runs = RowRuns(image, *s, e);
+        const auto runs = RowRuns(image, *s, e, levels);
         std::optional<std::vector<int32_t>> layout;
         if (runs.size() >= 21) layout = MicroPdf417ColumnLayout::ColumnsFromElementCount(MergeThinRuns(runs, *s, image));
         if (!layout || layout->size() < 2) continue;

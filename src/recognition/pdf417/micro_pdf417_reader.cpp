@@ -23,11 +23,14 @@ float MicroPdf417Reader::ComputeSkewAngle(const std::vector<Point>& points) {
 
 ResultLog MicroPdf417Reader::Read(GrayImage& image, const std::atomic<bool>* expired, LineLevels* levels) {
     ResultLog results;
-    for (const MicroPdf417Candidate& candidate : MicroPdf417CandidateFinder::FindCandidates(image, levels)) {
+    // The candidates' rows and columns take their levels once.
+    LineLevels own;
+    LineLevels* lines = levels ? levels : &own;
+    for (const MicroPdf417Candidate& candidate : MicroPdf417CandidateFinder::FindCandidates(image, lines)) {
         if (expired && expired->load(std::memory_order_relaxed)) return results;
         try {
             MicroPdf417SymbolSampler sampler(candidate);
-            const auto grid = sampler.Sample(image);
+            const auto grid = sampler.Sample(image, lines);
             if (!grid) continue;
             const int32_t rows = grid->VectorCount();
             const auto columns = static_cast<int32_t>(std::count(candidate.Layout.begin(), candidate.Layout.end(), 1));
