@@ -134,7 +134,7 @@ std::vector<double> Peaks(const std::array<double, 180>& histogram) {
 }
 
 TEST(MicroPdf417LineGroups, EdgeDirectionsAsEveryPixelSummed) {
-    // Stripes at three angles with noise; sides that leave part blocks, one
+    // Stripes at three angles with noise; sides that leave blocks cut short, one
     // pixel wide or high, and pictures large enough to sample every second
     // and third pixel.
     const struct {
