@@ -30,14 +30,19 @@ bool RatioFits(int64_t a, int64_t b) {
     return r >= 0.9f && r <= 1.1f;
 }
 
-std::vector<int32_t> RowRuns(const GrayImage& image, Point a, Point b) {
-    return image.RunLengthsAlongLine(a, b, image.OtsuThresholdAlongLine(a, b));
+std::vector<int32_t> RowRuns(const GrayImage& image, Point a, Point b, LineLevels* levels) {
+    return image.RunLengthsAlongLine(a, b, Pdf417RowRuns::LineThreshold(image, a, b, levels));
 }
 
-// RowRuns of the whole pixel row y (inside the image), read straight from the row.
-std::vector<int32_t> WholeRowRuns(const GrayImage& image, int32_t y) {
+// RowRuns of the whole pixel row y (inside the image), read straight from
+// the row; its level from the shared row levels when they are given (the
+// same Otsu level of the row's pixels) and the image holds every pixel.
+std::vector<int32_t> WholeRowRuns(const GrayImage& image, int32_t y, LineLevels* levels) {
     std::vector<int32_t> runs;
-    Pdf417RowRuns::Runs(image, y, Pdf417RowRuns::Threshold(image, y), runs);
+    const bool whole = image.Width > 0 &&
+                       image.Pixels.size() >= static_cast<size_t>(image.Width) * static_cast<size_t>(image.Height);
+    const int32_t threshold = levels && whole ? levels->Row(image, y) : Pdf417RowRuns::Threshold(image, y);
+    Pdf417RowRuns::Runs(image, y, threshold, runs);
     return runs;
 }
 
@@ -134,13 +139,13 @@ std::vector<int32_t> MicroPdf417CandidateFinder::MergeThinRuns(std::span<const i
 }
 
 std::optional<Point> MicroPdf417CandidateFinder::ScanRowEdges(int32_t firstRow, bool start, int32_t rowCount,
-                                                              const GrayImage& image) {
+                                                              const GrayImage& image, LineLevels* levels) {
     std::vector<std::vector<int32_t>> rows;
     for (int32_t j = 0; j < rowCount; ++j) {
         const int64_t y = int64_t{firstRow} + 2 * j;
         if (y < 0 || y >= image.Height) break;
         const auto yy = static_cast<int32_t>(y);
-        const auto runs = WholeRowRuns(image, yy);
+        const auto runs = WholeRowRuns(image, yy, levels);
         if (runs.size() <= 20) break;
         rows.push_back(MergeThinRuns(runs, {0, yy}, image));
     }
@@ -184,32 +189,32 @@ void MicroPdf417CandidateFinder::MergeStacked(std::vector<MicroPdf417Candidate>&
     }
 }
 
-std::vector<MicroPdf417Candidate> MicroPdf417CandidateFinder::FindCandidates(const GrayImage& image) {
+std::vector<MicroPdf417Candidate> MicroPdf417CandidateFinder::FindCandidates(const GrayImage& image, LineLevels* levels) {
     std::vector<MicroPdf417Candidate> candidates;
     const int32_t h = image.Height;
     for (int64_t y0 = 0; y0 < h; y0 += 8) {
-        const auto p = ScanRowEdges(static_cast<int32_t>(y0), true, 1, image);
+        const auto p = ScanRowEdges(static_cast<int32_t>(y0), true, 1, image, levels);
         if (!p) continue;
         int32_t top = p->Y;
-        if (p->Y > 0 && ScanRowEdges(p->Y - 1, true, 1, image)) {
-            const auto column = RowRuns(image, {p->X, 0}, {p->X, p->Y});
+        if (p->Y > 0 && ScanRowEdges(p->Y - 1, true, 1, image, levels)) {
+            const auto column = RowRuns(image, {p->X, 0}, {p->X, p->Y}, levels);
             const int32_t t = p->Y - column.back();
-            if (ScanRowEdges(t, true, 1, image)) {
+            if (ScanRowEdges(t, true, 1, image, levels)) {
                 top = t;
-            } else if (ScanRowEdges(t + 1, true, 1, image)) {
+            } else if (ScanRowEdges(t + 1, true, 1, image, levels)) {
                 top = t + 1;
             }
         }
-        const auto s = ScanRowEdges(top, true, 3, image);
+        const auto s = ScanRowEdges(top, true, 3, image, levels);
         if (!s) continue;
         const auto down = [&](int32_t x) {
-            const auto runs = RowRuns(image, {x, s->Y}, {x, h - 1});
+            const auto runs = RowRuns(image, {x, s->Y}, {x, h - 1}, levels);
             return runs.empty() ? 0 : runs.front();
         };
         const int64_t bottom = int64_t{s->Y} + std::max(down(s->X), down(s->X + 1));
-        const Point e = ScanRowEdges(s->Y, false, 3, image).value_or(Point{-1, -1});
+        const Point e = ScanRowEdges(s->Y, false, 3, image, levels).value_or(Point{-1, -1});
         if (bottom <= y0) continue;
-        const auto runs = RowRuns(image, *s, e);
+        const auto runs = RowRuns(image, *s, e, levels);
         std::optional<std::vector<int32_t>> layout;
         if (runs.size() >= 21) layout = MicroPdf417ColumnLayout::ColumnsFromElementCount(MergeThinRuns(runs, *s, image));
         if (!layout || layout->size() < 2) continue;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "recognition/core/gray_image.hpp"
+#include "recognition/core/scan_threshold.hpp"
 #include "recognition/pdf417/micro_pdf417_candidate.hpp"
 
 namespace zelkar::recognition {
@@ -25,12 +26,14 @@ int32_t TestRowStartAt(int32_t index, std::span<const int32_t> runs, int32_t y, 
 }  // namespace MicroPdf417ColumnLayout
 
 namespace MicroPdf417CandidateFinder {
-// Candidates top to bottom.
-std::vector<MicroPdf417Candidate> FindCandidates(const GrayImage& image);
+// Candidates top to bottom. `levels`, when given, holds the row levels of
+// the image that the scan's other stages share (the same levels).
+std::vector<MicroPdf417Candidate> FindCandidates(const GrayImage& image, LineLevels* levels = nullptr);
 // The mean edge position over rowCount rows two apart from firstRow, with
 // y = firstRow; none when a row lacks the edge or the positions differ by
 // more than 2 pixels.
-std::optional<Point> ScanRowEdges(int32_t firstRow, bool start, int32_t rowCount, const GrayImage& image);
+std::optional<Point> ScanRowEdges(int32_t firstRow, bool start, int32_t rowCount, const GrayImage& image,
+                                  LineLevels* levels = nullptr);
 // Runs of one pixel that form an isolated pixel are joined to a neighbour.
 std::vector<int32_t> MergeThinRuns(std::span<const int32_t> runs, Point lineStart, const GrayImage& image);
 bool IsIsolatedPixel(Point p, const GrayImage& image);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "recognition/pdf417/pdf417_tally.hpp"
 
@@ -40,8 +41,18 @@ std::vector<std::vector<size_t>> MicroPdf417LineGroups::GroupRows(const std::vec
         while (parent[k] != k) k = parent[k] = parent[parent[k]];
         return k;
     };
+    // The starts and module widths side by side: the pairs read them again
+    // and again (the rows of one symbol crowd a few cells). A pair already
+    // joined is passed by: the groups are the same.
+    struct Place {
+        float x, y, width;
+    };
+    std::vector<Place> places(all.size());
+    for (size_t k = 0; k < all.size(); ++k) places[k] = {all[k].Start.X, all[k].Start.Y, all[k].ModuleWidth};
     for (size_t k = 0; k < all.size(); ++k) {
         const auto [x, y] = cellOf(all[k].Start);
+        const Place here = places[k];
+        size_t root = find(k);
         for (int64_t ox = -1; ox <= 1; ++ox)
             for (int64_t oy = -1; oy <= 1; ++oy) {
                 const Cell cell{x + ox, y + oy};
@@ -49,9 +60,15 @@ std::vector<std::vector<size_t>> MicroPdf417LineGroups::GroupRows(const std::vec
                 for (; it != cells.end() && it->first == cell; ++it) {
                     const size_t m = it->second;
                     if (m >= k) break;  // a cell's rows are in index order
-                    const float reach = 12.0f * std::max(all[m].ModuleWidth, all[k].ModuleWidth);
-                    const float ddx = all[m].Start.X - all[k].Start.X, ddy = all[m].Start.Y - all[k].Start.Y;
-                    if (ddx * ddx + ddy * ddy <= reach * reach) parent[find(k)] = find(m);
+                    const size_t other = find(m);
+                    if (other == root) continue;
+                    const Place& there = places[m];
+                    const float reach = 12.0f * std::max(there.width, here.width);
+                    const float ddx = there.x - here.x, ddy = there.y - here.y;
+                    if (ddx * ddx + ddy * ddy <= reach * reach) {
+                        parent[root] = other;
+                        root = other;
+                    }
                 }
             }
     }
@@ -150,29 +167,67 @@ std::vector<double> MicroPdf417LineGroups::EdgeDirections(const GrayImage& image
     const int32_t block = 8 * step;
     const uint8_t* p = image.Pixels.data();
     const auto w = static_cast<size_t>(image.Width);
-    for (int32_t by = 1; by + 1 < image.Height; by += block)
-        for (int32_t bx = 1; bx + 1 < image.Width; bx += block) {
-            // Whole-number sums, exact in doubles too (a block's are far
-            // below 2^53): summed in integers, they vectorise.
-            int64_t sxx = 0, syy = 0, sxy = 0;
-            for (int32_t y = by; y < by + block && y + 1 < image.Height; y += step) {
-                const int32_t end = std::min(bx + block, image.Width - 1);
+    // Whole-number sums of each block of a row of blocks, exact in doubles
+    // too (a block's are far below 2^53). With unit steps each pixel column
+    // sums its 8 rows first (at most 8 * 255^2: 32 bits), a loop that
+    // vectorises, then the blocks sum their columns.
+    struct Sums {
+        int64_t xx = 0, yy = 0, xy = 0;
+    };
+    std::vector<Sums> blocks;
+    std::vector<int32_t> cxx(w), cyy(w), cxy(w);
+    for (int32_t by = 1; by + 1 < image.Height; by += block) {
+        blocks.clear();
+        for (int32_t bx = 1; bx + 1 < image.Width; bx += block) blocks.emplace_back();
+        if (step == 1) {
+            std::fill(cxx.begin(), cxx.end(), 0);
+            std::fill(cyy.begin(), cyy.end(), 0);
+            std::fill(cxy.begin(), cxy.end(), 0);
+            for (int32_t y = by; y < by + block && y + 1 < image.Height; ++y) {
                 const uint8_t* row = p + static_cast<size_t>(y) * w;
                 const uint8_t *above = row - w, *below = row + w;
-                for (int32_t x = bx; x < end; x += step) {
+                for (size_t x = 1; x + 1 < w; ++x) {
                     const int32_t gx = int32_t{row[x + 1]} - row[x - 1], gy = int32_t{below[x]} - above[x];
-                    sxx += gx * gx;
-                    syy += gy * gy;
-                    sxy += gx * gy;
+                    cxx[x] += gx * gx;
+                    cyy[x] += gy * gy;
+                    cxy[x] += gx * gy;
                 }
             }
-            const auto jxx = static_cast<double>(sxx), jyy = static_cast<double>(syy), jxy = static_cast<double>(sxy);
+            size_t k = 0;
+            for (int32_t bx = 1; bx + 1 < image.Width; bx += block, ++k) {
+                const int32_t end = std::min(bx + block, image.Width - 1);
+                for (auto x = static_cast<size_t>(bx); x < static_cast<size_t>(end); ++x) {
+                    blocks[k].xx += cxx[x];
+                    blocks[k].yy += cyy[x];
+                    blocks[k].xy += cxy[x];
+                }
+            }
+        } else {
+            for (int32_t y = by; y < by + block && y + 1 < image.Height; y += step) {
+                const uint8_t* row = p + static_cast<size_t>(y) * w;
+                const uint8_t *above = row - w, *below = row + w;
+                size_t k = 0;
+                for (int32_t bx = 1; bx + 1 < image.Width; bx += block, ++k) {
+                    const int32_t end = std::min(bx + block, image.Width - 1);
+                    for (int32_t x = bx; x < end; x += step) {
+                        const int32_t gx = int32_t{row[x + 1]} - row[x - 1], gy = int32_t{below[x]} - above[x];
+                        blocks[k].xx += gx * gx;
+                        blocks[k].yy += gy * gy;
+                        blocks[k].xy += gx * gy;
+                    }
+                }
+            }
+        }
+        for (const Sums& sums : blocks) {
+            const auto jxx = static_cast<double>(sums.xx), jyy = static_cast<double>(sums.yy);
+            const auto jxy = static_cast<double>(sums.xy);
             const double coherent = std::sqrt((jxx - jyy) * (jxx - jyy) + 4 * jxy * jxy);
             if (coherent <= 0) continue;
             double degrees = 0.5 * std::atan2(2 * jxy, jxx - jyy) * 180.0 / kPi;
             if (degrees < 0) degrees += 180;
             histogram[static_cast<size_t>(degrees) % 180] += std::sqrt(coherent);
         }
+    }
     std::array<double, 180> smooth{};
     for (size_t k = 0; k < 180; ++k)
         for (int32_t d = -2; d <= 2; ++d) smooth[k] += histogram[(k + 180 + static_cast<size_t>(d + 180)) % 180];

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "recognition/pdf417/micro_pdf417_line_gate.hpp"
@@ -36,9 +37,22 @@ ResultLog MicroPdf417LineReader::Read(const GrayImage& image, const std::atomic<
     for (int32_t degrees = 0; degrees < 180; degrees += 15) angles.push_back(degrees);
     for (const double peak : EdgeDirections(image))
         for (const double d : {-3.0, -1.5, 0.0, 1.5, 3.0}) angles.push_back(peak + d);
-    for (const double a : angles) {
+    // An edge direction's angle can be one of the fixed ones exactly (a
+    // peak at k + 0.5 gives k - 1 and k + 2): its lines are the same, so
+    // its rows are those rows again, copied rather than read again.
+    std::vector<std::pair<size_t, size_t>> scanned;  // rows of each angle in `all`
+    for (size_t k = 0; k < angles.size(); ++k) {
         if (stopped()) return results;
-        ScanAngle(image, gate, a, picture, spacing, matches, all);
+        const auto same = std::find(angles.begin(), angles.begin() + static_cast<std::ptrdiff_t>(k), angles[k]);
+        const size_t from = all.size();
+        if (same != angles.begin() + static_cast<std::ptrdiff_t>(k)) {
+            const auto [begin, end] = scanned[static_cast<size_t>(same - angles.begin())];
+            all.reserve(all.size() + (end - begin));
+            for (size_t r = begin; r < end; ++r) all.push_back(all[r]);
+        } else {
+            ScanAngle(image, gate, angles[k], picture, spacing, matches, all);
+        }
+        scanned.emplace_back(from, all.size());
     }
     // Each group of rows is decoded; a group that fails but read whole rows
     // is read again at fine angles about its best angle, inside its box.

@@ -89,9 +89,15 @@ std::vector<MicroPdf417LineRow> MicroPdf417LineReader::ParseRuns(std::span<const
     // Matches by run index, made once: the layouts share them.
     using Match = std::optional<std::pair<int32_t, int32_t>>;
     // Kept by the thread: a picture's lines call this thousands of times.
-    thread_local std::vector<int8_t> codewordDone, addressDone;
-    thread_local std::vector<Match> codewords, addresses;
-    thread_local std::vector<int64_t> prefix;
+    thread_local std::vector<int8_t> codewordDoneBuffer, addressDoneBuffer;
+    thread_local std::vector<Match> codewordBuffer, addressBuffer;
+    thread_local std::vector<int64_t> prefixBuffer;
+    // Bound once: each use of a thread's variable looks its address up again.
+    std::vector<int8_t>& codewordDone = codewordDoneBuffer;
+    std::vector<int8_t>& addressDone = addressDoneBuffer;
+    std::vector<Match>& codewords = codewordBuffer;
+    std::vector<Match>& addresses = addressBuffer;
+    std::vector<int64_t>& prefix = prefixBuffer;
     codewordDone.assign(n, 0);
     addressDone.assign(n, 0);
     codewords.resize(n);

@@ -24,10 +24,21 @@ void MicroPdf417LineScan::ScanAngle(const GrayImage& image, const MicroPdf417Lin
     const double dx = std::cos(a), dy = std::sin(a);
     const double cx = (box.left + box.right) / 2, cy = (box.top + box.bottom) / 2;
     const double half = std::hypot(box.right - box.left, box.bottom - box.top) / 2 + 1;
-    std::vector<uint8_t> values;
-    std::vector<int32_t> forward, backward;
-    std::vector<uint32_t> firstPixel, lastPixel;
-    std::vector<int32_t> offsets;
+    // Kept by the thread and only grown: a picture's angles read thousands
+    // of lines, each cut to its own length through spans.
+    struct Buffers {
+        std::vector<uint8_t> values;
+        std::vector<int32_t> forward, backward, offsets;
+        std::vector<uint32_t> first, last;
+    };
+    thread_local Buffers threadBuffers;
+    Buffers& buffers = threadBuffers;  // bound once: a thread's variable is looked up on each use
+    std::vector<uint8_t>& valueBuffer = buffers.values;
+    std::vector<int32_t>& forwardBuffer = buffers.forward;
+    std::vector<int32_t>& backwardBuffer = buffers.backward;
+    std::vector<int32_t>& offsets = buffers.offsets;
+    std::vector<uint32_t>& firstBuffer = buffers.first;
+    std::vector<uint32_t>& lastBuffer = buffers.last;
     // Level counts of a line (zero between lines) and their sums.
     std::array<std::array<uint32_t, 256>, 4> levels{};
     std::array<int64_t, 256> histogram;
@@ -68,7 +79,8 @@ void MicroPdf417LineScan::ScanAngle(const GrayImage& image, const MicroPdf417Lin
         while (tLast >= tFirst && !inside(tLast)) tLast -= 1.0;
         const size_t count = tLast >= tFirst ? static_cast<size_t>(tLast - tFirst) + 1 : 0;
         if (count < 30) continue;
-        values.resize(count);
+        if (valueBuffer.size() < count) valueBuffer.resize(count);
+        const std::span<uint8_t> values(valueBuffer.data(), count);
         int32_t threshold = 0;
         // Every point lies in the image, below 2^31: the 32-bit truncation
         // is the one of any wider type, and the offsets are worked out apart
@@ -77,7 +89,7 @@ void MicroPdf417LineScan::ScanAngle(const GrayImage& image, const MicroPdf417Lin
         // equal values does not wait on its own count), cleared again over
         // the levels met: the counts of OtsuThresholdOfValues, so its level.
         if (offsets32) {
-            offsets.resize(count);
+            if (offsets.size() < count) offsets.resize(count);
             for (size_t k = 0; k < count; ++k) {
                 const double t = tFirst + static_cast<double>(static_cast<int32_t>(k));
                 offsets[k] = static_cast<int32_t>(x0 + t * dx) + static_cast<int32_t>(y0 + t * dy) * stride;
@@ -134,20 +146,24 @@ void MicroPdf417LineScan::ScanAngle(const GrayImage& image, const MicroPdf417Lin
         // runs reversed, each starting at the last pixel of its forward run.
         // The colour changes are found sixteen pixels at a time (dark below
         // the threshold: at most threshold - 1, which lies in 1..255).
-        firstPixel.resize(count + 1);
+        if (firstBuffer.size() < count + 2) firstBuffer.resize(count + 2);
+        uint32_t* const firstPixel = firstBuffer.data();
         firstPixel[0] = 0;
         size_t boundaries = 1;
         ForEachDarkChange(values, threshold - 1,
                           [&](size_t k) { firstPixel[boundaries++] = static_cast<uint32_t>(k); });
-        firstPixel.resize(boundaries);
-        forward.resize(boundaries);
-        for (size_t j = 0; j + 1 < boundaries; ++j) forward[j] = static_cast<int32_t>(firstPixel[j + 1] - firstPixel[j]);
-        forward[boundaries - 1] = static_cast<int32_t>(count - firstPixel[boundaries - 1]);
-        const size_t total = forward.size();
+        const size_t total = boundaries;
         if (total < 20) continue;
-        firstPixel.push_back(static_cast<uint32_t>(count - 1));
-        backward.resize(total);
-        lastPixel.resize(total + 1);
+        if (forwardBuffer.size() < total) {
+            forwardBuffer.resize(total);
+            backwardBuffer.resize(total);
+            lastBuffer.resize(total + 1);
+        }
+        const std::span<int32_t> forward(forwardBuffer.data(), total), backward(backwardBuffer.data(), total);
+        uint32_t* const lastPixel = lastBuffer.data();
+        for (size_t j = 0; j + 1 < total; ++j) forward[j] = static_cast<int32_t>(firstPixel[j + 1] - firstPixel[j]);
+        forward[total - 1] = static_cast<int32_t>(count - firstPixel[total - 1]);
+        firstPixel[total] = static_cast<uint32_t>(count - 1);
         for (size_t j = 0; j < total; ++j) {
             backward[j] = forward[total - 1 - j];
             lastPixel[j] = (j == 0 ? static_cast<uint32_t>(count) : firstPixel[total - j]) - 1;
@@ -156,7 +172,7 @@ void MicroPdf417LineScan::ScanAngle(const GrayImage& image, const MicroPdf417Lin
         const bool firstDark = values[0] < threshold, lastDark = values[count - 1] < threshold;
         for (int32_t direction = 0; direction < 2; ++direction) {
             const std::span<const int32_t> runs = direction == 0 ? forward : backward;
-            const std::span<const uint32_t> starts = direction == 0 ? firstPixel : lastPixel;
+            const std::span<const uint32_t> starts(direction == 0 ? firstPixel : lastPixel, total + 1);
             // Bars first.
             const size_t skip = (direction == 0 ? firstDark : lastDark) ? 0 : 1;
             if (runs.size() < skip + 20) continue;

@@ -21,13 +21,16 @@ float MicroPdf417Reader::ComputeSkewAngle(const std::vector<Point>& points) {
     return Pdf417SymbolReader::ComputeSkewAngle(points);
 }
 
-ResultLog MicroPdf417Reader::Read(GrayImage& image, const std::atomic<bool>* expired) {
+ResultLog MicroPdf417Reader::Read(GrayImage& image, const std::atomic<bool>* expired, LineLevels* levels) {
     ResultLog results;
-    for (const MicroPdf417Candidate& candidate : MicroPdf417CandidateFinder::FindCandidates(image)) {
+    // The candidates' rows and columns take their levels once.
+    LineLevels own;
+    LineLevels* lines = levels ? levels : &own;
+    for (const MicroPdf417Candidate& candidate : MicroPdf417CandidateFinder::FindCandidates(image, lines)) {
         if (expired && expired->load(std::memory_order_relaxed)) return results;
         try {
             MicroPdf417SymbolSampler sampler(candidate);
-            const auto grid = sampler.Sample(image);
+            const auto grid = sampler.Sample(image, lines);
             if (!grid) continue;
             const int32_t rows = grid->VectorCount();
             const auto columns = static_cast<int32_t>(std::count(candidate.Layout.begin(), candidate.Layout.end(), 1));
@@ -58,7 +61,8 @@ ResultLog MicroPdf417Reader::Read(GrayImage& image, const std::atomic<bool>* exp
 
 void MicroPdf417ReadStage::Run(ScanContext& context) {
     if ((context.ReadTypes & ReadFlag(BarCodeReadType::MicroPdf417)) == 0 || !context.Gray) return;
-    for (auto& result : MicroPdf417Reader::Read(*context.Gray, &context.Expired)) context.Results.push_back(std::move(result));
+    for (auto& result : MicroPdf417Reader::Read(*context.Gray, &context.Expired, &context.LineLevels))
+        context.Results.push_back(std::move(result));
 }
 
 std::shared_ptr<PipelineStage> CreateMicroPdf417ReadStage() { return std::make_shared<MicroPdf417ReadStage>(); }

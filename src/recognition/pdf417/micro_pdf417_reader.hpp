@@ -9,13 +9,15 @@
 
 #include "recognition/core/decoded_result.hpp"
 #include "recognition/core/gray_image.hpp"
+#include "recognition/core/scan_threshold.hpp"
 #include "recognition/pipeline/read_stage.hpp"
 
 namespace zelkar::recognition {
 
 namespace MicroPdf417Reader {
-// `expired` (the scan's time limit) ends the reading between candidates.
-ResultLog Read(GrayImage& image, const std::atomic<bool>* expired = nullptr);
+// `expired` (the scan's time limit) ends the reading between candidates;
+// `levels`, when given, are the image's row levels shared by the scan.
+ResultLog Read(GrayImage& image, const std::atomic<bool>* expired = nullptr, LineLevels* levels = nullptr);
 // Degrees; points top-left, top-right, bottom-right, bottom-left.
 float ComputeSkewAngle(const std::vector<Point>& points);
 // 0 for an axis-aligned box wider than high, 90 for one as high or higher, -1 otherwise.

@@ -6,6 +6,7 @@
 #include "recognition/core/binarizer.hpp"
 #include "recognition/pdf417/micro_pdf417_row_decoder.hpp"
 #include "recognition/pdf417/pdf417_row_boundaries.hpp"
+#include "recognition/pdf417/pdf417_row_runs.hpp"
 #include "util/grids.hpp"
 
 namespace zelkar::recognition {
@@ -52,7 +53,7 @@ bool MicroPdf417SymbolSampler::IsIsolatedInRegion(Point p, const GrayImage& regi
     return dark != above && above == below;
 }
 
-std::optional<BitGrid> MicroPdf417SymbolSampler::Sample(GrayImage& gray) {
+std::optional<BitGrid> MicroPdf417SymbolSampler::Sample(GrayImage& gray, LineLevels* levels) {
     const MicroPdf417Candidate& c = candidate_;
     const int32_t t = gray.GetOtsuThreshold();
     const int32_t estimate = MicroPdf417ModuleGrid::EstimateRowCount({c.X, c.Y}, {c.Width, c.Height}, t, gray);
@@ -67,7 +68,7 @@ std::optional<BitGrid> MicroPdf417SymbolSampler::Sample(GrayImage& gray) {
     int32_t counted = 0;
     for (int64_t v = c.Y; v < int64_t{c.Y} + c.Height; ++v) {
         const Point a{c.X, static_cast<int32_t>(v)}, b{c.X + c.Width, static_cast<int32_t>(v)};
-        const auto runs = gray.RunLengthsAlongLine(a, b, gray.OtsuThresholdAlongLine(a, b));
+        const auto runs = gray.RunLengthsAlongLine(a, b, Pdf417RowRuns::LineThreshold(gray, a, b, levels));
         if (runs.size() <= 13) continue;
         float first = 0, second = 0;
         for (size_t i = 0; i < 6; ++i) first += static_cast<float>(runs[i]);

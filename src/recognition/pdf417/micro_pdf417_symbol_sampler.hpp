@@ -11,6 +11,7 @@
 
 #include "recognition/core/bit_vector.hpp"
 #include "recognition/core/gray_image.hpp"
+#include "recognition/core/scan_threshold.hpp"
 #include "recognition/pdf417/micro_pdf417_candidate.hpp"
 
 namespace zelkar::recognition {
@@ -29,8 +30,9 @@ class MicroPdf417SymbolSampler {
 public:
     explicit MicroPdf417SymbolSampler(const MicroPdf417Candidate& candidate) : candidate_(candidate) {}
 
-    // The module grid of the candidate, or none.
-    std::optional<BitGrid> Sample(GrayImage& gray);
+    // The module grid of the candidate, or none; `levels`, when given, are
+    // the image's kept line levels.
+    std::optional<BitGrid> Sample(GrayImage& gray, LineLevels* levels = nullptr);
     std::optional<BitGrid> SampleRows(const GrayImage& region);
     static bool IsIsolatedInRegion(Point p, const GrayImage& region);
     // Widths in pixels to widths in modules summing to `modules`; none when

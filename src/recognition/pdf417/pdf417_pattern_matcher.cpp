@@ -101,45 +101,58 @@ public:
     // flip, backward, backward with its flip. A flipped rounding takes the
     // plain one's steps up to its flipped element (the same carries, the
     // same sums), so it goes on from there with the plain carry, summed
-    // |carries| and key before that element.
+    // |carries| and key before that element, kept while the plain rounding
+    // meets its largest |carry| (the element FlipElement picks: the ends
+    // excepted, ties to the first in processing order).
     std::array<std::pair<int64_t, int32_t>, 4> RunAll() const {
-        std::array<int32_t, kMaxElements> carryF, carryB;   // after each element
-        std::array<int64_t, kMaxElements> sizeF, sizeB;     // |carry| after each element
-        std::array<int64_t, kMaxElements> errorF, errorB;   // before each element
-        std::array<uint32_t, kMaxElements> keyF, keyB;      // before each element
+        const auto last = static_cast<size_t>(n_) - 1;
         int32_t cF = 0, cB = 0;
         int64_t eF = 0, eB = 0;
         uint32_t kF = 0, kB = 0;
-        const auto last = static_cast<size_t>(n_) - 1;
+        size_t flipF = 0, flipB = last;
+        int64_t bestF = -1, bestB = -1;
+        int32_t carryF = 0, carryB = 0;
+        int64_t errorF = 0, errorB = 0;
+        uint32_t keyF = 0, keyB = 0;
         // The plain roundings side by side (two independent carry chains).
         for (size_t step = 0; step <= last; ++step) {
             const size_t f = step, b = last - step;
-            errorF[f] = eF;
-            keyF[f] = kF;
-            errorB[b] = eB;
-            keyB[b] = kB;
+            const int32_t beforeF = cF, beforeB = cB;
+            const int64_t errorBeforeF = eF, errorBeforeB = eB;
+            const uint32_t keyBeforeF = kF, keyBeforeB = kB;
             kF += static_cast<uint32_t>(Step(f, false, cF)) * kPowersOfTen[last - f];
             kB += static_cast<uint32_t>(Step(b, false, cB)) * kPowersOfTen[last - b];
-            carryF[f] = cF;
-            carryB[b] = cB;
-            sizeF[f] = cF < 0 ? -int64_t{cF} : int64_t{cF};
-            sizeB[b] = cB < 0 ? -int64_t{cB} : int64_t{cB};
-            eF += sizeF[f];
-            eB += sizeB[b];
+            const int64_t sizeF = cF < 0 ? -int64_t{cF} : int64_t{cF};
+            const int64_t sizeB = cB < 0 ? -int64_t{cB} : int64_t{cB};
+            eF += sizeF;
+            eB += sizeB;
+            if (f == 0 || (f < last && sizeF > bestF)) {
+                bestF = sizeF;
+                flipF = f;
+                carryF = beforeF;
+                errorF = errorBeforeF;
+                keyF = keyBeforeF;
+            }
+            if (b == last || (b >= 1 && sizeB > bestB)) {
+                bestB = sizeB;
+                flipB = b;
+                carryB = beforeB;
+                errorB = errorBeforeB;
+                keyB = keyBeforeB;
+            }
         }
         const std::pair<int64_t, int32_t> forward{eF, static_cast<int32_t>(kF)}, backward{eB, static_cast<int32_t>(kB)};
-        const size_t flipF = FlipElement(true, sizeF), flipB = FlipElement(false, sizeB);
-        int32_t c = flipF > 0 ? carryF[flipF - 1] : 0;
-        int64_t e = errorF[flipF];
-        uint32_t k = keyF[flipF];
+        int32_t c = carryF;
+        int64_t e = errorF;
+        uint32_t k = keyF;
         for (size_t i = flipF; i <= last; ++i) {
             k += static_cast<uint32_t>(Step(i, i == flipF, c)) * kPowersOfTen[last - i];
             e += c < 0 ? -int64_t{c} : int64_t{c};
         }
         const std::pair<int64_t, int32_t> forwardFlipped{e, static_cast<int32_t>(k)};
-        c = flipB < last ? carryB[flipB + 1] : 0;
-        e = errorB[flipB];
-        k = keyB[flipB];
+        c = carryB;
+        e = errorB;
+        k = keyB;
         for (size_t i = flipB + 1; i-- > 0;) {
             k += static_cast<uint32_t>(Step(i, i == flipB, c)) * kPowersOfTen[last - i];
             e += c < 0 ? -int64_t{c} : int64_t{c};
@@ -171,21 +184,6 @@ private:
         const int32_t up = (q == 0 ? 1 : 0) | ((rem > half_ ? 1 : 0) ^ (flipped ? 1 : 0));
         carry = rem - (total_ & -up);
         return q + up;
-    }
-
-    // The element with the largest |remainder| among those that pass their
-    // carry on; ties keep the first in processing order.
-    size_t FlipElement(bool forward, const std::array<int64_t, kMaxElements>& sizes) const {
-        const auto last = static_cast<size_t>(n_) - 1;
-        size_t best = forward ? 0 : last;
-        if (forward) {
-            for (size_t i = 1; i < last; ++i)
-                if (sizes[i] > sizes[best]) best = i;
-        } else {
-            for (size_t i = last - 1; i >= 1 && i < last; --i)
-                if (sizes[i] > sizes[best]) best = i;
-        }
-        return best;
     }
 
     std::array<int32_t, kMaxElements> scaled_, whole_, part_;

@@ -122,12 +122,8 @@ const std::array<Pdf417PatternDescriptor, 4>& Pdf417SymbolReader::PatternDescrip
 }
 
 float Pdf417SymbolReader::StartPatternModuleWidth(std::span<const int32_t> runs, int32_t index, bool tight) {
-    if (index < 0 || static_cast<size_t>(index) + 8 > runs.size()) return -1;
-    // The proportion test of the row scan's StartWidth.
-    const int64_t total = SumRuns(runs, static_cast<size_t>(index), static_cast<size_t>(index) + 8);
-    const int64_t first = runs[static_cast<size_t>(index)];
-    if (17 * first <= 5 * total || 17 * first >= 11 * total) return -1;
-    return MatchedStart(runs, index, total, tight);
+    return Pdf417RowPatterns::StartWidthWith(runs, index, tight,
+                                             [&](size_t from) { return SumRuns(runs, from, from + 8); });
 }
 
 int32_t Pdf417SymbolReader::StopPatternEnd(std::span<const int32_t> runs, int32_t startIndex, bool tight) {

@@ -36,6 +36,19 @@ int32_t LineThreshold(const GrayImage& image, Point a, Point b, std::span<const 
     return OtsuThresholdOfValues(lineValues);
 }
 
+int32_t LineThreshold(const GrayImage& image, Point a, Point b, LineLevels* levels) {
+    // A short pixel array is read checked by the line threshold: it keeps it.
+    if (!levels || image.Width <= 0 || image.Height <= 0 ||
+        image.Pixels.size() < static_cast<size_t>(image.Width) * static_cast<size_t>(image.Height))
+        return image.OtsuThresholdAlongLine(a, b);
+    // The line threshold samples the whole column when the clamped points
+    // share x, else the whole row when they share y.
+    image.ClampPoints(a, b);
+    if (a.X == b.X) return levels->Column(image, a.X);
+    if (a.Y == b.Y) return levels->Row(image, a.Y);
+    return image.OtsuThresholdAlongLine(a, b);
+}
+
 void RunsOfValues(std::span<const uint8_t> values, int32_t threshold, std::vector<int32_t>& runs) {
     runs.clear();
     if (values.empty()) return;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "recognition/core/gray_image.hpp"
+#include "recognition/core/scan_threshold.hpp"
 
 namespace zelkar::recognition::Pdf417RowRuns {
 
@@ -21,6 +22,10 @@ void Runs(const GrayImage& image, int32_t y, int32_t threshold, std::vector<int3
 // The line threshold of the two points: the whole column or row for a
 // vertical or horizontal pair (after clamping), else the line's own pixels.
 int32_t LineThreshold(const GrayImage& image, Point a, Point b, std::span<const uint8_t> lineValues);
+// GrayImage::OtsuThresholdAlongLine of the two points, a whole column or row
+// taken from `levels` (the image's kept line levels: the same level) when
+// given and the image holds every pixel.
+int32_t LineThreshold(const GrayImage& image, Point a, Point b, LineLevels* levels);
 void RunsOfValues(std::span<const uint8_t> values, int32_t threshold, std::vector<int32_t>& runs);
 
 // The row thresholds of one picture, each computed once.

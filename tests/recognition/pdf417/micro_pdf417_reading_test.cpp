@@ -14,6 +14,7 @@
 #include "recognition/api/barcode_scanner.hpp"
 #include "recognition/api/image_scanner.hpp"
 #include "recognition/core/image_ops.hpp"
+#include "recognition/core/scan_threshold.hpp"
 #include "recognition/pdf417/micro_pdf417_reader.hpp"
 #include "util/text.hpp"
 
@@ -114,6 +115,42 @@ TEST(MicroPdf417Reading, TurnedAndSlantedSymbols) {
         const auto results = MicroPdf417Reader::Read(pictures[i]);
         ASSERT_EQ(results.size(), 1u);
         EXPECT_EQ(Utf16ToUtf8(results[0]->Text), data);
+    }
+}
+
+// Texts and corners of a reading, to compare readings.
+std::vector<std::pair<std::string, std::vector<Point>>> Outcome(const ResultLog& results) {
+    std::vector<std::pair<std::string, std::vector<Point>>> outcome;
+    for (const auto& r : results) outcome.emplace_back(Utf16ToUtf8(r->Text), r->Points());
+    return outcome;
+}
+
+TEST(MicroPdf417Reading, SharedRowLevelsAndEarlierPicturesLeaveTheReadingAsItIs) {
+    // Upright (the rectangle search), turned (the scan lines) and a larger
+    // picture read in between: the levels another stage kept in the shared
+    // line levels, and what the reading of another picture left behind,
+    // change nothing.
+    TempFolder folder;
+    const std::string data = "Shared levels 42";
+    const std::string path = testing::ZintPng(folder, "-b 84 --cols=2 --scale=1.5", data);
+    ASSERT_FALSE(path.empty());
+    GrayImage upright = testing::LoadGray(path);
+    GrayImage turned = testing::Turned(upright, 17.0);
+    GrayImage large = testing::Turned(ImageOps::Rotate90(upright), -8.0);
+    std::vector<GrayImage*> pictures{&upright, &turned};
+    std::vector<std::vector<std::pair<std::string, std::vector<Point>>>> alone;
+    for (GrayImage* picture : pictures) {
+        alone.push_back(Outcome(MicroPdf417Reader::Read(*picture)));
+        ASSERT_EQ(alone.back().size(), 1u);
+        EXPECT_EQ(alone.back()[0].first, data);
+    }
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(MicroPdf417Reader::Read(large).size(), 1u);
+        LineLevels levels;
+        for (int32_t y = 0; y < pictures[i]->Height; y += 3) levels.Row(*pictures[i], y);
+        EXPECT_EQ(Outcome(MicroPdf417Reader::Read(*pictures[i], nullptr, &levels)), alone[i]);
+        EXPECT_EQ(Outcome(MicroPdf417Reader::Read(*pictures[i])), alone[i]);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <random>
 #include <vector>
 
@@ -149,6 +150,49 @@ TEST(Pdf417FastPaths, RowRunsFollowThePlainRule) {
     }
     Pdf417RowRuns::RunsOfValues({}, 100, runs);
     EXPECT_TRUE(runs.empty());
+}
+
+TEST(Pdf417FastPaths, LineThresholdsFromKeptLevelsAreTheLinesOwn) {
+    // Rows, columns, points outside the picture (clamped onto a row, a
+    // column or one corner), slanted lines and a single point, on a whole
+    // picture and on one whose pixel array is short (the line threshold's
+    // checked reads fail the same way); levels kept across the calls, some
+    // already kept.
+    std::mt19937 random(5);
+    GrayImage whole(37, 23);
+    for (auto& v : whole.Pixels) v = static_cast<uint8_t>(random() % 7 == 0 ? 30 + random() % 40 : 150 + random() % 100);
+    GrayImage cut = whole;
+    cut.Pixels.resize(cut.Pixels.size() - 50);
+    const std::vector<std::pair<Point, Point>> lines{
+        {{0, 5}, {36, 5}},   {{3, 7}, {20, 7}},  {{-4, 22}, {50, 22}}, {{8, 0}, {8, 22}},   {{8, 30}, {8, -3}},
+        {{40, 2}, {60, 9}},  {{-5, -5}, {-1, 3}}, {{2, 3}, {30, 19}},  {{5, 5}, {5, 5}},    {{36, 40}, {0, 40}},
+        {{0, 21}, {36, 21}}, {{20, 22}, {35, 22}}};
+    for (GrayImage* image : {&whole, &cut}) {
+        LineLevels levels;
+        levels.Row(*image, 22);
+        levels.Column(*image, 8);
+        for (int pass = 0; pass < 2; ++pass)
+            for (const auto& [a, b] : lines) {
+                // -1 for a failed read.
+                const auto outcome = [](auto&& threshold) -> int32_t {
+                    try {
+                        return threshold();
+                    } catch (const std::exception&) {
+                        return -1;
+                    }
+                };
+                const int32_t expected = outcome([&] { return int32_t{image->OtsuThresholdAlongLine(a, b)}; });
+                EXPECT_EQ(outcome([&] { return Pdf417RowRuns::LineThreshold(*image, a, b, &levels); }), expected)
+                    << a.X << "," << a.Y << " - " << b.X << "," << b.Y;
+                EXPECT_EQ(outcome([&] { return Pdf417RowRuns::LineThreshold(*image, a, b, nullptr); }), expected);
+                if (image == &whole) {
+                    EXPECT_GE(expected, 0);
+                }
+            }
+    }
+    const GrayImage empty;
+    LineLevels levels;
+    EXPECT_EQ(Pdf417RowRuns::LineThreshold(empty, {0, 0}, {3, 0}, &levels), empty.OtsuThresholdAlongLine({0, 0}, {3, 0}));
 }
 
 // The rectangle search's row helpers one run at a time: pixel offsets summed

@@ -56,6 +56,25 @@ TEST(Pdf417TurnLevels, TurnedRowsTakeTheLevelsOfTheirUprightLines) {
     }
 }
 
+TEST(Pdf417TurnLevels, LevelsAnotherStageKeptLeaveTheTurnedRowsTheirOwn) {
+    // A scan's other stages fill the shared levels first, every other
+    // column and row of them; the turned rows are still their own levels.
+    const GrayImage upright = Picture(27, 18, 5);
+    LineLevels lines;
+    for (int32_t x = 0; x < upright.Width; x += 2) lines.Column(upright, x);
+    for (int32_t y = 1; y < upright.Height; y += 2) lines.Row(upright, y);
+    Pdf417TurnLevels levels(upright, &lines);
+    GrayImage turned = upright;
+    for (const int32_t turns : {0, 2, 1, 3}) {
+        if (turns == 2) std::reverse(turned.Pixels.begin(), turned.Pixels.end());
+        if (turns == 1) turned = ImageOps::Rotate90(upright);
+        if (turns == 3) std::reverse(turned.Pixels.begin(), turned.Pixels.end());
+        levels.SetTurns(turns);
+        for (int32_t y = 0; y < turned.Height; ++y)
+            ASSERT_EQ(levels.Row(turned, y), Pdf417RowRuns::Threshold(turned, y)) << "turns " << turns << ", row " << y;
+    }
+}
+
 TEST(Pdf417TurnLevels, APictureOfAnotherSizeTakesItsOwnLevels) {
     const GrayImage upright = Picture(30, 20, 1), other = Picture(20, 30, 2), small = Picture(30, 10, 3);
     Pdf417TurnLevels levels(upright, nullptr);
