@@ -151,31 +151,44 @@ float QrFinderPatternFinder::DistanceToClusterCentre(const QrHitList& hits, Poin
     return static_cast<float>(Geometry2D::Distance(p, {r.X + r.Width / 2, r.Y + r.Height / 2}));
 }
 
-std::vector<QrFinderPatternPtr> QrFinderPatternFinder::BuildCandidates(const QrHitList& rowHits,
-                                                                       const HitClusterParams& params,
+namespace {
+
+// Hands each candidate of a cluster the shape check keeps (with `shapeChecked`)
+// to `take`, in the order of the search: candidates are made for those
+// clusters only, each with its hits in a list of their own size (textures
+// give tens of thousands), the cluster's room reused.
+template <class Take>
+void ForEachCandidate(QrHitList& hits, const HitClusterParams& params, bool shapeChecked, Take take) {
+    ForEachCluster(hits, params, true, [&](const QrHitList& cluster) {
+        if (shapeChecked && !QrFinderPatternFinder::ShapeFits(cluster)) return;
+        auto candidate = std::make_shared<QrFinderPattern>();
+        candidate->Bounds.emplace(QrFinderPatternFinder::BoundsOfHits(cluster));
+        candidate->RowHits.assign(cluster.begin(), cluster.end());
+        take(std::move(candidate));
+    });
+}
+
+}  // namespace
+
+std::vector<QrFinderPatternPtr> QrFinderPatternFinder::BuildCandidates(QrHitList hits, const HitClusterParams& params,
                                                                        bool shapeChecked) {
     std::vector<QrFinderPatternPtr> candidates;
-    QrHitList hits = rowHits;
-    ForEachCluster(hits, params, true, [&](QrHitList& cluster) {
-        // A single hit never passes the shape check: no candidate is made for it.
-        if (shapeChecked && cluster.size() < 2) return;
-        auto candidate = std::make_shared<QrFinderPattern>();
-        candidate->Bounds.emplace(BoundsOfHits(cluster));
-        candidate->RowHits = std::move(cluster);
-        if (!shapeChecked || PassesShapeCheck(*candidate)) candidates.push_back(std::move(candidate));
-    });
+    ForEachCandidate(hits, params, shapeChecked,
+                     [&](QrFinderPatternPtr&& candidate) { candidates.push_back(std::move(candidate)); });
     return candidates;
 }
 
-bool QrFinderPatternFinder::PassesShapeCheck(const QrFinderPattern& c) {
+bool QrFinderPatternFinder::PassesShapeCheck(const QrFinderPattern& c) { return ShapeFits(c.RowHits); }
+
+bool QrFinderPatternFinder::ShapeFits(const QrHitList& hits) {
     // The 3-module core crosses three rows at least: a single hit is noise.
-    if (c.RowHits.size() < 2) return false;
-    const Rectangle r = BoundsOfHits(c.RowHits).GetRectangle();
+    if (hits.size() < 2) return false;
+    const Rectangle r = BoundsOfHits(hits).GetRectangle();
     if (r.Width < 45) return true;
     // The 3-module core alone gives hits over 3/7 of a finder's height: a
     // cluster less than a module tall is a line of data modules.
     if (int64_t{r.Height} * 7 < r.Width) return false;
-    return Elongation(r) >= 0.1f && MaxQuality(c.RowHits) > 0.75f;
+    return Elongation(r) >= 0.1f && MaxQuality(hits) > 0.75f;
 }
 
 void QrFinderPatternFinder::RescanRows(QrFinderPattern& c, const GrayImage& image, const HitClusterParams& params) {
@@ -259,21 +272,34 @@ std::vector<QrFinderPatternPtr> QrFinderPatternFinder::KeepCrossChecked(const st
 std::vector<QrFinderPatternPtr> QrFinderPatternFinder::FindFinderPatterns(const GrayImage& image,
                                                                           const std::atomic<bool>* expired) {
     const auto stopped = [expired] { return expired && expired->load(std::memory_order_relaxed); };
-    RowScanHits scanned = ScanRowsAndSegments(image, kRowSegment);
-    QrHitList hits = std::move(scanned.Rows);
-    // A segment hit already found on its whole row counts once; the keys keep
-    // this linear on textured pictures with hits on every row.
-    const auto key = [](const QrFinderRowHit& h) {
-        return (static_cast<uint64_t>(static_cast<uint32_t>(h.StartY)) << 40) ^
-               (static_cast<uint64_t>(static_cast<uint32_t>(h.StartX)) << 20) ^ static_cast<uint32_t>(h.EndX);
-    };
-    std::unordered_set<uint64_t> seen;
-    seen.reserve(hits.size() * 2);
-    for (const QrFinderRowHit& h : hits) seen.insert(key(h));
-    for (const QrFinderRowHit& h : scanned.Segments)
-        if (seen.insert(key(h)).second) hits.push_back(h);
-    std::vector<QrFinderPatternPtr> candidates = BuildCandidates(hits, HitClusterParams{}, true);
-    RescanRowsAll(candidates, image, HitClusterParams{}, expired);
+    QrHitList hits;
+    {
+        RowScanHits scanned = ScanRowsAndSegments(image, kRowSegment);
+        hits = std::move(scanned.Rows);
+        // A segment hit already found on its whole row counts once; the keys
+        // keep this linear on textured pictures with hits on every row. The
+        // segment hits and keys go before the clustering (on textures they
+        // are tens of megabytes).
+        const auto key = [](const QrFinderRowHit& h) {
+            return (static_cast<uint64_t>(static_cast<uint32_t>(h.StartY)) << 40) ^
+                   (static_cast<uint64_t>(static_cast<uint32_t>(h.StartX)) << 20) ^ static_cast<uint32_t>(h.EndX);
+        };
+        std::unordered_set<uint64_t> seen;
+        seen.reserve(hits.size() * 2);
+        for (const QrFinderRowHit& h : hits) seen.insert(key(h));
+        for (const QrFinderRowHit& h : scanned.Segments)
+            if (seen.insert(key(h)).second) hits.push_back(h);
+    }
+    // BuildCandidates, RescanRowsAll and the row check of
+    // KeepRowCheckedAndMerge candidate by candidate: those the check turns
+    // down (most on textures) are let go at once.
+    std::vector<QrFinderPatternPtr> candidates;
+    ForEachCandidate(hits, HitClusterParams{}, true, [&](QrFinderPatternPtr&& candidate) {
+        if (stopped()) return;
+        RescanRows(*candidate, image, HitClusterParams{});
+        if (PassesRowCheck(*candidate)) candidates.push_back(std::move(candidate));
+    });
+    QrHitList().swap(hits);
     if (stopped()) return {};
     candidates = KeepRowCheckedAndMerge(candidates);
     AddColumnHitsAll(candidates, image, HitClusterParams{}, expired);

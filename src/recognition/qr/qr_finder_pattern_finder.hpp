@@ -88,7 +88,7 @@ struct QrFinderPatternFinder {
     // Candidates from hits.
     static std::vector<QrHitList> ClusterHits(QrHitList hits, const HitClusterParams& params, bool useGrid);
     // With `shapeChecked`, only the candidates that pass the shape check.
-    static std::vector<QrFinderPatternPtr> BuildCandidates(const QrHitList& rowHits, const HitClusterParams& params,
+    static std::vector<QrFinderPatternPtr> BuildCandidates(QrHitList rowHits, const HitClusterParams& params,
                                                            bool shapeChecked);
     static PointBounds BoundsOfHits(const QrHitList& hits);
     static PointF CentreOfHits(const QrHitList& hits);
@@ -100,6 +100,8 @@ struct QrFinderPatternFinder {
     static void AddColumnHitsAll(const std::vector<QrFinderPatternPtr>& candidates, const GrayImage& image,
                                  const HitClusterParams& params, const std::atomic<bool>* expired = nullptr);
     static bool PassesShapeCheck(const QrFinderPattern& candidate);
+    // The shape check of a candidate with these row hits.
+    static bool ShapeFits(const QrHitList& rowHits);
     static bool PassesRowCheck(const QrFinderPattern& candidate);
     static bool PassesCrossCheck(const QrFinderPattern& candidate);
     static std::vector<QrFinderPatternPtr> KeepRowCheckedAndMerge(const std::vector<QrFinderPatternPtr>& list);
