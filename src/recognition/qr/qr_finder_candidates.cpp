@@ -35,21 +35,6 @@ float MeanWidth(const QrHitList& hits) {
     return sum / static_cast<float>(hits.size());
 }
 
-// The cluster nearest to the middle of the rectangle (the first on ties).
-const QrHitList& NearestCluster(const std::vector<QrHitList>& clusters, const Rectangle& r) {
-    const Point p{r.X + r.Width / 2, r.Y + r.Height / 2};
-    size_t best = 0;
-    float bestDistance = std::numeric_limits<float>::infinity();
-    for (size_t i = 0; i < clusters.size(); ++i) {
-        const float d = QrFinderPatternFinder::DistanceToClusterCentre(clusters[i], p);
-        if (d < bestDistance) {
-            bestDistance = d;
-            best = i;
-        }
-    }
-    return clusters[best];
-}
-
 }  // namespace
 
 namespace {
@@ -114,6 +99,25 @@ void ForEachCluster(QrHitList& hits, const HitClusterParams& params, bool useGri
         }
         take(cluster);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The cluster of the hits (those ClusterHits makes, in its order) nearest to
+// the middle of the rectangle, the first on ties, copied into `chosen`: the
+// clusters are not kept in a list. `chosen` is left as it is without hits.
+void TakeNearestCluster(QrHitList& hits, const HitClusterParams& params, const Rectangle& r, QrHitList& chosen) {
+    const Point p{r.X + r.Width / 2, r.Y + r.Height / 2};
+    float bestDistance = std::numeric_limits<float>::infinity();
+    bool first = true;
+    ForEachCluster(hits, params, false, [&](const QrHitList& cluster) {
+        const float d = QrFinderPatternFinder::DistanceToClusterCentre(cluster, p);
+        if (first || d < bestDistance) chosen = cluster;
+        if (d < bestDistance) bestDistance = d;
+        first = false;
+    });
 }
 
 }  // namespace
@@ -199,10 +203,8 @@ void QrFinderPatternFinder::RescanRows(QrFinderPattern& c, const GrayImage& imag
     const Rectangle box = ImageOps::ClipToImage(image, {r.X - d, cy - b, r.Width + 2 * d, 2 * b});
     QrHitList hits = ScanRowsInBox(image, box);
     if (hits.empty()) return;
-    const std::vector<QrHitList> clusters = ClusterHits(std::move(hits), params, false);
-    if (clusters.empty()) return;
-    const QrHitList& chosen = NearestCluster(clusters, r);
-    c.RowHits = chosen;
+    TakeNearestCluster(hits, params, r, c.RowHits);
+    const QrHitList& chosen = c.RowHits;
     c.Bounds.emplace(BoundsOfHits(chosen));
     const PointF centre = CentreOfHits(chosen);
     c.CentreX = centre.X;
@@ -224,9 +226,7 @@ void QrFinderPatternFinder::AddColumnHits(QrFinderPattern& c, const GrayImage& i
     const Rectangle box = ImageOps::ClipToImage(image, {r.X, (2 * r.Y + r.Height) / 2 - r.Width, r.Width, 2 * r.Width});
     QrHitList hits = ScanColumnsInBox(image, box);
     if (hits.empty()) return;
-    const std::vector<QrHitList> clusters = ClusterHits(std::move(hits), params, false);
-    if (clusters.empty()) return;
-    c.ColumnHits = NearestCluster(clusters, r);
+    TakeNearestCluster(hits, params, r, c.ColumnHits);
     const PointBounds columns = BoundsOfHits(c.ColumnHits);
     for (const Point& p : {columns.Top, columns.Bottom, columns.Left, columns.Right}) c.Bounds->IncludePoint(p);
 }
