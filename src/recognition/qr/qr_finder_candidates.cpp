@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <unordered_set>
 #include <utility>
 
 #include "recognition/core/geometry_2d.hpp"
@@ -14,9 +13,6 @@
 namespace zelkar::recognition {
 
 namespace {
-
-// Row segments of the second scan: finders up to half this wide lie whole in one.
-constexpr int32_t kRowSegment = 512;
 
 float Elongation(const Rectangle& r) {
     return std::fabs(static_cast<float>(r.Height - r.Width)) / static_cast<float>(std::max(r.Width, r.Height));
@@ -269,44 +265,15 @@ std::vector<QrFinderPatternPtr> QrFinderPatternFinder::KeepCrossChecked(const st
     return kept;
 }
 
-std::vector<QrFinderPatternPtr> QrFinderPatternFinder::FindFinderPatterns(const GrayImage& image,
-                                                                          const std::atomic<bool>* expired) {
-    const auto stopped = [expired] { return expired && expired->load(std::memory_order_relaxed); };
-    QrHitList hits;
-    {
-        RowScanHits scanned = ScanRowsAndSegments(image, kRowSegment);
-        hits = std::move(scanned.Rows);
-        // A segment hit already found on its whole row counts once; the keys
-        // keep this linear on textured pictures with hits on every row. The
-        // segment hits and keys go before the clustering (on textures they
-        // are tens of megabytes).
-        const auto key = [](const QrFinderRowHit& h) {
-            return (static_cast<uint64_t>(static_cast<uint32_t>(h.StartY)) << 40) ^
-                   (static_cast<uint64_t>(static_cast<uint32_t>(h.StartX)) << 20) ^ static_cast<uint32_t>(h.EndX);
-        };
-        std::unordered_set<uint64_t> seen;
-        seen.reserve(hits.size() * 2);
-        for (const QrFinderRowHit& h : hits) seen.insert(key(h));
-        for (const QrFinderRowHit& h : scanned.Segments)
-            if (seen.insert(key(h)).second) hits.push_back(h);
-    }
-    // BuildCandidates, RescanRowsAll and the row check of
-    // KeepRowCheckedAndMerge candidate by candidate: those the check turns
-    // down (most on textures) are let go at once.
+std::vector<QrFinderPatternPtr> QrFinderPatternFinder::RowCheckedCandidates(QrHitList hits, const GrayImage& image,
+                                                                            const std::atomic<bool>* expired) {
     std::vector<QrFinderPatternPtr> candidates;
     ForEachCandidate(hits, HitClusterParams{}, true, [&](QrFinderPatternPtr&& candidate) {
-        if (stopped()) return;
+        if (expired && expired->load(std::memory_order_relaxed)) return;
         RescanRows(*candidate, image, HitClusterParams{});
         if (PassesRowCheck(*candidate)) candidates.push_back(std::move(candidate));
     });
-    QrHitList().swap(hits);
-    if (stopped()) return {};
-    candidates = KeepRowCheckedAndMerge(candidates);
-    AddColumnHitsAll(candidates, image, HitClusterParams{}, expired);
-    if (stopped()) return {};
-    candidates = KeepCrossChecked(candidates);
-    FinalizePatterns(candidates, image);
-    return KeepAxisConsistent(candidates);
+    return candidates;
 }
 
 }  // namespace zelkar::recognition

@@ -94,6 +94,12 @@ struct QrFinderPatternFinder {
     static PointF CentreOfHits(const QrHitList& hits);
     static float DistanceToClusterCentre(const QrHitList& hits, Point p);
     static void RescanRows(QrFinderPattern& candidate, const GrayImage& image, const HitClusterParams& params);
+    // BuildCandidates (shape-checked), RescanRowsAll and the row check of
+    // KeepRowCheckedAndMerge candidate by candidate: those the check turns
+    // down (most on textures) are let go at once. With `expired` set the
+    // rescans stop (the list is then incomplete).
+    static std::vector<QrFinderPatternPtr> RowCheckedCandidates(QrHitList rowHits, const GrayImage& image,
+                                                                const std::atomic<bool>* expired = nullptr);
     static void AddColumnHits(QrFinderPattern& candidate, const GrayImage& image, const HitClusterParams& params);
     static void RescanRowsAll(const std::vector<QrFinderPatternPtr>& candidates, const GrayImage& image,
                               const HitClusterParams& params, const std::atomic<bool>* expired = nullptr);
