@@ -14,8 +14,8 @@ namespace zelkar::recognition {
 
 namespace {
 
-// One target pixel as QuadrilateralWarp::WarpInterpolated makes it, from its
-// source position.
+// One target pixel from its source position: the bilinear value, the
+// nearest pixel on the last row and column, `fill` outside the source.
 uint8_t WarpedPixel(const GrayImage& source, bool whole, float sx, float sy, uint8_t fill) {
     const int32_t col = SaturatingCast<int32_t>(sx), row = SaturatingCast<int32_t>(sy);
     const int32_t sw = source.Width, sh = source.Height;

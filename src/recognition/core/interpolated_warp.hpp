@@ -1,8 +1,9 @@
 #pragma once
-// QuadrilateralWarp::WarpInterpolated written into an image the caller
-// keeps, so that a search cutting many sub-images reuses one pixel array;
-// four target pixels are mapped at a time (the same single-precision
-// operations, so the same pixels).
+// The bilinear warp (QuadrilateralWarp::WarpInterpolated returns it as a new
+// image) written into an image the caller keeps, so that a search cutting
+// many sub-images reuses one pixel array; four target pixels are mapped at a
+// time with the single-precision operations of the one-pixel rule, so the
+// pixels are the same.
 
 #include <cstdint>
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "recognition/core/corner_points.hpp"
+#include "recognition/core/interpolated_warp.hpp"
 #include "util/grids.hpp"
 #include "util/numeric.hpp"
 
@@ -115,42 +116,8 @@ GrayImage QuadrilateralWarp::WarpNearest(const GrayImage& source, int32_t width,
 
 GrayImage QuadrilateralWarp::WarpInterpolated(const GrayImage& source, int32_t width, int32_t height,
                                               const HomographyMatrix& mapping, uint8_t fill) {
-    GrayImage out(width, height, fill);
-    const std::array<float, 9>& h = mapping.Coefficients();
-    const int32_t sw = source.Width, sh = source.Height;
-    const auto stride = static_cast<size_t>(std::max(sw, 0));
-    const bool whole = sw > 0 && sh > 0 && source.Pixels.size() >= stride * static_cast<size_t>(sh);
-    size_t index = 0;
-    for (int32_t y = 0; y < height; ++y) {
-        for (int32_t x = 0; x < width; ++x, ++index) {
-            const SourcePosition s = MapPixel(h, x, y);
-            if (!s.Inside(sw, sh)) continue;
-            if (s.row >= sh - 1 || s.col >= sw - 1) {
-                out.Pixels[index] = GrayPixelAccess::GetPixel(source, s.col, s.row);
-                continue;
-            }
-            const float fx = s.sx - static_cast<float>(s.col);
-            const float fy = s.sy - static_cast<float>(s.row);
-            float p00, p10, p01, p11;
-            if (whole) {
-                // The four neighbours lie inside the picture: read directly.
-                const uint8_t* at = source.Pixels.data() + static_cast<size_t>(s.col) + static_cast<size_t>(s.row) * stride;
-                p00 = at[0];
-                p10 = at[1];
-                p01 = at[stride];
-                p11 = at[stride + 1];
-            } else {
-                p00 = GrayPixelAccess::GetPixel(source, s.col, s.row);
-                p10 = GrayPixelAccess::GetPixel(source, s.col + 1, s.row);
-                p01 = GrayPixelAccess::GetPixel(source, s.col, s.row + 1);
-                p11 = GrayPixelAccess::GetPixel(source, s.col + 1, s.row + 1);
-            }
-            float v = p00 * (1 - fx) * (1 - fy) + p10 * fx * (1 - fy) + p01 * fy * (1 - fx) + p11 * fx * fy + 0.5f;
-            if (v < 0) v = 0;
-            if (v > 255) v = 255;
-            out.Pixels[index] = static_cast<uint8_t>(SaturatingCast<int32_t>(v));
-        }
-    }
+    GrayImage out;
+    InterpolatedWarp::Into(source, width, height, mapping, fill, out);
     return out;
 }
 

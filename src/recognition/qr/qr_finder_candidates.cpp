@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <unordered_set>
 #include <utility>
 
 #include "recognition/core/geometry_2d.hpp"
@@ -14,9 +13,6 @@
 namespace zelkar::recognition {
 
 namespace {
-
-// Row segments of the second scan: finders up to half this wide lie whole in one.
-constexpr int32_t kRowSegment = 512;
 
 float Elongation(const Rectangle& r) {
     return std::fabs(static_cast<float>(r.Height - r.Width)) / static_cast<float>(std::max(r.Width, r.Height));
@@ -33,21 +29,6 @@ float MeanWidth(const QrHitList& hits) {
     float sum = 0;
     for (const auto& h : hits) sum += h.Width;
     return sum / static_cast<float>(hits.size());
-}
-
-// The cluster nearest to the middle of the rectangle (the first on ties).
-const QrHitList& NearestCluster(const std::vector<QrHitList>& clusters, const Rectangle& r) {
-    const Point p{r.X + r.Width / 2, r.Y + r.Height / 2};
-    size_t best = 0;
-    float bestDistance = std::numeric_limits<float>::infinity();
-    for (size_t i = 0; i < clusters.size(); ++i) {
-        const float d = QrFinderPatternFinder::DistanceToClusterCentre(clusters[i], p);
-        if (d < bestDistance) {
-            bestDistance = d;
-            best = i;
-        }
-    }
-    return clusters[best];
 }
 
 }  // namespace
@@ -118,6 +99,25 @@ void ForEachCluster(QrHitList& hits, const HitClusterParams& params, bool useGri
 
 }  // namespace
 
+namespace {
+
+// The cluster of the hits (those ClusterHits makes, in its order) nearest to
+// the middle of the rectangle, the first on ties, copied into `chosen`: the
+// clusters are not kept in a list. `chosen` is left as it is without hits.
+void TakeNearestCluster(QrHitList& hits, const HitClusterParams& params, const Rectangle& r, QrHitList& chosen) {
+    const Point p{r.X + r.Width / 2, r.Y + r.Height / 2};
+    float bestDistance = std::numeric_limits<float>::infinity();
+    bool first = true;
+    ForEachCluster(hits, params, false, [&](const QrHitList& cluster) {
+        const float d = QrFinderPatternFinder::DistanceToClusterCentre(cluster, p);
+        if (first || d < bestDistance) chosen = cluster;
+        if (d < bestDistance) bestDistance = d;
+        first = false;
+    });
+}
+
+}  // namespace
+
 std::vector<QrHitList> QrFinderPatternFinder::ClusterHits(QrHitList hits, const HitClusterParams& params,
                                                           bool useGrid) {
     std::vector<QrHitList> clusters;
@@ -151,31 +151,44 @@ float QrFinderPatternFinder::DistanceToClusterCentre(const QrHitList& hits, Poin
     return static_cast<float>(Geometry2D::Distance(p, {r.X + r.Width / 2, r.Y + r.Height / 2}));
 }
 
-std::vector<QrFinderPatternPtr> QrFinderPatternFinder::BuildCandidates(const QrHitList& rowHits,
-                                                                       const HitClusterParams& params,
+namespace {
+
+// Hands each candidate of a cluster the shape check keeps (with `shapeChecked`)
+// to `take`, in the order of the search: candidates are made for those
+// clusters only, each with its hits in a list of their own size (textures
+// give tens of thousands), the cluster's room reused.
+template <class Take>
+void ForEachCandidate(QrHitList& hits, const HitClusterParams& params, bool shapeChecked, Take take) {
+    ForEachCluster(hits, params, true, [&](const QrHitList& cluster) {
+        if (shapeChecked && !QrFinderPatternFinder::ShapeFits(cluster)) return;
+        auto candidate = std::make_shared<QrFinderPattern>();
+        candidate->Bounds.emplace(QrFinderPatternFinder::BoundsOfHits(cluster));
+        candidate->RowHits.assign(cluster.begin(), cluster.end());
+        take(std::move(candidate));
+    });
+}
+
+}  // namespace
+
+std::vector<QrFinderPatternPtr> QrFinderPatternFinder::BuildCandidates(QrHitList hits, const HitClusterParams& params,
                                                                        bool shapeChecked) {
     std::vector<QrFinderPatternPtr> candidates;
-    QrHitList hits = rowHits;
-    ForEachCluster(hits, params, true, [&](QrHitList& cluster) {
-        // A single hit never passes the shape check: no candidate is made for it.
-        if (shapeChecked && cluster.size() < 2) return;
-        auto candidate = std::make_shared<QrFinderPattern>();
-        candidate->Bounds.emplace(BoundsOfHits(cluster));
-        candidate->RowHits = std::move(cluster);
-        if (!shapeChecked || PassesShapeCheck(*candidate)) candidates.push_back(std::move(candidate));
-    });
+    ForEachCandidate(hits, params, shapeChecked,
+                     [&](QrFinderPatternPtr&& candidate) { candidates.push_back(std::move(candidate)); });
     return candidates;
 }
 
-bool QrFinderPatternFinder::PassesShapeCheck(const QrFinderPattern& c) {
+bool QrFinderPatternFinder::PassesShapeCheck(const QrFinderPattern& c) { return ShapeFits(c.RowHits); }
+
+bool QrFinderPatternFinder::ShapeFits(const QrHitList& hits) {
     // The 3-module core crosses three rows at least: a single hit is noise.
-    if (c.RowHits.size() < 2) return false;
-    const Rectangle r = BoundsOfHits(c.RowHits).GetRectangle();
+    if (hits.size() < 2) return false;
+    const Rectangle r = BoundsOfHits(hits).GetRectangle();
     if (r.Width < 45) return true;
     // The 3-module core alone gives hits over 3/7 of a finder's height: a
     // cluster less than a module tall is a line of data modules.
     if (int64_t{r.Height} * 7 < r.Width) return false;
-    return Elongation(r) >= 0.1f && MaxQuality(c.RowHits) > 0.75f;
+    return Elongation(r) >= 0.1f && MaxQuality(hits) > 0.75f;
 }
 
 void QrFinderPatternFinder::RescanRows(QrFinderPattern& c, const GrayImage& image, const HitClusterParams& params) {
@@ -186,10 +199,8 @@ void QrFinderPatternFinder::RescanRows(QrFinderPattern& c, const GrayImage& imag
     const Rectangle box = ImageOps::ClipToImage(image, {r.X - d, cy - b, r.Width + 2 * d, 2 * b});
     QrHitList hits = ScanRowsInBox(image, box);
     if (hits.empty()) return;
-    const std::vector<QrHitList> clusters = ClusterHits(std::move(hits), params, false);
-    if (clusters.empty()) return;
-    const QrHitList& chosen = NearestCluster(clusters, r);
-    c.RowHits = chosen;
+    TakeNearestCluster(hits, params, r, c.RowHits);
+    const QrHitList& chosen = c.RowHits;
     c.Bounds.emplace(BoundsOfHits(chosen));
     const PointF centre = CentreOfHits(chosen);
     c.CentreX = centre.X;
@@ -211,9 +222,7 @@ void QrFinderPatternFinder::AddColumnHits(QrFinderPattern& c, const GrayImage& i
     const Rectangle box = ImageOps::ClipToImage(image, {r.X, (2 * r.Y + r.Height) / 2 - r.Width, r.Width, 2 * r.Width});
     QrHitList hits = ScanColumnsInBox(image, box);
     if (hits.empty()) return;
-    const std::vector<QrHitList> clusters = ClusterHits(std::move(hits), params, false);
-    if (clusters.empty()) return;
-    c.ColumnHits = NearestCluster(clusters, r);
+    TakeNearestCluster(hits, params, r, c.ColumnHits);
     const PointBounds columns = BoundsOfHits(c.ColumnHits);
     for (const Point& p : {columns.Top, columns.Bottom, columns.Left, columns.Right}) c.Bounds->IncludePoint(p);
 }
@@ -256,31 +265,15 @@ std::vector<QrFinderPatternPtr> QrFinderPatternFinder::KeepCrossChecked(const st
     return kept;
 }
 
-std::vector<QrFinderPatternPtr> QrFinderPatternFinder::FindFinderPatterns(const GrayImage& image,
-                                                                          const std::atomic<bool>* expired) {
-    const auto stopped = [expired] { return expired && expired->load(std::memory_order_relaxed); };
-    RowScanHits scanned = ScanRowsAndSegments(image, kRowSegment);
-    QrHitList hits = std::move(scanned.Rows);
-    // A segment hit already found on its whole row counts once; the keys keep
-    // this linear on textured pictures with hits on every row.
-    const auto key = [](const QrFinderRowHit& h) {
-        return (static_cast<uint64_t>(static_cast<uint32_t>(h.StartY)) << 40) ^
-               (static_cast<uint64_t>(static_cast<uint32_t>(h.StartX)) << 20) ^ static_cast<uint32_t>(h.EndX);
-    };
-    std::unordered_set<uint64_t> seen;
-    seen.reserve(hits.size() * 2);
-    for (const QrFinderRowHit& h : hits) seen.insert(key(h));
-    for (const QrFinderRowHit& h : scanned.Segments)
-        if (seen.insert(key(h)).second) hits.push_back(h);
-    std::vector<QrFinderPatternPtr> candidates = BuildCandidates(hits, HitClusterParams{}, true);
-    RescanRowsAll(candidates, image, HitClusterParams{}, expired);
-    if (stopped()) return {};
-    candidates = KeepRowCheckedAndMerge(candidates);
-    AddColumnHitsAll(candidates, image, HitClusterParams{}, expired);
-    if (stopped()) return {};
-    candidates = KeepCrossChecked(candidates);
-    FinalizePatterns(candidates, image);
-    return KeepAxisConsistent(candidates);
+std::vector<QrFinderPatternPtr> QrFinderPatternFinder::RowCheckedCandidates(QrHitList hits, const GrayImage& image,
+                                                                            const std::atomic<bool>* expired) {
+    std::vector<QrFinderPatternPtr> candidates;
+    ForEachCandidate(hits, HitClusterParams{}, true, [&](QrFinderPatternPtr&& candidate) {
+        if (expired && expired->load(std::memory_order_relaxed)) return;
+        RescanRows(*candidate, image, HitClusterParams{});
+        if (PassesRowCheck(*candidate)) candidates.push_back(std::move(candidate));
+    });
+    return candidates;
 }
 
 }  // namespace zelkar::recognition

@@ -88,18 +88,26 @@ struct QrFinderPatternFinder {
     // Candidates from hits.
     static std::vector<QrHitList> ClusterHits(QrHitList hits, const HitClusterParams& params, bool useGrid);
     // With `shapeChecked`, only the candidates that pass the shape check.
-    static std::vector<QrFinderPatternPtr> BuildCandidates(const QrHitList& rowHits, const HitClusterParams& params,
+    static std::vector<QrFinderPatternPtr> BuildCandidates(QrHitList rowHits, const HitClusterParams& params,
                                                            bool shapeChecked);
     static PointBounds BoundsOfHits(const QrHitList& hits);
     static PointF CentreOfHits(const QrHitList& hits);
     static float DistanceToClusterCentre(const QrHitList& hits, Point p);
     static void RescanRows(QrFinderPattern& candidate, const GrayImage& image, const HitClusterParams& params);
+    // BuildCandidates (shape-checked), RescanRowsAll and the row check of
+    // KeepRowCheckedAndMerge candidate by candidate: those the check turns
+    // down (most on textures) are let go at once. With `expired` set the
+    // rescans stop (the list is then incomplete).
+    static std::vector<QrFinderPatternPtr> RowCheckedCandidates(QrHitList rowHits, const GrayImage& image,
+                                                                const std::atomic<bool>* expired = nullptr);
     static void AddColumnHits(QrFinderPattern& candidate, const GrayImage& image, const HitClusterParams& params);
     static void RescanRowsAll(const std::vector<QrFinderPatternPtr>& candidates, const GrayImage& image,
                               const HitClusterParams& params, const std::atomic<bool>* expired = nullptr);
     static void AddColumnHitsAll(const std::vector<QrFinderPatternPtr>& candidates, const GrayImage& image,
                                  const HitClusterParams& params, const std::atomic<bool>* expired = nullptr);
     static bool PassesShapeCheck(const QrFinderPattern& candidate);
+    // The shape check of a candidate with these row hits.
+    static bool ShapeFits(const QrHitList& rowHits);
     static bool PassesRowCheck(const QrFinderPattern& candidate);
     static bool PassesCrossCheck(const QrFinderPattern& candidate);
     static std::vector<QrFinderPatternPtr> KeepRowCheckedAndMerge(const std::vector<QrFinderPatternPtr>& list);

@@ -208,14 +208,34 @@ QrHitList QrFinderPatternFinder::ScanColumnsInBox(const GrayImage& image, const 
     return hits;
 }
 
+namespace {
+
+// The matches along the points: their pixels (light outside the picture) at
+// the strip's own level. Cuts are many and short: the pixels and the strip
+// buffers are kept by the thread, valid until the next call.
+const std::vector<RunPatternMatch>& MatchAlong(const GrayImage& image, const std::vector<Point>& points) {
+    thread_local std::vector<uint8_t> values;
+    thread_local QrStripScratch scratch;
+    values.clear();
+    const auto inside = [&](Point p) { return p.X >= 0 && p.Y >= 0 && p.X < image.Width && p.Y < image.Height; };
+    if (image.Pixels.size() == static_cast<size_t>(std::max(image.Width, 0)) * static_cast<size_t>(std::max(image.Height, 0))) {
+        const size_t stride = static_cast<size_t>(image.Width);
+        for (const Point& p : points)
+            values.push_back(inside(p) ? image.Pixels[static_cast<size_t>(p.X) + static_cast<size_t>(p.Y) * stride] : 255);
+    } else {
+        // A pixel array of another size: the checked read fails past its end.
+        for (const Point& p : points) values.push_back(inside(p) ? image.GetPixel(p.X, p.Y) : 255);
+    }
+    return QrFinderPatternFinder::MatchStrip(values, 0.7f, 0.75f, scratch);
+}
+
+}  // namespace
+
 QrHitList QrFinderPatternFinder::ScanPoints(const GrayImage& image, const std::vector<Point>& points, int32_t offsetX,
                                             int32_t offsetY) {
     QrHitList hits;
     if (points.empty()) return hits;
-    // Cuts are many and short: their buffers are kept by the thread.
-    thread_local QrStripScratch scratch;
-    const GrayImage strip = ScanRunAnalysis::SamplePoints(image, points, 255);
-    for (const RunPatternMatch& m : MatchStrip(strip.Pixels, 0.7f, 0.75f, scratch)) {
+    for (const RunPatternMatch& m : MatchAlong(image, points)) {
         const Point s = points.at(static_cast<size_t>(m.Start)), e = points.at(static_cast<size_t>(m.End));
         hits.push_back(QrFinderRowHit::Make(m.Score, {s.X + offsetX, s.Y + offsetY}, {e.X + offsetX, e.Y + offsetY}));
     }
@@ -231,28 +251,12 @@ std::optional<QrFinderRowHit> QrFinderPatternFinder::FinderNear(const GrayImage&
     // Within 2 pixels of the point; a quarter module for modules above 8
     // pixels, whose blur and tilt move the centre by more.
     const double tolerance = std::max(2.0, 0.25 * (static_cast<double>(L) - 2) / 4.9);
-    if (image.Pixels.size() != static_cast<size_t>(std::max(image.Width, 0)) * static_cast<size_t>(std::max(image.Height, 0))) {
-        for (const QrFinderRowHit& hit : ScanPoints(image, ImageOps::LinePoints(from, to), 0, 0)) {
-            const PointF c = hit.Centre();
-            if (Geometry2D::DistanceF(c.X, c.Y, x, y) < tolerance) return hit;
-        }
-        return std::nullopt;
-    }
-    // Cuts are many and short: the line's points, its pixels (light outside
-    // the picture, as ScanPoints samples them) and the strip buffers are kept
-    // by the thread, and the line is walked once.
+    // The first hit of the cut (ScanPoints without its list), the cut's
+    // points kept by the thread.
     thread_local std::vector<Point> points;
-    thread_local std::vector<uint8_t> values;
-    thread_local QrStripScratch scratch;
     points.clear();
-    values.clear();
-    const size_t stride = static_cast<size_t>(image.Width);
-    WalkLine(from, to, [&](Point p) {
-        points.push_back(p);
-        const bool inside = p.X >= 0 && p.Y >= 0 && p.X < image.Width && p.Y < image.Height;
-        values.push_back(inside ? image.Pixels[static_cast<size_t>(p.X) + static_cast<size_t>(p.Y) * stride] : 255);
-    });
-    for (const RunPatternMatch& m : MatchStrip(values, 0.7f, 0.75f, scratch)) {
+    WalkLine(from, to, [&](Point p) { points.push_back(p); });
+    for (const RunPatternMatch& m : MatchAlong(image, points)) {
         const QrFinderRowHit hit = QrFinderRowHit::Make(m.Score, points.at(static_cast<size_t>(m.Start)),
                                                         points.at(static_cast<size_t>(m.End)));
         const PointF c = hit.Centre();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <random>
 
 #include "recognition/core/binarizer.hpp"
@@ -18,9 +19,42 @@
 #include "recognition/datamatrix/reduced_mean_image.hpp"
 #include "recognition/datamatrix/whole_line_levels.hpp"
 #include "recognition/core/scan_threshold.hpp"
+#include "util/numeric.hpp"
 
 namespace zelkar::recognition {
 namespace {
+
+// The bilinear warp pixel by pixel, every read bounds-safe: the source
+// position in single precision, truncated; the nearest pixel on the last row
+// and column; `fill` outside the source or off the line at infinity.
+GrayImage PlainWarp(const GrayImage& source, int32_t width, int32_t height, const HomographyMatrix& mapping,
+                    uint8_t fill) {
+    GrayImage out(width, height, fill);
+    const std::array<float, 9>& h = mapping.Coefficients();
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+            const float w = h[6] * fx + h[7] * fy + h[8];
+            const float sy = (h[3] * fx + h[4] * fy + h[5]) / w;
+            const float sx = (h[0] * fx + h[1] * fy + h[2]) / w;
+            const int32_t col = SaturatingCast<int32_t>(sx), row = SaturatingCast<int32_t>(sy);
+            if (!(row >= 0 && row < source.Height && col >= 0 && col < source.Width && sx == sx && sy == sy)) continue;
+            uint8_t& target = out.Pixels[static_cast<size_t>(x) + static_cast<size_t>(y) * static_cast<size_t>(width)];
+            if (row >= source.Height - 1 || col >= source.Width - 1) {
+                target = GrayPixelAccess::GetPixel(source, col, row);
+                continue;
+            }
+            const float dx = sx - static_cast<float>(col), dy = sy - static_cast<float>(row);
+            const float p00 = GrayPixelAccess::GetPixel(source, col, row);
+            const float p10 = GrayPixelAccess::GetPixel(source, col + 1, row);
+            const float p01 = GrayPixelAccess::GetPixel(source, col, row + 1);
+            const float p11 = GrayPixelAccess::GetPixel(source, col + 1, row + 1);
+            float v = p00 * (1 - dx) * (1 - dy) + p10 * dx * (1 - dy) + p01 * dy * (1 - dx) + p11 * dx * dy + 0.5f;
+            v = std::clamp(v, 0.0f, 255.0f);
+            target = static_cast<uint8_t>(SaturatingCast<int32_t>(v));
+        }
+    return out;
+}
 
 TEST(InterpolatedWarp, GivesThePlainWarpsPixels) {
     // Random mappings that reach past every side of the source (and through
@@ -43,11 +77,12 @@ TEST(InterpolatedWarp, GivesThePlainWarpsPixels) {
         mapping.SetCoefficients(h);
         const int w = 1 + static_cast<int>(unit(random) * 70), ht = 1 + static_cast<int>(unit(random) * 50);
         const uint8_t fill = round % 2 == 0 ? 255 : 7;
-        const GrayImage plain = QuadrilateralWarp::WarpInterpolated(source, w, ht, mapping, fill);
+        const GrayImage plain = PlainWarp(source, w, ht, mapping, fill);
         InterpolatedWarp::Into(source, w, ht, mapping, fill, kept);
         ASSERT_EQ(kept.Width, w);
         ASSERT_EQ(kept.Height, ht);
         ASSERT_EQ(kept.Pixels, plain.Pixels) << round;
+        ASSERT_EQ(QuadrilateralWarp::WarpInterpolated(source, w, ht, mapping, fill).Pixels, plain.Pixels) << round;
     }
 }
 

@@ -3,6 +3,8 @@
 // for a symbol attempt all give what the plain forms give.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <random>
 
 #include "qr_test_support.hpp"
@@ -187,6 +189,59 @@ TEST(QrSharedWork, KeptSamplingsAreThoseOfTheirOwnPicture) {
                           c, 105, 105, QrGridSampler::RectangleToQuad(104, 104, quad), 255).Pixels);
         }
     }
+}
+
+// The finder search step by step, each step over the whole list.
+std::vector<QrFinderPatternPtr> StagedSearch(const GrayImage& image) {
+    const F::RowScanHits scanned = F::ScanRowsAndSegments(image, 512);
+    QrHitList hits = scanned.Rows;
+    for (const QrFinderRowHit& h : scanned.Segments) {
+        const bool seen = std::any_of(hits.begin(), hits.end(), [&](const QrFinderRowHit& o) {
+            return o.StartY == h.StartY && o.StartX == h.StartX && o.EndX == h.EndX;
+        });
+        if (!seen) hits.push_back(h);
+    }
+    std::vector<QrFinderPatternPtr> candidates = F::BuildCandidates(hits, HitClusterParams{}, true);
+    F::RescanRowsAll(candidates, image, HitClusterParams{});
+    candidates = F::KeepRowCheckedAndMerge(candidates);
+    F::AddColumnHitsAll(candidates, image, HitClusterParams{});
+    candidates = F::KeepCrossChecked(candidates);
+    F::FinalizePatterns(candidates, image);
+    return F::KeepAxisConsistent(candidates);
+}
+
+TEST(QrSharedWork, FinderSearchKeepsTheCandidatesOfItsSteps) {
+    // Symbols on grain dense enough for thousands of first candidates, most
+    // of them turned down by the row check, and bar rows.
+    const GrayImage grid = qrtest::ZintGrid(58, "--vers=3", "STEPS OF THE SEARCH");
+    if (grid.Width == 0) GTEST_SKIP() << "zint is not available";
+    const GrayImage symbol = qrtest::DrawGrid(grid, 4.5, 4, 9);
+    std::mt19937 random(11);
+    GrayImage grain(700, 420);
+    for (uint8_t& p : grain.Pixels) p = static_cast<uint8_t>(random() % 2 == 0 ? 40 + random() % 40 : 170 + random() % 60);
+    for (int32_t y = 0; y < symbol.Height && y < grain.Height; ++y)
+        for (int32_t x = 0; x < symbol.Width && 350 + x < grain.Width; ++x)
+            grain.Pixels[static_cast<size_t>(350 + x + y * grain.Width)] = symbol.Pixels[static_cast<size_t>(x + y * symbol.Width)];
+    size_t found = 0;
+    for (const GrayImage* image : {static_cast<const GrayImage*>(&grain), &symbol}) {
+        const std::vector<QrFinderPatternPtr> staged = StagedSearch(*image);
+        const std::vector<QrFinderPatternPtr> search = F::FindFinderPatterns(*image);
+        ASSERT_EQ(search.size(), staged.size());
+        for (size_t i = 0; i < search.size(); ++i) {
+            EXPECT_EQ(search[i]->CentreX, staged[i]->CentreX) << i;
+            EXPECT_EQ(search[i]->CentreY, staged[i]->CentreY) << i;
+            EXPECT_EQ(search[i]->RowHits.size(), staged[i]->RowHits.size()) << i;
+            EXPECT_EQ(search[i]->ColumnHits.size(), staged[i]->ColumnHits.size()) << i;
+            EXPECT_EQ(search[i]->Primary().Width, staged[i]->Primary().Width) << i;
+        }
+        found += search.size();
+    }
+    EXPECT_GE(found, 6u);
+    const GrayImage bars = BarPicture(1301, 60, 5);
+    EXPECT_EQ(F::FindFinderPatterns(bars).size(), StagedSearch(bars).size());
+    // A search out of time gives nothing.
+    const std::atomic<bool> expired{true};
+    EXPECT_TRUE(F::FindFinderPatterns(grain, &expired).empty());
 }
 
 }  // namespace
