@@ -1,14 +1,18 @@
 #include "recognition/linear/code16k_reader.hpp"
 
 #include <algorithm>
+#include <array>
+#include <span>
 #include <typeinfo>
 
 #include "symbology/bar_code_read_type.hpp"
 #include "recognition/linear/code16k_definition.hpp"
 #include "recognition/linear/edge_distance_engine.hpp"
+#include "recognition/linear/grid_line_source.hpp"
 #include "recognition/linear/result_collector.hpp"
 #include "recognition/linear/row_decoder.hpp"
 #include "recognition/linear/scan_line.hpp"
+#include "recognition/pipeline/scan_context.hpp"
 
 namespace zelkar::recognition {
 
@@ -28,6 +32,28 @@ bool RowKnown(const ScanLine& line, int32_t group, int32_t row) {
                                [&](const auto& r) { return r->GroupNumber == group && r->RowNumber == row; });
 }
 
+// The regions (families) of a scan swept for rows from a line that read none.
+struct Code16KSweptFamilies {
+    std::vector<int32_t> Families;
+};
+
+// Whether the line's runs start with a start pattern and end with a stop
+// pattern: a line across a turned symbol runs from one row into another
+// and reads no row, but its ends lie on the start of one row and the stop
+// of another.
+bool EndsOnStartAndStop(LocatedScanLine& line) {
+    const std::vector<int32_t>& runs = line.GetRunLengths(line.GetThreshold());
+    const Code16KDefinition& d = Code16KDefinition::Instance();
+    const auto s = static_cast<size_t>(d.GetStartElementCount()), e = static_cast<size_t>(d.GetStopElementCount());
+    // Light first and last: quiet, the elements of a row or more, quiet.
+    if (runs.size() < static_cast<size_t>(d.GetMinElementCount()) + 2 || runs.size() % 2 == 0) return false;
+    const std::span<const int32_t> all(runs);
+    std::array<int32_t, EdgeDistanceEngine::kMostElements> modules{};
+    int16_t value = 0;
+    return EdgeDistanceEngine::MatchByEdges(all.subspan(1, s), d, PatternKind::Start, modules, value) &&
+           EdgeDistanceEngine::MatchByEdges(all.subspan(runs.size() - 1 - e, e), d, PatternKind::Stop, modules, value);
+}
+
 }  // namespace
 
 int32_t Code16KReader::RowNumberOf(int32_t startValue, int32_t stopValue) {
@@ -39,7 +65,11 @@ int32_t Code16KReader::RowNumberOf(int32_t startValue, int32_t stopValue) {
 }
 
 int32_t Code16KReader::Read(ScanLine& line, const LinearReaderSettings& settings) {
-    if (typeid(line) != typeid(LocatedScanLine)) return 0;
+    // Located lines, and the grid lines laid over a picture whose regions
+    // gave none (a tall symbol whose row separators hide its bars from the
+    // locator): they cross every row of an upright or quarter-turned symbol.
+    const bool located = typeid(line) == typeid(LocatedScanLine);
+    if (!located && typeid(line) != typeid(GridScanLine)) return 0;
     const ResultLog candidates = LinearRowDecoder::DecodeRow(EdgeDistanceEngine::Instance(), line,
                                                              Code16KDefinition::Instance(), settings.CollectCandidates);
     bool found = false;
@@ -56,7 +86,19 @@ int32_t Code16KReader::Read(ScanLine& line, const LinearReaderSettings& settings
     // A symbol of this region: its other rows, from the first line of the
     // first pass that reads a row not read before in the region (lines that
     // read known rows would sweep the same area again).
-    if (found && !settings.CollectCandidates) SweepRows(static_cast<LocatedScanLine&>(line));
+    if (!located || settings.CollectCandidates) return static_cast<int32_t>(candidates.size());
+    auto& locatedLine = static_cast<LocatedScanLine&>(line);
+    if (found) {
+        SweepRows(locatedLine);
+    } else if (candidates.empty() && line.Observer()) {
+        // A line that crosses the rows of a turned symbol: the region is
+        // swept once, turned up to the sweep's largest angle.
+        auto& swept = line.Context().Shared<Code16KSweptFamilies>().Families;
+        if (std::find(swept.begin(), swept.end(), line.Index) == swept.end() && EndsOnStartAndStop(locatedLine)) {
+            swept.push_back(line.Index);
+            SweepRows(locatedLine);
+        }
+    }
     return static_cast<int32_t>(candidates.size());
 }
 
