@@ -37,21 +37,29 @@ struct Code16KSweptFamilies {
     std::vector<int32_t> Families;
 };
 
-// Whether the line's runs start with a start pattern and end with a stop
-// pattern: a line across a turned symbol runs from one row into another
-// and reads no row, but its ends lie on the start of one row and the stop
-// of another.
+// Elements a line from one row into the next may gain over a row's.
+constexpr size_t kCrossingElements = 12;
+
+// Whether the line's runs start with a start pattern and a symbol
+// character and end with a character and a stop pattern, with about a
+// row's elements between: a line across a turned symbol runs from one row
+// into another and reads no row, but its ends lie on two rows' ends.
 bool EndsOnStartAndStop(LocatedScanLine& line) {
     const std::vector<int32_t>& runs = line.GetRunLengths(line.GetThreshold());
     const Code16KDefinition& d = Code16KDefinition::Instance();
     const auto s = static_cast<size_t>(d.GetStartElementCount()), e = static_cast<size_t>(d.GetStopElementCount());
+    const auto c = static_cast<size_t>(d.GetCharacterElementCount());
+    const auto row = static_cast<size_t>(d.GetMinElementCount());
     // Light first and last: quiet, the elements of a row or more, quiet.
-    if (runs.size() < static_cast<size_t>(d.GetMinElementCount()) + 2 || runs.size() % 2 == 0) return false;
+    if (runs.size() < row + 2 || runs.size() > row + 2 + kCrossingElements || runs.size() % 2 == 0) return false;
     const std::span<const int32_t> all(runs);
+    const size_t stop = runs.size() - 1 - e;
     std::array<int32_t, EdgeDistanceEngine::kMostElements> modules{};
     int16_t value = 0;
     return EdgeDistanceEngine::MatchByEdges(all.subspan(1, s), d, PatternKind::Start, modules, value) &&
-           EdgeDistanceEngine::MatchByEdges(all.subspan(runs.size() - 1 - e, e), d, PatternKind::Stop, modules, value);
+           EdgeDistanceEngine::MatchByEdges(all.subspan(stop, e), d, PatternKind::Stop, modules, value) &&
+           EdgeDistanceEngine::MatchByEdges(all.subspan(1 + s, c), d, PatternKind::Character, modules, value) &&
+           EdgeDistanceEngine::MatchByEdges(all.subspan(stop - c, c), d, PatternKind::Character, modules, value);
 }
 
 }  // namespace
@@ -70,8 +78,12 @@ int32_t Code16KReader::Read(ScanLine& line, const LinearReaderSettings& settings
     // locator): they cross every row of an upright or quarter-turned symbol.
     const bool located = typeid(line) == typeid(LocatedScanLine);
     if (!located && typeid(line) != typeid(GridScanLine)) return 0;
-    const ResultLog candidates = LinearRowDecoder::DecodeRow(EdgeDistanceEngine::Instance(), line,
-                                                             Code16KDefinition::Instance(), settings.CollectCandidates);
+    // Grid lines run the width of the picture, many over no symbol: they get
+    // the plain decode only.
+    const LinearDecodingEngine& plain = MultiWidthEngine::Instance();
+    const LinearDecodingEngine& engine = located ? EdgeDistanceEngine::Instance() : plain;
+    const ResultLog candidates =
+        LinearRowDecoder::DecodeRow(engine, line, Code16KDefinition::Instance(), settings.CollectCandidates);
     bool found = false;
     for (const auto& candidate : candidates) {
         // A row holds five symbol characters; a reading of more or fewer

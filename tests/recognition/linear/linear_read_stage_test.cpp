@@ -340,7 +340,8 @@ TEST(LinearMergePasses, RowsOfAQuarterTurnedSymbolAreOneReading) {
         EXPECT_EQ(list[0], both[c.kept]) << c.first[0].X << "," << c.first[0].Y;
     }
     // Other texts at one place are other readings.
-    ResultLog two = {Result(text, R::EAN13, Box(56, 129, 4, 337)), Result(u"356007016951", R::EAN13, Box(98, 130, 4, 336))};
+    ResultLog two = {Result(text, R::EAN13, Box(56, 129, 4, 337)),
+                     Result(u"356007016951", R::EAN13, Box(98, 130, 4, 336))};
     LinearMergePasses::RemoveDuplicates(two);
     EXPECT_EQ(two.size(), 2u);
 }
