@@ -1,14 +1,18 @@
 #include "recognition/linear/code16k_reader.hpp"
 
 #include <algorithm>
+#include <array>
+#include <span>
 #include <typeinfo>
 
 #include "symbology/bar_code_read_type.hpp"
 #include "recognition/linear/code16k_definition.hpp"
 #include "recognition/linear/edge_distance_engine.hpp"
+#include "recognition/linear/grid_line_source.hpp"
 #include "recognition/linear/result_collector.hpp"
 #include "recognition/linear/row_decoder.hpp"
 #include "recognition/linear/scan_line.hpp"
+#include "recognition/pipeline/scan_context.hpp"
 
 namespace zelkar::recognition {
 
@@ -28,6 +32,36 @@ bool RowKnown(const ScanLine& line, int32_t group, int32_t row) {
                                [&](const auto& r) { return r->GroupNumber == group && r->RowNumber == row; });
 }
 
+// The regions (families) of a scan swept for rows from a line that read none.
+struct Code16KSweptFamilies {
+    std::vector<int32_t> Families;
+};
+
+// Elements a line from one row into the next may gain over a row's.
+constexpr size_t kCrossingElements = 12;
+
+// Whether the line's runs start with a start pattern and a symbol
+// character and end with a character and a stop pattern, with about a
+// row's elements between: a line across a turned symbol runs from one row
+// into another and reads no row, but its ends lie on two rows' ends.
+bool EndsOnStartAndStop(LocatedScanLine& line) {
+    const std::vector<int32_t>& runs = line.GetRunLengths(line.GetThreshold());
+    const Code16KDefinition& d = Code16KDefinition::Instance();
+    const auto s = static_cast<size_t>(d.GetStartElementCount()), e = static_cast<size_t>(d.GetStopElementCount());
+    const auto c = static_cast<size_t>(d.GetCharacterElementCount());
+    const auto row = static_cast<size_t>(d.GetMinElementCount());
+    // Light first and last: quiet, the elements of a row or more, quiet.
+    if (runs.size() < row + 2 || runs.size() > row + 2 + kCrossingElements || runs.size() % 2 == 0) return false;
+    const std::span<const int32_t> all(runs);
+    const size_t stop = runs.size() - 1 - e;
+    std::array<int32_t, EdgeDistanceEngine::kMostElements> modules{};
+    int16_t value = 0;
+    return EdgeDistanceEngine::MatchByEdges(all.subspan(1, s), d, PatternKind::Start, modules, value) &&
+           EdgeDistanceEngine::MatchByEdges(all.subspan(stop, e), d, PatternKind::Stop, modules, value) &&
+           EdgeDistanceEngine::MatchByEdges(all.subspan(1 + s, c), d, PatternKind::Character, modules, value) &&
+           EdgeDistanceEngine::MatchByEdges(all.subspan(stop - c, c), d, PatternKind::Character, modules, value);
+}
+
 }  // namespace
 
 int32_t Code16KReader::RowNumberOf(int32_t startValue, int32_t stopValue) {
@@ -39,9 +73,17 @@ int32_t Code16KReader::RowNumberOf(int32_t startValue, int32_t stopValue) {
 }
 
 int32_t Code16KReader::Read(ScanLine& line, const LinearReaderSettings& settings) {
-    if (typeid(line) != typeid(LocatedScanLine)) return 0;
-    const ResultLog candidates = LinearRowDecoder::DecodeRow(EdgeDistanceEngine::Instance(), line,
-                                                             Code16KDefinition::Instance(), settings.CollectCandidates);
+    // Located lines, and the grid lines laid over a picture whose regions
+    // gave none (a tall symbol whose row separators hide its bars from the
+    // locator): they cross every row of an upright or quarter-turned symbol.
+    const bool located = typeid(line) == typeid(LocatedScanLine);
+    if (!located && typeid(line) != typeid(GridScanLine)) return 0;
+    // Grid lines run the width of the picture, many over no symbol: they get
+    // the plain decode only.
+    const LinearDecodingEngine& plain = MultiWidthEngine::Instance();
+    const LinearDecodingEngine& engine = located ? EdgeDistanceEngine::Instance() : plain;
+    const ResultLog candidates =
+        LinearRowDecoder::DecodeRow(engine, line, Code16KDefinition::Instance(), settings.CollectCandidates);
     bool found = false;
     for (const auto& candidate : candidates) {
         // A row holds five symbol characters; a reading of more or fewer
@@ -56,7 +98,19 @@ int32_t Code16KReader::Read(ScanLine& line, const LinearReaderSettings& settings
     // A symbol of this region: its other rows, from the first line of the
     // first pass that reads a row not read before in the region (lines that
     // read known rows would sweep the same area again).
-    if (found && !settings.CollectCandidates) SweepRows(static_cast<LocatedScanLine&>(line));
+    if (!located || settings.CollectCandidates) return static_cast<int32_t>(candidates.size());
+    auto& locatedLine = static_cast<LocatedScanLine&>(line);
+    if (found) {
+        SweepRows(locatedLine);
+    } else if (candidates.empty() && line.Observer()) {
+        // A line that crosses the rows of a turned symbol: the region is
+        // swept once, turned up to the sweep's largest angle.
+        auto& swept = line.Context().Shared<Code16KSweptFamilies>().Families;
+        if (std::find(swept.begin(), swept.end(), line.Index) == swept.end() && EndsOnStartAndStop(locatedLine)) {
+            swept.push_back(line.Index);
+            SweepRows(locatedLine);
+        }
+    }
     return static_cast<int32_t>(candidates.size());
 }
 

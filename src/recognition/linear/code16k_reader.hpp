@@ -1,6 +1,7 @@
 #pragma once
 // The Code 16K reader in two steps: Read reports each row read on a located
-// line with its row number and its raw symbol values; after all lines the
+// line (or a grid line of a picture whose regions gave no line) with its row
+// number and its raw symbol values; after all lines the
 // read stage hands the rows of one symbol to DecodeStackedRows, which joins
 // them, decodes the code sets and validates both check characters whatever
 // the check mode.

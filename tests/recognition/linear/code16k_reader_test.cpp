@@ -4,7 +4,6 @@
 // library's own encoder read back.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -13,8 +12,10 @@
 #include "generation/linear_gs1_postal/code16k_encoder.hpp"
 #include "recognition/linear/code16k_definition.hpp"
 #include "recognition/linear/code16k_reader.hpp"
+#include "recognition/linear/grid_line_source.hpp"
 #include "recognition/linear/linear_merge_passes.hpp"
 #include "recognition/linear/result_collector.hpp"
+#include "recognition/linear/scan_sources.hpp"
 #include "symbology/bar_code_read_type.hpp"
 #include "util/errors.hpp"
 #include "util/text.hpp"
@@ -176,6 +177,28 @@ TEST(Code16KReader, OnlyLocatedLinesGiveRows) {
     EXPECT_TRUE(ReadRow(FromModules(rows[0], 2, 20), &Code16KReader::Read).empty());
 }
 
+// The grid lines laid over a picture whose regions gave no line read rows
+// too, each row with its number: a row left to right, and one turned upside
+// down right to left.
+TEST(Code16KReader, GridLinesGiveRows) {
+    const std::vector<std::string> rows = zelkar::testing::ZintRows(kZintCode16K, "Hello World 123");
+    ASSERT_GE(rows.size(), 3u);
+    for (size_t r = 0; r < rows.size(); ++r) {
+        for (const bool backwards : {false, true}) {
+            GrayScene scene(FromModules(backwards ? std::string(rows[r].rbegin(), rows[r].rend()) : rows[r], 2, 20));
+            scene.context.ReadTypes = Flag(R::Code16K);
+            const int32_t w = scene.context.Gray->Width, y = 10;
+            ScanSourceSet set(scene.context);
+            GridScanLine line(backwards ? w - 1 : 0, y, backwards ? 0 : w - 1, y, scene.context, set.NewCollector(),
+                              &set, backwards ? 180.0f : 0.0f);
+            Code16KReader::Read(line, {});
+            ASSERT_EQ(line.Results().size(), 1u) << r << (backwards ? " backwards" : "");
+            EXPECT_EQ(line.Results()[0]->RowNumber, static_cast<int32_t>(r + 1));
+            EXPECT_EQ(line.Results()[0]->GetText().size(), Code16KReader::kRowCharacters);
+        }
+    }
+}
+
 // zint symbols of 2 to 16 rows with code-set changes across rows, at 1.5-4
 // px a module (2.5 px: modules of 2 and 3 px by turns), upright, quarter
 // turns, small angles.
@@ -203,13 +226,10 @@ TEST(Code16KReader, ZintSymbols) {
                     EXPECT_NE(one.check.find(u';'), std::u16string::npos);
                 }
                 if (r.size() == 1) continue;
-                // At 1.5 px the locator finds no region over the symbol of
-                // 13 rows upright, upside down and at 270 degrees (only grid
-                // lines, which give no Code 16K rows), over some turned ones
-                // none, and the lines of others cross the rows.
-                const bool quarter = std::fmod(turn, 90.0) == 0;
-                (px >= 2 || (quarter && text.size() < 100) ? misses : soft) +=
-                    "\n  " + at + ": " + std::to_string(r.size());
+                // At 1.5 px and -4 degrees the locator finds no region over
+                // some symbols, and the grid lines laid instead cross their
+                // rows.
+                (px < 2 && turn == -4.0 ? soft : misses) += "\n  " + at + ": " + std::to_string(r.size());
             }
         }
     }
@@ -226,7 +246,7 @@ TEST(Code16KReader, ZintSymbols) {
 TEST(Code16KReader, RepeatedScansAgree) {
     const std::string tall = std::string(70, '7') + "abcdefghij" + std::string(20, '9') + "XYZ";
     const struct { std::string text; double turn; } cases[] = {
-        {tall, 90}, {tall, 270}, {"Hello World 123", 3}, {"Hello World 123", 0}, {"AB", 7}};
+        {tall, 90}, {tall, 270}, {"Hello World 123", 3}, {"Hello World 123", 0}, {"AB", 7}, {"Hello World 123", -4}};
     std::vector<GrayImage> pictures;
     for (const auto& c : cases) pictures.push_back(ZintPicture(kZintCode16K, c.text, 1.5, c.turn));
     const auto texts = [](const ResultLog& log) {

@@ -307,5 +307,44 @@ TEST(LinearMergePasses, RemoveDuplicates) {
               (std::vector<std::u16string>{u"upright"}));
 }
 
+// Two lines down one EAN-13 turned by a quarter turn: their rectangles run
+// down the picture, a few pixels across, side by side along the same bars
+// (neither holds a corner of the other). One symbol gives one reading: the
+// better one, of equal ones that of the longer line, in either order.
+TEST(LinearMergePasses, RowsOfAQuarterTurnedSymbolAreOneReading) {
+    const std::u16string text = u"356007016944";
+    const struct {
+        std::vector<Point> first, second;
+        float q1, q2;
+        size_t kept;  // index of the survivor, 2 for both
+    } cases[] = {
+        {Box(56, 129, 4, 337), Box(98, 130, 4, 336), 100, 100, 0},  // equal: the longer line
+        {Box(117, 37, 4, 239), Box(84, 124, 4, 154), 100, 100, 0},  // one line left the symbol early
+        {Box(84, 124, 4, 154), Box(117, 37, 4, 239), 100, 100, 1},
+        {Box(117, 37, 4, 239), Box(84, 124, 4, 154), 90, 100, 1},   // the better reading
+        {Box(36, 11, 288, 4), Box(36, 60, 286, 4), 100, 100, 0},    // upright, as before
+        {Box(36, 11, 288, 4), Box(37, 60, 288, 4), 100, 100, 0},
+        {Box(56, 129, 4, 337), Box(456, 129, 4, 337), 100, 100, 2}, // two labels side by side
+        {Box(56, 129, 4, 337), Box(56, 600, 4, 337), 100, 100, 2},  // one above the other
+        {Box(56, 129, 4, 337), Box(98, 130, 337, 4), 100, 100, 2},  // across each other
+    };
+    for (const auto& c : cases) {
+        ResultLog list = {Result(text, R::EAN13, c.first, c.q1), Result(text, R::EAN13, c.second, c.q2)};
+        const ResultLog both = list;
+        LinearMergePasses::RemoveDuplicates(list);
+        if (c.kept == 2) {
+            EXPECT_EQ(list.size(), 2u) << c.first[0].X << "," << c.first[0].Y;
+            continue;
+        }
+        ASSERT_EQ(list.size(), 1u) << c.first[0].X << "," << c.first[0].Y;
+        EXPECT_EQ(list[0], both[c.kept]) << c.first[0].X << "," << c.first[0].Y;
+    }
+    // Other texts at one place are other readings.
+    ResultLog two = {Result(text, R::EAN13, Box(56, 129, 4, 337)),
+                     Result(u"356007016951", R::EAN13, Box(98, 130, 4, 336))};
+    LinearMergePasses::RemoveDuplicates(two);
+    EXPECT_EQ(two.size(), 2u);
+}
+
 }  // namespace
 }  // namespace zelkar::recognition::testing
