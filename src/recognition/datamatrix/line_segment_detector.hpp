@@ -30,9 +30,11 @@ public:
     // Every cell never free again, for a grid of this size (the storage is kept).
     void Release() { std::vector<uint8_t>().swap(marks_); }
     size_t Bytes() const { return marks_.capacity(); }
+    // The cells round the grid are never free; one more byte past the last
+    // lets a neighbourhood be read as three 4-byte rows.
     void Reset(int32_t width, int32_t height) {
         stride_ = static_cast<size_t>(width) + 2;
-        marks_.assign(stride_ * (static_cast<size_t>(height) + 2), 2);
+        marks_.assign(stride_ * (static_cast<size_t>(height) + 2) + 1, 2);
     }
     size_t Index(int32_t x, int32_t y) const { return (static_cast<size_t>(y) + 1) * stride_ + static_cast<size_t>(x) + 1; }
     uint8_t& At(int32_t x, int32_t y) { return marks_[Index(x, y)]; }

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "util/errors.hpp"
 
@@ -17,6 +21,50 @@ size_t Index(const FloatGrid& g, int32_t x, int32_t y) {
 float DistanceF(float x1, float y1, float x2, float y2) {
     const float dx = x1 - x2, dy = y1 - y2;
     return std::sqrt(dx * dx + dy * dy);
+}
+
+}  // namespace
+
+namespace {
+
+// Neighbours in growing order (x outer, y inner), the pixel itself left out.
+constexpr int32_t kDx[8] = {-1, -1, -1, 0, 0, 1, 1, 1};
+constexpr int32_t kDy[8] = {-1, 0, 1, -1, 1, -1, 0, 1};
+
+// Bit n of entry i is set when neighbour n is free in the 3 x 3 block whose
+// free cells are the bits of i (bit 3 (dy + 1) + dx + 1).
+struct NeighbourBits {
+    uint8_t Of[512];
+    constexpr NeighbourBits() : Of() {
+        for (int i = 0; i < 512; ++i) {
+            int bits = 0;
+            for (int n = 0; n < 8; ++n)
+                if ((i >> (3 * (kDy[n] + 1) + kDx[n] + 1)) & 1) bits |= 1 << n;
+            Of[i] = static_cast<uint8_t>(bits);
+        }
+    }
+};
+constexpr NeighbourBits kNeighbourBits;
+
+// The free neighbours of the used-map cell `centre` as bits in growing order.
+// Reads the three rows from one cell left of the block to two right of it
+// (the map keeps a byte past its last cell).
+inline uint32_t FreeNeighbours(const uint8_t* centre, ptrdiff_t stride) {
+#if defined(__SSE2__)
+    int32_t rows[3];
+    std::memcpy(&rows[0], centre - stride - 1, 4);
+    std::memcpy(&rows[1], centre - 1, 4);
+    std::memcpy(&rows[2], centre + stride - 1, 4);
+    const __m128i cells = _mm_setr_epi32(rows[0], rows[1], rows[2], -1);
+    const auto free = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(cells, _mm_setzero_si128())));
+    const uint32_t block = (free & 0x7u) | ((free >> 1) & 0x38u) | ((free >> 2) & 0x1c0u);
+#else
+    uint32_t block = 0;
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+            block |= static_cast<uint32_t>(centre[dy * stride + dx] == 0) << (3 * (dy + 1) + dx + 1);
+#endif
+    return kNeighbourBits.Of[block];
 }
 
 }  // namespace
@@ -45,37 +93,36 @@ float RegionGrower::Grow(PackedPixel seed, const LevelLineField& field, std::vec
     static const double kTanInside = std::tan(LineSegmentDetector::kTolerance - 1e-5);
     static const double kTanOutside = std::tan(LineSegmentDetector::kTolerance + 1e-5);
     const bool usual = tolerance == LineSegmentDetector::kTolerance;
-    const double tanInside = usual ? kTanInside : std::tan(tolerance - 1e-5);
-    const double tanOutside = usual ? kTanOutside : std::tan(tolerance + 1e-5);
-    // Neighbours with x outer and y inner, the pixel itself left out (taken).
-    static constexpr int32_t kDx[8] = {-1, -1, -1, 0, 0, 1, 1, 1};
-    static constexpr int32_t kDy[8] = {-1, 0, 1, -1, 1, -1, 0, 1};
-    ptrdiff_t markStep[8], angleStep[8];
+    const double tanInside = !quick ? 0 : usual ? kTanInside : std::tan(tolerance - 1e-5);
+    const double tanOutside = !quick ? 0 : usual ? kTanOutside : std::tan(tolerance + 1e-5);
+    ptrdiff_t markStep[8], cellStep[8];
     for (int n = 0; n < 8; ++n) {
         markStep[n] = kDy[n] * stride + kDx[n];
-        angleStep[n] = static_cast<ptrdiff_t>(kDy[n]) * w + kDx[n];
+        cellStep[n] = static_cast<ptrdiff_t>(kDy[n]) * w + kDx[n];
     }
+    // The sums in double (exact), and the bound below which a projection is
+    // clearly negative, kept with them.
+    double sx = sumX, sy = sumY;
+    double negative = -1e-6 * (std::fabs(sx) + std::fabs(sy));
     for (size_t i = 0; i < region.size(); ++i) {
         const int32_t px = region[i].X, py = region[i].Y;
-        const ptrdiff_t markBase = static_cast<ptrdiff_t>(used.Index(px, py));
-        const ptrdiff_t angleBase = static_cast<ptrdiff_t>(Index(field.Angles, px, py));
-        // The free neighbours first (positions outside the grid and pixels
-        // without an angle are never free): taking one neighbour frees or
-        // takes no other, so the mask stays true while they are tested.
-        uint32_t free = 0;
-        for (int n = 0; n < 8; ++n) free |= static_cast<uint32_t>(marks[markBase + markStep[n]] == 0) << n;
+        uint8_t* const centre = marks + used.Index(px, py);
+        const ptrdiff_t cellBase = static_cast<ptrdiff_t>(Index(field.Angles, px, py));
+        // Taking one neighbour frees or takes no other, so the mask of the free
+        // ones (positions outside the grid and pixels without an angle are
+        // never free) stays true while they are tested.
+        uint32_t free = FreeNeighbours(centre, stride);
         while (free != 0) {
             const int n = __builtin_ctz(free);
             free &= free - 1;
-            const size_t k = static_cast<size_t>(angleBase + angleStep[n]);
+            const size_t k = static_cast<size_t>(cellBase + cellStep[n]);
             bool aligned;
             const float cosine = cs[2 * k], sine = cs[2 * k + 1];
-            const double c = static_cast<double>(sumX) * cosine + static_cast<double>(sumY) * sine;
-            const double sn = std::fabs(static_cast<double>(sumX) * sine - static_cast<double>(sumY) * cosine);
+            const double c = sx * cosine + sy * sine;
+            const double sn = std::fabs(sx * sine - sy * cosine);
             if (quick && c > 0 && sn < c * tanInside) {
                 aligned = true;
-            } else if (quick && ((c > 0 && sn > c * tanOutside) ||
-                                 c < -1e-6 * (std::fabs(static_cast<double>(sumX)) + std::fabs(static_cast<double>(sumY))))) {
+            } else if (quick && ((c > 0 && sn > c * tanOutside) || c < negative)) {
                 aligned = false;
             } else {
                 if (stale) {
@@ -86,9 +133,12 @@ float RegionGrower::Grow(PackedPixel seed, const LevelLineField& field, std::vec
             }
             if (!aligned) continue;
             region.push_back({static_cast<int16_t>(px + kDx[n]), static_cast<int16_t>(py + kDy[n])});
-            marks[markBase + markStep[n]] = 1;
+            centre[markStep[n]] = 1;
             sumX += cosine;
             sumY += sine;
+            sx = sumX;
+            sy = sumY;
+            negative = -1e-6 * (std::fabs(sx) + std::fabs(sy));
             stale = true;
         }
     }
