@@ -70,10 +70,12 @@ public:
 
 private:
     // rows(y) gives row y of the image as floats, valid while row y - 1 is in use.
-    template <class Rows>
-    void Build(int32_t width, int32_t height, Rows rows, double tolerance);
+    // The grids sized to the picture, their storage lent by the thread.
+    void Prepare(int32_t width, int32_t height);
     template <class Rows>
     void ComputeGradient(int32_t width, int32_t height, Rows rows, double threshold);
+    // The same values from whole 8-bit differences.
+    void ComputeGrayGradient(const GrayImage& image, double threshold);
     void PseudoOrder();
 
     // The largest magnitude of columns 0 .. W-2 and rows 0 .. H-2.
