@@ -74,11 +74,7 @@ void LevelLineField::ComputeGrayGradient(const GrayImage& image, double threshol
         float* magnitudes = Magnitudes.Cells.data() + first;
         float* angles = Angles.Cells.data() + first;
         float* cs = CosineSine.data() + 2 * first;
-        const auto pixel = [&](int32_t x) {
-            const int32_t c1 = lower[x + 1] - upper[x], c2 = upper[x + 1] - lower[x];
-            const int32_t sum = c1 * c1 + c2 * c2;
-            magnitudes[x] = MagnitudeOf(sum);
-            most = std::max(most, sum);
+        const auto angleOf = [&](int32_t x, int32_t c1, int32_t c2, int32_t sum) {
             float angle = kNotDefined, cosine = 0, sine = 0;
             if (sum >= least) {
                 const GradientAngles::Entry& e = angleTable.OfWhole(c1, c2);
@@ -89,6 +85,13 @@ void LevelLineField::ComputeGrayGradient(const GrayImage& image, double threshol
             angles[x] = angle;
             cs[2 * x] = cosine;
             cs[2 * x + 1] = sine;
+        };
+        const auto pixel = [&](int32_t x) {
+            const int32_t c1 = lower[x + 1] - upper[x], c2 = upper[x + 1] - lower[x];
+            const int32_t sum = c1 * c1 + c2 * c2;
+            magnitudes[x] = MagnitudeOf(sum);
+            most = std::max(most, sum);
+            angleOf(x, c1, c2, sum);
         };
         int32_t x = 0;
 #if defined(__SSE2__)
@@ -122,7 +125,13 @@ void LevelLineField::ComputeGrayGradient(const GrayImage& image, double threshol
                 _mm_storeu_ps(angles + x + 4, none);
                 for (int i = 0; i < 4; ++i) _mm_storeu_ps(cs + 2 * x + 4 * i, nothing);
             } else {
-                for (int32_t i = 0; i < 8; ++i) pixel(x + i);
+                alignas(16) int16_t first[8], second[8];
+                alignas(16) int32_t sums[8];
+                _mm_store_si128(reinterpret_cast<__m128i*>(first), c1);
+                _mm_store_si128(reinterpret_cast<__m128i*>(second), c2);
+                _mm_store_si128(reinterpret_cast<__m128i*>(sums), sumsLow);
+                _mm_store_si128(reinterpret_cast<__m128i*>(sums + 4), sumsHigh);
+                for (int32_t i = 0; i < 8; ++i) angleOf(x + i, first[i], second[i], sums[i]);
             }
         }
         alignas(16) int32_t lanes[4];

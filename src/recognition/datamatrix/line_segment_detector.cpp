@@ -121,25 +121,19 @@ std::vector<SegmentRectangle> LineSegmentDetector::DetectInField(const LevelLine
                     image.Width);
     }
     std::vector<PackedPixel>& region = ThreadLsdStorage().Region;
-    // Seeds come in order of strength, all over the grid: the marks and the
-    // cosines and sines round a seed some places ahead are fetched early.
+    // Seeds come in order of strength, all over the grid: the mark and the
+    // cosine and sine of a seed some places ahead are fetched early (most
+    // seeds are taken by then; a grown one reads its rows itself).
     constexpr size_t kAhead = 8;
     const std::vector<PackedPixel>& order = field.Order;
     const uint8_t* marks = used.Data();
     const float* cs = field.CosineSine.data();
     const auto w = static_cast<ptrdiff_t>(image.Width);
-    const auto stride = static_cast<ptrdiff_t>(used.Stride());
     for (size_t s = 0; s < order.size(); ++s) {
         if (s + kAhead < order.size()) {
             const PackedPixel next = order[s + kAhead];
-            const auto m = static_cast<ptrdiff_t>(used.Index(next.X, next.Y));
-            const ptrdiff_t k = 2 * (static_cast<ptrdiff_t>(next.Y) * w + next.X);
-            Prefetch(marks + m - stride);
-            Prefetch(marks + m);
-            Prefetch(marks + m + stride);
-            Prefetch(cs + k);
-            if (next.Y > 0) Prefetch(cs + k - 2 * w);
-            if (next.Y + 1 < image.Height) Prefetch(cs + k + 2 * w);
+            Prefetch(marks + used.Index(next.X, next.Y));
+            Prefetch(cs + 2 * (static_cast<ptrdiff_t>(next.Y) * w + next.X));
         }
         const PackedPixel pixel = order[s];
         if (used.At(pixel.X, pixel.Y) != 0) continue;

@@ -5,6 +5,7 @@
 // whose angle agrees within 22.5 degrees, each region approximated by a
 // rectangle, refined when too sparse, and kept when meaningful.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -35,7 +36,12 @@ public:
     void Reset(int32_t width, int32_t height) {
         stride_ = static_cast<size_t>(width) + 2;
         marks_.assign(stride_ * (static_cast<size_t>(height) + 2) + 1, 2);
+        const auto s = static_cast<ptrdiff_t>(stride_);
+        const ptrdiff_t steps[8] = {-s - 1, -1, s - 1, -s, s, -s + 1, 1, s + 1};
+        for (int n = 0; n < 8; ++n) steps_[n] = steps[n];
     }
+    // Index offsets of the eight neighbours, x outer and y inner.
+    const ptrdiff_t* NeighbourSteps() const { return steps_; }
     size_t Index(int32_t x, int32_t y) const { return (static_cast<size_t>(y) + 1) * stride_ + static_cast<size_t>(x) + 1; }
     uint8_t& At(int32_t x, int32_t y) { return marks_[Index(x, y)]; }
     uint8_t* Data() { return marks_.data(); }
@@ -43,6 +49,7 @@ public:
 
 private:
     size_t stride_ = 2;
+    ptrdiff_t steps_[8] = {-3, -1, 1, -2, 2, -1, 1, 3};
     std::vector<uint8_t> marks_;
 };
 

@@ -46,6 +46,10 @@ struct NeighbourBits {
 };
 constexpr NeighbourBits kNeighbourBits;
 
+// Tangents of the usual tolerance less and more 1e-5 radians.
+const double kUsualTanInside = std::tan(LineSegmentDetector::kTolerance - 1e-5);
+const double kUsualTanOutside = std::tan(LineSegmentDetector::kTolerance + 1e-5);
+
 // The free neighbours of the used-map cell `centre` as bits in growing order.
 // Reads the three rows from one cell left of the block to two right of it
 // (the map keeps a byte past its last cell).
@@ -89,17 +93,13 @@ float RegionGrower::Grow(PackedPixel seed, const LevelLineField& field, std::vec
     // rounding of the float cosines and of atan2f) is decided from the sums
     // and its cosine and sine: the same decision.
     bool stale = false;
-    const bool quick = tolerance + 1e-4 < LsdAngles::kPi / 2 && tolerance > 1e-4;
-    static const double kTanInside = std::tan(LineSegmentDetector::kTolerance - 1e-5);
-    static const double kTanOutside = std::tan(LineSegmentDetector::kTolerance + 1e-5);
     const bool usual = tolerance == LineSegmentDetector::kTolerance;
-    const double tanInside = !quick ? 0 : usual ? kTanInside : std::tan(tolerance - 1e-5);
-    const double tanOutside = !quick ? 0 : usual ? kTanOutside : std::tan(tolerance + 1e-5);
-    ptrdiff_t markStep[8], cellStep[8];
-    for (int n = 0; n < 8; ++n) {
-        markStep[n] = kDy[n] * stride + kDx[n];
-        cellStep[n] = static_cast<ptrdiff_t>(kDy[n]) * w + kDx[n];
-    }
+    const bool quick = usual || (tolerance + 1e-4 < LsdAngles::kPi / 2 && tolerance > 1e-4);
+    const double tanInside = !quick ? 0 : usual ? kUsualTanInside : std::tan(tolerance - 1e-5);
+    const double tanOutside = !quick ? 0 : usual ? kUsualTanOutside : std::tan(tolerance + 1e-5);
+    const ptrdiff_t* markStep = used.NeighbourSteps();
+    ptrdiff_t cellStep[8];
+    for (int n = 0; n < 8; ++n) cellStep[n] = static_cast<ptrdiff_t>(kDy[n]) * w + kDx[n];
     // The sums in double (exact), and the bound below which a projection is
     // clearly negative, kept with them.
     double sx = sumX, sy = sumY;

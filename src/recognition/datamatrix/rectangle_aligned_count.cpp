@@ -115,18 +115,21 @@ bool CountNearColumns(const SegmentRectangle& rectangle, const FloatGrid& angles
     const RectangleSide lowFirst(v[0], v[3], false), lowSecond(v[3], v[2], false);
     const RectangleSide highFirst(v[0], v[1], true), highSecond(v[1], v[2], true);
     const double lowTurn = v[3].X, highTurn = v[1].X;
-    const float endX = v[2].X;
-    const int64_t lastColumn = int64_t{angles.Width} - 1, lastRow = int64_t{angles.Height} - 1;
+    // Sides of one x only give no ends where both corners have one y.
+    const bool upright = !lowFirst.Slanted || !lowSecond.Slanted || !highFirst.Slanted || !highSecond.Slanted;
+    const int64_t lastRow = int64_t{angles.Height} - 1;
+    // Columns of the grid are below 2^15: as floats they are exact, so the
+    // last column not past the last corner is the floor of its x.
+    const int64_t lastColumn = std::min(int64_t{angles.Width} - 1, FloorToInt(v[2].X));
     const auto stride = static_cast<size_t>(angles.Width);
     const double angle = rectangle.Angle;
     int32_t counts[kCount] = {};
     int32_t pixels = 0;
-    // Columns of the grid are below 2^15: as floats they are exact.
-    for (int64_t x = std::max<int64_t>(CeilToInt(v[0].X), 1); x <= lastColumn && !(static_cast<float>(x) > endX); ++x) {
+    for (int64_t x = std::max<int64_t>(CeilToInt(v[0].X), 1); x <= lastColumn; ++x) {
         const auto fx = static_cast<double>(x);
         const double ys = fx < lowTurn ? lowFirst.At(fx) : lowSecond.At(fx);
         const double ye = fx < highTurn ? highFirst.At(fx) : highSecond.At(fx);
-        if (std::isnan(ys) || std::isnan(ye)) continue;
+        if (upright && (std::isnan(ys) || std::isnan(ye))) continue;
         const int64_t y0 = std::max<int64_t>(CeilToInt(ys), 1);
         const int64_t y1 = std::min<int64_t>(FloorToInt(ye), lastRow);
         if (y1 < y0) continue;
