@@ -77,5 +77,85 @@ TEST(RectangleValidator, ColumnCountsMatchThePixelWalk) {
     }
 }
 
+// Improve as five plain steps, each rectangle's NFA counted alone.
+float PlainImprove(const RectangleValidator& validator, const FloatGrid& angles, SegmentRectangle& best) {
+    const auto meaningful = [](float v) { return static_cast<double>(v) > 4.9406564584124654e-324; };
+    float value = validator.RectangleNfa(best, angles);
+    const auto finer = [&] {
+        SegmentRectangle r = best, chosen = best;
+        for (int i = 0; i < 5; ++i) {
+            r.Probability /= 2;
+            r.Tolerance = r.Probability * LsdAngles::kPi;
+            const float v = validator.RectangleNfa(r, angles);
+            if (v > value) {
+                value = v;
+                chosen = r;
+            }
+        }
+        best = chosen;
+    };
+    const auto narrower = [&](double sign, bool shift) {
+        SegmentRectangle r = best;
+        for (int i = 0; i < 5; ++i) {
+            if (r.Width - 0.5 < 0.5) continue;
+            if (shift) {
+                r.X1 += -sign * r.DirY * 0.25;
+                r.Y1 += sign * r.DirX * 0.25;
+                r.X2 += -sign * r.DirY * 0.25;
+                r.Y2 += sign * r.DirX * 0.25;
+            }
+            r.Width -= 0.5;
+            const float v = validator.RectangleNfa(r, angles);
+            if (v > value) {
+                value = v;
+                best = r;
+            }
+        }
+    };
+    if (meaningful(value)) return value;
+    finer();
+    if (meaningful(value)) return value;
+    narrower(1, false);
+    if (meaningful(value)) return value;
+    narrower(1, true);
+    if (meaningful(value)) return value;
+    narrower(-1, true);
+    if (meaningful(value)) return value;
+    finer();
+    return value;
+}
+
+TEST(RectangleValidator, ImproveMatchesItsStepsCountedAlone) {
+    // Sparse alignments, so that most rectangles go through every step:
+    // the five precisions counted at once, and the last ones left out when
+    // nothing changed, give the value and rectangle of the plain steps.
+    constexpr double kPi = LsdAngles::kPi;
+    std::mt19937 random(3);
+    std::uniform_real_distribution<double> unit(0, 1);
+    FloatGrid angles(48, 36);
+    for (float& a : angles.Cells) {
+        const double u = unit(random);
+        a = u < 0.3 ? -1024.0f : u < 0.55 ? static_cast<float>(0.2 + 0.3 * (unit(random) - 0.5)) : static_cast<float>(kPi * (2 * unit(random) - 1));
+    }
+    int improved = 0;
+    for (int i = 0; i < 150; ++i) {
+        const double x1 = 2 + 40 * unit(random), y1 = 2 + 30 * unit(random);
+        const double length = 4 + 20 * unit(random);
+        const SegmentRectangle r = Through(x1, y1, x1 + length * std::cos(0.2), y1 + length * std::sin(0.2),
+                                           1 + 5 * unit(random), 0.2 + 0.1 * (unit(random) - 0.5), 0.125);
+        RectangleValidator validator(r, 3.0 + 6 * unit(random));
+        SegmentRectangle plain = r;
+        const float expected = PlainImprove(validator, angles, plain);
+        ASSERT_EQ(validator.Improve(angles), expected) << i;
+        const SegmentRectangle& got = validator.Rectangle();
+        ASSERT_EQ(got.X1, plain.X1) << i;
+        ASSERT_EQ(got.Y2, plain.Y2) << i;
+        ASSERT_EQ(got.Width, plain.Width) << i;
+        ASSERT_EQ(got.Probability, plain.Probability) << i;
+        improved += got.Width != r.Width || got.Probability != r.Probability || got.X1 != r.X1 ? 1 : 0;
+    }
+    EXPECT_GT(improved, 10);
+}
+
 }  // namespace
 }  // namespace zelkar::recognition
