@@ -7,6 +7,7 @@
 
 #include "recognition/datamatrix/lsd_thread_storage.hpp"
 #include "recognition/datamatrix/rectangle_validator.hpp"
+#include "recognition/datamatrix/used_map_block.hpp"
 #include "util/errors.hpp"
 
 namespace zelkar::recognition {
@@ -129,6 +130,7 @@ std::vector<SegmentRectangle> LineSegmentDetector::DetectInField(const LevelLine
     const uint8_t* marks = used.Data();
     const float* cs = field.CosineSine.data();
     const auto w = static_cast<ptrdiff_t>(image.Width);
+    const auto stride = static_cast<ptrdiff_t>(used.Stride());
     for (size_t s = 0; s < order.size(); ++s) {
         if (s + kAhead < order.size()) {
             const PackedPixel next = order[s + kAhead];
@@ -136,7 +138,14 @@ std::vector<SegmentRectangle> LineSegmentDetector::DetectInField(const LevelLine
             Prefetch(cs + 2 * (static_cast<ptrdiff_t>(next.Y) * w + next.X));
         }
         const PackedPixel pixel = order[s];
-        if (used.At(pixel.X, pixel.Y) != 0) continue;
+        uint8_t& mark = used.At(pixel.X, pixel.Y);
+        if (mark != 0) continue;
+        // A seed with no free neighbour grows a region of one pixel, below
+        // the least size (at least 2 for any grid): it is only taken.
+        if (minimumRegion > 1 && (FreeBlock(&mark, stride) & ~kBlockCentre) == 0) {
+            mark = 1;
+            continue;
+        }
         const float angle = RegionGrower::Grow(pixel, field, region, used, kTolerance);
         if (static_cast<int32_t>(region.size()) < minimumRegion) continue;
         SegmentRectangle rectangle =

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <limits>
 
-#include "recognition/datamatrix/aligned_angle_counter.hpp"
 #include "recognition/datamatrix/rectangle_validator.hpp"
 
 namespace zelkar::recognition {
@@ -30,6 +29,23 @@ void VisitRectangleColumns(const SegmentRectangle& rectangle, const Column& colu
         if (static_cast<double>(y0) > ye) continue;
         column(x, y0, ye);
     }
+}
+
+// |a - b| brought into (-pi, pi] as LsdAngles::AbsDifference does it: the
+// same additions and subtractions of 2 pi, the first two of each chosen
+// without a branch (the angles of a rectangle's pixels need no more).
+double AbsDifferenceOfAngles(double a, double b) {
+    constexpr double kPi = LsdAngles::kPi;
+    double d = a - b;
+    d = d <= -kPi ? d + 2 * kPi : d;
+    d = d <= -kPi ? d + 2 * kPi : d;
+    d = d > kPi ? d - 2 * kPi : d;
+    d = d > kPi ? d - 2 * kPi : d;
+    if (!(d > -kPi && d <= kPi)) {
+        while (d <= -kPi) d += 2 * kPi;
+        while (d > kPi) d -= 2 * kPi;
+    }
+    return std::fabs(d);
 }
 
 // Pixels y0 .. y1 of column x of the angle grid that lie in rows and
@@ -106,7 +122,8 @@ bool CountNearColumns(const SegmentRectangle& rectangle, const FloatGrid& angles
     // last column not past the last corner is the floor of its x.
     const int64_t lastColumn = std::min(int64_t{angles.Width} - 1, FloorToInt(v[2].X));
     const auto stride = static_cast<size_t>(angles.Width);
-    AlignedAngleCounter<kCount> counter(rectangle.Angle, tolerances);
+    const double angle = rectangle.Angle;
+    int32_t counts[kCount] = {};
     int32_t pixels = 0;
     for (int64_t x = std::max<int64_t>(CeilToInt(v[0].X), 1); x <= lastColumn; ++x) {
         const auto fx = static_cast<double>(x);
@@ -118,10 +135,15 @@ bool CountNearColumns(const SegmentRectangle& rectangle, const FloatGrid& angles
         if (y1 < y0) continue;
         pixels += static_cast<int32_t>(y1 - y0 + 1);
         const float* cell = angles.Cells.data() + static_cast<size_t>(x);
-        for (int64_t y = y0; y <= y1; ++y) counter.Add(cell[static_cast<size_t>(y) * stride]);
+        for (int64_t y = y0; y <= y1; ++y) {
+            const float a = cell[static_cast<size_t>(y) * stride];
+            const bool defined = a > -1024.0f;
+            const double d = AbsDifferenceOfAngles(defined ? a : 0.0f, angle);
+            for (int32_t i = 0; i < kCount; ++i) counts[i] += defined && d <= tolerances[i] ? 1 : 0;
+        }
     }
     n = pixels;
-    counter.Finish(aligned);
+    for (int32_t i = 0; i < kCount; ++i) aligned[i] = counts[i];
     return true;
 }
 
