@@ -91,17 +91,20 @@ void LevelLineField::Prepare(int32_t width, int32_t height) {
     Angles.Width = Magnitudes.Width = width;
     Angles.Height = Magnitudes.Height = height;
     // Every cell is written by the gradient: the lent storage needs no fill.
-    Lend(storage.Angles, Angles.Cells, cells);
-    Lend(storage.Magnitudes, Magnitudes.Cells, cells);
-    Lend(storage.CosineSine, CosineSine, 2 * cells);
-    Lend(storage.Order, Order, 0);
+    large_ = cells >= storage.Angles.size();
+    Lend(large_ ? storage.Angles : storage.SmallAngles, Angles.Cells, cells);
+    Lend(large_ ? storage.Magnitudes : storage.SmallMagnitudes, Magnitudes.Cells, cells);
+    Lend(large_ ? storage.CosineSine : storage.SmallCosineSine, CosineSine, 2 * cells);
+    // The order keeps its old length: it is resized when counted, and only
+    // what it gains is filled.
+    Order.swap(storage.Order);
 }
 
 LevelLineField::~LevelLineField() {
     LsdThreadStorage& storage = ThreadLsdStorage();
-    GiveBack(Angles.Cells, storage.Angles);
-    GiveBack(Magnitudes.Cells, storage.Magnitudes);
-    GiveBack(CosineSine, storage.CosineSine);
+    GiveBack(Angles.Cells, large_ ? storage.Angles : storage.SmallAngles);
+    GiveBack(Magnitudes.Cells, large_ ? storage.Magnitudes : storage.SmallMagnitudes);
+    GiveBack(CosineSine, large_ ? storage.CosineSine : storage.SmallCosineSine);
     GiveBack(Order, storage.Order);
 }
 

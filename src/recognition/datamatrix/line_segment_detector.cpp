@@ -29,13 +29,13 @@ inline void Prefetch(const void* p) {
 #endif
 }
 
-// Marks 0 (free) the cells of a used-map row whose pixel has an angle and
-// is not excluded; the others keep their mark (2). Sixteen at a time.
+// Marks the cells of a used-map row: 0 (free) where the pixel has an angle
+// and is not excluded, 2 elsewhere. Sixteen at a time.
 void MarkFreeRow(const float* angles, const uint8_t* excluded, uint8_t* marks, int32_t n) {
     int32_t x = 0;
 #if defined(__SSE2__)
     const __m128 undefined = _mm_set1_ps(LevelLineField::kNotDefined);
-    const __m128i zero = _mm_setzero_si128();
+    const __m128i zero = _mm_setzero_si128(), taken = _mm_set1_epi8(2);
     for (; x + 16 <= n; x += 16) {
         const __m128i a = _mm_packs_epi32(_mm_castps_si128(_mm_cmpgt_ps(_mm_loadu_ps(angles + x), undefined)),
                                           _mm_castps_si128(_mm_cmpgt_ps(_mm_loadu_ps(angles + x + 4), undefined)));
@@ -44,12 +44,10 @@ void MarkFreeRow(const float* angles, const uint8_t* excluded, uint8_t* marks, i
         __m128i free = _mm_packs_epi16(a, b);
         if (excluded)
             free = _mm_and_si128(free, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(excluded + x)), zero));
-        const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(marks + x));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(marks + x), _mm_andnot_si128(free, old));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(marks + x), _mm_andnot_si128(free, taken));
     }
 #endif
-    for (; x < n; ++x)
-        if (angles[x] > LevelLineField::kNotDefined && !(excluded && excluded[x] != 0)) marks[x] = 0;
+    for (; x < n; ++x) marks[x] = angles[x] > LevelLineField::kNotDefined && !(excluded && excluded[x] != 0) ? 0 : 2;
 }
 
 }  // namespace
@@ -68,6 +66,9 @@ void LineSegmentDetector::ReleaseStorage(size_t keep) {
     ReleaseAbove(storage.Angles, keep);
     ReleaseAbove(storage.Magnitudes, keep);
     ReleaseAbove(storage.CosineSine, keep);
+    ReleaseAbove(storage.SmallAngles, keep);
+    ReleaseAbove(storage.SmallMagnitudes, keep);
+    ReleaseAbove(storage.SmallCosineSine, keep);
     ReleaseAbove(storage.Order, keep);
     ReleaseAbove(storage.Bins, keep);
     ReleaseAbove(storage.Defined, keep);
@@ -115,7 +116,7 @@ std::vector<SegmentRectangle> LineSegmentDetector::DetectInField(const LevelLine
         throw ArgumentException("The excluded-pixel mask must have one byte for each pixel of the grid.");
     // The used map and the region keep their storage in the thread.
     UsedMap& used = ThreadLsdStorage().Used;
-    used.Reset(image.Width, image.Height);
+    used.ResetFrame(image.Width, image.Height);
     for (int32_t y = 0; y < image.Height; ++y) {
         const size_t first = Index(field.Angles, 0, y);
         MarkFreeRow(field.Angles.Cells.data() + first, excluded ? excluded->data() + first : nullptr, &used.At(0, y),

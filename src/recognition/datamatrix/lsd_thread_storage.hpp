@@ -55,7 +55,11 @@ private:
 };
 
 struct LsdThreadStorage {
+    // The grids of the largest field met, and of smaller ones: a small field
+    // between two large ones leaves the large arrays their length (growing
+    // them back would fill them again).
     std::vector<float> Angles, Magnitudes, CosineSine;
+    std::vector<float> SmallAngles, SmallMagnitudes, SmallCosineSine;
     std::vector<PackedPixel> Order;
     std::vector<uint16_t> Bins;
     std::vector<uint64_t> Defined;
