@@ -70,21 +70,21 @@ float RegionGrower::Grow(PackedPixel seed, const LevelLineField& field, std::vec
     marks[used.Index(seed.X, seed.Y)] = 1;
     // The region angle is atan2 of the sums after every addition; it is
     // worked out only when a test cannot do without it. A neighbour clearly
-    // inside or outside the tolerance (by 1e-5 radians, far above the
-    // rounding of the float cosines and of atan2f) is decided from the sums
-    // and its cosine and sine: the same decision.
+    // inside or outside the tolerance (by 1e-5 radians) is decided from the
+    // sums and its cosine and sine, in float: the products and sums there
+    // are off by a few units of 2^-24 of the sums' length, which moves the
+    // angle by under 1e-6 radians, and the float cosines and atan2f by less,
+    // so the decision is the same.
     bool stale = false;
     const bool usual = tolerance == LineSegmentDetector::kTolerance;
     const bool quick = usual || (tolerance + 1e-4 < LsdAngles::kPi / 2 && tolerance > 1e-4);
-    const double tanInside = !quick ? 0 : usual ? kUsualTanInside : std::tan(tolerance - 1e-5);
-    const double tanOutside = !quick ? 0 : usual ? kUsualTanOutside : std::tan(tolerance + 1e-5);
+    const auto tanInside = static_cast<float>(!quick ? 0 : usual ? kUsualTanInside : std::tan(tolerance - 1e-5));
+    const auto tanOutside = static_cast<float>(!quick ? 0 : usual ? kUsualTanOutside : std::tan(tolerance + 1e-5));
     const ptrdiff_t* markStep = used.NeighbourSteps();
     ptrdiff_t cellStep[8];
     for (int n = 0; n < 8; ++n) cellStep[n] = static_cast<ptrdiff_t>(kDy[n]) * w + kDx[n];
-    // The sums in double (exact), and the bound below which a projection is
-    // clearly negative, kept with them.
-    double sx = sumX, sy = sumY;
-    double negative = -1e-6 * (std::fabs(sx) + std::fabs(sy));
+    // The bound below which a projection is clearly negative, kept with the sums.
+    float negative = -1e-6f * (std::fabs(sumX) + std::fabs(sumY));
     for (size_t i = 0; i < region.size(); ++i) {
         const int32_t px = region[i].X, py = region[i].Y;
         uint8_t* const centre = marks + used.Index(px, py);
@@ -99,8 +99,8 @@ float RegionGrower::Grow(PackedPixel seed, const LevelLineField& field, std::vec
             const size_t k = static_cast<size_t>(cellBase + cellStep[n]);
             bool aligned;
             const float cosine = cs[2 * k], sine = cs[2 * k + 1];
-            const double c = sx * cosine + sy * sine;
-            const double sn = std::fabs(sx * sine - sy * cosine);
+            const float c = sumX * cosine + sumY * sine;
+            const float sn = std::fabs(sumX * sine - sumY * cosine);
             if (quick && c > 0 && sn < c * tanInside) {
                 aligned = true;
             } else if (quick && ((c > 0 && sn > c * tanOutside) || c < negative)) {
@@ -117,9 +117,7 @@ float RegionGrower::Grow(PackedPixel seed, const LevelLineField& field, std::vec
             centre[markStep[n]] = 1;
             sumX += cosine;
             sumY += sine;
-            sx = sumX;
-            sy = sumY;
-            negative = -1e-6 * (std::fabs(sx) + std::fabs(sy));
+            negative = -1e-6f * (std::fabs(sumX) + std::fabs(sumY));
             stale = true;
         }
     }
