@@ -79,50 +79,32 @@ LevelLineField::LevelLineField(const FloatGrid& image, double tolerance) : Angle
     const auto w = static_cast<size_t>(image.Width);
     if (image.Cells.size() < detail::GridCells(image.Width, image.Height))
         throw ArgumentException("The grid must have a cell for each pixel.");
-    Build(image.Width, image.Height, [&](int32_t y) { return cells + static_cast<size_t>(y) * w; }, tolerance);
+    Prepare(image.Width, image.Height);
+    ComputeGradient(image.Width, image.Height, [&](int32_t y) { return cells + static_cast<size_t>(y) * w; },
+                    2.0 / std::sin(tolerance));
+    PseudoOrder();
 }
 
-LevelLineField::LevelLineField(const GrayImage& image, double tolerance) : Angles(0, 0), Magnitudes(0, 0) {
-    const auto w = static_cast<size_t>(std::max(0, image.Width));
-    const size_t cells = detail::GridCells(image.Width, image.Height);
-    // Two rows as floats at a time; pixels past a short array are 0, as in ToFloatGrid.
-    std::vector<float>& buffer = ThreadLsdStorage().Rows;
-    buffer.resize(2 * w);
-    Build(
-        image.Width, image.Height,
-        [&](int32_t y) {
-            float* row = buffer.data() + static_cast<size_t>(y % 2) * w;
-            const size_t first = static_cast<size_t>(y) * w;
-            const size_t have = std::min(cells, image.Pixels.size());
-            const size_t whole = first >= have ? 0 : std::min(w, have - first);
-            const uint8_t* pixels = image.Pixels.data() + (whole > 0 ? first : 0);
-            for (size_t x = 0; x < whole; ++x) row[x] = static_cast<float>(pixels[x]);
-            std::fill(row + whole, row + w, 0.0f);
-            return static_cast<const float*>(row);
-        },
-        tolerance);
-}
-
-template <class Rows>
-void LevelLineField::Build(int32_t width, int32_t height, Rows rows, double tolerance) {
+void LevelLineField::Prepare(int32_t width, int32_t height) {
     LsdThreadStorage& storage = ThreadLsdStorage();
     const size_t cells = detail::GridCells(width, height);
     Angles.Width = Magnitudes.Width = width;
     Angles.Height = Magnitudes.Height = height;
-    // Every cell is written below: the lent storage needs no fill.
-    Lend(storage.Angles, Angles.Cells, cells);
-    Lend(storage.Magnitudes, Magnitudes.Cells, cells);
-    Lend(storage.CosineSine, CosineSine, 2 * cells);
-    Lend(storage.Order, Order, 0);
-    ComputeGradient(width, height, rows, 2.0 / std::sin(tolerance));
-    PseudoOrder();
+    // Every cell is written by the gradient: the lent storage needs no fill.
+    large_ = cells >= storage.Angles.size();
+    Lend(large_ ? storage.Angles : storage.SmallAngles, Angles.Cells, cells);
+    Lend(large_ ? storage.Magnitudes : storage.SmallMagnitudes, Magnitudes.Cells, cells);
+    Lend(large_ ? storage.CosineSine : storage.SmallCosineSine, CosineSine, 2 * cells);
+    // The order keeps its old length: it is resized when counted, and only
+    // what it gains is filled.
+    Order.swap(storage.Order);
 }
 
 LevelLineField::~LevelLineField() {
     LsdThreadStorage& storage = ThreadLsdStorage();
-    GiveBack(Angles.Cells, storage.Angles);
-    GiveBack(Magnitudes.Cells, storage.Magnitudes);
-    GiveBack(CosineSine, storage.CosineSine);
+    GiveBack(Angles.Cells, large_ ? storage.Angles : storage.SmallAngles);
+    GiveBack(Magnitudes.Cells, large_ ? storage.Magnitudes : storage.SmallMagnitudes);
+    GiveBack(CosineSine, large_ ? storage.CosineSine : storage.SmallCosineSine);
     GiveBack(Order, storage.Order);
 }
 

@@ -7,6 +7,7 @@
 
 #include "recognition/datamatrix/lsd_thread_storage.hpp"
 #include "recognition/datamatrix/rectangle_validator.hpp"
+#include "recognition/datamatrix/used_map_block.hpp"
 #include "util/errors.hpp"
 
 namespace zelkar::recognition {
@@ -28,13 +29,13 @@ inline void Prefetch(const void* p) {
 #endif
 }
 
-// Marks 0 (free) the cells of a used-map row whose pixel has an angle and
-// is not excluded; the others keep their mark (2). Sixteen at a time.
+// Marks the cells of a used-map row: 0 (free) where the pixel has an angle
+// and is not excluded, 2 elsewhere. Sixteen at a time.
 void MarkFreeRow(const float* angles, const uint8_t* excluded, uint8_t* marks, int32_t n) {
     int32_t x = 0;
 #if defined(__SSE2__)
     const __m128 undefined = _mm_set1_ps(LevelLineField::kNotDefined);
-    const __m128i zero = _mm_setzero_si128();
+    const __m128i zero = _mm_setzero_si128(), taken = _mm_set1_epi8(2);
     for (; x + 16 <= n; x += 16) {
         const __m128i a = _mm_packs_epi32(_mm_castps_si128(_mm_cmpgt_ps(_mm_loadu_ps(angles + x), undefined)),
                                           _mm_castps_si128(_mm_cmpgt_ps(_mm_loadu_ps(angles + x + 4), undefined)));
@@ -43,12 +44,10 @@ void MarkFreeRow(const float* angles, const uint8_t* excluded, uint8_t* marks, i
         __m128i free = _mm_packs_epi16(a, b);
         if (excluded)
             free = _mm_and_si128(free, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(excluded + x)), zero));
-        const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(marks + x));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(marks + x), _mm_andnot_si128(free, old));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(marks + x), _mm_andnot_si128(free, taken));
     }
 #endif
-    for (; x < n; ++x)
-        if (angles[x] > LevelLineField::kNotDefined && !(excluded && excluded[x] != 0)) marks[x] = 0;
+    for (; x < n; ++x) marks[x] = angles[x] > LevelLineField::kNotDefined && !(excluded && excluded[x] != 0) ? 0 : 2;
 }
 
 }  // namespace
@@ -67,6 +66,9 @@ void LineSegmentDetector::ReleaseStorage(size_t keep) {
     ReleaseAbove(storage.Angles, keep);
     ReleaseAbove(storage.Magnitudes, keep);
     ReleaseAbove(storage.CosineSine, keep);
+    ReleaseAbove(storage.SmallAngles, keep);
+    ReleaseAbove(storage.SmallMagnitudes, keep);
+    ReleaseAbove(storage.SmallCosineSine, keep);
     ReleaseAbove(storage.Order, keep);
     ReleaseAbove(storage.Bins, keep);
     ReleaseAbove(storage.Defined, keep);
@@ -114,15 +116,16 @@ std::vector<SegmentRectangle> LineSegmentDetector::DetectInField(const LevelLine
         throw ArgumentException("The excluded-pixel mask must have one byte for each pixel of the grid.");
     // The used map and the region keep their storage in the thread.
     UsedMap& used = ThreadLsdStorage().Used;
-    used.Reset(image.Width, image.Height);
+    used.ResetFrame(image.Width, image.Height);
     for (int32_t y = 0; y < image.Height; ++y) {
         const size_t first = Index(field.Angles, 0, y);
         MarkFreeRow(field.Angles.Cells.data() + first, excluded ? excluded->data() + first : nullptr, &used.At(0, y),
                     image.Width);
     }
     std::vector<PackedPixel>& region = ThreadLsdStorage().Region;
-    // Seeds come in order of strength, all over the grid: the marks and the
-    // cosines and sines round a seed some places ahead are fetched early.
+    // Seeds come in order of strength, all over the grid: the mark and the
+    // cosine and sine of a seed some places ahead are fetched early (most
+    // seeds are taken by then; a grown one reads its rows itself).
     constexpr size_t kAhead = 8;
     const std::vector<PackedPixel>& order = field.Order;
     const uint8_t* marks = used.Data();
@@ -132,17 +135,18 @@ std::vector<SegmentRectangle> LineSegmentDetector::DetectInField(const LevelLine
     for (size_t s = 0; s < order.size(); ++s) {
         if (s + kAhead < order.size()) {
             const PackedPixel next = order[s + kAhead];
-            const auto m = static_cast<ptrdiff_t>(used.Index(next.X, next.Y));
-            const ptrdiff_t k = 2 * (static_cast<ptrdiff_t>(next.Y) * w + next.X);
-            Prefetch(marks + m - stride);
-            Prefetch(marks + m);
-            Prefetch(marks + m + stride);
-            Prefetch(cs + k);
-            if (next.Y > 0) Prefetch(cs + k - 2 * w);
-            if (next.Y + 1 < image.Height) Prefetch(cs + k + 2 * w);
+            Prefetch(marks + used.Index(next.X, next.Y));
+            Prefetch(cs + 2 * (static_cast<ptrdiff_t>(next.Y) * w + next.X));
         }
         const PackedPixel pixel = order[s];
-        if (used.At(pixel.X, pixel.Y) != 0) continue;
+        uint8_t& mark = used.At(pixel.X, pixel.Y);
+        if (mark != 0) continue;
+        // A seed with no free neighbour grows a region of one pixel, below
+        // the least size (at least 2 for any grid): it is only taken.
+        if (minimumRegion > 1 && (FreeBlock(&mark, stride) & ~kBlockCentre) == 0) {
+            mark = 1;
+            continue;
+        }
         const float angle = RegionGrower::Grow(pixel, field, region, used, kTolerance);
         if (static_cast<int32_t>(region.size()) < minimumRegion) continue;
         SegmentRectangle rectangle =

@@ -5,6 +5,8 @@
 // whose angle agrees within 22.5 degrees, each region approximated by a
 // rectangle, refined when too sparse, and kept when meaningful.
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -30,10 +32,27 @@ public:
     // Every cell never free again, for a grid of this size (the storage is kept).
     void Release() { std::vector<uint8_t>().swap(marks_); }
     size_t Bytes() const { return marks_.capacity(); }
-    void Reset(int32_t width, int32_t height) {
+    // The cells round the grid are never free; one more byte past the last
+    // lets a neighbourhood be read as three 4-byte rows.
+    void Reset(int32_t width, int32_t height, bool fill = true) {
         stride_ = static_cast<size_t>(width) + 2;
-        marks_.assign(stride_ * (static_cast<size_t>(height) + 2), 2);
+        if (fill) marks_.assign(stride_ * (static_cast<size_t>(height) + 2) + 1, 2);
+        const auto s = static_cast<ptrdiff_t>(stride_);
+        const ptrdiff_t steps[8] = {-s - 1, -1, s - 1, -s, s, -s + 1, 1, s + 1};
+        for (int n = 0; n < 8; ++n) steps_[n] = steps[n];
     }
+    // Sized for the grid with only the frame marked (2): every cell of the
+    // grid is to be marked by the caller.
+    void ResetFrame(int32_t width, int32_t height) {
+        const size_t w = static_cast<size_t>(width), h = static_cast<size_t>(height);
+        if (marks_.size() != (w + 2) * (h + 2) + 1) marks_.resize((w + 2) * (h + 2) + 1, 2);
+        Reset(width, height, false);
+        std::fill_n(marks_.begin(), stride_ + 1, uint8_t{2});
+        for (size_t y = 1; y <= h; ++y) marks_[y * stride_ + w + 1] = marks_[(y + 1) * stride_] = 2;
+        std::fill(marks_.end() - static_cast<ptrdiff_t>(stride_ + 1), marks_.end(), uint8_t{2});
+    }
+    // Index offsets of the eight neighbours, x outer and y inner.
+    const ptrdiff_t* NeighbourSteps() const { return steps_; }
     size_t Index(int32_t x, int32_t y) const { return (static_cast<size_t>(y) + 1) * stride_ + static_cast<size_t>(x) + 1; }
     uint8_t& At(int32_t x, int32_t y) { return marks_[Index(x, y)]; }
     uint8_t* Data() { return marks_.data(); }
@@ -41,6 +60,7 @@ public:
 
 private:
     size_t stride_ = 2;
+    ptrdiff_t steps_[8] = {-3, -1, 1, -2, 2, -1, 1, 3};
     std::vector<uint8_t> marks_;
 };
 
@@ -68,14 +88,18 @@ public:
 
 private:
     // rows(y) gives row y of the image as floats, valid while row y - 1 is in use.
-    template <class Rows>
-    void Build(int32_t width, int32_t height, Rows rows, double tolerance);
+    // The grids sized to the picture, their storage lent by the thread.
+    void Prepare(int32_t width, int32_t height);
     template <class Rows>
     void ComputeGradient(int32_t width, int32_t height, Rows rows, double threshold);
+    // The same values from whole 8-bit differences.
+    void ComputeGrayGradient(const GrayImage& image, double threshold);
     void PseudoOrder();
 
     // The largest magnitude of columns 0 .. W-2 and rows 0 .. H-2.
     float largest_ = 0;
+    // The grids' storage is the thread's large one (else its small one).
+    bool large_ = true;
 };
 
 struct RegionGrower {

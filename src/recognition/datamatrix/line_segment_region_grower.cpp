@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "recognition/datamatrix/used_map_block.hpp"
 #include "util/errors.hpp"
 
 namespace zelkar::recognition {
@@ -17,6 +18,38 @@ size_t Index(const FloatGrid& g, int32_t x, int32_t y) {
 float DistanceF(float x1, float y1, float x2, float y2) {
     const float dx = x1 - x2, dy = y1 - y2;
     return std::sqrt(dx * dx + dy * dy);
+}
+
+}  // namespace
+
+namespace {
+
+// Neighbours in growing order (x outer, y inner), the pixel itself left out.
+constexpr int32_t kDx[8] = {-1, -1, -1, 0, 0, 1, 1, 1};
+constexpr int32_t kDy[8] = {-1, 0, 1, -1, 1, -1, 0, 1};
+
+// Bit n of entry i is set when neighbour n is free in the 3 x 3 block whose
+// free cells are the bits of i (bit 3 (dy + 1) + dx + 1).
+struct NeighbourBits {
+    uint8_t Of[512];
+    constexpr NeighbourBits() : Of() {
+        for (int i = 0; i < 512; ++i) {
+            int bits = 0;
+            for (int n = 0; n < 8; ++n)
+                if ((i >> (3 * (kDy[n] + 1) + kDx[n] + 1)) & 1) bits |= 1 << n;
+            Of[i] = static_cast<uint8_t>(bits);
+        }
+    }
+};
+constexpr NeighbourBits kNeighbourBits;
+
+// Tangents of the usual tolerance less and more 1e-5 radians.
+const double kUsualTanInside = std::tan(LineSegmentDetector::kTolerance - 1e-5);
+const double kUsualTanOutside = std::tan(LineSegmentDetector::kTolerance + 1e-5);
+
+// The free neighbours of the used-map cell `centre` as bits in growing order.
+inline uint32_t FreeNeighbours(const uint8_t* centre, ptrdiff_t stride) {
+    return kNeighbourBits.Of[FreeBlock(centre, stride)];
 }
 
 }  // namespace
@@ -37,45 +70,40 @@ float RegionGrower::Grow(PackedPixel seed, const LevelLineField& field, std::vec
     marks[used.Index(seed.X, seed.Y)] = 1;
     // The region angle is atan2 of the sums after every addition; it is
     // worked out only when a test cannot do without it. A neighbour clearly
-    // inside or outside the tolerance (by 1e-5 radians, far above the
-    // rounding of the float cosines and of atan2f) is decided from the sums
-    // and its cosine and sine: the same decision.
+    // inside or outside the tolerance (by 1e-5 radians) is decided from the
+    // sums and its cosine and sine, in float: the products and sums there
+    // are off by a few units of 2^-24 of the sums' length, which moves the
+    // angle by under 1e-6 radians, and the float cosines and atan2f by less,
+    // so the decision is the same.
     bool stale = false;
-    const bool quick = tolerance + 1e-4 < LsdAngles::kPi / 2 && tolerance > 1e-4;
-    static const double kTanInside = std::tan(LineSegmentDetector::kTolerance - 1e-5);
-    static const double kTanOutside = std::tan(LineSegmentDetector::kTolerance + 1e-5);
     const bool usual = tolerance == LineSegmentDetector::kTolerance;
-    const double tanInside = usual ? kTanInside : std::tan(tolerance - 1e-5);
-    const double tanOutside = usual ? kTanOutside : std::tan(tolerance + 1e-5);
-    // Neighbours with x outer and y inner, the pixel itself left out (taken).
-    static constexpr int32_t kDx[8] = {-1, -1, -1, 0, 0, 1, 1, 1};
-    static constexpr int32_t kDy[8] = {-1, 0, 1, -1, 1, -1, 0, 1};
-    ptrdiff_t markStep[8], angleStep[8];
-    for (int n = 0; n < 8; ++n) {
-        markStep[n] = kDy[n] * stride + kDx[n];
-        angleStep[n] = static_cast<ptrdiff_t>(kDy[n]) * w + kDx[n];
-    }
+    const bool quick = usual || (tolerance + 1e-4 < LsdAngles::kPi / 2 && tolerance > 1e-4);
+    const auto tanInside = static_cast<float>(!quick ? 0 : usual ? kUsualTanInside : std::tan(tolerance - 1e-5));
+    const auto tanOutside = static_cast<float>(!quick ? 0 : usual ? kUsualTanOutside : std::tan(tolerance + 1e-5));
+    const ptrdiff_t* markStep = used.NeighbourSteps();
+    ptrdiff_t cellStep[8];
+    for (int n = 0; n < 8; ++n) cellStep[n] = static_cast<ptrdiff_t>(kDy[n]) * w + kDx[n];
+    // The bound below which a projection is clearly negative, kept with the sums.
+    float negative = -1e-6f * (std::fabs(sumX) + std::fabs(sumY));
     for (size_t i = 0; i < region.size(); ++i) {
         const int32_t px = region[i].X, py = region[i].Y;
-        const ptrdiff_t markBase = static_cast<ptrdiff_t>(used.Index(px, py));
-        const ptrdiff_t angleBase = static_cast<ptrdiff_t>(Index(field.Angles, px, py));
-        // The free neighbours first (positions outside the grid and pixels
-        // without an angle are never free): taking one neighbour frees or
-        // takes no other, so the mask stays true while they are tested.
-        uint32_t free = 0;
-        for (int n = 0; n < 8; ++n) free |= static_cast<uint32_t>(marks[markBase + markStep[n]] == 0) << n;
+        uint8_t* const centre = marks + used.Index(px, py);
+        const ptrdiff_t cellBase = static_cast<ptrdiff_t>(Index(field.Angles, px, py));
+        // Taking one neighbour frees or takes no other, so the mask of the free
+        // ones (positions outside the grid and pixels without an angle are
+        // never free) stays true while they are tested.
+        uint32_t free = FreeNeighbours(centre, stride);
         while (free != 0) {
             const int n = __builtin_ctz(free);
             free &= free - 1;
-            const size_t k = static_cast<size_t>(angleBase + angleStep[n]);
+            const size_t k = static_cast<size_t>(cellBase + cellStep[n]);
             bool aligned;
             const float cosine = cs[2 * k], sine = cs[2 * k + 1];
-            const double c = static_cast<double>(sumX) * cosine + static_cast<double>(sumY) * sine;
-            const double sn = std::fabs(static_cast<double>(sumX) * sine - static_cast<double>(sumY) * cosine);
+            const float c = sumX * cosine + sumY * sine;
+            const float sn = std::fabs(sumX * sine - sumY * cosine);
             if (quick && c > 0 && sn < c * tanInside) {
                 aligned = true;
-            } else if (quick && ((c > 0 && sn > c * tanOutside) ||
-                                 c < -1e-6 * (std::fabs(static_cast<double>(sumX)) + std::fabs(static_cast<double>(sumY))))) {
+            } else if (quick && ((c > 0 && sn > c * tanOutside) || c < negative)) {
                 aligned = false;
             } else {
                 if (stale) {
@@ -86,9 +114,10 @@ float RegionGrower::Grow(PackedPixel seed, const LevelLineField& field, std::vec
             }
             if (!aligned) continue;
             region.push_back({static_cast<int16_t>(px + kDx[n]), static_cast<int16_t>(py + kDy[n])});
-            marks[markBase + markStep[n]] = 1;
+            centre[markStep[n]] = 1;
             sumX += cosine;
             sumY += sine;
+            negative = -1e-6f * (std::fabs(sumX) + std::fabs(sumY));
             stale = true;
         }
     }

@@ -20,6 +20,14 @@ public:
     struct Entry {
         float Angle, Cosine, Sine;
     };
+    // The entry of whole differences, each within 255. The reference stays
+    // valid until the next call.
+    const Entry& OfWhole(int32_t com1, int32_t com2) {
+        if (entries_.empty()) entries_.assign(kSide * kSide, Entry{std::numeric_limits<float>::quiet_NaN(), 0, 0});
+        Entry& e = entries_[static_cast<size_t>(com1 + kReach) * kSide + static_cast<size_t>(com2 + kReach)];
+        if (std::isnan(e.Angle)) e = Compute(static_cast<float>(com1), static_cast<float>(com2));
+        return e;
+    }
     // The reference stays valid until the next call.
     const Entry& Of(float com1, float com2) {
         // Whole differences of 8-bit levels come from the table, filled as
@@ -47,11 +55,16 @@ private:
 };
 
 struct LsdThreadStorage {
+    // The grids of the largest field met, and of smaller ones: a small field
+    // between two large ones leaves the large arrays their length (growing
+    // them back would fill them again).
     std::vector<float> Angles, Magnitudes, CosineSine;
+    std::vector<float> SmallAngles, SmallMagnitudes, SmallCosineSine;
     std::vector<PackedPixel> Order;
     std::vector<uint16_t> Bins;
     std::vector<uint64_t> Defined;
     std::vector<float> Rows;
+    std::vector<uint8_t> GrayRows;
     UsedMap Used;
     std::vector<PackedPixel> Region;
     GradientAngles Angles8;

@@ -63,27 +63,6 @@ void VisitRectanglePixels(const SegmentRectangle& rectangle, const Visit& visit)
     }
 }
 
-// Calls column(x, y0, ye) for every column x of the rectangle that holds
-// pixels, in order: the pixels VisitRectanglePixels visits in it are
-// y0, y0 + 1, ... while y <= ye.
-template <class Column>
-void VisitRectangleColumns(const SegmentRectangle& rectangle, const Column& column) {
-    const auto v = rectangle.Corners();
-    const float endX = v[2].X;
-    if (!std::isfinite(v[0].X) || !std::isfinite(v[0].Y) || !std::isfinite(endX)) return;
-    for (auto x = static_cast<int64_t>(std::ceil(v[0].X)); !(static_cast<float>(x) > endX); ++x) {
-        const double fx = static_cast<double>(x);
-        const double ys = fx < v[3].X ? RectangleValidator::InterpolateLow(fx, v[0].X, v[0].Y, v[3].X, v[3].Y)
-                                      : RectangleValidator::InterpolateLow(fx, v[3].X, v[3].Y, v[2].X, v[2].Y);
-        const double ye = fx < v[1].X ? RectangleValidator::InterpolateHigh(fx, v[0].X, v[0].Y, v[1].X, v[1].Y)
-                                      : RectangleValidator::InterpolateHigh(fx, v[1].X, v[1].Y, v[2].X, v[2].Y);
-        if (std::isnan(ys) || std::isnan(ye)) continue;
-        const auto y0 = static_cast<int64_t>(std::ceil(ys));
-        if (static_cast<double>(y0) > ye) continue;
-        column(x, y0, ye);
-    }
-}
-
 }  // namespace
 
 std::vector<std::pair<int32_t, int32_t>> RectangleValidator::RectanglePixels(const SegmentRectangle& rectangle) {
@@ -96,83 +75,6 @@ float RectangleValidator::RectangleNfa(const SegmentRectangle& rectangle, const 
     int32_t n = 0, k = 0;
     CountAligned(rectangle, angles, &rectangle.Tolerance, 1, n, &k);
     return Nfa(n, k, rectangle.Probability);
-}
-
-namespace {
-
-// |a - b| brought into (-pi, pi] as LsdAngles::AbsDifference does it: the
-// same additions and subtractions of 2 pi, the first two of each chosen
-// without a branch (the angles of a rectangle's pixels need no more).
-double AbsDifferenceOfAngles(double a, double b) {
-    constexpr double kPi = LsdAngles::kPi;
-    double d = a - b;
-    d = d <= -kPi ? d + 2 * kPi : d;
-    d = d <= -kPi ? d + 2 * kPi : d;
-    d = d > kPi ? d - 2 * kPi : d;
-    d = d > kPi ? d - 2 * kPi : d;
-    if (!(d > -kPi && d <= kPi)) {
-        while (d <= -kPi) d += 2 * kPi;
-        while (d > kPi) d -= 2 * kPi;
-    }
-    return std::fabs(d);
-}
-
-// Pixels y0 .. y1 of column x of the angle grid that lie in rows and
-// columns 1 .. side - 1: their number, and per tolerance those whose angle
-// lies within it of `angle`.
-template <int32_t kCount>
-void CountColumn(const FloatGrid& angles, int64_t x, int64_t y0, int64_t y1, double angle, const double* tolerances,
-                 int32_t& n, int32_t* aligned) {
-    if (x < 1 || x >= angles.Width) return;
-    y0 = std::max<int64_t>(y0, 1);
-    y1 = std::min<int64_t>(y1, int64_t{angles.Height} - 1);
-    if (y1 < y0) return;
-    n += static_cast<int32_t>(y1 - y0 + 1);
-    const float* cell = angles.Cells.data() + static_cast<size_t>(x);
-    const auto stride = static_cast<size_t>(angles.Width);
-    int32_t counts[kCount] = {};
-    for (int64_t y = y0; y <= y1; ++y) {
-        const float a = cell[static_cast<size_t>(y) * stride];
-        const bool defined = a > -1024.0f;
-        const double d = AbsDifferenceOfAngles(defined ? a : 0.0f, angle);
-        for (int32_t i = 0; i < kCount; ++i) counts[i] += defined && d <= tolerances[i] ? 1 : 0;
-    }
-    for (int32_t i = 0; i < kCount; ++i) aligned[i] += counts[i];
-}
-
-}  // namespace
-
-void RectangleValidator::CountAligned(const SegmentRectangle& rectangle, const FloatGrid& angles,
-                                      const double* tolerances, int32_t count, int32_t& n, int32_t* aligned) {
-    n = 0;
-    for (int32_t i = 0; i < count; ++i) aligned[i] = 0;
-    const auto plainPixel = [&](int32_t x, int32_t y) {
-        if (x < 1 || y < 1 || x >= angles.Width || y >= angles.Height) return;
-        ++n;
-        const float a = angles.At(x, y);
-        if (!(a > -1024.0f)) return;
-        const double d = LsdAngles::AbsDifference(a, rectangle.Angle);
-        for (int32_t i = 0; i < count; ++i)
-            if (d <= tolerances[i]) ++aligned[i];
-    };
-    // Whole columns at a time (the counts do not depend on the order); a
-    // column beyond 32-bit coordinates goes pixel by pixel, as the plain walk
-    // would take it.
-    VisitRectangleColumns(rectangle, [&](int64_t x, int64_t y0, double ye) {
-        constexpr double kLimit = 1073741824.0;
-        if (std::fabs(static_cast<double>(x)) >= kLimit || std::fabs(static_cast<double>(y0)) >= kLimit || !(std::fabs(ye) < kLimit)) {
-            for (int64_t y = y0; static_cast<double>(y) <= ye; ++y) plainPixel(static_cast<int32_t>(x), static_cast<int32_t>(y));
-            return;
-        }
-        const auto y1 = static_cast<int64_t>(std::floor(ye));
-        if (count == 1) {
-            CountColumn<1>(angles, x, y0, y1, rectangle.Angle, tolerances, n, aligned);
-        } else if (count == 5) {
-            CountColumn<5>(angles, x, y0, y1, rectangle.Angle, tolerances, n, aligned);
-        } else {
-            for (int64_t y = y0; y <= y1; ++y) plainPixel(static_cast<int32_t>(x), static_cast<int32_t>(y));
-        }
-    });
 }
 
 float RectangleValidator::TryFinerPrecision(const FloatGrid& angles, float best) {
@@ -234,14 +136,20 @@ float RectangleValidator::TryShift(const FloatGrid& angles, float best, double s
 float RectangleValidator::Improve(const FloatGrid& angles) {
     float best = RectangleNfa(best_, angles);
     if (IsMeaningful(best)) return best;
+    const float first = best;
     best = TryFinerPrecision(angles, best);
     if (IsMeaningful(best)) return best;
+    // A value above the best comes with a new rectangle: while both stay,
+    // the last finer precisions are the first ones again.
+    const bool finerKept = best == first;
+    const float finer = best;
     best = TryNarrower(angles, best);
     if (IsMeaningful(best)) return best;
     best = TryShift(angles, best, 1);
     if (IsMeaningful(best)) return best;
     best = TryShift(angles, best, -1);
     if (IsMeaningful(best)) return best;
+    if (finerKept && best == finer) return best;
     return TryFinerPrecision(angles, best);
 }
 
