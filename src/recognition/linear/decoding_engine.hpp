@@ -8,6 +8,7 @@
 // The engines keep no state: each decode keeps its module list, values and
 // flags in the call, so any number of scans may use them at once.
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -16,6 +17,7 @@
 #include "recognition/core/decoded_result.hpp"
 #include "recognition/linear/symbology_definition.hpp"
 #include "symbology/bar_code_read_type.hpp"
+#include "util/numeric.hpp"
 
 namespace zelkar::recognition {
 
@@ -55,7 +57,19 @@ public:
     static float EstimateModule(std::span<const int32_t> widths, int32_t keyMax, int32_t keyMin);
     // Whole modules of a width at module estimate m: the nearest count, an
     // exact half going down.
-    static int32_t RoundToModules(float width, float m);
+    static int32_t RoundToModules(float width, float m) {
+        if (!(m > 0) || !(width > 0)) return 0;
+        // Far beyond any pattern element the subtraction below would stall.
+        if (width > m * 1000.0f) return SaturatingCast<int32_t>(std::nearbyint(width / m));
+        float q = width;
+        int32_t k = 0;
+        while (q > m) {
+            q -= m;
+            ++k;
+        }
+        if (std::fabs(q - m) < 0.5f * m) ++k;
+        return k;
+    }
     // (1 - sum |R_i - modules_i * W / M| / W) * 100 over the common length.
     static float FitQuality(std::span<const int32_t> runs, std::span<const int32_t> modules);
 

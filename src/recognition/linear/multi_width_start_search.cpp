@@ -63,9 +63,11 @@ int64_t EanUpcEngine::SearchStart(std::span<const int32_t> runs, int64_t from,
     const float maxRatio = definition.GetMaxWideRatio();
     const int32_t total = definition.ModulesOfKind(PatternKind::Start);
     const auto count = static_cast<int64_t>(runs.size());
+    const EstimateBounds bounds(shape, held, maxRatio);
     for (int64_t i = std::max<int64_t>(from, 0); i + s < count; ++i) {
+        const auto w = runs.subspan(static_cast<size_t>(i), static_cast<size_t>(s));
         // A start not taken is passed by: the other rounding is not tried there.
-        if ((ToModules(runs, i, shape, maxRatio, false, modules) && match(modules)) ||
+        if ((bounds.Possible(w) && ToModules(runs, i, shape, maxRatio, false, modules) && match(modules)) ||
             (ToModulesByTotal(runs, i, shape, total, maxRatio, modules) && match(modules))) {
             if (take(i, value)) return i;
         }
@@ -113,7 +115,9 @@ int64_t MultiWidthEngine::SearchStart(std::span<const int32_t> runs, int64_t fro
     // As MatchPatternAt: the widths rounded at the narrowest elements'
     // estimate (a little too wide counting as the widest), then at the
     // whole pattern's width over its modules when that module is small.
+    const EstimateBounds bounds(shape, held, maxRatio);
     auto byEstimate = [&](std::span<const int32_t> w) {
+        if (!bounds.Possible(w)) return false;
         const float m = EstimateModule(w, shape.keyMax, shape.keyMin);
         const float widest = m * maxRatio;
         for (size_t j = 0; j < w.size(); ++j) {
