@@ -103,7 +103,7 @@ inline bool HeldByPlace(const ElementPatternList& starts, int64_t s, std::array<
 }
 
 // A test before the module estimate of a start search window: whether its
-// first two widths can round (as ToModules and the searches round them) to
+// widths can round (as ToModules and the searches round them) to
 // module counts that a start pattern holds there, for any estimate the
 // window's narrowest width allows. The estimate starts at that width, each
 // of its averaging steps raises it by less than a tenth, then it is scaled;
@@ -119,7 +119,7 @@ public:
         else if (static_cast<size_t>(shape.keyMax) == n) scale = 1.1;
         double growth = 1;
         for (size_t i = 0; i < more; ++i) growth *= 1.1;
-        places_ = std::min<size_t>(n, 2);
+        places_ = std::min(n, kMostStart);
         for (size_t j = 0; j < places_; ++j) {
             if (held[j] == 0) {
                 places_ = 0;  // no bound: every window goes on to the estimate
@@ -149,8 +149,8 @@ public:
 
 private:
     size_t places_ = 0;
-    std::array<double, 2> below_{}, above_{};
-    std::array<bool, 2> capped_{};
+    std::array<double, kMostStart> below_{}, above_{};
+    std::array<bool, kMostStart> capped_{};
 };
 
 inline bool Finish(const LinearSymbologyDefinition& definition, int32_t kind, std::vector<int32_t>& modules, int16_t& value) {

@@ -103,11 +103,12 @@ int64_t TableSearch(std::span<const int32_t> runs, int64_t begin, const Shape& s
         };
         bool hit = false;
         if (!hopeless) {
-            hit = Classify(w, mean, shape.keyMin, shape.keyMax, shape.rmin, shape.rmax, shape.slack, found, failed) &&
+            hit = ClassifyFixed<N>(w, mean, shape.keyMin, shape.keyMax, shape.rmin, shape.rmax, shape.slack, found,
+                                   failed) &&
                   read();
             if (!hit && !failed)
-                hit = Classify(w, rms, shape.keyMin, shape.keyMax, shape.rmin, shape.rmax, shape.slack, found,
-                               failed) &&
+                hit = ClassifyFixed<N>(w, rms, shape.keyMin, shape.keyMax, shape.rmin, shape.rmax, shape.slack,
+                                       found, failed) &&
                       read();
         }
         if (!hit && allNarrow && AllNarrowApart(w, shape.rmin)) {
