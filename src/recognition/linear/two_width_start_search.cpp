@@ -6,6 +6,10 @@
 #include <cmath>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "recognition/linear/decoding_engine.hpp"
 #include "recognition/linear/two_width_patterns.hpp"
 
@@ -49,7 +53,19 @@ uint32_t WideMask(std::span<const int32_t> w, float m, Scale scale) {
     // cast truncates it to that part).
     const auto t = static_cast<int32_t>(m);
     uint32_t mask = 0;
-    for (size_t i = 0; i < n; ++i) mask |= (w[i] > t ? uint32_t{1} : uint32_t{0}) << i;
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Four widths a comparison.
+    if constexpr (N >= 4) {
+        const __m128i limit = _mm_set1_epi32(t);
+        for (; i + 4 <= N; i += 4) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w.data() + i));
+            const auto above = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(v, limit)));
+            mask |= static_cast<uint32_t>(above) << i;
+        }
+    }
+#endif
+    for (; i < n; ++i) mask |= (w[i] > t ? uint32_t{1} : uint32_t{0}) << i;
     return mask;
 }
 
