@@ -209,6 +209,15 @@ void LinearDecodingEngine::Annotate(const Call&, DecodedResult&) const {}
 int64_t LinearDecodingEngine::NextStart(std::span<const int32_t> starts, std::span<const int32_t> runs, int64_t from,
                                         const LinearSymbologyDefinition& definition, std::vector<int32_t>& modules,
                                         int16_t& value, const StartCheck& take) const {
+    value = 0;
+    const int64_t found = SearchStartFor(starts, from, definition, modules, value, take);
+    if (found != kPlainSearch) {
+        if (found < 0) {
+            modules.clear();
+            value = 0;
+        }
+        return found;
+    }
     while (true) {
         const int64_t n = FindStart(starts, from, definition);
         if (n < 0) return n;

@@ -109,10 +109,22 @@ protected:
     // starts (the first runs, where a whole symbol can begin) finds a start
     // that take takes, with the start's modules and value as MatchPatternAt
     // reads them in runs there. A start not taken sends the search on from
-    // the next place, as FindStart from there would.
-    virtual int64_t NextStart(std::span<const int32_t> starts, std::span<const int32_t> runs, int64_t from,
-                              const LinearSymbologyDefinition& definition, std::vector<int32_t>& modules,
-                              int16_t& value, const StartCheck& take) const;
+    // the next place, as FindStart from there would. The engine's own search
+    // (SearchStartFor) answers first; the place-by-place search serves the
+    // engines and definitions it leaves to it.
+    int64_t NextStart(std::span<const int32_t> starts, std::span<const int32_t> runs, int64_t from,
+                      const LinearSymbologyDefinition& definition, std::vector<int32_t>& modules, int16_t& value,
+                      const StartCheck& take) const;
+    // What SearchStartFor answers for a search it leaves to FindStart.
+    static constexpr int64_t kPlainSearch = -2;
+    // NextStart by the engine's own search over starts, which keeps the
+    // start's modules and value (a start reads its own runs only: its match
+    // in starts is its match in the whole row): the place or -1, or
+    // kPlainSearch. None of its own by default.
+    virtual int64_t SearchStartFor(std::span<const int32_t>, int64_t, const LinearSymbologyDefinition&,
+                                   std::vector<int32_t>&, int16_t&, const StartCheck&) const {
+        return kPlainSearch;
+    }
 };
 
 class EanUpcEngine final : public LinearDecodingEngine {
@@ -131,10 +143,9 @@ public:
 protected:
     std::shared_ptr<DecodedResult> DecodeSymbol(Call& call, int64_t& n, int16_t startValue,
                                                 std::vector<int32_t>& modules) const override;
-    // The search keeps the start's modules and value: no second match.
-    int64_t NextStart(std::span<const int32_t> starts, std::span<const int32_t> runs, int64_t from,
-                      const LinearSymbologyDefinition& definition, std::vector<int32_t>& modules,
-                      int16_t& value, const StartCheck& take) const override;
+    // The start search below, the start's modules and value kept.
+    int64_t SearchStartFor(std::span<const int32_t> starts, int64_t from, const LinearSymbologyDefinition& definition,
+                           std::vector<int32_t>& modules, int16_t& value, const StartCheck& take) const override;
 
 private:
     EanUpcEngine() = default;
@@ -162,10 +173,9 @@ protected:
     bool RecoverStop(Call& call, int64_t& c, int16_t startValue, const std::u16string& values,
                      std::vector<int32_t>& stopModules, int16_t& stopValue) const override;
     void Annotate(const Call& call, DecodedResult& result) const override;
-    // The search keeps the start's modules and value: no second match.
-    int64_t NextStart(std::span<const int32_t> starts, std::span<const int32_t> runs, int64_t from,
-                      const LinearSymbologyDefinition& definition, std::vector<int32_t>& modules,
-                      int16_t& value, const StartCheck& take) const override;
+    // The start search below, the start's modules and value kept.
+    int64_t SearchStartFor(std::span<const int32_t> starts, int64_t from, const LinearSymbologyDefinition& definition,
+                           std::vector<int32_t>& modules, int16_t& value, const StartCheck& take) const override;
 
     MultiWidthEngine() = default;
 
@@ -205,10 +215,9 @@ public:
     static bool RatioWithin(float wide, float narrow, float rmin, float rmax, bool slack);
 
 protected:
-    // The search keeps the start's modules and value: no second match.
-    int64_t NextStart(std::span<const int32_t> starts, std::span<const int32_t> runs, int64_t from,
-                      const LinearSymbologyDefinition& definition, std::vector<int32_t>& modules,
-                      int16_t& value, const StartCheck& take) const override;
+    // The start search below, the start's modules and value kept.
+    int64_t SearchStartFor(std::span<const int32_t> starts, int64_t from, const LinearSymbologyDefinition& definition,
+                           std::vector<int32_t>& modules, int16_t& value, const StartCheck& take) const override;
 
 private:
     TwoWidthEngine() = default;

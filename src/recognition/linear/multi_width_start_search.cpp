@@ -13,13 +13,6 @@ namespace zelkar::recognition {
 
 using namespace multi_width;
 
-namespace {
-
-// SearchStart's answer for a definition its search leaves to the plain one.
-constexpr int64_t kPlain = -2;
-
-}  // namespace
-
 int64_t EanUpcEngine::FindStart(std::span<const int32_t> runs, int64_t from,
                                 const LinearSymbologyDefinition& definition) const {
     thread_local std::vector<int32_t> modules;
@@ -27,19 +20,10 @@ int64_t EanUpcEngine::FindStart(std::span<const int32_t> runs, int64_t from,
     return SearchStart(runs, from, definition, modules, value, {});
 }
 
-int64_t EanUpcEngine::NextStart(std::span<const int32_t> starts, std::span<const int32_t> runs, int64_t from,
-                                const LinearSymbologyDefinition& definition, std::vector<int32_t>& modules,
-                                int16_t& value, const StartCheck& take) const {
-    // A start reads its own runs only: its match in starts is its match in
-    // the whole row.
-    value = 0;
-    const int64_t n = SearchStart(starts, from, definition, modules, value, take);
-    if (n == kPlain) return LinearDecodingEngine::NextStart(starts, runs, from, definition, modules, value, take);
-    if (n < 0) {
-        modules.clear();
-        value = 0;
-    }
-    return n;
+int64_t EanUpcEngine::SearchStartFor(std::span<const int32_t> starts, int64_t from,
+                                    const LinearSymbologyDefinition& definition, std::vector<int32_t>& modules,
+                                    int16_t& value, const StartCheck& take) const {
+    return SearchStart(starts, from, definition, modules, value, take);
 }
 
 int64_t EanUpcEngine::SearchStart(std::span<const int32_t> runs, int64_t from,
@@ -50,7 +34,7 @@ int64_t EanUpcEngine::SearchStart(std::span<const int32_t> runs, int64_t from,
     const int64_t s = shape.elements;
     std::array<uint32_t, kMostStart> held{};
     if (!definition.AsEanUpc() || !HeldByPlace(definition.GetStartPatterns(), s, held)) {
-        if (take.Takes) return kPlain;
+        if (take.Takes) return kPlainSearch;
         const int64_t n = LinearDecodingEngine::FindStart(runs, from, definition);
         if (n >= 0) MatchPatternAt(runs, n, definition, PatternKind::Start, modules, value);
         return n;
@@ -82,18 +66,12 @@ int64_t MultiWidthEngine::FindStart(std::span<const int32_t> runs, int64_t from,
     return plain ? LinearDecodingEngine::FindStart(runs, from, definition) : n;
 }
 
-int64_t MultiWidthEngine::NextStart(std::span<const int32_t> starts, std::span<const int32_t> runs, int64_t from,
-                                    const LinearSymbologyDefinition& definition, std::vector<int32_t>& modules,
-                                    int16_t& value, const StartCheck& take) const {
+int64_t MultiWidthEngine::SearchStartFor(std::span<const int32_t> starts, int64_t from,
+                                        const LinearSymbologyDefinition& definition, std::vector<int32_t>& modules,
+                                        int16_t& value, const StartCheck& take) const {
     bool plain = false;
-    value = 0;
     const int64_t n = SearchStart(starts, from, definition, &modules, &value, plain, take);
-    if (plain) return LinearDecodingEngine::NextStart(starts, runs, from, definition, modules, value, take);
-    if (n < 0) {
-        modules.clear();
-        value = 0;
-    }
-    return n;
+    return plain ? kPlainSearch : n;
 }
 
 int64_t MultiWidthEngine::SearchStart(std::span<const int32_t> runs, int64_t from,

@@ -151,18 +151,10 @@ int64_t TwoWidthEngine::FindStart(std::span<const int32_t> runs, int64_t from,
     return SearchStart(runs, from, definition, found, value, {});
 }
 
-int64_t TwoWidthEngine::NextStart(std::span<const int32_t> starts, std::span<const int32_t>, int64_t from,
-                                  const LinearSymbologyDefinition& definition, std::vector<int32_t>& modules,
-                                  int16_t& value, const StartCheck& take) const {
-    // A start reads its own runs only: the modules found in starts are
-    // those MatchPatternAt reads in the whole row.
-    value = 0;
-    const int64_t n = SearchStart(starts, from, definition, modules, value, take);
-    if (n < 0) {
-        modules.clear();
-        value = 0;
-    }
-    return n;
+int64_t TwoWidthEngine::SearchStartFor(std::span<const int32_t> starts, int64_t from,
+                                      const LinearSymbologyDefinition& definition, std::vector<int32_t>& modules,
+                                      int16_t& value, const StartCheck& take) const {
+    return SearchStart(starts, from, definition, modules, value, take);
 }
 
 int64_t TwoWidthEngine::SearchStart(std::span<const int32_t> runs, int64_t from,
