@@ -45,20 +45,6 @@ float LinearDecodingEngine::EstimateModule(std::span<const int32_t> widths, int3
     return m;
 }
 
-int32_t LinearDecodingEngine::RoundToModules(float width, float m) {
-    if (!(m > 0) || !(width > 0)) return 0;
-    // Far beyond any pattern element the subtraction below would stall.
-    if (width > m * 1000.0f) return SaturatingCast<int32_t>(std::nearbyint(width / m));
-    float q = width;
-    int32_t k = 0;
-    while (q > m) {
-        q -= m;
-        ++k;
-    }
-    if (std::fabs(q - m) < 0.5f * m) ++k;
-    return k;
-}
-
 float LinearDecodingEngine::FitQuality(std::span<const int32_t> runs, std::span<const int32_t> modules) {
     const size_t len = std::min(runs.size(), modules.size());
     float w = 0, mSum = 0;
@@ -223,6 +209,15 @@ void LinearDecodingEngine::Annotate(const Call&, DecodedResult&) const {}
 int64_t LinearDecodingEngine::NextStart(std::span<const int32_t> starts, std::span<const int32_t> runs, int64_t from,
                                         const LinearSymbologyDefinition& definition, std::vector<int32_t>& modules,
                                         int16_t& value, const StartCheck& take) const {
+    value = 0;
+    const int64_t found = SearchStartFor(starts, from, definition, modules, value, take);
+    if (found != kPlainSearch) {
+        if (found < 0) {
+            modules.clear();
+            value = 0;
+        }
+        return found;
+    }
     while (true) {
         const int64_t n = FindStart(starts, from, definition);
         if (n < 0) return n;

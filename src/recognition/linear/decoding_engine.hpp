@@ -8,6 +8,7 @@
 // The engines keep no state: each decode keeps its module list, values and
 // flags in the call, so any number of scans may use them at once.
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -16,6 +17,7 @@
 #include "recognition/core/decoded_result.hpp"
 #include "recognition/linear/symbology_definition.hpp"
 #include "symbology/bar_code_read_type.hpp"
+#include "util/numeric.hpp"
 
 namespace zelkar::recognition {
 
@@ -55,7 +57,19 @@ public:
     static float EstimateModule(std::span<const int32_t> widths, int32_t keyMax, int32_t keyMin);
     // Whole modules of a width at module estimate m: the nearest count, an
     // exact half going down.
-    static int32_t RoundToModules(float width, float m);
+    static int32_t RoundToModules(float width, float m) {
+        if (!(m > 0) || !(width > 0)) return 0;
+        // Far beyond any pattern element the subtraction below would stall.
+        if (width > m * 1000.0f) return SaturatingCast<int32_t>(std::nearbyint(width / m));
+        float q = width;
+        int32_t k = 0;
+        while (q > m) {
+            q -= m;
+            ++k;
+        }
+        if (std::fabs(q - m) < 0.5f * m) ++k;
+        return k;
+    }
     // (1 - sum |R_i - modules_i * W / M| / W) * 100 over the common length.
     static float FitQuality(std::span<const int32_t> runs, std::span<const int32_t> modules);
 
@@ -95,10 +109,22 @@ protected:
     // starts (the first runs, where a whole symbol can begin) finds a start
     // that take takes, with the start's modules and value as MatchPatternAt
     // reads them in runs there. A start not taken sends the search on from
-    // the next place, as FindStart from there would.
-    virtual int64_t NextStart(std::span<const int32_t> starts, std::span<const int32_t> runs, int64_t from,
-                              const LinearSymbologyDefinition& definition, std::vector<int32_t>& modules,
-                              int16_t& value, const StartCheck& take) const;
+    // the next place, as FindStart from there would. The engine's own search
+    // (SearchStartFor) answers first; the place-by-place search serves the
+    // engines and definitions it leaves to it.
+    int64_t NextStart(std::span<const int32_t> starts, std::span<const int32_t> runs, int64_t from,
+                      const LinearSymbologyDefinition& definition, std::vector<int32_t>& modules, int16_t& value,
+                      const StartCheck& take) const;
+    // What SearchStartFor answers for a search it leaves to FindStart.
+    static constexpr int64_t kPlainSearch = -2;
+    // NextStart by the engine's own search over starts, which keeps the
+    // start's modules and value (a start reads its own runs only: its match
+    // in starts is its match in the whole row): the place or -1, or
+    // kPlainSearch. None of its own by default.
+    virtual int64_t SearchStartFor(std::span<const int32_t>, int64_t, const LinearSymbologyDefinition&,
+                                   std::vector<int32_t>&, int16_t&, const StartCheck&) const {
+        return kPlainSearch;
+    }
 };
 
 class EanUpcEngine final : public LinearDecodingEngine {
@@ -117,10 +143,9 @@ public:
 protected:
     std::shared_ptr<DecodedResult> DecodeSymbol(Call& call, int64_t& n, int16_t startValue,
                                                 std::vector<int32_t>& modules) const override;
-    // The search keeps the start's modules and value: no second match.
-    int64_t NextStart(std::span<const int32_t> starts, std::span<const int32_t> runs, int64_t from,
-                      const LinearSymbologyDefinition& definition, std::vector<int32_t>& modules,
-                      int16_t& value, const StartCheck& take) const override;
+    // The start search below, the start's modules and value kept.
+    int64_t SearchStartFor(std::span<const int32_t> starts, int64_t from, const LinearSymbologyDefinition& definition,
+                           std::vector<int32_t>& modules, int16_t& value, const StartCheck& take) const override;
 
 private:
     EanUpcEngine() = default;
@@ -148,10 +173,9 @@ protected:
     bool RecoverStop(Call& call, int64_t& c, int16_t startValue, const std::u16string& values,
                      std::vector<int32_t>& stopModules, int16_t& stopValue) const override;
     void Annotate(const Call& call, DecodedResult& result) const override;
-    // The search keeps the start's modules and value: no second match.
-    int64_t NextStart(std::span<const int32_t> starts, std::span<const int32_t> runs, int64_t from,
-                      const LinearSymbologyDefinition& definition, std::vector<int32_t>& modules,
-                      int16_t& value, const StartCheck& take) const override;
+    // The start search below, the start's modules and value kept.
+    int64_t SearchStartFor(std::span<const int32_t> starts, int64_t from, const LinearSymbologyDefinition& definition,
+                           std::vector<int32_t>& modules, int16_t& value, const StartCheck& take) const override;
 
     MultiWidthEngine() = default;
 
@@ -191,10 +215,9 @@ public:
     static bool RatioWithin(float wide, float narrow, float rmin, float rmax, bool slack);
 
 protected:
-    // The search keeps the start's modules and value: no second match.
-    int64_t NextStart(std::span<const int32_t> starts, std::span<const int32_t> runs, int64_t from,
-                      const LinearSymbologyDefinition& definition, std::vector<int32_t>& modules,
-                      int16_t& value, const StartCheck& take) const override;
+    // The start search below, the start's modules and value kept.
+    int64_t SearchStartFor(std::span<const int32_t> starts, int64_t from, const LinearSymbologyDefinition& definition,
+                           std::vector<int32_t>& modules, int16_t& value, const StartCheck& take) const override;
 
 private:
     TwoWidthEngine() = default;

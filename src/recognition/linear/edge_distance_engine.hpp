@@ -74,10 +74,9 @@ protected:
                                                 std::vector<int32_t>& modules) const override;
     // This engine's own FindStart, then its start match (not the
     // multi-width engine's search).
-    int64_t NextStart(std::span<const int32_t> starts, std::span<const int32_t> runs, int64_t from,
-                      const LinearSymbologyDefinition& definition, std::vector<int32_t>& modules,
-                      int16_t& value, const StartCheck& take) const override {
-        return LinearDecodingEngine::NextStart(starts, runs, from, definition, modules, value, take);
+    int64_t SearchStartFor(std::span<const int32_t>, int64_t, const LinearSymbologyDefinition&,
+                           std::vector<int32_t>&, int16_t&, const StartCheck&) const override {
+        return kPlainSearch;
     }
 
 private:

@@ -2,7 +2,9 @@
 // The module rounding that the EAN/UPC and multi-width engines' pattern
 // matches and their start searches share.
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -99,6 +101,57 @@ inline bool HeldByPlace(const ElementPatternList& starts, int64_t s, std::array<
     }
     return true;
 }
+
+// A test before the module estimate of a start search window: whether its
+// widths can round (as ToModules and the searches round them) to
+// module counts that a start pattern holds there, for any estimate the
+// window's narrowest width allows. The estimate starts at that width, each
+// of its averaging steps raises it by less than a tenth, then it is scaled;
+// the bounds keep a thousandth of slack for the float rounding. A window
+// the test refuses fails the rounding at the estimate too.
+class EstimateBounds {
+public:
+    EstimateBounds(const PatternShape& shape, const std::array<uint32_t, kMostStart>& held, float maxRatio) {
+        const auto n = static_cast<size_t>(std::max(shape.elements, 0));
+        const size_t more = shape.keyMax > 1 ? std::min(static_cast<size_t>(shape.keyMax - 1), n - 1) : 0;
+        double scale = 1;
+        if (shape.keyMin == 0 && shape.keyMax == 0) scale = 0.9;
+        else if (static_cast<size_t>(shape.keyMax) == n) scale = 1.1;
+        double growth = 1;
+        for (size_t i = 0; i < more; ++i) growth *= 1.1;
+        places_ = std::min(n, kMostStart);
+        for (size_t j = 0; j < places_; ++j) {
+            if (held[j] == 0) {
+                places_ = 0;  // no bound: every window goes on to the estimate
+                return;
+            }
+            const int32_t least = std::countr_zero(held[j]);
+            const int32_t most = 31 - std::countl_zero(held[j]);
+            below_[j] = (least - 0.5) * scale * 0.999;
+            above_[j] = (most + 0.5) * scale * growth * 1.001;
+            // A width above the widest element counts as the widest: it
+            // rounds above the most only when the widest does.
+            capped_[j] = maxRatio > (most + 0.5) * 1.001;
+        }
+    }
+    bool Possible(std::span<const int32_t> w) const {
+        if (places_ == 0) return true;
+        int32_t narrowest = w[0];
+        for (size_t i = 1; i < w.size(); ++i) narrowest = std::min(narrowest, w[i]);
+        if (narrowest <= 0) return true;
+        const double mn = narrowest;
+        for (size_t j = 0; j < places_; ++j) {
+            const double v = w[j];
+            if (v <= below_[j] * mn || (capped_[j] && v > above_[j] * mn)) return false;
+        }
+        return true;
+    }
+
+private:
+    size_t places_ = 0;
+    std::array<double, kMostStart> below_{}, above_{};
+    std::array<bool, kMostStart> capped_{};
+};
 
 inline bool Finish(const LinearSymbologyDefinition& definition, int32_t kind, std::vector<int32_t>& modules, int16_t& value) {
     if (definition.MatchCharacter(modules, kind, value)) return true;

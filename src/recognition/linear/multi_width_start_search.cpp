@@ -13,13 +13,6 @@ namespace zelkar::recognition {
 
 using namespace multi_width;
 
-namespace {
-
-// SearchStart's answer for a definition its search leaves to the plain one.
-constexpr int64_t kPlain = -2;
-
-}  // namespace
-
 int64_t EanUpcEngine::FindStart(std::span<const int32_t> runs, int64_t from,
                                 const LinearSymbologyDefinition& definition) const {
     thread_local std::vector<int32_t> modules;
@@ -27,19 +20,10 @@ int64_t EanUpcEngine::FindStart(std::span<const int32_t> runs, int64_t from,
     return SearchStart(runs, from, definition, modules, value, {});
 }
 
-int64_t EanUpcEngine::NextStart(std::span<const int32_t> starts, std::span<const int32_t> runs, int64_t from,
-                                const LinearSymbologyDefinition& definition, std::vector<int32_t>& modules,
-                                int16_t& value, const StartCheck& take) const {
-    // A start reads its own runs only: its match in starts is its match in
-    // the whole row.
-    value = 0;
-    const int64_t n = SearchStart(starts, from, definition, modules, value, take);
-    if (n == kPlain) return LinearDecodingEngine::NextStart(starts, runs, from, definition, modules, value, take);
-    if (n < 0) {
-        modules.clear();
-        value = 0;
-    }
-    return n;
+int64_t EanUpcEngine::SearchStartFor(std::span<const int32_t> starts, int64_t from,
+                                    const LinearSymbologyDefinition& definition, std::vector<int32_t>& modules,
+                                    int16_t& value, const StartCheck& take) const {
+    return SearchStart(starts, from, definition, modules, value, take);
 }
 
 int64_t EanUpcEngine::SearchStart(std::span<const int32_t> runs, int64_t from,
@@ -50,7 +34,7 @@ int64_t EanUpcEngine::SearchStart(std::span<const int32_t> runs, int64_t from,
     const int64_t s = shape.elements;
     std::array<uint32_t, kMostStart> held{};
     if (!definition.AsEanUpc() || !HeldByPlace(definition.GetStartPatterns(), s, held)) {
-        if (take.Takes) return kPlain;
+        if (take.Takes) return kPlainSearch;
         const int64_t n = LinearDecodingEngine::FindStart(runs, from, definition);
         if (n >= 0) MatchPatternAt(runs, n, definition, PatternKind::Start, modules, value);
         return n;
@@ -63,9 +47,11 @@ int64_t EanUpcEngine::SearchStart(std::span<const int32_t> runs, int64_t from,
     const float maxRatio = definition.GetMaxWideRatio();
     const int32_t total = definition.ModulesOfKind(PatternKind::Start);
     const auto count = static_cast<int64_t>(runs.size());
+    const EstimateBounds bounds(shape, held, maxRatio);
     for (int64_t i = std::max<int64_t>(from, 0); i + s < count; ++i) {
+        const auto w = runs.subspan(static_cast<size_t>(i), static_cast<size_t>(s));
         // A start not taken is passed by: the other rounding is not tried there.
-        if ((ToModules(runs, i, shape, maxRatio, false, modules) && match(modules)) ||
+        if ((bounds.Possible(w) && ToModules(runs, i, shape, maxRatio, false, modules) && match(modules)) ||
             (ToModulesByTotal(runs, i, shape, total, maxRatio, modules) && match(modules))) {
             if (take(i, value)) return i;
         }
@@ -80,18 +66,12 @@ int64_t MultiWidthEngine::FindStart(std::span<const int32_t> runs, int64_t from,
     return plain ? LinearDecodingEngine::FindStart(runs, from, definition) : n;
 }
 
-int64_t MultiWidthEngine::NextStart(std::span<const int32_t> starts, std::span<const int32_t> runs, int64_t from,
-                                    const LinearSymbologyDefinition& definition, std::vector<int32_t>& modules,
-                                    int16_t& value, const StartCheck& take) const {
+int64_t MultiWidthEngine::SearchStartFor(std::span<const int32_t> starts, int64_t from,
+                                        const LinearSymbologyDefinition& definition, std::vector<int32_t>& modules,
+                                        int16_t& value, const StartCheck& take) const {
     bool plain = false;
-    value = 0;
     const int64_t n = SearchStart(starts, from, definition, &modules, &value, plain, take);
-    if (plain) return LinearDecodingEngine::NextStart(starts, runs, from, definition, modules, value, take);
-    if (n < 0) {
-        modules.clear();
-        value = 0;
-    }
-    return n;
+    return plain ? kPlainSearch : n;
 }
 
 int64_t MultiWidthEngine::SearchStart(std::span<const int32_t> runs, int64_t from,
@@ -113,7 +93,9 @@ int64_t MultiWidthEngine::SearchStart(std::span<const int32_t> runs, int64_t fro
     // As MatchPatternAt: the widths rounded at the narrowest elements'
     // estimate (a little too wide counting as the widest), then at the
     // whole pattern's width over its modules when that module is small.
+    const EstimateBounds bounds(shape, held, maxRatio);
     auto byEstimate = [&](std::span<const int32_t> w) {
+        if (!bounds.Possible(w)) return false;
         const float m = EstimateModule(w, shape.keyMax, shape.keyMin);
         const float widest = m * maxRatio;
         for (size_t j = 0; j < w.size(); ++j) {

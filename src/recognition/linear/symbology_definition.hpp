@@ -4,6 +4,7 @@
 // character pattern tables, each pattern the element widths of one pattern
 // in modules with the character value it stands for.
 
+#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <mutex>
@@ -149,6 +150,19 @@ protected:
     ElementPatternList start_;
     ElementPatternList stop_;
     ElementPatternList characters_;
+
+private:
+    // GetPatternLength of one value, the patterns looked up.
+    int32_t LengthOfValue(int16_t value) const;
+    // GetPatternLength's answers for the values from the lists' least to
+    // their greatest, made on first use (kDiffering where the answer is the
+    // failure); other values are looked up each time.
+    static constexpr int32_t kDiffering = INT32_MIN;
+    static constexpr int32_t kMostLengths = 4096;
+    mutable std::once_flag lengthsOnce_;
+    mutable std::atomic<bool> lengthsMade_{false};
+    mutable int32_t lengthsFirst_ = 0;
+    mutable std::vector<int32_t> lengths_;
 };
 
 // Base of the Code 128, Code 16K, Code 93, UPC-E and EAN/UPC definitions.

@@ -6,6 +6,10 @@
 #include <cmath>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "recognition/linear/decoding_engine.hpp"
 #include "recognition/linear/two_width_patterns.hpp"
 
@@ -49,7 +53,19 @@ uint32_t WideMask(std::span<const int32_t> w, float m, Scale scale) {
     // cast truncates it to that part).
     const auto t = static_cast<int32_t>(m);
     uint32_t mask = 0;
-    for (size_t i = 0; i < n; ++i) mask |= (w[i] > t ? uint32_t{1} : uint32_t{0}) << i;
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Four widths a comparison.
+    if constexpr (N >= 4) {
+        const __m128i limit = _mm_set1_epi32(t);
+        for (; i + 4 <= N; i += 4) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w.data() + i));
+            const auto above = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(v, limit)));
+            mask |= static_cast<uint32_t>(above) << i;
+        }
+    }
+#endif
+    for (; i < n; ++i) mask |= (w[i] > t ? uint32_t{1} : uint32_t{0}) << i;
     return mask;
 }
 
@@ -103,11 +119,12 @@ int64_t TableSearch(std::span<const int32_t> runs, int64_t begin, const Shape& s
         };
         bool hit = false;
         if (!hopeless) {
-            hit = Classify(w, mean, shape.keyMin, shape.keyMax, shape.rmin, shape.rmax, shape.slack, found, failed) &&
+            hit = ClassifyFixed<N>(w, mean, shape.keyMin, shape.keyMax, shape.rmin, shape.rmax, shape.slack, found,
+                                   failed) &&
                   read();
             if (!hit && !failed)
-                hit = Classify(w, rms, shape.keyMin, shape.keyMax, shape.rmin, shape.rmax, shape.slack, found,
-                               failed) &&
+                hit = ClassifyFixed<N>(w, rms, shape.keyMin, shape.keyMax, shape.rmin, shape.rmax, shape.slack,
+                                       found, failed) &&
                       read();
         }
         if (!hit && allNarrow && AllNarrowApart(w, shape.rmin)) {
@@ -134,18 +151,10 @@ int64_t TwoWidthEngine::FindStart(std::span<const int32_t> runs, int64_t from,
     return SearchStart(runs, from, definition, found, value, {});
 }
 
-int64_t TwoWidthEngine::NextStart(std::span<const int32_t> starts, std::span<const int32_t>, int64_t from,
-                                  const LinearSymbologyDefinition& definition, std::vector<int32_t>& modules,
-                                  int16_t& value, const StartCheck& take) const {
-    // A start reads its own runs only: the modules found in starts are
-    // those MatchPatternAt reads in the whole row.
-    value = 0;
-    const int64_t n = SearchStart(starts, from, definition, modules, value, take);
-    if (n < 0) {
-        modules.clear();
-        value = 0;
-    }
-    return n;
+int64_t TwoWidthEngine::SearchStartFor(std::span<const int32_t> starts, int64_t from,
+                                      const LinearSymbologyDefinition& definition, std::vector<int32_t>& modules,
+                                      int16_t& value, const StartCheck& take) const {
+    return SearchStart(starts, from, definition, modules, value, take);
 }
 
 int64_t TwoWidthEngine::SearchStart(std::span<const int32_t> runs, int64_t from,

@@ -390,6 +390,62 @@ TEST(DecodingEngines, EanUpcStartSearchFindsTheFirstMatchingOffset) {
     EXPECT_GT(matched, 100);
 }
 
+TEST(DecodingEngines, StartSearchesRefuseOnlyWindowsThatCannotRound) {
+    // The EAN/UPC and multi-width start searches refuse a window from its
+    // narrowest width before estimating its module: with the first two
+    // widths of each start pattern swept through every width near and past
+    // their rounding bounds, at modules of 1 to 5 pixels, each search still
+    // finds the first place the engine's pattern match finds.
+    struct Case {
+        const LinearDecodingEngine* engine;
+        const LinearSymbologyDefinition* definition;
+    };
+    const std::vector<Case> cases = {
+        {&MultiWidthEngine::Instance(), &Code128Definition::Instance()},
+        {&MultiWidthEngine::Instance(), &Code93Definition::Instance()},
+        {&MultiWidthEngine::Instance(), &Code16KDefinition::Instance()},
+        {&MultiWidthEngine::Instance(), &UpceDefinition::Instance()},
+        {&EanUpcEngine::Instance(), &EanUpcDefinition::Ean13()},
+        {&EanUpcEngine::Instance(), &EanUpcDefinition::Ean8()},
+    };
+    for (const Case& c : cases) {
+        const LinearSymbologyDefinition& def = *c.definition;
+        const auto s = static_cast<size_t>(def.GetStartElementCount());
+        int found = 0, refused = 0;
+        for (const ElementPattern& start : def.GetStartPatterns()) {
+            for (int32_t module = 1; module <= 5; ++module) {
+                const int32_t most = 6 * module + 2;
+                for (int32_t first = 1; first <= most; ++first) {
+                    for (int32_t second = 1; second <= most; ++second) {
+                        // The window, then a tail of single modules that
+                        // leaves room for the search.
+                        Runs runs;
+                        for (int32_t m : start.Widths) runs.push_back(m * module);
+                        runs[0] = first;
+                        runs[1] = second;
+                        runs.resize(2 * s + 1, module);
+                        std::vector<int32_t> modules;
+                        int16_t value = 0;
+                        int64_t expected = -1;
+                        for (int64_t i = 0; i + static_cast<int64_t>(s) < static_cast<int64_t>(runs.size()); ++i)
+                            if (c.engine->MatchPatternAt(runs, i, def, PatternKind::Start, modules, value)) {
+                                expected = i;
+                                break;
+                            }
+                        ASSERT_EQ(c.engine->FindStart(runs, 0, def), expected)
+                            << "read type " << def.GetReadType() << " module " << module << " widths " << first
+                            << ", " << second;
+                        (expected == 0 ? found : refused) += 1;
+                    }
+                }
+            }
+        }
+        // The sweeps cross the bounds: starts found, windows refused.
+        EXPECT_GT(found, 0) << def.GetReadType();
+        EXPECT_GT(refused, 0) << def.GetReadType();
+    }
+}
+
 TEST(RowDecoder, ShortRowsAndCandidates) {
     GrayScene scene(GrayImage(200, 3, 255));
     ScanLine plain(0, 1, 199, 1, scene.context);

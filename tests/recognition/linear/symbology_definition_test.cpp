@@ -2,6 +2,9 @@
 // the two readings of the wide elements.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "recognition/linear/code128_definition.hpp"
@@ -249,6 +252,24 @@ TEST(LinearSymbologyDefinition, MatchesByKindAndCount) {
     }
     EXPECT_EQ(def.GetGapElements(0), 0);
     EXPECT_EQ(def.GetGapBeforeStop(), 0);
+}
+
+TEST(LinearSymbologyDefinition, PatternLengthsKeptForLaterCalls) {
+    // The lengths are worked out for the whole value range on first use:
+    // from several threads at once, and again afterwards, every value gives
+    // the same answer (the failure for 5 included), values between and
+    // beyond the patterns' values none.
+    const TestMultiWidth def;
+    const std::vector<std::pair<int16_t, int32_t>> expected = {
+        {0, 6}, {9, 4}, {1, -1}, {4, -1}, {8, -1}, {10, -1}, {-1, -1}, {INT16_MIN, -1}, {INT16_MAX, -1}};
+    auto check = [&] {
+        for (const auto& [value, length] : expected) EXPECT_EQ(def.GetPatternLength(value), length) << value;
+        EXPECT_THROW(def.GetPatternLength(5), InvalidOperationException);
+    };
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 4; ++i) threads.emplace_back(check);
+    for (std::thread& t : threads) t.join();
+    check();
 }
 
 TEST(TwoWidthDefinition, ClassifiesWideElements) {
