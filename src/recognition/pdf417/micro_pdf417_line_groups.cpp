@@ -228,6 +228,10 @@ std::vector<double> MicroPdf417LineGroups::EdgeDirections(const GrayImage& image
             histogram[static_cast<size_t>(degrees) % 180] += std::sqrt(coherent);
         }
     }
+    return MicroPdf417LineGroups::DirectionPeaks(histogram);
+}
+
+std::vector<double> MicroPdf417LineGroups::DirectionPeaks(const std::array<double, 180>& histogram) {
     std::array<double, 180> smooth{};
     for (size_t k = 0; k < 180; ++k)
         for (int32_t d = -2; d <= 2; ++d) smooth[k] += histogram[(k + 180 + static_cast<size_t>(d + 180)) % 180];

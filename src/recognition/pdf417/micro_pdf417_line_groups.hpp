@@ -3,6 +3,7 @@
 // worth reading again at fine angles, and the picture's strongest edge
 // directions, about which the lines are read.
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <vector>
@@ -29,5 +30,8 @@ std::optional<int32_t> RefinementDirection(const std::vector<MicroPdf417LineRow>
 // Up to three directions (degrees, 0-180) in which the gray edges of the
 // picture are strongest: across the bars of a symbol, along its rows.
 std::vector<double> EdgeDirections(const GrayImage& image);
+// Up to three peaks (a degree's middle) of a histogram of edge directions
+// smoothed over 5 degrees, at least 10 degrees apart and 0.3 of the highest.
+std::vector<double> DirectionPeaks(const std::array<double, 180>& histogram);
 
 }  // namespace zelkar::recognition::MicroPdf417LineGroups

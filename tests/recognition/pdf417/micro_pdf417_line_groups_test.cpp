@@ -111,28 +111,6 @@ std::array<double, 180> PlainHistogram(const GrayImage& image, int32_t step) {
     return histogram;
 }
 
-// The peaks EdgeDirections takes from a histogram.
-std::vector<double> Peaks(const std::array<double, 180>& histogram) {
-    std::array<double, 180> smooth{};
-    for (size_t k = 0; k < 180; ++k)
-        for (int32_t d = -2; d <= 2; ++d) smooth[k] += histogram[(k + 180 + static_cast<size_t>(d + 180)) % 180];
-    const double top = *std::max_element(smooth.begin(), smooth.end());
-    std::vector<double> peaks;
-    if (top <= 0) return peaks;
-    std::vector<size_t> order(180);
-    for (size_t k = 0; k < 180; ++k) order[k] = k;
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return smooth[a] > smooth[b]; });
-    for (size_t k : order) {
-        if (peaks.size() == 3 || smooth[k] < 0.3 * top) break;
-        const bool apart = std::all_of(peaks.begin(), peaks.end(), [&](double q) {
-            const double d = std::abs(q - static_cast<double>(k));
-            return std::min(d, 180 - d) >= 10;
-        });
-        if (apart) peaks.push_back(static_cast<double>(k) + 0.5);
-    }
-    return peaks;
-}
-
 TEST(MicroPdf417LineGroups, EdgeDirectionsAsEveryPixelSummed) {
     // Stripes at three angles with noise; sides that leave blocks cut short, one
     // pixel wide or high, and pictures large enough to sample every second
@@ -153,7 +131,8 @@ TEST(MicroPdf417LineGroups, EdgeDirectionsAsEveryPixelSummed) {
         // The sampling step of the picture's size.
         const auto step = static_cast<int32_t>(std::sqrt(static_cast<double>(size.width) * size.height / 150000.0));
         ASSERT_EQ(std::max(1, step), size.step);
-        EXPECT_EQ(MicroPdf417LineGroups::EdgeDirections(image), Peaks(PlainHistogram(image, size.step)))
+        EXPECT_EQ(MicroPdf417LineGroups::EdgeDirections(image),
+                  MicroPdf417LineGroups::DirectionPeaks(PlainHistogram(image, size.step)))
             << size.width << " x " << size.height;
     }
 }
