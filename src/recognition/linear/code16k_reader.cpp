@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <span>
 #include <typeinfo>
 
@@ -62,6 +63,65 @@ bool EndsOnStartAndStop(LocatedScanLine& line) {
            EdgeDistanceEngine::MatchByEdges(all.subspan(stop - c, c), d, PatternKind::Character, modules, value);
 }
 
+// Whether a picture's grid lines set off their stretch sweep already.
+struct Code16KSweptGrid {
+    bool Swept = false;
+};
+
+// Modules of a start pattern with its guard bar, of a stop pattern and of
+// a symbol character.
+constexpr int32_t kStartModules = 8;
+constexpr int32_t kStopModules = 7;
+constexpr int32_t kCharacterModules = 11;
+constexpr int64_t kRowModules = 71;
+
+// Whether the grid line's runs hold a start pattern and a symbol character
+// after a light run of two modules or the line's start, and, about a row's
+// elements on, a character and a stop pattern before a light run of a
+// module or the line's end: the ends of two rows of a turned symbol. from
+// and to are the sample offsets of the stretch.
+bool StretchOnStartAndStop(ScanLine& line, int64_t& from, int64_t& to) {
+    const int32_t threshold = line.GetThreshold();
+    const std::vector<int32_t>& runs = line.GetRunLengths(threshold);
+    const Code16KDefinition& d = Code16KDefinition::Instance();
+    const auto s = static_cast<size_t>(d.GetStartElementCount()), e = static_cast<size_t>(d.GetStopElementCount());
+    const auto c = static_cast<size_t>(d.GetCharacterElementCount());
+    const auto row = static_cast<size_t>(d.GetMinElementCount());
+    const size_t n = runs.size();
+    if (n < row + 1) return false;
+    const bool firstLight = GrayPixelAccess::GetValueAtPoint(line.Image(), line.GetStart()) >= threshold;
+    std::vector<int64_t> offset(n + 1, 0);
+    for (size_t i = 0; i < n; ++i) offset[i + 1] = offset[i] + runs[i];
+    const std::span<const int32_t> all(runs);
+    std::array<int32_t, EdgeDistanceEngine::kMostElements> modules{};
+    int16_t value = 0;
+    // i: the start pattern's first bar; k: the light run after the stop.
+    for (size_t i = firstLight ? 1 : 2; i + row <= n; i += 2) {
+        const int64_t head = offset[i + s + c] - offset[i];
+        if (i > 1 && int64_t{runs[i - 1]} * (kStartModules + kCharacterModules) < 2 * head) continue;
+        if (!EdgeDistanceEngine::MatchByEdges(all.subspan(i, s), d, PatternKind::Start, modules, value) ||
+            !EdgeDistanceEngine::MatchByEdges(all.subspan(i + s, c), d, PatternKind::Character, modules, value))
+            continue;
+        for (size_t k = i + row; k <= std::min(i + row + kCrossingElements, n); k += 2) {
+            const int64_t tail = offset[k] - offset[k - e - c];
+            if (k < n && int64_t{runs[k]} * (kStopModules + kCharacterModules) < tail) continue;
+            if (EdgeDistanceEngine::MatchByEdges(all.subspan(k - e, e), d, PatternKind::Stop, modules, value) &&
+                EdgeDistanceEngine::MatchByEdges(all.subspan(k - e - c, c), d, PatternKind::Character, modules,
+                                                 value)) {
+                // The stretch is about a row long: 71 modules.
+                const int64_t length = offset[k] - offset[i];
+                const int64_t expected =
+                    (head + tail) * kRowModules / (kStartModules + kStopModules + 2 * kCharacterModules);
+                if (8 * std::llabs(length - expected) > expected) continue;
+                from = offset[i];
+                to = offset[k];
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 int32_t Code16KReader::RowNumberOf(int32_t startValue, int32_t stopValue) {
@@ -98,7 +158,31 @@ int32_t Code16KReader::Read(ScanLine& line, const LinearReaderSettings& settings
     // A symbol of this region: its other rows, from the first line of the
     // first pass that reads a row not read before in the region (lines that
     // read known rows would sweep the same area again).
-    if (!located || settings.CollectCandidates) return static_cast<int32_t>(candidates.size());
+    if (settings.CollectCandidates) return static_cast<int32_t>(candidates.size());
+    if (!located) {
+        // A grid line over a symbol the locator gave no region for: the
+        // picture is swept once beside the stretch of the first row read,
+        // or of the ends of two rows of a turned symbol.
+        if (!line.Observer()) return static_cast<int32_t>(candidates.size());
+        auto& grid = line.Context().Shared<Code16KSweptGrid>();
+        if (grid.Swept) return static_cast<int32_t>(candidates.size());
+        int64_t from = 0, to = 0;
+        const auto read =
+            std::find_if(candidates.begin(), candidates.end(), [](const auto& r) { return r->RowNumber > 0; });
+        if (read != candidates.end()) {
+            if (!line.CachedRuns() || line.CachedRuns()->empty()) return static_cast<int32_t>(candidates.size());
+            const std::vector<int32_t>& runs = *line.CachedRuns();
+            const auto first = static_cast<size_t>(std::max((*read)->FirstElement, 0));
+            const auto last = std::min(static_cast<size_t>(std::max((*read)->LastElement, 0)), runs.size() - 1);
+            for (size_t i = 0; i <= last; ++i) (i < first ? from : to) += runs[i];
+            to += from;
+        } else if (!candidates.empty() || !StretchOnStartAndStop(line, from, to)) {
+            return static_cast<int32_t>(candidates.size());
+        }
+        grid.Swept = true;
+        SweepStretch(line, from, to);
+        return static_cast<int32_t>(candidates.size());
+    }
     auto& locatedLine = static_cast<LocatedScanLine&>(line);
     if (found) {
         SweepRows(locatedLine);

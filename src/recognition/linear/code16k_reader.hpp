@@ -35,10 +35,18 @@ struct Code16KReader {
     // Reads the rows of the line's region along lines parallel to it; the
     // number of rows added.
     static int32_t SweepRows(LocatedScanLine& line);
+    // Reads rows along lines parallel to the line's direction across the
+    // picture, beside the stretch from sample offset from to sample offset
+    // to of the line; the number of rows added.
+    static int32_t SweepStretch(ScanLine& line, int64_t from, int64_t to);
 
 private:
+    // Sweeps of the area along the direction base (radians), turned a
+    // little more each time until the rows are all read, or until
+    // blindTurns turns have read no row.
+    static int32_t SweepTurned(ScanLine& line, double base, const std::vector<PointF>& area, int32_t blindTurns);
     // One sweep of parallel lines in direction (dx, dy) across the area.
-    static int32_t SweepAlong(LocatedScanLine& line, double dx, double dy, double cx, double cy,
+    static int32_t SweepAlong(ScanLine& line, double dx, double dy, double cx, double cy,
                               const std::vector<PointF>& area);
 };
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <typeinfo>
 
 #include "recognition/linear/code16k_definition.hpp"
 #include "recognition/linear/code16k_reader.hpp"
@@ -27,18 +28,22 @@ constexpr int32_t kMostSweepLines = 320;
 constexpr int32_t kQuietRun = 1000;
 // Turns of the sweep lines against the line's direction, in degrees.
 constexpr double kSweepTurns[] = {0, 1.5, -1.5, 3, -3, 4.5, -4.5, 6, -6, 7.5, -7.5, 9, -9};
+// Turns a grid line's stretch sweep tries before it gives up without a row.
+constexpr int32_t kStretchBlindTurns = 5;
 
 // Whether the rows read so far in the line's region are all rows of a
 // symbol: rows 1 to the count its mode character gives.
-bool RowsComplete(const LocatedScanLine& line) {
+bool RowsComplete(const ScanLine& line) {
     if (!line.Observer()) return false;
     const ResultLog* list =
         line.Observer()->Results()->Find(static_cast<uint64_t>(ToBits(BarCodeReadType::Code16K)));
     if (!list) return false;
     std::array<bool, 17> seen{};
     std::vector<int32_t> counts;
+    // Rows of grid lines have no group.
+    const int32_t group = typeid(line) == typeid(LocatedScanLine) ? line.Index : -1;
     for (const auto& r : *list) {
-        if (r->GroupNumber != line.Index || r->RowNumber < 1 || r->RowNumber > 16) continue;
+        if (r->GroupNumber != group || r->RowNumber < 1 || r->RowNumber > 16) continue;
         seen[static_cast<size_t>(r->RowNumber)] = true;
         if (r->RowNumber == 1 && !r->Text.empty()) counts.push_back(std::min(r->Text[0] / 7 + 2, 16));
     }
@@ -70,25 +75,70 @@ int32_t Code16KReader::SweepRows(LocatedScanLine& line) {
             }
         }
     }
+    return SweepTurned(line, std::atan2(sy, sx), area, static_cast<int32_t>(std::size(kSweepTurns)));
+}
+
+int32_t Code16KReader::SweepStretch(ScanLine& line, int64_t from, int64_t to) {
+    if (RowsComplete(line)) return 0;
+    const GrayImage& image = line.Image();
+    const Point a = line.GetStart(), b = line.GetEnd();
+    const double length = std::hypot(b.X - a.X, b.Y - a.Y);
+    if (!(length > 0) || to <= from || image.Width <= 0 || image.Height <= 0) return 0;
+    const double ux = (b.X - a.X) / length, uy = (b.Y - a.Y) / length;
+    // Across the line: as far as the picture reaches, at most three
+    // stretches (a symbol of many rows is taller than wide) on either side.
+    const double span = static_cast<double>(to - from);
+    const double margin = 4 + span / 16;
+    const double nx = -uy, ny = ux;
+    double lo = 0, hi = 0;
+    bool first = true;
+    for (const Point c : {Point{0, 0}, Point{image.Width - 1, 0}, Point{0, image.Height - 1},
+                          Point{image.Width - 1, image.Height - 1}}) {
+        const double t = (c.X - a.X) * nx + (c.Y - a.Y) * ny;
+        lo = first ? t : std::min(lo, t);
+        hi = first ? t : std::max(hi, t);
+        first = false;
+    }
+    const auto area = [&](double reach) {
+        std::vector<PointF> corners;
+        for (const double along : {static_cast<double>(from) - margin, static_cast<double>(to) + margin})
+            for (const double across : {std::max(lo, -reach), std::min(hi, reach)})
+                corners.push_back({static_cast<float>(a.X + ux * along + nx * across),
+                                   static_cast<float>(a.Y + uy * along + ny * across)});
+        return corners;
+    };
+    // The rows next to the line first, at the first turns only: a stretch
+    // of no symbol reads none there, and a symbol turned this little reads
+    // at one of them. A row read, the rest of the picture's reach follows.
+    const double base = std::atan2(uy, ux);
+    const int32_t near = SweepTurned(line, base, area(span / 3), kStretchBlindTurns);
+    if (near == 0 || RowsComplete(line)) return near;
+    return near + SweepTurned(line, base, area(3 * span), static_cast<int32_t>(std::size(kSweepTurns)));
+}
+
+int32_t Code16KReader::SweepTurned(ScanLine& line, double base, const std::vector<PointF>& area,
+                                   int32_t blindTurns) {
     double cx = 0, cy = 0;
     for (const PointF& p : area) {
         cx += p.X / static_cast<double>(area.size());
         cy += p.Y / static_cast<double>(area.size());
     }
-    const double base = std::atan2(sy, sx);
     int32_t added = 0;
     // The line's own direction first; a line of a turned symbol may cross
     // the rows at a small angle (the bars lean against it): turned ones
     // next, until the rows are all read.
+    int32_t tried = 0;
     for (const double turn : kSweepTurns) {
         if (turn != 0 && RowsComplete(line)) break;
+        if (added == 0 && tried == blindTurns) break;
         const double a = base + turn * 3.14159265358979 / 180;
         added += SweepAlong(line, std::cos(a), std::sin(a), cx, cy, area);
+        ++tried;
     }
     return added;
 }
 
-int32_t Code16KReader::SweepAlong(LocatedScanLine& line, double dx, double dy, double cx, double cy,
+int32_t Code16KReader::SweepAlong(ScanLine& line, double dx, double dy, double cx, double cy,
                                   const std::vector<PointF>& area) {
     const GrayImage& image = line.Image();
     const double nx = -dy, ny = dx;
@@ -144,7 +194,29 @@ int32_t Code16KReader::SweepAlong(LocatedScanLine& line, double dx, double dy, d
         const int32_t number = RowNumberOf(row->StartValue, row->StopValue);
         if (number < 1) continue;
         row->RowNumber = number;
-        line.AddResult(row);
+        if (typeid(line) == typeid(LocatedScanLine) || !line.Observer()) {
+            line.AddResult(row);
+        } else {
+            // A row of a grid line's sweep is read along a line laid over a
+            // symbol found, as a located line's (the rules for blind grid
+            // readings do not hold for it), with this line's corners and
+            // angle, set once it is added (it widens no grid reading's box);
+            // it goes to the scan's results, not onto the grid line.
+            row->Located = true;
+            line.Observer()->Add(row);
+            int64_t before = 0, span = 0;
+            for (int32_t i = 0; i < static_cast<int32_t>(runs.size()); ++i)
+                (i < row->FirstElement ? before : span) += i <= row->LastElement ? runs[static_cast<size_t>(i)] : 0;
+            const auto at = [&](int64_t sample) {
+                const double i = static_cast<double>(std::clamp<int64_t>(sample - kQuietRun, 0, count - 1)) * 0.5;
+                return Point{static_cast<int32_t>(std::lround(x0 + dx * i)),
+                             static_cast<int32_t>(std::lround(y0 + dy * i))};
+            };
+            const Point a = at(before), b = at(before + span - 1);
+            row->GetPoints() = {a, b, b, a};
+            const double degrees = std::atan2(dy, dx) * 180 / 3.14159265358979;
+            row->SetAngle(static_cast<float>(degrees < 0 ? degrees + 360 : degrees));
+        }
         ++added;
     }
     return added;

@@ -213,7 +213,7 @@ TEST(Code16KReader, ZintSymbols) {
         // 13 rows
         std::string(70, '7') + "abcdefghij" + std::string(20, '9') + "XYZ",
     };
-    std::string misses, soft;
+    std::string misses;
     for (const std::string& text : texts) {
         for (const double px : {1.5, 2.0, 2.5, 3.0, 4.0}) {
             for (const double turn : {0.0, 90.0, 180.0, 270.0, 3.0, -4.0, 7.0}) {
@@ -225,16 +225,11 @@ TEST(Code16KReader, ZintSymbols) {
                     EXPECT_EQ(one.type, Flag(R::Code16K));
                     EXPECT_NE(one.check.find(u';'), std::u16string::npos);
                 }
-                if (r.size() == 1) continue;
-                // At 1.5 px and -4 degrees the locator finds no region over
-                // some symbols, and the grid lines laid instead cross their
-                // rows.
-                (px < 2 && turn == -4.0 ? soft : misses) += "\n  " + at + ": " + std::to_string(r.size());
+                if (r.size() != 1) misses += "\n  " + at + ": " + std::to_string(r.size());
             }
         }
     }
     EXPECT_EQ(misses, "");
-    std::printf("Code 16K at 1.5 px, not read:%s\n", soft.c_str());
     // zint writes a control character among lower-case letters with a shift
     // (98) that it follows as a latch: such symbols give nothing rather than
     // one of two texts.
