@@ -128,18 +128,13 @@ void LevelLineField::ComputeGradient(int32_t w, int32_t h, Rows rows, double thr
         // pixels above the threshold.
         RowMagnitudes(upper, lower, magnitudes, w - 1);
         const auto angleOf = [&](int32_t x) {
-            float angle = kNotDefined, cosine = 0, sine = 0;
+            const GradientAngles::Entry* e = nullptr;
             if (magnitudes[x] > threshold) {
                 const float com1 = lower[x + 1] - upper[x];
                 const float com2 = upper[x + 1] - lower[x];
-                const GradientAngles::Entry& e = angleTable.Of(com1, com2);
-                angle = e.Angle;
-                cosine = e.Cosine;
-                sine = e.Sine;
+                e = &angleTable.Of(com1, com2);
             }
-            angles[x] = angle;
-            cs[2 * x] = cosine;
-            cs[2 * x + 1] = sine;
+            GradientAngles::Store(e, angles + x, cs + 2 * x);
         };
         int32_t x = 0;
 #if defined(__SSE2__)

@@ -75,16 +75,7 @@ void LevelLineField::ComputeGrayGradient(const GrayImage& image, double threshol
         float* angles = Angles.Cells.data() + first;
         float* cs = CosineSine.data() + 2 * first;
         const auto angleOf = [&](int32_t x, int32_t c1, int32_t c2, int32_t sum) {
-            float angle = kNotDefined, cosine = 0, sine = 0;
-            if (sum >= least) {
-                const GradientAngles::Entry& e = angleTable.OfWhole(c1, c2);
-                angle = e.Angle;
-                cosine = e.Cosine;
-                sine = e.Sine;
-            }
-            angles[x] = angle;
-            cs[2 * x] = cosine;
-            cs[2 * x + 1] = sine;
+            GradientAngles::Store(sum >= least ? &angleTable.OfWhole(c1, c2) : nullptr, angles + x, cs + 2 * x);
         };
         const auto pixel = [&](int32_t x) {
             const int32_t c1 = lower[x + 1] - upper[x], c2 = upper[x + 1] - lower[x];

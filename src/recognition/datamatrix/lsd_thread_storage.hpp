@@ -44,6 +44,13 @@ public:
         spare_ = Compute(com1, com2);
         return spare_;
     }
+    // A pixel's angle with its cosine and sine into the field's grids; no
+    // entry: the angle is not defined.
+    static void Store(const Entry* e, float* angle, float* cosineSine) {
+        *angle = e ? e->Angle : LevelLineField::kNotDefined;
+        cosineSine[0] = e ? e->Cosine : 0.0f;
+        cosineSine[1] = e ? e->Sine : 0.0f;
+    }
 
 private:
     static constexpr int32_t kReach = 255;
