@@ -143,15 +143,12 @@ public:
 protected:
     std::shared_ptr<DecodedResult> DecodeSymbol(Call& call, int64_t& n, int16_t startValue,
                                                 std::vector<int32_t>& modules) const override;
-    // The start search below, the start's modules and value kept.
-    int64_t SearchStartFor(std::span<const int32_t> starts, int64_t from, const LinearSymbologyDefinition& definition,
+    // FindStart with the start's modules and value kept.
+    int64_t SearchStartFor(std::span<const int32_t> runs, int64_t from, const LinearSymbologyDefinition& definition,
                            std::vector<int32_t>& modules, int16_t& value, const StartCheck& take) const override;
 
 private:
     EanUpcEngine() = default;
-    // FindStart with the start's modules and value.
-    int64_t SearchStart(std::span<const int32_t> runs, int64_t from, const LinearSymbologyDefinition& definition,
-                        std::vector<int32_t>& modules, int16_t& value, const StartCheck& take) const;
 };
 
 class MultiWidthEngine : public LinearDecodingEngine {
@@ -215,16 +212,12 @@ public:
     static bool RatioWithin(float wide, float narrow, float rmin, float rmax, bool slack);
 
 protected:
-    // The start search below, the start's modules and value kept.
-    int64_t SearchStartFor(std::span<const int32_t> starts, int64_t from, const LinearSymbologyDefinition& definition,
+    // FindStart with the start's modules (as long as the start) and value kept.
+    int64_t SearchStartFor(std::span<const int32_t> runs, int64_t from, const LinearSymbologyDefinition& definition,
                            std::vector<int32_t>& modules, int16_t& value, const StartCheck& take) const override;
 
 private:
     TwoWidthEngine() = default;
-    // FindStart with the modules (into found, as long as the start) and the
-    // value of the start found.
-    int64_t SearchStart(std::span<const int32_t> runs, int64_t from, const LinearSymbologyDefinition& definition,
-                        std::vector<int32_t>& found, int16_t& value, const StartCheck& take) const;
 };
 
 }  // namespace zelkar::recognition

@@ -17,18 +17,12 @@ int64_t EanUpcEngine::FindStart(std::span<const int32_t> runs, int64_t from,
                                 const LinearSymbologyDefinition& definition) const {
     thread_local std::vector<int32_t> modules;
     int16_t value = 0;
-    return SearchStart(runs, from, definition, modules, value, {});
+    return SearchStartFor(runs, from, definition, modules, value, {});
 }
 
-int64_t EanUpcEngine::SearchStartFor(std::span<const int32_t> starts, int64_t from,
-                                    const LinearSymbologyDefinition& definition, std::vector<int32_t>& modules,
-                                    int16_t& value, const StartCheck& take) const {
-    return SearchStart(starts, from, definition, modules, value, take);
-}
-
-int64_t EanUpcEngine::SearchStart(std::span<const int32_t> runs, int64_t from,
-                                  const LinearSymbologyDefinition& definition, std::vector<int32_t>& modules,
-                                  int16_t& value, const StartCheck& take) const {
+int64_t EanUpcEngine::SearchStartFor(std::span<const int32_t> runs, int64_t from,
+                                     const LinearSymbologyDefinition& definition, std::vector<int32_t>& modules,
+                                     int16_t& value, const StartCheck& take) const {
     // MatchPatternAt's start match; a rounding no EAN/UPC start holds place by place fails early.
     const PatternShape shape = ShapeOf(definition, PatternKind::Start);
     const int64_t s = shape.elements;

@@ -148,18 +148,12 @@ int64_t TwoWidthEngine::FindStart(std::span<const int32_t> runs, int64_t from,
                                   const LinearSymbologyDefinition& definition) const {
     thread_local std::vector<int32_t> found;
     int16_t value = 0;
-    return SearchStart(runs, from, definition, found, value, {});
+    return SearchStartFor(runs, from, definition, found, value, {});
 }
 
-int64_t TwoWidthEngine::SearchStartFor(std::span<const int32_t> starts, int64_t from,
-                                      const LinearSymbologyDefinition& definition, std::vector<int32_t>& modules,
-                                      int16_t& value, const StartCheck& take) const {
-    return SearchStart(starts, from, definition, modules, value, take);
-}
-
-int64_t TwoWidthEngine::SearchStart(std::span<const int32_t> runs, int64_t from,
-                                    const LinearSymbologyDefinition& definition, std::vector<int32_t>& modules,
-                                    int16_t& value, const StartCheck& take) const {
+int64_t TwoWidthEngine::SearchStartFor(std::span<const int32_t> runs, int64_t from,
+                                       const LinearSymbologyDefinition& definition, std::vector<int32_t>& modules,
+                                       int16_t& value, const StartCheck& take) const {
     const Shape shape = ShapeOf(definition, PatternKind::Start);
     const int64_t s = shape.n;
     const auto count = static_cast<int64_t>(runs.size());
