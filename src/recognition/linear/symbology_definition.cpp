@@ -219,29 +219,26 @@ int32_t LinearSymbologyDefinition::ModulesOfKind(int32_t kind) const {
 }
 
 int32_t LinearSymbologyDefinition::GetPatternLength(int16_t value) const {
-    if (!lengthsMade_.load(std::memory_order_acquire)) {
-        std::call_once(lengthsOnce_, [&] {
-            int32_t least = INT32_MAX, greatest = INT32_MIN;
-            for (const ElementPatternList* list : {&start_, &stop_, &characters_})
-                for (const ElementPattern& p : *list) {
-                    least = std::min<int32_t>(least, p.Value);
-                    greatest = std::max<int32_t>(greatest, p.Value);
-                }
-            if (least <= greatest && greatest - least < kMostLengths) {
-                std::vector<int32_t> lengths(static_cast<size_t>(greatest - least + 1));
-                for (int32_t v = least; v <= greatest; ++v) {
-                    try {
-                        lengths[static_cast<size_t>(v - least)] = LengthOfValue(static_cast<int16_t>(v));
-                    } catch (const std::exception&) {
-                        lengths[static_cast<size_t>(v - least)] = kDiffering;
-                    }
-                }
-                lengthsFirst_ = least;
-                lengths_ = std::move(lengths);
+    std::call_once(lengthsOnce_, [&] {
+        int32_t least = INT32_MAX, greatest = INT32_MIN;
+        for (const ElementPatternList* list : {&start_, &stop_, &characters_})
+            for (const ElementPattern& p : *list) {
+                least = std::min<int32_t>(least, p.Value);
+                greatest = std::max<int32_t>(greatest, p.Value);
             }
-            lengthsMade_.store(true, std::memory_order_release);
-        });
-    }
+        if (least <= greatest && greatest - least < kMostLengths) {
+            std::vector<int32_t> lengths(static_cast<size_t>(greatest - least + 1));
+            for (int32_t v = least; v <= greatest; ++v) {
+                try {
+                    lengths[static_cast<size_t>(v - least)] = LengthOfValue(static_cast<int16_t>(v));
+                } catch (const std::exception&) {
+                    lengths[static_cast<size_t>(v - least)] = kDiffering;
+                }
+            }
+            lengthsFirst_ = least;
+            lengths_ = std::move(lengths);
+        }
+    });
     const int64_t at = int64_t{value} - lengthsFirst_;
     if (at >= 0 && at < static_cast<int64_t>(lengths_.size()) && lengths_[static_cast<size_t>(at)] != kDiffering)
         return lengths_[static_cast<size_t>(at)];

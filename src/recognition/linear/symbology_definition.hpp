@@ -4,7 +4,6 @@
 // character pattern tables, each pattern the element widths of one pattern
 // in modules with the character value it stands for.
 
-#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <mutex>
@@ -160,7 +159,6 @@ private:
     static constexpr int32_t kDiffering = INT32_MIN;
     static constexpr int32_t kMostLengths = 4096;
     mutable std::once_flag lengthsOnce_;
-    mutable std::atomic<bool> lengthsMade_{false};
     mutable int32_t lengthsFirst_ = 0;
     mutable std::vector<int32_t> lengths_;
 };
