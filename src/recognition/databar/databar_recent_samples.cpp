@@ -21,10 +21,12 @@ std::shared_ptr<const SampledLine> RecentSamples::Sample(LocatedScanLine& line, 
     Point p = line.GetStart(), q = line.GetEnd();
     if (line.Reversed) std::swap(p, q);
     const GrayImage* image = &line.Image();
-    for (const Entry& e : entries_)
-        if (e.Image == image && e.From == p && e.To == q && Spans(*e.Sampled) == span) {
-            line.Memo().DataBarSamples.push_back(e.Sampled);
-            return e.Sampled;
+    // Newest first: a line asks again for what it or its neighbours sampled
+    // last (the entries are distinct, so the order changes nothing else).
+    for (auto e = entries_.rbegin(); e != entries_.rend(); ++e)
+        if (e->Image == image && e->From == p && e->To == q && Spans(*e->Sampled) == span) {
+            line.Memo().DataBarSamples.push_back(e->Sampled);
+            return e->Sampled;
         }
     auto sampled = DataBarLineSearch::SharedSample(line, span);
     const size_t bytes = sampled->Values.size() + sampled->Thresholds.size() * sizeof(int32_t);
@@ -81,8 +83,8 @@ RecentSamples::Row& RecentSamples::Slot(Entry& e, int32_t threshold) {
 }
 
 RecentSamples::Entry* RecentSamples::Find(const std::shared_ptr<const SampledLine>& sampled) {
-    for (Entry& e : entries_)
-        if (e.Sampled == sampled) return &e;
+    for (auto e = entries_.rbegin(); e != entries_.rend(); ++e)
+        if (e->Sampled == sampled) return &*e;
     return nullptr;
 }
 
