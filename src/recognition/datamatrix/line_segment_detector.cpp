@@ -72,7 +72,7 @@ void LineSegmentDetector::ReleaseStorage(size_t keep) {
     ReleaseAbove(storage.Order, keep);
     ReleaseAbove(storage.Bins, keep);
     ReleaseAbove(storage.Defined, keep);
-    ReleaseAbove(storage.Rows, keep);
+    ReleaseAbove(storage.GrayRows, keep);
     ReleaseAbove(storage.Region, keep);
     if (storage.Used.Bytes() > keep) storage.Used.Release();
 }

@@ -70,7 +70,6 @@ struct LsdThreadStorage {
     std::vector<PackedPixel> Order;
     std::vector<uint16_t> Bins;
     std::vector<uint64_t> Defined;
-    std::vector<float> Rows;
     std::vector<uint8_t> GrayRows;
     UsedMap Used;
     std::vector<PackedPixel> Region;
