@@ -117,6 +117,11 @@ std::vector<QrFinderPatternPtr> QrFinderPatternFinder::KeepRowCheckedAndMerge(
     std::vector<QrFinderPatternPtr> kept;
     for (const auto& c : list)
         if (PassesRowCheck(*c)) kept.push_back(c);
+    MergeRowChecked(kept);
+    return kept;
+}
+
+void QrFinderPatternFinder::MergeRowChecked(std::vector<QrFinderPatternPtr>& kept) {
     // The grid needs finite centres and widths within reach of its cells.
     const bool gridded = kept.size() > 64 && std::all_of(kept.begin(), kept.end(), [](const QrFinderPatternPtr& p) {
         return std::isfinite(p->CentreX) && std::isfinite(p->CentreY) && std::isfinite(p->MeanRowWidth) &&
@@ -128,7 +133,6 @@ std::vector<QrFinderPatternPtr> QrFinderPatternFinder::KeepRowCheckedAndMerge(
     } else {
         MergeByPairs(kept);
     }
-    return kept;
 }
 
 }  // namespace zelkar::recognition

@@ -111,6 +111,8 @@ struct QrFinderPatternFinder {
     static bool PassesRowCheck(const QrFinderPattern& candidate);
     static bool PassesCrossCheck(const QrFinderPattern& candidate);
     static std::vector<QrFinderPatternPtr> KeepRowCheckedAndMerge(const std::vector<QrFinderPatternPtr>& list);
+    // The merge of KeepRowCheckedAndMerge, of candidates that passed the row check.
+    static void MergeRowChecked(std::vector<QrFinderPatternPtr>& kept);
     static std::vector<QrFinderPatternPtr> KeepCrossChecked(const std::vector<QrFinderPatternPtr>& list);
 
     // Finishing: widths, centre, axis cuts, edge probe, coverage.

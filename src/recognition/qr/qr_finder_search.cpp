@@ -37,7 +37,7 @@ std::vector<QrFinderPatternPtr> QrFinderPatternFinder::FindFinderPatterns(const 
     }
     std::vector<QrFinderPatternPtr> candidates = RowCheckedCandidates(std::move(hits), image, expired);
     if (stopped()) return {};
-    candidates = KeepRowCheckedAndMerge(candidates);
+    MergeRowChecked(candidates);
     AddColumnHitsAll(candidates, image, HitClusterParams{}, expired);
     if (stopped()) return {};
     candidates = KeepCrossChecked(candidates);
