@@ -185,7 +185,7 @@ private:
     ScanSourceSet& set_;
     LinearReaderSettings settings_;
     bool standard_ = false, extended_ = false;
-    // The rows read, kept to the end of the scan: the row log knows them by address.
+    // The rows read, kept while the extension runs: the row log knows them by address.
     std::vector<std::shared_ptr<LocatedScanLine>> lines_;
 };
 
@@ -200,9 +200,9 @@ int32_t Code93LineExtension::Run(ScanSourceSet& set, ReaderHost& host) {
         for (const auto& line : source->Lines()) {
             if (extended >= kMostLines || set.Context().Expired.load()) return extended;
             LocatedScanLine* located = line->AsLocated();
-            if (!located || !located->CachedRuns()) continue;
+            if (!located || !located->CachedRuns() || perFamily[located->Index] >= kMostPerFamily) continue;
             const auto part = FindPart(*located->CachedRuns());
-            if (!part || perFamily[located->Index] >= kMostPerFamily) continue;
+            if (!part) continue;
             ++perFamily[located->Index];
             ++extended;
             extender.Extend(*located, *part);

@@ -39,8 +39,9 @@ struct Code93LineExtension {
 
     // The part of a Code 93 symbol the runs hold with an open end: the
     // longest chain of characters after a start that no stop ends, or
-    // before a stop that no start begins (both open ends when the two
-    // chains lie apart). None for a whole symbol or no such chain.
+    // before a stop that no start begins; when both chains lie apart on one
+    // line, the stretch from the start to the stop (the gap between them
+    // unread, neither end open). None for a whole symbol or no such chain.
     static std::optional<Code93LinePart> FindPart(std::span<const int32_t> runs);
 
     // Extends the located lines of the set that hold such a part, while the
