@@ -456,13 +456,17 @@ TEST(IntegralImageTest, WindowMeansAreTheWindowMeanOfEveryCell) {
 TEST(KernelConvolutionTest, OnePassOfGrayPixelsMatchesDirectSumAtEverySize) {
     std::mt19937 rng(17);
     // Grids with no inner column or row, one, and many; kernels of the
-    // locator, a 5 x 3 one and one whose sums wrap and saturate.
+    // locator, a 5 x 3 one, one whose sums wrap and saturate, one of 16-bit
+    // weights whose results wrap in 16 bits, and one whose scaled sums
+    // saturate in 32 bits.
     const std::vector<ConvolutionKernel> kernels{KernelConvolution::First(), KernelConvolution::Second(),
                                                  KernelConvolution::Third(),
                                                  ConvolutionKernel{5, 3, {1, 0, -2, 0, 1, 2, 1, -9, 1, 2, 0, 1, 3, 1, 0}, 0.25f},
-                                                 ConvolutionKernel{3, 3, {1 << 24, -(1 << 26), 1 << 27, 5, 1 << 28, 7, -3, 1 << 23, 9}, 300.0f}};
+                                                 ConvolutionKernel{3, 3, {1 << 24, -(1 << 26), 1 << 27, 5, 1 << 28, 7, -3, 1 << 23, 9}, 300.0f},
+                                                 ConvolutionKernel{3, 3, {4000, -3000, 32767, -32768, 1, 2, 3, 4000, -4000}, 1.0f},
+                                                 ConvolutionKernel{3, 3, {-5, 7, 9, 11, -30, 2, 1, 3, 6}, 3.0e6f}};
     struct Size2 { int32_t w, h; };
-    for (const Size2 size : {Size2{1, 1}, Size2{2, 7}, Size2{3, 3}, Size2{7, 2}, Size2{37, 19}}) {
+    for (const Size2 size : {Size2{1, 1}, Size2{2, 7}, Size2{3, 3}, Size2{7, 2}, Size2{37, 19}, Size2{66, 4}}) {
         const GrayImage image = RandomPicture(rng, size.w, size.h);
         for (size_t k = 0; k < kernels.size(); ++k) {
             const ConvolutionKernel& kernel = kernels[k];

@@ -1,7 +1,13 @@
 #include "recognition/core/kernel_convolution.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "recognition/core/image_ops.hpp"
 
@@ -32,6 +38,60 @@ inline int16_t Finish(uint32_t sum, float scale) {
     return static_cast<int16_t>(SaturatingCast<int32_t>(static_cast<float>(static_cast<int32_t>(sum)) * scale + 0.5f));
 }
 
+#if defined(__SSE2__)
+// Whether the byte path below gives Finish's values: weights in 16 bits (so
+// pairs of products sum in 32-bit lanes without overflow) and every scaled
+// sum within 32 bits (so truncation needs no saturation).
+bool BytePathExact(const uint32_t* k, float scale) {
+    double reach = 0;
+    for (size_t i = 0; i < 9; ++i) {
+        const auto v = static_cast<int32_t>(k[i]);
+        if (v < -32768 || v > 32767) return false;
+        reach += 255.0 * std::abs(static_cast<double>(v));
+    }
+    return std::fabs(static_cast<double>(scale)) * reach < 0x1p30;
+}
+
+// Columns [x, end) of a 3 x 3 pass over byte rows, eight a step: the sum in
+// 32-bit lanes from products paired in 16 bits (the same integer), then
+// Finish's float operations; the 16-bit result wraps as the scalar cast
+// does. Returns the first column not done.
+size_t ThreeByThreeBytes(const uint8_t* r0, const uint8_t* r1, const uint8_t* r2, size_t x, size_t end,
+                         const uint32_t* k, float scale, int16_t* row) {
+    const auto pair = [](uint32_t a, uint32_t b) {
+        return _mm_set1_epi32(static_cast<int32_t>((a & 0xFFFFu) | (b << 16)));
+    };
+    const __m128i w01 = pair(k[0], k[1]), w23 = pair(k[2], k[3]), w45 = pair(k[4], k[5]), w67 = pair(k[6], k[7]),
+                  w8 = pair(k[8], 0);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128 scales = _mm_set1_ps(scale), half = _mm_set1_ps(0.5f);
+    const auto bytes = [&](const uint8_t* p) {
+        return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
+    };
+    const auto finish = [&](__m128i sum) {
+        const __m128i v = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(sum), scales), half));
+        return _mm_srai_epi32(_mm_slli_epi32(v, 16), 16);
+    };
+    // Reads columns x - 1 .. x + 8: at most end, the last inner column + 1.
+    for (; x + 8 <= end; x += 8) {
+        const __m128i a0 = bytes(r0 + x - 1), b0 = bytes(r0 + x), c0 = bytes(r0 + x + 1);
+        const __m128i a1 = bytes(r1 + x - 1), b1 = bytes(r1 + x), c1 = bytes(r1 + x + 1);
+        const __m128i a2 = bytes(r2 + x - 1), b2 = bytes(r2 + x), c2 = bytes(r2 + x + 1);
+        const auto sums = [&](auto unpack) {
+            __m128i s = _mm_madd_epi16(unpack(a0, b0), w01);
+            s = _mm_add_epi32(s, _mm_madd_epi16(unpack(c0, a1), w23));
+            s = _mm_add_epi32(s, _mm_madd_epi16(unpack(b1, c1), w45));
+            s = _mm_add_epi32(s, _mm_madd_epi16(unpack(a2, b2), w67));
+            return _mm_add_epi32(s, _mm_madd_epi16(unpack(c2, zero), w8));
+        };
+        const __m128i lo = sums([](__m128i a, __m128i b) { return _mm_unpacklo_epi16(a, b); });
+        const __m128i hi = sums([](__m128i a, __m128i b) { return _mm_unpackhi_epi16(a, b); });
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), _mm_packs_epi32(finish(lo), finish(hi)));
+    }
+    return x;
+}
+#endif
+
 // One pass straight from the cells into the result, cells beyond the grid
 // reading as the border: the same values as a pass over the padded copy.
 template <class Cell>
@@ -55,6 +115,14 @@ ShortGrid ConvolveOnce(const Cell* cells, int32_t w, int32_t h, const Convolutio
                        static_cast<uint32_t>(weights[static_cast<size_t>(o * kw + t)]);
         return Finish(sum, scale);
     };
+#if defined(__SSE2__)
+    uint32_t kernelWeights[9] = {};
+    bool bytePath = false;
+    if (kw == 3 && kh == 3) {
+        for (size_t i = 0; i < 9; ++i) kernelWeights[i] = static_cast<uint32_t>(weights[i]);
+        bytePath = BytePathExact(kernelWeights, scale);
+    }
+#endif
     // Columns whose whole window lies inside the grid.
     const int32_t x0 = std::min(ox, w), x1 = std::max(x0, static_cast<int32_t>(std::min<int64_t>(w, int64_t{w} - kw + ox + 1)));
     for (int32_t y = 0; y < h; ++y) {
@@ -77,7 +145,15 @@ ShortGrid ConvolveOnce(const Cell* cells, int32_t w, int32_t h, const Convolutio
                            k6 = static_cast<uint32_t>(weights[6]), k7 = static_cast<uint32_t>(weights[7]),
                            k8 = static_cast<uint32_t>(weights[8]);
             auto u = [](Cell c) { return static_cast<uint32_t>(int32_t{c}); };
-            for (int32_t x = x0; x < x1; ++x) {
+            int32_t x = x0;
+#if defined(__SSE2__)
+            if constexpr (std::is_same_v<Cell, uint8_t>) {
+                if (bytePath)
+                    x = static_cast<int32_t>(ThreeByThreeBytes(r0, r1, r2, static_cast<size_t>(x0),
+                                                               static_cast<size_t>(x1), kernelWeights, scale, row));
+            }
+#endif
+            for (; x < x1; ++x) {
                 const size_t l = static_cast<size_t>(x - 1), m = l + 1, r = l + 2;
                 const uint32_t sum = u(r0[l]) * k0 + u(r0[m]) * k1 + u(r0[r]) * k2 + u(r1[l]) * k3 + u(r1[m]) * k4 +
                                      u(r1[r]) * k5 + u(r2[l]) * k6 + u(r2[m]) * k7 + u(r2[r]) * k8;
