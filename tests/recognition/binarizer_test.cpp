@@ -1,6 +1,7 @@
 // Global, local and multi-scale binarizers on synthetic pictures.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <random>
 #include <string>
@@ -137,6 +138,49 @@ TEST(DocumentBinarizerTest, LocalStatisticsEqualTheRuleOverWholeTables) {
         DocumentBinarizer::LocalStatistics(image, 1, c.radius, alone, c.n, nullptr);
         EXPECT_EQ(alone.Width, c.w);
         EXPECT_EQ(alone.Pixels, expected.Pixels) << c.w;
+    }
+}
+
+// The local-mean rule written out over a whole summed-area table.
+GrayImage PlainLocalMean(const GrayImage& image, int32_t r) {
+    const int32_t w = image.Width, h = image.Height;
+    const IntegralImage sums = IntegralImage::FromGray(image);
+    std::vector<uint8_t> mean(image.Pixels.size()), spread(image.Pixels.size());
+    std::array<int32_t, 256> hm{}, hs{};
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            const size_t i = static_cast<size_t>(x + y * w);
+            const int32_t m = std::clamp(static_cast<int32_t>(sums.WindowMean(x, y, r) + 0.5f), 0, 255);
+            mean[i] = static_cast<uint8_t>(m);
+            spread[i] = static_cast<uint8_t>(std::abs(image.Pixels[i] - m));
+            ++hm[mean[i]];
+            ++hs[spread[i]];
+        }
+    const int32_t tLevel = Binarizer::OtsuThreshold(hm), tSpread = Binarizer::OtsuThreshold(hs);
+    GrayImage out(w, h, 255);
+    for (size_t i = 0; i < mean.size(); ++i) {
+        const int32_t p = image.Pixels[i];
+        const bool dark = p == 0 || (spread[i] > tSpread ? mean[i] >= p : mean[i] < tLevel && p < tLevel);
+        if (dark) out.Pixels[i] = 0;
+    }
+    return out;
+}
+
+TEST(BinarizerTest, LocalMeanEqualsTheRuleOverAWholeTable) {
+    // Pictures narrower than a window, with a few inner columns and with
+    // many; the low-contrast one has means that round near halves.
+    struct Case {
+        int32_t w, h, r;
+    };
+    std::mt19937 rng(31);
+    for (const Case c : {Case{1, 1, 0}, Case{7, 5, 0}, Case{7, 5, 3}, Case{12, 9, 2}, Case{67, 13, 5}, Case{150, 40, 20},
+                         Case{200, 30, 3}}) {
+        const GrayImage label = LabelPicture(c.w, c.h, static_cast<uint32_t>(c.w + 3 * c.h));
+        GrayImage faint(c.w, c.h);
+        for (uint8_t& p : faint.Pixels) p = static_cast<uint8_t>(120 + rng() % 4);
+        for (const GrayImage* image : {&label, static_cast<const GrayImage*>(&faint)})
+            EXPECT_EQ(Binarizer::BinarizeLocalMean(*image, c.r).Pixels, PlainLocalMean(*image, c.r).Pixels)
+                << c.w << "x" << c.h << " r " << c.r;
     }
 }
 

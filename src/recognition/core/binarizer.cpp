@@ -5,6 +5,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "recognition/core/image_ops.hpp"
 #include "recognition/core/integral_image.hpp"
@@ -129,23 +134,48 @@ namespace {
 
 // Black where a pixel is 0; where the local spread is above its threshold,
 // where the local level is at or above the pixel; elsewhere where both the
-// level and the pixel are below the level threshold.
-GrayImage ClassifyByLevelAndSpread(const GrayImage& image, const std::vector<uint8_t>& level,
-                                   const std::vector<uint8_t>& spread, int32_t tLevel, int32_t tSpread) {
+// level and the pixel are below the level threshold. Without branches, in
+// bytes (the compiler vectorises it).
+GrayImage ClassifyByLevelAndSpread(const GrayImage& image, const uint8_t* level, const uint8_t* spread, size_t n,
+                                   int32_t tLevel, int32_t tSpread) {
     GrayImage out(image.Width, image.Height, 255);
-    for (size_t i = 0; i < level.size(); ++i) {
-        const int32_t p = image.Pixels[i];
-        bool dark;
-        if (p == 0) {
-            dark = true;
-        } else if (spread[i] > tSpread) {
-            dark = level[i] >= p;
-        } else {
-            dark = level[i] < tLevel && p < tLevel;
-        }
-        if (dark) out.Pixels[i] = 0;
+    const auto tL = static_cast<uint8_t>(tLevel), tS = static_cast<uint8_t>(tSpread);
+    const uint8_t* p = image.Pixels.data();
+    uint8_t* o = out.Pixels.data();
+    for (size_t i = 0; i < n; ++i) {
+        const uint8_t l = level[i], v = p[i];
+        const bool wide = spread[i] > tS;
+        const bool dark = (v == 0) | (wide & (l >= v)) | (!wide & (l < tL) & (v < tL));
+        o[i] = dark ? 0 : 255;
     }
     return out;
+}
+
+// Window means rounded to levels, and each pixel's distance from its level,
+// for pixels [0, n); four at a time in SSE2 (the mean in [0, 255], so the
+// truncation needs no saturation and the packs clamp as the scalar clamp).
+void RoundMeans(const float* means, const uint8_t* p, size_t n, uint8_t* level, uint8_t* deviation) {
+    size_t x = 0;
+#if defined(__SSE2__)
+    const __m128 half = _mm_set1_ps(0.5f);
+    const __m128i zero = _mm_setzero_si128();
+    for (; x + 4 <= n; x += 4) {
+        const __m128i m = _mm_cvttps_epi32(_mm_add_ps(_mm_loadu_ps(means + x), half));
+        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(m, zero), zero);
+        uint32_t pixels;
+        std::memcpy(&pixels, p + x, 4);
+        const __m128i v = _mm_cvtsi32_si128(static_cast<int32_t>(pixels));
+        const __m128i d = _mm_or_si128(_mm_subs_epu8(v, bytes), _mm_subs_epu8(bytes, v));
+        const int32_t levelBytes = _mm_cvtsi128_si32(bytes), deviationBytes = _mm_cvtsi128_si32(d);
+        std::memcpy(level + x, &levelBytes, 4);
+        std::memcpy(deviation + x, &deviationBytes, 4);
+    }
+#endif
+    for (; x < n; ++x) {
+        const int32_t m = std::clamp(SaturatingCast<int32_t>(means[x] + 0.5f), 0, 255);
+        level[x] = static_cast<uint8_t>(m);
+        deviation[x] = static_cast<uint8_t>(std::abs(p[x] - m));
+    }
 }
 
 }  // namespace
@@ -232,21 +262,33 @@ GrayImage Binarizer::BinarizeLocalMean(const GrayImage& image, int32_t r) {
     const int32_t w = image.Width, h = image.Height;
     // Window means from summed-area rows (the same means as a whole table).
     GrayWindowMeans means(image.Pixels.data(), w, h, r);
-    std::vector<uint8_t> mean(n), deviation(n);
+    const auto width = static_cast<size_t>(std::max(w, 0));
+    ScratchBuffer buffer, meanBuffer;
+    uint8_t* const level = buffer.Take<uint8_t>(std::max<size_t>(2 * n, 1));
+    uint8_t* const deviation = level + n;
+    float* const rowMeans = meanBuffer.Take<float>(std::max<size_t>(width, 1));
     GrayHistogram hm{}, hd{};
+    // Columns whose windows lie inside the picture.
+    const auto reach = static_cast<size_t>(r);
+    const bool inner = width > 2 * reach;
     for (int32_t y = 0; y < h; ++y) {
         means.SetRow(y);
-        for (int32_t x = 0; x < w; ++x) {
-            const size_t i = static_cast<size_t>(x) + static_cast<size_t>(y) * static_cast<size_t>(w);
-            const float windowMean = means.Mean(x);
-            const int32_t m = std::clamp(SaturatingCast<int32_t>(windowMean + 0.5f), 0, 255);
-            mean[i] = static_cast<uint8_t>(m);
-            deviation[i] = static_cast<uint8_t>(std::abs(image.Pixels[i] - m));
-            ++hm[mean[i]];
-            ++hd[deviation[i]];
+        size_t x = 0;
+        if (inner) {
+            for (; x < reach; ++x) rowMeans[x] = means.Mean(static_cast<int32_t>(x));
+            x = means.InnerMeans(reach, width - reach, rowMeans);
+        }
+        for (; x < width; ++x) rowMeans[x] = means.Mean(static_cast<int32_t>(x));
+        const size_t row = static_cast<size_t>(y) * width;
+        uint8_t* l = level + row;
+        uint8_t* d = deviation + row;
+        RoundMeans(rowMeans, image.Pixels.data() + row, width, l, d);
+        for (x = 0; x < width; ++x) {
+            ++hm[l[x]];
+            ++hd[d[x]];
         }
     }
-    return ClassifyByLevelAndSpread(image, mean, deviation, OtsuThreshold(hm), OtsuThreshold(hd));
+    return ClassifyByLevelAndSpread(image, level, deviation, n, OtsuThreshold(hm), OtsuThreshold(hd));
 }
 
 GrayImage Binarizer::BinarizeAdaptive(const GrayImage& image, int32_t r, float k) {

@@ -21,31 +21,6 @@ namespace zelkar::recognition {
 
 namespace {
 
-// The window means of columns [from, to), whose windows [x - r, x + r + 1)
-// lie inside the picture and whose sums stay below 2^31 (so that their
-// 32-bit conversion rounds as the 64-bit one). Returns the first column not done.
-size_t InnerMeans(const GrayWindowMeans& means, size_t r, size_t from, size_t to, float* out) {
-    size_t x = from;
-#if defined(__SSE2__)
-    const int64_t* top = means.Top();
-    const int64_t* bottom = means.Bottom();
-    const auto load = [](const int64_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
-    const __m128 area = _mm_set1_ps(static_cast<float>(static_cast<int64_t>(2 * r + 1) * static_cast<int64_t>(means.WindowRows())));
-    const auto sums = [&](size_t at) {
-        const size_t a = at - r, b = at + r + 1;
-        const __m128i v = _mm_add_epi64(load(bottom + b), load(top + a));
-        return _mm_castsi128_ps(_mm_sub_epi64(_mm_sub_epi64(v, load(top + b)), load(bottom + a)));
-    };
-    for (; x + 4 <= to; x += 4) {
-        const __m128i low = _mm_castps_si128(_mm_shuffle_ps(sums(x), sums(x + 2), _MM_SHUFFLE(2, 0, 2, 0)));
-        _mm_storeu_ps(out + x, _mm_div_ps(_mm_cvtepi32_ps(low), area));
-    }
-#else
-    (void)means, (void)r, (void)to, (void)out;
-#endif
-    return x;
-}
-
 // One row of thresholds and classes; returns the first pixel not done.
 size_t ThresholdRow(const uint8_t* lows, const uint8_t* highs, const uint8_t* p, const float* mean, size_t width, float k,
                     uint8_t* levels, uint8_t* o) {
@@ -92,16 +67,16 @@ GrayImage DocumentBinarizer::BinarizeMinMaxMean(const GrayImage& image, int32_t 
     const auto width = static_cast<size_t>(std::max(w, 0));
     ScratchBuffer meanBuffer;
     float* mean = meanBuffer.Take<float>(width);
-    // Columns whose windows lie inside the picture, when their sums stay below 2^31.
+    // Columns whose windows lie inside the picture.
     const auto reach = static_cast<size_t>(r);
-    const bool inner = width > 2 * reach && (2 * static_cast<int64_t>(r) + 1) * (2 * static_cast<int64_t>(r) + 1) * 255 < (int64_t{1} << 31);
+    const bool inner = width > 2 * reach;
     for (int32_t y = 0; y < h; ++y) {
         means.SetRow(y);
         const auto [lows, highs] = extremes.Next();
         size_t x = 0;
         if (inner) {
             for (; x < reach; ++x) mean[x] = means.Mean(static_cast<int32_t>(x));
-            x = InnerMeans(means, reach, reach, width - reach, mean);
+            x = means.InnerMeans(reach, width - reach, mean);
         }
         for (; x < width; ++x) mean[x] = means.Mean(static_cast<int32_t>(x));
         const uint8_t* p = image.Pixels.data() + static_cast<size_t>(y) * width;

@@ -10,6 +10,10 @@
 #include <type_traits>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "recognition/core/scratch_buffer.hpp"
 
 namespace zelkar::recognition {
@@ -128,6 +132,35 @@ public:
         const size_t x1 = columns_[2 * static_cast<size_t>(x)], x2 = columns_[2 * static_cast<size_t>(x) + 1];
         return static_cast<float>(RollingWindowSums<int64_t>::Sum(top_, bottom_, x1, x2)) /
                static_cast<float>(static_cast<int64_t>(x2 - x1) * static_cast<int64_t>(y2_ - y1_));
+    }
+
+    // Mean of columns [from, to) of the current row, whose windows
+    // [x - r, x + r + 1) lie inside the picture, four at a time in SSE2 while
+    // window sums stay below 2^31 (so that their 32-bit conversion rounds as
+    // the 64-bit one): the same floats. Returns the first column not done.
+    size_t InnerMeans(size_t from, size_t to, float* out) const {
+        size_t x = from;
+#if defined(__SSE2__)
+        const auto r = static_cast<size_t>(radius_);
+        const int64_t side = 2 * static_cast<int64_t>(radius_) + 1;
+        if (radius_ < 0 || from < r || to + r > static_cast<size_t>(std::max(width_, 0)) ||
+            side * side * 255 >= (int64_t{1} << 31))
+            return x;
+        const auto load = [](const int64_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+        const __m128 area = _mm_set1_ps(static_cast<float>(side * static_cast<int64_t>(WindowRows())));
+        const auto sums = [&](size_t at) {
+            const size_t a = at - r, b = at + r + 1;
+            const __m128i v = _mm_add_epi64(load(bottom_ + b), load(top_ + a));
+            return _mm_castsi128_ps(_mm_sub_epi64(_mm_sub_epi64(v, load(top_ + b)), load(bottom_ + a)));
+        };
+        for (; x + 4 <= to; x += 4) {
+            const __m128i low = _mm_castps_si128(_mm_shuffle_ps(sums(x), sums(x + 2), _MM_SHUFFLE(2, 0, 2, 0)));
+            _mm_storeu_ps(out + x, _mm_div_ps(_mm_cvtepi32_ps(low), area));
+        }
+#else
+        (void)to, (void)out;
+#endif
+        return x;
     }
 
     // The table rows of the current row's windows and the rows they span.
