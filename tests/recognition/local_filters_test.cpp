@@ -351,7 +351,7 @@ TEST(ImageResamplerTest, BilinearSamplePositions) {
 TEST(ImageResamplerTest, BilinearEqualsFourNeighbourWeights) {
     std::mt19937 random(21);
     for (const auto [w, h, tw, th] : {std::tuple{1, 1, 3, 2}, {1, 9, 4, 18}, {7, 1, 14, 1}, {23, 11, 46, 11},
-                                      {40, 30, 17, 9}, {16, 16, 16, 16}}) {
+                                      {40, 30, 17, 9}, {16, 16, 16, 16}, {61, 5, 122, 5}, {6, 33, 6, 66}}) {
         GrayImage image(w, h);
         for (auto& p : image.Pixels) p = static_cast<uint8_t>(random() % 256);
         GrayImage plain(tw, th);

@@ -1,7 +1,12 @@
 #include "recognition/core/image_resampler.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "recognition/core/image_ops.hpp"
 #include "util/errors.hpp"
@@ -17,6 +22,38 @@ void CheckSource(const GrayImage& image, int32_t w, int32_t h) {
         ThrowArgument("image", "An empty image cannot be resized to a non-empty one.");
     }
 }
+
+// Target columns [0, n) of one bilinear row, four a step in SSE2: the four
+// neighbours read one by one, then the scalar sum's float operations in its
+// order. The sum is at least 0 and at most about 255, so the truncation
+// needs no saturation and the packs clamp as the scalar clamp does. Returns
+// the first column not done.
+size_t BlendColumns(const uint8_t* upper, const uint8_t* lower, const int32_t* left, const int32_t* right,
+                    const float* weight, float dy, size_t n, uint8_t* target) {
+    size_t j = 0;
+#if defined(__SSE2__)
+    const __m128 one = _mm_set1_ps(1.0f), down = _mm_set1_ps(dy), up = _mm_set1_ps(1 - dy);
+    const __m128i zero = _mm_setzero_si128();
+    const auto four = [&](const uint8_t* row, const int32_t* at) {
+        return _mm_cvtepi32_ps(_mm_setr_epi32(row[at[0]], row[at[1]], row[at[2]], row[at[3]]));
+    };
+    for (; j + 4 <= n; j += 4) {
+        const __m128 dx = _mm_loadu_ps(weight + j), rest = _mm_sub_ps(one, dx);
+        const __m128 a = four(upper, left + j), b = four(upper, right + j), c = four(lower, left + j),
+                     d = four(lower, right + j);
+        __m128 v = _mm_add_ps(_mm_mul_ps(_mm_mul_ps(a, rest), up), _mm_mul_ps(_mm_mul_ps(b, dx), up));
+        v = _mm_add_ps(v, _mm_mul_ps(_mm_mul_ps(c, down), rest));
+        v = _mm_add_ps(v, _mm_mul_ps(_mm_mul_ps(d, dx), down));
+        const __m128i whole = _mm_cvttps_epi32(v);
+        const int32_t bytes = _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(whole, zero), zero));
+        std::memcpy(target + j, &bytes, 4);
+    }
+#else
+    (void)upper, (void)lower, (void)left, (void)right, (void)weight, (void)dy, (void)n, (void)target;
+#endif
+    return j;
+}
+
 }  // namespace
 
 GrayImage ImageResampler::ResizeBilinear(const GrayImage& image, int32_t w, int32_t h) {
@@ -46,7 +83,8 @@ GrayImage ImageResampler::ResizeBilinear(const GrayImage& image, int32_t w, int3
         const uint8_t* upper = image.Pixels.data() + static_cast<size_t>(std::min(y0, height - 1)) * stride;
         const uint8_t* lower = image.Pixels.data() + static_cast<size_t>(std::min(y0 + 1, height - 1)) * stride;
         uint8_t* target = out.Pixels.data() + static_cast<size_t>(i) * static_cast<size_t>(w);
-        for (size_t j = 0; j < static_cast<size_t>(w); ++j) {
+        for (size_t j = BlendColumns(upper, lower, left.data(), right.data(), weight.data(), dy, static_cast<size_t>(w), target);
+             j < static_cast<size_t>(w); ++j) {
             const float dx = weight[j];
             const float a = upper[left[j]], b = upper[right[j]], c = lower[left[j]], d = lower[right[j]];
             const float v = a * (1 - dx) * (1 - dy) + b * dx * (1 - dy) + c * dy * (1 - dx) + d * dx * dy;
