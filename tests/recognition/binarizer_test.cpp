@@ -377,6 +377,31 @@ TEST(DocumentBinarizerTest, DownscaleSpreadAndApply) {
     EXPECT_THROW(DocumentBinarizer::ApplyThresholdImage(image, GrayImage(2, 2)), ArgumentException);
 }
 
+TEST(DocumentBinarizerTest, SpreadThresholdsFillTheBlocksOfDarkLevelPixels) {
+    // Levels whose blocks fill the full picture, leave a margin, or run past
+    // its sides (clipped); scales of the multi-scale driver and others.
+    struct Case {
+        int32_t lw, lh, fw, fh, scale;
+    };
+    std::mt19937 rng(8);
+    for (const Case c : {Case{37, 5, 74, 10, 2}, Case{37, 5, 75, 11, 2}, Case{20, 3, 81, 13, 4}, Case{33, 4, 132, 16, 4},
+                         Case{33, 4, 130, 16, 4}, Case{18, 6, 35, 12, 2}, Case{17, 3, 51, 9, 3}, Case{5, 2, 5, 2, 1}}) {
+        GrayImage level(c.lw, c.lh), levelT(c.lw, c.lh), full(c.fw, c.fh);
+        for (uint8_t& p : level.Pixels) p = rng() % 3 == 0 ? 255 : 0;
+        for (uint8_t& p : levelT.Pixels) p = static_cast<uint8_t>(rng() % 256);
+        for (uint8_t& p : full.Pixels) p = static_cast<uint8_t>(rng() % 256);
+        GrayImage expected = full;
+        for (int32_t y = 0; y < c.fh; ++y)
+            for (int32_t x = 0; x < c.fw; ++x) {
+                const int32_t lx = x / c.scale, ly = y / c.scale;
+                if (lx >= c.lw || ly >= c.lh || level.Pixels[static_cast<size_t>(lx + ly * c.lw)] != 0) continue;
+                expected.Pixels[static_cast<size_t>(x + y * c.fw)] = levelT.Pixels[static_cast<size_t>(lx + ly * c.lw)];
+            }
+        EXPECT_EQ(DocumentBinarizer::SpreadThresholds(full, level, levelT, c.scale).Pixels, expected.Pixels)
+            << c.lw << "x" << c.lh << " into " << c.fw << "x" << c.fh << " scale " << c.scale;
+    }
+}
+
 TEST(DocumentBinarizerTest, FloodFillIsEightConnected) {
     // A diagonal chain and a separate pixel.
     GrayImage image(5, 5, 255);

@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "recognition/core/binarizer.hpp"
 #include "recognition/core/fixed_divisor.hpp"
@@ -146,6 +151,29 @@ GrayImage DocumentBinarizer::DownscaleBlockMean(const GrayImage& image, int32_t 
     const size_t used = static_cast<size_t>(ow) * side;
     const auto area = static_cast<uint64_t>(side * side);
     ScratchBuffer columns;
+#if defined(__SSE2__)
+    if (side == 2) {
+        // Halving (the driver's step): eight blocks a step, each the sum of
+        // its row pairs' even and odd bytes in 16 bits, divided by 4 as a shift.
+        const __m128i even = _mm_set1_epi16(0x00FF), zero = _mm_setzero_si128();
+        const auto pairs = [&](__m128i v) { return _mm_add_epi16(_mm_and_si128(v, even), _mm_srli_epi16(v, 8)); };
+        for (int32_t oy = 0; oy < oh; ++oy) {
+            const uint8_t* r0 = image.Pixels.data() + static_cast<size_t>(oy) * 2 * width;
+            const uint8_t* r1 = r0 + width;
+            uint8_t* o = out.Pixels.data() + static_cast<size_t>(oy) * static_cast<size_t>(ow);
+            size_t ox = 0;
+            for (; ox + 8 <= static_cast<size_t>(ow); ox += 8) {
+                const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + 2 * ox));
+                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + 2 * ox));
+                const __m128i q = _mm_srli_epi16(_mm_add_epi16(pairs(a), pairs(b)), 2);
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(o + ox), _mm_packus_epi16(q, zero));
+            }
+            for (; ox < static_cast<size_t>(ow); ++ox)
+                o[ox] = static_cast<uint8_t>((r0[2 * ox] + r0[2 * ox + 1] + r1[2 * ox] + r1[2 * ox + 1]) / 4);
+        }
+        return out;
+    }
+#endif
     if (side <= 2048) {
         // Blocks of at most 2^22 pixels: 32-bit sums below 2^31, divided
         // through multiplications (the same quotients).
@@ -231,6 +259,57 @@ GrayImage& DocumentBinarizer::SpreadThresholds(GrayImage& full, const GrayImage&
         ThrowArgument("levelThresholds", "The threshold image does not match the level image.");
     }
     if (scale < 0) ThrowArgumentOutOfRange("scale", "The scale must not be negative.");
+#if defined(__SSE2__)
+    // Scales 2 and 4 (the driver's levels) with every block inside: sixteen
+    // level pixels a step, their marks and thresholds widened to the blocks'
+    // columns and blended into each block row.
+    if ((scale == 2 || scale == 4) && int64_t{level.Width} * scale <= full.Width &&
+        int64_t{level.Height} * scale <= full.Height) {
+        const auto lw = static_cast<size_t>(level.Width), fw = static_cast<size_t>(full.Width);
+        const auto spread = static_cast<size_t>(scale);
+        const __m128i zero = _mm_setzero_si128();
+        for (int32_t y = 0; y < level.Height; ++y) {
+            const uint8_t* marks = level.Pixels.data() + static_cast<size_t>(y) * lw;
+            const uint8_t* levels = levelThresholds.Pixels.data() + static_cast<size_t>(y) * lw;
+            uint8_t* top = full.Pixels.data() + static_cast<size_t>(y) * spread * fw;
+            size_t x = 0;
+            for (; x + 16 <= lw; x += 16) {
+                const __m128i dark = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(marks + x)), zero);
+                const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(levels + x));
+                if (_mm_movemask_epi8(dark) == 0) continue;
+                // Each byte repeated `scale` times: 2 or 4 vectors of 16 columns.
+                __m128i m[4], v[4];
+                m[0] = _mm_unpacklo_epi8(dark, dark);
+                m[1] = _mm_unpackhi_epi8(dark, dark);
+                v[0] = _mm_unpacklo_epi8(t, t);
+                v[1] = _mm_unpackhi_epi8(t, t);
+                if (scale == 4) {
+                    m[3] = _mm_unpackhi_epi16(m[1], m[1]);
+                    m[2] = _mm_unpacklo_epi16(m[1], m[1]);
+                    m[1] = _mm_unpackhi_epi16(m[0], m[0]);
+                    m[0] = _mm_unpacklo_epi16(m[0], m[0]);
+                    v[3] = _mm_unpackhi_epi16(v[1], v[1]);
+                    v[2] = _mm_unpacklo_epi16(v[1], v[1]);
+                    v[1] = _mm_unpackhi_epi16(v[0], v[0]);
+                    v[0] = _mm_unpacklo_epi16(v[0], v[0]);
+                }
+                for (size_t row = 0; row < spread; ++row) {
+                    uint8_t* at = top + row * fw + x * spread;
+                    for (size_t k = 0; k < spread; ++k) {
+                        __m128i* p = reinterpret_cast<__m128i*>(at + 16 * k);
+                        const __m128i old = _mm_loadu_si128(p);
+                        _mm_storeu_si128(p, _mm_or_si128(_mm_and_si128(m[k], v[k]), _mm_andnot_si128(m[k], old)));
+                    }
+                }
+            }
+            for (; x < lw; ++x) {
+                if (marks[x] != 0) continue;
+                for (size_t row = 0; row < spread; ++row) std::memset(top + row * fw + x * spread, levels[x], spread);
+            }
+        }
+        return full;
+    }
+#endif
     for (int32_t y = 0; y < level.Height; ++y) {
         for (int32_t x = 0; x < level.Width; ++x) {
             if (level.Pixels[Index(level.Width, x, y)] != 0) continue;
