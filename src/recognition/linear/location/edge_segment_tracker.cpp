@@ -113,6 +113,18 @@ void EdgeSegmentTracker::LabelComponents() {
                 }
             }
             if (count >= kLimit) continue;
+            // Specks fail the bar test's size check (a box of fewer than 8
+            // pixels holds fewer than 8): dropped before a candidate is made.
+            if (count < 8) {
+                int32_t x0 = pixels[0].X, x1 = x0, y0 = pixels[0].Y, y1 = y0;
+                for (const Point& p : pixels) {
+                    x0 = std::min(x0, p.X);
+                    x1 = std::max(x1, p.X);
+                    y0 = std::min(y0, p.Y);
+                    y1 = std::max(y1, p.Y);
+                }
+                if (FailsSize(int64_t{x1} - x0 + 1, int64_t{y1} - y0 + 1)) continue;
+            }
             auto bar = std::make_shared<BarCandidate>();
             bar->PixelCount = static_cast<int32_t>(count);
             bar->Items.assign(pixels.begin(), pixels.end());
@@ -124,11 +136,15 @@ void EdgeSegmentTracker::LabelComponents() {
     }
 }
 
+bool EdgeSegmentTracker::FailsSize(int64_t width, int64_t height) {
+    const int64_t area = width * height;
+    return area >= kAreaLimit || (width < 4 && height < 4 && area < 8);
+}
+
 bool EdgeSegmentTracker::AnalyseComponent(BarCandidate& bar, const GrayImage& picture) {
     const ComponentBounds b = BarGeometry::ComputeBounds(bar, picture.Width, picture.Height);
     bar.Bounds = b;
-    const int64_t area = static_cast<int64_t>(b.Width) * b.Height;
-    if (area >= kAreaLimit || (b.Width < 4 && b.Height < 4 && area < 8)) return false;
+    if (FailsSize(b.Width, b.Height)) return false;
     const GrayImage rendering = std::max(b.Width, b.Height) > 16 && bar.PixelCount > 48 ? BarGeometry::RenderSmoothed(bar, 1)
                                                                                         : BarGeometry::Render(bar, 1);
     OutlineTracer tracer(BarGeometry::ExtractOutline(bar, rendering, 1));

@@ -38,6 +38,9 @@ public:
 
     // The bar test of one labelled component (items = its pixels).
     static bool AnalyseComponent(BarCandidate& bar, const GrayImage& picture);
+    // The bar test's first check on the component's box: too large an area,
+    // or a speck.
+    static bool FailsSize(int64_t width, int64_t height);
     // Mean gray difference between rows a quarter of the crop apart: small
     // where the bars run straight down the columns.
     static double RowDifference(const GrayImage& crop);

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <tuple>
+#include <vector>
 
 #include "recognition/linear/bar_geometry.hpp"
 #include "recognition/linear/location/bar_verifier.hpp"
@@ -153,6 +156,50 @@ TEST(BarTracker, ComponentSizeTest) {
         EdgeSegmentTracker::AnalyseComponent(bar, picture);
         EXPECT_EQ(bar.Graph != nullptr, c.reachesVerifier) << c.w << "x" << c.h;
     }
+}
+
+// Labelling drops specks before a candidate is made: it keeps exactly the
+// components the bar test keeps when handed their pixels.
+// Shapes at the size bounds, solid and of runs of several extents, at the
+// picture's edges and inside.
+TEST(BarTracker, LabellingKeepsWhatTheBarTestKeeps) {
+    struct Shape {
+        const char* name;
+        std::vector<std::array<int32_t, 4>> blocks;  // x, y, w, h from the shape's corner
+    };
+    const std::vector<Shape> shapes = {
+        {"1x4", {{0, 0, 1, 4}}},
+        {"4x1", {{0, 0, 4, 1}}},
+        {"3x3", {{0, 0, 3, 3}}},
+        {"2x3", {{0, 0, 2, 3}}},
+        {"3x2", {{0, 0, 3, 2}}},
+        {"1x3", {{0, 0, 1, 3}}},
+        {"stair", {{0, 0, 1, 1}, {1, 1, 1, 1}, {2, 2, 1, 1}}},
+        {"wide below", {{1, 0, 1, 2}, {0, 2, 3, 1}}},
+        {"hook", {{2, 0, 1, 3}, {0, 3, 3, 1}, {0, 1, 1, 2}}},
+        {"bar 2x12", {{0, 0, 2, 12}}},
+        {"bar 3x30", {{0, 0, 3, 30}}},
+        {"leaning", {{0, 0, 2, 6}, {1, 6, 2, 6}, {2, 12, 2, 6}}},
+    };
+    int32_t kept = 0;
+    for (const Shape& shape : shapes)
+        for (const Point at : {Point{0, 0}, Point{9, 7}}) {
+            GrayImage picture = Light(40, 50);
+            BarCandidate bar;
+            for (const auto& b : shape.blocks) {
+                Fill(picture, at.X + b[0], at.Y + b[1], b[2], b[3]);
+                for (int32_t y = 0; y < b[3]; ++y)
+                    for (int32_t x = 0; x < b[2]; ++x) bar.Items.push_back({at.X + b[0] + x, at.Y + b[1] + y});
+            }
+            bar.PixelCount = static_cast<int32_t>(bar.Items.size());
+            const bool passes = EdgeSegmentTracker::AnalyseComponent(bar, picture);
+            EXPECT_EQ(EdgeSegmentTracker(picture).Bars().size(), passes ? 1u : 0u) << shape.name << " at " << at.X;
+            kept += passes;
+        }
+    EXPECT_GT(kept, 0);
+    for (const auto& [w, h, fails] : {std::tuple{3, 2, true}, {2, 3, true}, {3, 3, false}, {4, 1, false}, {1, 4, false},
+                                      {1, 1, true}, {1449, 1448, true}, {1448, 1448, false}})
+        EXPECT_EQ(EdgeSegmentTracker::FailsSize(w, h), fails) << w << "x" << h;
 }
 
 // Components are labelled whole, diagonal contacts included, whatever way
