@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <functional>
 #include <random>
 #include <string>
@@ -181,6 +182,35 @@ TEST(BinarizerTest, LocalMeanEqualsTheRuleOverAWholeTable) {
         for (const GrayImage* image : {&label, static_cast<const GrayImage*>(&faint)})
             EXPECT_EQ(Binarizer::BinarizeLocalMean(*image, c.r).Pixels, PlainLocalMean(*image, c.r).Pixels)
                 << c.w << "x" << c.h << " r " << c.r;
+    }
+}
+
+TEST(BinarizerTest, AdaptiveEqualsTheRuleOverAWholeTable) {
+    // Random pictures hold 0 and 255, which keep their class; factors that
+    // raise, lower and flip the thresholds.
+    struct Case {
+        int32_t w, h, r;
+    };
+    std::mt19937 rng(32);
+    for (const Case c : {Case{1, 1, 0}, Case{6, 4, 3}, Case{13, 9, 2}, Case{67, 13, 5}, Case{90, 20, 15}}) {
+        const GrayImage label = LabelPicture(c.w, c.h, static_cast<uint32_t>(5 * c.w + c.h));
+        GrayImage random(c.w, c.h);
+        for (uint8_t& p : random.Pixels) p = static_cast<uint8_t>(rng() % 8 == 0 ? (rng() % 2) * 255 : rng() % 256);
+        const IntegralImage labelSums = IntegralImage::FromGray(label), randomSums = IntegralImage::FromGray(random);
+        for (const float k : {0.05f, 0.5f, -0.3f})
+            for (const auto& [image, sums] : {std::pair{&label, &labelSums}, std::pair{static_cast<const GrayImage*>(&random), &randomSums}}) {
+                GrayImage expected(c.w, c.h, 0);
+                for (int32_t y = 0; y < c.h; ++y)
+                    for (int32_t x = 0; x < c.w; ++x) {
+                        const size_t i = static_cast<size_t>(x + y * c.w);
+                        const uint8_t pixel = image->Pixels[i];
+                        const float p = pixel, m = sums->WindowMean(x, y, c.r);
+                        const float t = std::min(255.0f, m * std::fabs(((p - m) / (255.0f - (p - m)) - 1.0f) * k + 1.0f) + 0.5f);
+                        if (pixel == 255 || (pixel != 0 && p > t)) expected.Pixels[i] = 255;
+                    }
+                EXPECT_EQ(Binarizer::BinarizeAdaptive(*image, c.r, k).Pixels, expected.Pixels)
+                    << c.w << "x" << c.h << " r " << c.r << " k " << k;
+            }
     }
 }
 

@@ -178,6 +178,37 @@ void RoundMeans(const float* means, const uint8_t* p, size_t n, uint8_t* level, 
     }
 }
 
+// The adaptive classes of pixels [0, n) from their window means, four a
+// step in SSE2 by the scalar float operations (pixels 0 and 255 keep their
+// class whatever the threshold). Returns the first pixel not done.
+size_t AdaptiveColumns(const uint8_t* p, const float* means, size_t n, float k, uint8_t* o) {
+    size_t x = 0;
+#if defined(__SSE2__)
+    const __m128 full = _mm_set1_ps(255.0f), one = _mm_set1_ps(1.0f), half = _mm_set1_ps(0.5f), factor = _mm_set1_ps(k);
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    const __m128i zero = _mm_setzero_si128(), white = _mm_set1_epi8(-1);
+    for (; x + 4 <= n; x += 4) {
+        uint32_t four;
+        std::memcpy(&four, p + x, 4);
+        const __m128i bytes = _mm_cvtsi32_si128(static_cast<int32_t>(four));
+        const __m128 v = _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero));
+        const __m128 m = _mm_loadu_ps(means + x);
+        const __m128 d = _mm_sub_ps(v, m);
+        const __m128 u = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(_mm_div_ps(d, _mm_sub_ps(full, d)), one), factor), one);
+        // min(255, t) as std::min gives it: t where t < 255, else 255.
+        const __m128 t = _mm_min_ps(_mm_add_ps(_mm_mul_ps(m, _mm_and_ps(u, magnitude)), half), full);
+        const __m128i above = _mm_castps_si128(_mm_cmpgt_ps(v, t));
+        const __m128i marks = _mm_packs_epi16(_mm_packs_epi32(above, zero), zero);
+        const __m128i classes = _mm_or_si128(_mm_andnot_si128(_mm_cmpeq_epi8(bytes, zero), marks), _mm_cmpeq_epi8(bytes, white));
+        const int32_t out = _mm_cvtsi128_si32(classes);
+        std::memcpy(o + x, &out, 4);
+    }
+#else
+    (void)p, (void)means, (void)n, (void)k, (void)o;
+#endif
+    return x;
+}
+
 }  // namespace
 
 GrayImage Binarizer::BinarizeLocalContrast(const GrayImage& image, int32_t r) {
@@ -189,31 +220,35 @@ GrayImage Binarizer::BinarizeLocalContrast(const GrayImage& image, int32_t r) {
     // extremes made row by row: counted, then classified. A picture of up to
     // kStoredExtremes pixels keeps the levels and spreads of the first pass
     // for the second; a larger one makes the extremes again instead of
-    // holding two bytes a pixel. Two interleaved counts each, so runs of one
-    // value do not wait on one counter.
+    // holding two bytes a pixel. The levels and spreads of a row are made in
+    // bytes first (the compiler vectorises it), then counted in two
+    // interleaved counts each, so runs of one value do not wait on one counter.
     constexpr size_t kStoredExtremes = size_t{1} << 20;
     const size_t pixels = w * static_cast<size_t>(std::max(h, 0));
     const bool stored = pixels <= kStoredExtremes;
     ScratchBuffer storeBuffer;
-    uint8_t* const storedLevels = stored ? storeBuffer.Take<uint8_t>(std::max<size_t>(2 * pixels, 1)) : nullptr;
-    uint8_t* const storedSpreads = stored ? storedLevels + pixels : nullptr;
+    uint8_t* const storedLevels = storeBuffer.Take<uint8_t>(std::max<size_t>(2 * (stored ? pixels : w), 1));
+    uint8_t* const storedSpreads = storedLevels + (stored ? pixels : w);
     std::array<GrayHistogram, 2> levels{}, spreads{};
     {
         MinMaxRows rows(image, side);
         for (int32_t y = 0; y < h; ++y) {
             const auto [lo, hi] = rows.Next();
-            // Pixel parity alternates the counts as it did over the whole picture.
-            const size_t base = static_cast<size_t>(y) * w;
-            for (size_t x = 0; x < w; ++x) {
-                const size_t k = (base + x) & 1;
-                ++levels[k][static_cast<size_t>((lo[x] + hi[x]) / 2)];
-                ++spreads[k][static_cast<size_t>(hi[x] - lo[x])];
+            const size_t base = stored ? static_cast<size_t>(y) * w : 0;
+            uint8_t* l = storedLevels + base;
+            uint8_t* s = storedSpreads + base;
+            for (size_t x = 0; x < w; ++x) l[x] = static_cast<uint8_t>((lo[x] + hi[x]) >> 1);
+            for (size_t x = 0; x < w; ++x) s[x] = static_cast<uint8_t>(hi[x] - lo[x]);
+            size_t x = 0;
+            for (; x + 2 <= w; x += 2) {
+                ++levels[0][l[x]];
+                ++levels[1][l[x + 1]];
+                ++spreads[0][s[x]];
+                ++spreads[1][s[x + 1]];
             }
-            if (stored) {
-                uint8_t* l = storedLevels + base;
-                uint8_t* s = storedSpreads + base;
-                for (size_t x = 0; x < w; ++x) l[x] = static_cast<uint8_t>((lo[x] + hi[x]) >> 1);
-                for (size_t x = 0; x < w; ++x) s[x] = static_cast<uint8_t>(hi[x] - lo[x]);
+            if (x < w) {
+                ++levels[0][l[x]];
+                ++spreads[0][s[x]];
             }
         }
     }
@@ -296,20 +331,32 @@ GrayImage Binarizer::BinarizeAdaptive(const GrayImage& image, int32_t r, float k
     CheckRadius(r);
     GrayWindowMeans means(image.Pixels.data(), image.Width, image.Height, r);
     GrayImage out(image.Width, image.Height, 0);
+    const auto width = static_cast<size_t>(std::max(image.Width, 0));
+    ScratchBuffer meanBuffer;
+    float* const rowMeans = meanBuffer.Take<float>(std::max<size_t>(width, 1));
+    const auto reach = static_cast<size_t>(r);
+    const bool inner = width > 2 * reach;
     for (int32_t y = 0; y < image.Height; ++y) {
         means.SetRow(y);
-        for (int32_t x = 0; x < image.Width; ++x) {
-            const size_t i = static_cast<size_t>(x) + static_cast<size_t>(y) * static_cast<size_t>(image.Width);
-            const uint8_t pixel = image.Pixels[i];
+        size_t x = 0;
+        if (inner) {
+            for (; x < reach; ++x) rowMeans[x] = means.Mean(static_cast<int32_t>(x));
+            x = means.InnerMeans(reach, width - reach, rowMeans);
+        }
+        for (; x < width; ++x) rowMeans[x] = means.Mean(static_cast<int32_t>(x));
+        const uint8_t* p = image.Pixels.data() + static_cast<size_t>(y) * width;
+        uint8_t* o = out.Pixels.data() + static_cast<size_t>(y) * width;
+        for (x = AdaptiveColumns(p, rowMeans, width, k, o); x < width; ++x) {
+            const uint8_t pixel = p[x];
             if (pixel == 0) continue;
             if (pixel == 255) {
-                out.Pixels[i] = 255;
+                o[x] = 255;
                 continue;
             }
-            const float p = pixel;
-            const float m = means.Mean(x);
-            const float t = std::min(255.0f, m * std::fabs(((p - m) / (255.0f - (p - m)) - 1.0f) * k + 1.0f) + 0.5f);
-            if (p > t) out.Pixels[i] = 255;
+            const float pf = pixel;
+            const float m = rowMeans[x];
+            const float t = std::min(255.0f, m * std::fabs(((pf - m) / (255.0f - (pf - m)) - 1.0f) * k + 1.0f) + 0.5f);
+            if (pf > t) o[x] = 255;
         }
     }
     return out;
