@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "recognition/core/binarizer.hpp"
 #include "recognition/core/image_ops.hpp"
 #include "recognition/core/integral_image.hpp"
@@ -87,9 +91,23 @@ void TileDirectionStatistics::Accumulate(const GrayImage& picture, int32_t tile,
         line[w + 1] = 255;
         if (step == 1) {
             std::copy(from, from + w, line.begin() + 1);
-        } else {
-            for (size_t x = 0; x < w; ++x) line[x + 1] = from[x * static_cast<size_t>(step)];
+            return;
         }
+        size_t x = 0;
+#if defined(__SSE2__)
+        if (step == 2) {
+            // Every other byte, sixteen a step: the even bytes of 32 (those
+            // read stay inside the row, which holds at least 2w - 1).
+            const __m128i even = _mm_set1_epi16(0x00FF);
+            const size_t row = static_cast<size_t>(picture.Width);
+            for (; x + 16 <= w && 2 * x + 32 <= row; x += 16) {
+                const __m128i a = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 2 * x)), even);
+                const __m128i b = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 2 * x + 16)), even);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(line.data() + 1 + x), _mm_packus_epi16(a, b));
+            }
+        }
+#endif
+        for (; x < w; ++x) line[x + 1] = from[x * static_cast<size_t>(step)];
     };
     uint8_t* rows[3] = {lines[0].data(), lines[1].data(), lines[2].data()};
     load(lines[0], -1);

@@ -69,11 +69,13 @@ TEST(RegionSearch, TileTotalsMatchTheirPixelDefinitionAtEveryStep) {
     // of the picture's subsample by step.
     std::mt19937 rng(5);
     std::uniform_int_distribution<int> d(0, 255);
-    // Rows of 16 pixels and more take the vector path; thresholds below 0
+    // Rows of 16 pixels and more take the vector path (subsampled by 2, rows
+    // of even and odd widths read every other byte 16 at a time); thresholds below 0
     // and above the largest difference mark every pixel or none.
     struct Case { int32_t w, h, tile, step, threshold = 10; } cases[] = {
         {1, 1, 5, 1}, {13, 7, 5, 1}, {13, 7, 5, 2}, {31, 22, 3, 3}, {203, 9, 200, 1}, {40, 41, 5, 2},
-        {57, 12, 5, 1, -3}, {57, 12, 5, 1, 300}, {57, 12, 5, 1, 600}, {70, 300, 128, 1, 255}};
+        {57, 12, 5, 1, -3}, {57, 12, 5, 1, 300}, {57, 12, 5, 1, 600}, {70, 300, 128, 1, 255},
+        {96, 5, 5, 2}, {97, 6, 5, 2}, {65, 4, 5, 2}};
     for (const Case& c : cases) {
         GrayImage image(c.w, c.h);
         for (uint8_t& p : image.Pixels) p = static_cast<uint8_t>(d(rng) < 128 ? d(rng) / 8 : 255 - d(rng) / 8);
