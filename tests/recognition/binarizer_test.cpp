@@ -246,6 +246,29 @@ TEST(DocumentBinarizerTest, DownscaleAndComponentRemovalEqualThePlainRules) {
         DocumentBinarizer::RemoveComponentsBySize(image, 3, 40);
         EXPECT_EQ(image.Pixels, expected.Pixels) << density;
     }
+    // A picture-wide web of runs winding up and down (a component of many
+    // thousand runs) beside stripes and specks, kept or lightened whole.
+    GrayImage web(420, 300, 255);
+    for (int32_t y = 0; y < 300; ++y)
+        for (int32_t x = 0; x < 420; ++x) {
+            const bool maze = x < 300 && (y % 4 == 0 || (x % 6 == 0 && (y / 4 + x / 6) % 2 == 0));
+            const bool stripe = x >= 310 && x % 9 < 3 && y > 5;
+            if (maze || stripe || rng() % 50 == 0) web.Pixels[static_cast<size_t>(x + y * 420)] = 0;
+        }
+    for (const auto& [least, most] : {std::pair{2, 1000}, std::pair{200, 100000}, std::pair{1, 1 << 30}}) {
+        GrayImage image = web, expected = web, work = web;
+        std::vector<Point> points;
+        for (int32_t y = 0; y < 300; ++y)
+            for (int32_t x = 0; x < 420; ++x) {
+                if (work.Pixels[static_cast<size_t>(x + y * 420)] != 0) continue;
+                points.clear();
+                const int32_t size = DocumentBinarizer::FloodFill(work, {x, y}, points);
+                if (size < least || size > most)
+                    for (const Point& p : points) expected.Pixels[static_cast<size_t>(p.X + p.Y * 420)] = 255;
+            }
+        DocumentBinarizer::RemoveComponentsBySize(image, least, most);
+        EXPECT_EQ(image.Pixels, expected.Pixels) << least << ".." << most;
+    }
 }
 
 TEST(BinarizerTest, OtsuLevels) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -35,19 +36,17 @@ inline size_t Index(int32_t width, int32_t x, int32_t y) {
     return static_cast<size_t>(x) + static_cast<size_t>(y) * static_cast<size_t>(width);
 }
 
-// The components of a copy bordered by one light pixel a side, each gathered
-// whole (pixel indexes of the copy) before its size is judged; those outside
-// [min, max] are lightened in the image.
+// The components of a copy bordered by one light pixel a side, each filled
+// run by run and gathered whole (its runs in the copy) before its size is
+// judged; those outside [min, max] are lightened in the image. A seed grows to
+// the dark run along its row, which is marked at once; the dark runs of the
+// rows above and below that touch it, diagonals included, are seeded in turn
+// (first in, first out, the taken seeds dropped once they are the most).
 template <class Index>
 void LightenComponentsOutside(GrayImage& image, int32_t min, int32_t max) {
     const size_t w = static_cast<size_t>(image.Width), h = static_cast<size_t>(image.Height), stride = w + 2;
     ScratchBuffer workBuffer;
     uint8_t* work = workBuffer.Take<uint8_t>(stride * (h + 2));
-    // Grows to the largest component only (a buffer of the picture's size
-    // would be filled whole on its first use). Each neighbour is written to
-    // the next place and counted only when dark (no branch on the pixels):
-    // the same pixels in the same order.
-    std::vector<Index> points(64);
     std::fill_n(work, stride, uint8_t{255});
     std::fill_n(work + stride * (h + 1), stride, uint8_t{255});
     for (size_t y = 0; y < h; ++y) {
@@ -56,34 +55,46 @@ void LightenComponentsOutside(GrayImage& image, int32_t min, int32_t max) {
         row[w + 1] = 255;
         std::copy_n(image.Pixels.data() + y * w, w, row + 1);
     }
-    const size_t around[4] = {1, stride - 1, stride, stride + 1};
+    constexpr size_t kDroppedSeeds = 4096;
+    std::vector<Index> seeds;
+    std::vector<std::pair<Index, Index>> runs;  // first index and length
     for (size_t y = 0; y < h; ++y) {
+        const size_t rowStart = (y + 1) * stride + 1;
         for (size_t x = 0; x < w; ++x) {
-            const size_t seed = (y + 1) * stride + x + 1;
-            if (work[seed] != 0) continue;
-            work[seed] = 255;
-            size_t next = 0, count = 1;
-            points[0] = static_cast<Index>(seed);
-            while (next < count) {
-                if (points.size() < count + 8) points.resize(2 * points.size());
-                Index* q = points.data();
-                const size_t at = q[next++];
-                for (const size_t d : around) {
-                    uint8_t* before = work + (at - d);
-                    q[count] = static_cast<Index>(at - d);
-                    count += *before == 0;
-                    *before = 255;
-                    uint8_t* after = work + (at + d);
-                    q[count] = static_cast<Index>(at + d);
-                    count += *after == 0;
-                    *after = 255;
+            // The next dark pixel of the row, by a byte search.
+            const auto* dark = static_cast<const uint8_t*>(std::memchr(work + rowStart + x, 0, w - x));
+            if (!dark) break;
+            const auto seed = static_cast<size_t>(dark - work);
+            x = seed - rowStart;
+            seeds.assign(1, static_cast<Index>(seed));
+            runs.clear();
+            size_t count = 0;
+            for (size_t next = 0; next < seeds.size();) {
+                if (next >= kDroppedSeeds && 2 * next >= seeds.size()) {
+                    seeds.erase(seeds.begin(), seeds.begin() + static_cast<std::ptrdiff_t>(next));
+                    next = 0;
+                }
+                const size_t at = seeds[next++];
+                if (work[at] != 0) continue;
+                // The light border ends every run inside the copy.
+                size_t l = at, r = at;
+                while (work[l - 1] == 0) --l;
+                while (work[r + 1] == 0) ++r;
+                const size_t length = r - l + 1;
+                std::memset(work + l, 255, length);
+                count += length;
+                runs.emplace_back(static_cast<Index>(l), static_cast<Index>(length));
+                for (const size_t beside : {l - stride, l + stride}) {
+                    const size_t from = beside - 1, to = beside + length;
+                    for (size_t i = from; i <= to; ++i)
+                        if (work[i] == 0 && (i == from || work[i - 1] != 0)) seeds.push_back(static_cast<Index>(i));
                 }
             }
             const auto size = static_cast<int64_t>(count);
             if (size >= min && size <= max) continue;
-            for (size_t k = 0; k < count; ++k) {
-                const size_t i = points[k];
-                image.Pixels[(i / stride - 1) * w + i % stride - 1] = 255;
+            for (const auto& [first, length] : runs) {
+                const size_t i = first;
+                std::memset(image.Pixels.data() + (i / stride - 1) * w + i % stride - 1, 255, length);
             }
         }
     }
