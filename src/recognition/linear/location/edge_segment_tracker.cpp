@@ -1,8 +1,13 @@
 #include "recognition/linear/location/edge_segment_tracker.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "recognition/core/fixed_divisor.hpp"
 #include "recognition/core/scratch_buffer.hpp"
@@ -37,6 +42,34 @@ void EdgeSegmentTracker::Track() {
     FinishRegions();
 }
 
+namespace {
+
+// Appends, in order, the first open mark of every open run in [from, to]
+// (open at `from` counts as a start): sixteen marks a step in SSE2, their
+// open bits less those of open marks before them.
+void SeedRunStarts(const uint8_t* marks, size_t from, size_t to, std::vector<size_t>& seeds) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    uint32_t before = 0;  // the previous mark open (0 or 1)
+    for (size_t at = from; at <= to; at += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(marks + at));
+        uint32_t open = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)));
+        if (to - at < 15) open &= (2u << (to - at)) - 1;
+        uint32_t starts = open & ~((open << 1) | before);
+        before = (open >> 15) & 1;
+        while (starts) {
+            seeds.push_back(at + static_cast<size_t>(std::countr_zero(starts)));
+            starts &= starts - 1;
+        }
+    }
+#else
+    for (size_t i = from; i <= to; ++i)
+        if (marks[i] == 0 && (i == from || marks[i - 1] != 0)) seeds.push_back(i);
+#endif
+}
+
+}  // namespace
+
 void EdgeSegmentTracker::LabelComponents() {
     const int32_t w = picture_.Width, h = picture_.Height;
     if (w <= 0 || h <= 0 || picture_.Pixels.size() < static_cast<size_t>(w) * static_cast<size_t>(h)) return;
@@ -44,7 +77,9 @@ void EdgeSegmentTracker::LabelComponents() {
     // labelled), 1 taken.
     const size_t width = static_cast<size_t>(w), stride = width + 2;
     ScratchBuffer markBuffer;
-    uint8_t* marks = markBuffer.Take<uint8_t>(stride * (static_cast<size_t>(h) + 2));
+    // Sixteen bytes to spare: the run starts beside a run are found sixteen
+    // marks a step, the last step reading past the bottom border row.
+    uint8_t* marks = markBuffer.Take<uint8_t>(stride * (static_cast<size_t>(h) + 2) + 16);
     std::fill_n(marks, stride, uint8_t{1});
     std::fill_n(marks + stride * (static_cast<size_t>(h) + 1), stride, uint8_t{1});
     for (size_t y = 0; y < static_cast<size_t>(h); ++y) {
@@ -106,11 +141,7 @@ void EdgeSegmentTracker::LabelComponents() {
                     const auto px = static_cast<int32_t>(l - row * stride) - 1;
                     for (size_t k = 0; k < length; ++k) pixels.push_back({px + static_cast<int32_t>(k), py});
                 }
-                for (const size_t beside : {l - stride, l + stride}) {
-                    const size_t from = beside - 1, to = beside + length;
-                    for (size_t i = from; i <= to; ++i)
-                        if (marks[i] == 0 && (i == from || marks[i - 1] != 0)) seeds.push_back(i);
-                }
+                for (const size_t beside : {l - stride, l + stride}) SeedRunStarts(marks, beside - 1, beside + length, seeds);
             }
             if (count >= kLimit) continue;
             // Specks fail the bar test's size check (a box of fewer than 8

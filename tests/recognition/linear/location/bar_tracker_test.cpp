@@ -219,6 +219,31 @@ TEST(BarTracker, ComponentsAreLabelledWholeAcrossDiagonalsAndTurns) {
     EXPECT_EQ(counts, (std::vector<int32_t>{400, 480}));
 }
 
+// Runs wider than the sixteen marks searched a step are followed into the
+// rows beside them wherever they touch: a stub below a wide bar starting at
+// each place of the step, a diagonal tail off its last corner, and bars
+// whose upper and lower parts touch at one corner across the step.
+TEST(BarTracker, WideRunsAreFollowedWhereverTheyTouch) {
+    for (const int32_t offset : {0, 1, 14, 15, 16, 17, 31, 32, 33, 35}) {
+        GrayImage picture = Light(140, 160);
+        Fill(picture, 10, 10, 36, 100);                  // 3600
+        Fill(picture, 10 + offset, 110, 1, 12);          // 12
+        for (int32_t k = 0; k < 5; ++k) picture.Pixels[static_cast<size_t>(46 + k + (110 + k) * 140)] = 0;  // 5
+        Fill(picture, 70, 10, 40, 60);                   // 2400
+        Fill(picture, 70 + 40 + offset % 3, 70, 4, 60);  // 240, touching at one corner when offset % 3 == 0
+        EdgeSegmentTracker tracker(picture);
+        std::vector<int32_t> counts;
+        for (const auto& bar : tracker.Bars()) counts.push_back(bar->PixelCount);
+        std::sort(counts.begin(), counts.end());
+        if (offset % 3 == 0) {
+            EXPECT_EQ(counts, (std::vector<int32_t>{2640, 3617})) << offset;
+        } else {
+            EXPECT_TRUE(std::find(counts.begin(), counts.end(), 3617) != counts.end()) << offset;
+            EXPECT_TRUE(std::find(counts.begin(), counts.end(), 2640) == counts.end()) << offset;
+        }
+    }
+}
+
 // A component of kAreaLimit / 4 pixels or more is no bar (only marked); one
 // pixel fewer is tested, and a solid block passes.
 TEST(BarTracker, ComponentsFromAQuarterOfTheAreaLimitAreDropped) {
