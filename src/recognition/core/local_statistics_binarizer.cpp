@@ -67,6 +67,36 @@ size_t MeanColumns(const int32_t* countTop, const int32_t* countBottom, const in
     return x;
 }
 
+// The same for pictures whose level sums are doubles: the window sum in the
+// scalar order of its four terms, converted to single floats, then divided.
+size_t MeanColumnsOfDoubles(const int32_t* countTop, const int32_t* countBottom, const double* levelTop,
+                            const double* levelBottom, size_t r, size_t from, size_t to, int32_t* c, float* e) {
+    size_t x = from;
+#if defined(__SSE2__)
+    const auto loadI = [](const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); };
+    const __m128i one = _mm_set1_epi32(1), zero = _mm_setzero_si128();
+    const auto level = [&](size_t at) {
+        const size_t a = at - r, b = at + r + 1;
+        __m128d v = _mm_add_pd(_mm_loadu_pd(levelBottom + b), _mm_loadu_pd(levelTop + a));
+        v = _mm_sub_pd(_mm_sub_pd(v, _mm_loadu_pd(levelTop + b)), _mm_loadu_pd(levelBottom + a));
+        return _mm_cvtpd_ps(v);
+    };
+    for (; x + 4 <= to; x += 4) {
+        const size_t a = x - r, b = x + r + 1;
+        __m128i count = _mm_add_epi32(loadI(countBottom + b), loadI(countTop + a));
+        count = _mm_sub_epi32(_mm_sub_epi32(count, loadI(countTop + b)), loadI(countBottom + a));
+        const __m128i positive = _mm_cmpgt_epi32(count, zero);
+        count = _mm_or_si128(_mm_and_si128(positive, count), _mm_andnot_si128(positive, one));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(c + x), count);
+        const __m128 sums = _mm_movelh_ps(level(x), level(x + 2));
+        _mm_storeu_ps(e + x, _mm_div_ps(sums, _mm_cvtepi32_ps(count)));
+    }
+#else
+    (void)countTop, (void)countBottom, (void)levelTop, (void)levelBottom, (void)r, (void)to, (void)c, (void)e;
+#endif
+    return x;
+}
+
 // Third pass over such columns: the threshold e + sqrt(mean g) / 2 where the
 // window holds at least nMin high-contrast pixels (`area` pixels in all);
 // dark pixels get 0 and their threshold level. Returns the first column not done.
@@ -213,10 +243,9 @@ void DocumentBinarizer::LocalStatistics(const GrayImage& image, int32_t contrast
             e[x] = static_cast<float>(sum) / static_cast<float>(count);
         };
         size_t x = 0;
-        if (exactLevels) {
-            for (; x < inner.first; ++x) column(x);
-            x = MeanColumns(countTop, countBottom, levelTop, levelBottom, reach, inner.first, inner.second, c, e);
-        }
+        for (; x < inner.first; ++x) column(x);
+        x = exactLevels ? MeanColumns(countTop, countBottom, levelTop, levelBottom, reach, inner.first, inner.second, c, e)
+                        : MeanColumnsOfDoubles(countTop, countBottom, fTop, fBottom, reach, inner.first, inner.second, c, e);
         for (; x < width; ++x) column(x);
     };
     // The squared deviations of mean row y (high-contrast pixels).
