@@ -1,0 +1,128 @@
+// The dark components of a binary picture: the 8-connected flood fill of one,
+// and the removal of those whose size lies outside a range.
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <utility>
+#include <vector>
+
+#include "recognition/core/document_binarizer.hpp"
+#include "recognition/core/image_ops.hpp"
+#include "recognition/core/scratch_buffer.hpp"
+#include "util/errors.hpp"
+
+namespace zelkar::recognition {
+
+namespace {
+
+inline size_t Index(int32_t width, int32_t x, int32_t y) {
+    return static_cast<size_t>(x) + static_cast<size_t>(y) * static_cast<size_t>(width);
+}
+
+// The components of a copy bordered by one light pixel a side, each filled
+// run by run and gathered whole (its runs in the copy) before its size is
+// judged; those outside [min, max] are lightened in the image. A seed grows to
+// the dark run along its row, which is marked at once; the dark runs of the
+// rows above and below that touch it, diagonals included, are seeded in turn
+// (first in, first out, the taken seeds dropped once they are the most).
+template <class Index>
+void LightenComponentsOutside(GrayImage& image, int32_t min, int32_t max) {
+    const size_t w = static_cast<size_t>(image.Width), h = static_cast<size_t>(image.Height), stride = w + 2;
+    ScratchBuffer workBuffer;
+    uint8_t* work = workBuffer.Take<uint8_t>(stride * (h + 2));
+    std::fill_n(work, stride, uint8_t{255});
+    std::fill_n(work + stride * (h + 1), stride, uint8_t{255});
+    for (size_t y = 0; y < h; ++y) {
+        uint8_t* row = work + (y + 1) * stride;
+        row[0] = 255;
+        row[w + 1] = 255;
+        std::copy_n(image.Pixels.data() + y * w, w, row + 1);
+    }
+    constexpr size_t kDroppedSeeds = 4096;
+    std::vector<Index> seeds;
+    std::vector<std::pair<Index, Index>> runs;  // first index and length
+    for (size_t y = 0; y < h; ++y) {
+        const size_t rowStart = (y + 1) * stride + 1;
+        for (size_t x = 0; x < w; ++x) {
+            // The next dark pixel of the row, by a byte search.
+            const auto* dark = static_cast<const uint8_t*>(std::memchr(work + rowStart + x, 0, w - x));
+            if (!dark) break;
+            const auto seed = static_cast<size_t>(dark - work);
+            x = seed - rowStart;
+            seeds.assign(1, static_cast<Index>(seed));
+            runs.clear();
+            size_t count = 0;
+            for (size_t next = 0; next < seeds.size();) {
+                if (next >= kDroppedSeeds && 2 * next >= seeds.size()) {
+                    seeds.erase(seeds.begin(), seeds.begin() + static_cast<std::ptrdiff_t>(next));
+                    next = 0;
+                }
+                const size_t at = seeds[next++];
+                if (work[at] != 0) continue;
+                // The light border ends every run inside the copy.
+                size_t l = at, r = at;
+                while (work[l - 1] == 0) --l;
+                while (work[r + 1] == 0) ++r;
+                const size_t length = r - l + 1;
+                std::memset(work + l, 255, length);
+                count += length;
+                runs.emplace_back(static_cast<Index>(l), static_cast<Index>(length));
+                for (const size_t beside : {l - stride, l + stride}) {
+                    const size_t from = beside - 1, to = beside + length;
+                    for (size_t i = from; i <= to; ++i)
+                        if (work[i] == 0 && (i == from || work[i - 1] != 0)) seeds.push_back(static_cast<Index>(i));
+                }
+            }
+            const auto size = static_cast<int64_t>(count);
+            if (size >= min && size <= max) continue;
+            for (const auto& [first, length] : runs) {
+                const size_t i = first;
+                std::memset(image.Pixels.data() + (i / stride - 1) * w + i % stride - 1, 255, length);
+            }
+        }
+    }
+}
+
+
+}  // namespace
+
+int32_t DocumentBinarizer::FloodFill(GrayImage& image, Point start, std::vector<Point>& points) {
+    ImageOps::CheckedPixelCount(image);
+    if (start.X < 0 || start.Y < 0 || start.X >= image.Width || start.Y >= image.Height) {
+        ThrowArgumentOutOfRange("start", "The start point lies outside the image.");
+    }
+    const int32_t w = image.Width, h = image.Height;
+    image.Pixels[Index(w, start.X, start.Y)] = 255;
+    std::vector<Point> layer{start}, next;
+    int32_t count = 0;
+    while (!layer.empty()) {
+        points.insert(points.end(), layer.begin(), layer.end());
+        count += static_cast<int32_t>(layer.size());
+        next.clear();
+        for (const Point& p : layer) {
+            for (int32_t y = std::max(0, p.Y - 1); y <= std::min(h - 1, p.Y + 1); ++y) {
+                for (int32_t x = std::max(0, p.X - 1); x <= std::min(w - 1, p.X + 1); ++x) {
+                    uint8_t& v = image.Pixels[Index(w, x, y)];
+                    if (v == 0) {
+                        v = 255;
+                        next.push_back(Point{x, y});
+                    }
+                }
+            }
+        }
+        std::swap(layer, next);
+    }
+    return count;
+}
+
+void DocumentBinarizer::RemoveComponentsBySize(GrayImage& image, int32_t min, int32_t max) {
+    const size_t n = ImageOps::CheckedPixelCount(image);
+    if (n == 0) return;
+    const size_t bordered = (static_cast<size_t>(image.Width) + 2) * (static_cast<size_t>(image.Height) + 2);
+    if (bordered <= std::numeric_limits<uint32_t>::max())
+        LightenComponentsOutside<uint32_t>(image, min, max);
+    else
+        LightenComponentsOutside<size_t>(image, min, max);
+}
+
+}  // namespace zelkar::recognition
