@@ -84,6 +84,23 @@ std::vector<CandidateSegment> CandidateAssembly::Combine(const std::vector<Posit
         std::vector<uint32_t> next(firsts.begin(), firsts.end() - 1);
         for (const auto& p : readings) sorted[next[static_cast<size_t>(int64_t{p.Position} - lo)]++] = &p;
     }
+    // A sequence's length once combined: the longest reading of each
+    // position, the gaps and the guard (each sequence allocates once).
+    size_t longest = 0;
+    if (sort) {
+        for (size_t k = 0; k + 1 < firsts.size(); ++k) {
+            size_t most = 0;
+            for (uint32_t e = firsts[k]; e < firsts[k + 1]; ++e) most = std::max(most, sorted[e]->Widths.size());
+            longest += most + (gapped ? 1 : 0);
+        }
+        if (guardAfter > 0 && guardAfter >= lo && guardAfter <= hi) longest += guard.size();
+    }
+    auto reserved = [&](const std::vector<int32_t>& widths) {
+        CandidateSegment segment;
+        segment.Widths.reserve(std::max(longest, widths.size()));
+        segment.Widths.assign(widths.begin(), widths.end());
+        return segment;
+    };
     std::vector<const PositionedPattern*> found;
     for (int64_t pos = lo; pos <= hi; ++pos) {
         std::span<const PositionedPattern* const> entries;
@@ -95,7 +112,7 @@ std::vector<CandidateSegment> CandidateAssembly::Combine(const std::vector<Posit
             entries = found;
         }
         if (pos == lo) {
-            for (const PositionedPattern* e : entries) sequences.emplace_back(e->Widths);
+            for (const PositionedPattern* e : entries) sequences.push_back(reserved(e->Widths));
         } else if (entries.size() == 1) {
             for (CandidateSegment& s : sequences) s.Widths.insert(s.Widths.end(), entries[0]->Widths.begin(),
                                                                   entries[0]->Widths.end());
@@ -104,7 +121,7 @@ std::vector<CandidateSegment> CandidateAssembly::Combine(const std::vector<Posit
             next.reserve(sequences.size() * entries.size());
             for (const PositionedPattern* e : entries) {
                 for (const CandidateSegment& s : sequences) {
-                    CandidateSegment copy(s.Widths);
+                    CandidateSegment copy = reserved(s.Widths);
                     copy.Widths.insert(copy.Widths.end(), e->Widths.begin(), e->Widths.end());
                     next.push_back(std::move(copy));
                 }
