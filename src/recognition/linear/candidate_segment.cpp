@@ -84,6 +84,24 @@ std::vector<CandidateSegment> CandidateAssembly::Combine(const std::vector<Posit
         std::vector<uint32_t> next(firsts.begin(), firsts.end() - 1);
         for (const auto& p : readings) sorted[next[static_cast<size_t>(int64_t{p.Position} - lo)]++] = &p;
     }
+    // A sequence's length once combined: the longest reading of each
+    // position, the gaps and the guard, with room for Frame's ends (each
+    // sequence allocates once).
+    size_t longest = kFrameRoom;
+    if (sort) {
+        for (size_t k = 0; k + 1 < firsts.size(); ++k) {
+            size_t most = 0;
+            for (uint32_t e = firsts[k]; e < firsts[k + 1]; ++e) most = std::max(most, sorted[e]->Widths.size());
+            longest += most + (gapped ? 1 : 0);
+        }
+        if (guardAfter > 0 && guardAfter >= lo && guardAfter <= hi) longest += guard.size();
+    }
+    auto reserved = [&](const std::vector<int32_t>& widths) {
+        CandidateSegment segment;
+        segment.Widths.reserve(std::max(longest, widths.size()));
+        segment.Widths.assign(widths.begin(), widths.end());
+        return segment;
+    };
     std::vector<const PositionedPattern*> found;
     for (int64_t pos = lo; pos <= hi; ++pos) {
         std::span<const PositionedPattern* const> entries;
@@ -95,7 +113,7 @@ std::vector<CandidateSegment> CandidateAssembly::Combine(const std::vector<Posit
             entries = found;
         }
         if (pos == lo) {
-            for (const PositionedPattern* e : entries) sequences.emplace_back(e->Widths);
+            for (const PositionedPattern* e : entries) sequences.push_back(reserved(e->Widths));
         } else if (entries.size() == 1) {
             for (CandidateSegment& s : sequences) s.Widths.insert(s.Widths.end(), entries[0]->Widths.begin(),
                                                                   entries[0]->Widths.end());
@@ -104,7 +122,7 @@ std::vector<CandidateSegment> CandidateAssembly::Combine(const std::vector<Posit
             next.reserve(sequences.size() * entries.size());
             for (const PositionedPattern* e : entries) {
                 for (const CandidateSegment& s : sequences) {
-                    CandidateSegment copy(s.Widths);
+                    CandidateSegment copy = reserved(s.Widths);
                     copy.Widths.insert(copy.Widths.end(), e->Widths.begin(), e->Widths.end());
                     next.push_back(std::move(copy));
                 }
@@ -121,18 +139,18 @@ std::vector<CandidateSegment> CandidateAssembly::Combine(const std::vector<Posit
 
 void CandidateAssembly::Frame(std::vector<CandidateSegment>& list, const std::vector<int32_t>& start,
                               const std::vector<int32_t>& stop, bool gapped) {
-    // Quiet zone, start, (gap,) the characters, stop, quiet zone: built once.
-    std::vector<int32_t> framed;
+    // Quiet zone, start, (gap,) the characters, stop, quiet zone: the ends
+    // put on in place (Combine leaves room for them).
+    std::vector<int32_t> lead;
+    lead.reserve(start.size() + 2);
+    lead.push_back(kQuietZone);
+    lead.insert(lead.end(), start.begin(), start.end());
+    if (gapped) lead.push_back(1);
     for (CandidateSegment& s : list) {
-        framed.clear();
-        framed.reserve(s.Widths.size() + start.size() + stop.size() + 3);
-        framed.push_back(kQuietZone);
-        framed.insert(framed.end(), start.begin(), start.end());
-        if (gapped) framed.push_back(1);
-        framed.insert(framed.end(), s.Widths.begin(), s.Widths.end());
-        framed.insert(framed.end(), stop.begin(), stop.end());
-        framed.push_back(kQuietZone);
-        s.Widths.swap(framed);
+        s.Widths.reserve(s.Widths.size() + lead.size() + stop.size() + 1);
+        s.Widths.insert(s.Widths.begin(), lead.begin(), lead.end());
+        s.Widths.insert(s.Widths.end(), stop.begin(), stop.end());
+        s.Widths.push_back(kQuietZone);
     }
 }
 

@@ -44,6 +44,8 @@ struct PositionedPattern {
 struct CandidateAssembly {
     static constexpr size_t kMaxCombinations = 1024;
     static constexpr int32_t kQuietZone = 100;
+    // Room Combine leaves in each sequence for the ends Frame puts on.
+    static constexpr size_t kFrameRoom = 32;
 
     // Whether the readings stay within 1024 entries and a running product of
     // the readings per position within 1024.

@@ -182,6 +182,25 @@ bool EdgeDistanceEngine::MatchPatternAt(std::span<const int32_t> runs, int64_t i
 
 int64_t EdgeDistanceEngine::FindStart(std::span<const int32_t> runs, int64_t from,
                                       const LinearSymbologyDefinition& definition) const {
+    std::array<int32_t, kMostElements> found{};
+    int16_t value = 0;
+    return SearchEdgeStart(runs, from, definition, found, value, {});
+}
+
+int64_t EdgeDistanceEngine::SearchStartFor(std::span<const int32_t> runs, int64_t from,
+                                           const LinearSymbologyDefinition& definition,
+                                           std::vector<int32_t>& modules, int16_t& value,
+                                           const StartCheck& take) const {
+    std::array<int32_t, kMostElements> found{};
+    const int64_t n = SearchEdgeStart(runs, from, definition, found, value, take);
+    if (n >= 0) modules.assign(found.begin(), found.begin() + definition.GetStartElementCount());
+    return n;
+}
+
+int64_t EdgeDistanceEngine::SearchEdgeStart(std::span<const int32_t> runs, int64_t from,
+                                            const LinearSymbologyDefinition& definition,
+                                            std::array<int32_t, kMostElements>& found, int16_t& value,
+                                            const StartCheck& take) {
     const auto s = static_cast<size_t>(std::max(definition.GetStartElementCount(), 0));
     const int32_t total = definition.ModulesOfKind(PatternKind::Start);
     const auto count = static_cast<int64_t>(runs.size());
@@ -197,8 +216,6 @@ int64_t EdgeDistanceEngine::FindStart(std::span<const int32_t> runs, int64_t fro
             if (k >= 0 && k < 32) held[j] |= uint32_t{1} << k;
         }
     }
-    std::array<int32_t, kMostElements> found{};
-    int16_t value = 0;
     int64_t sum = 0;
     for (size_t j = 0; j < s; ++j) sum += runs[static_cast<size_t>(from) + j];
     for (int64_t i = from; i + static_cast<int64_t>(s) < count; ++i) {
@@ -211,8 +228,12 @@ int64_t EdgeDistanceEngine::FindStart(std::span<const int32_t> runs, int64_t fro
             const double q = (static_cast<double>(runs[at + j]) + runs[at + j + 1]) * perWidth;
             possible = q < 31.5 && ((held[j] >> static_cast<int32_t>(std::nearbyint(q))) & 1) != 0;
         }
-        if (possible && MatchByEdges(runs.subspan(at, s), definition, PatternKind::Start, found, value)) return i;
+        // A start not taken is passed by, as a search from the next place would.
+        if (possible && MatchByEdges(runs.subspan(at, s), definition, PatternKind::Start, found, value) &&
+            take(i, value))
+            return i;
     }
+    value = 0;
     return -1;
 }
 

@@ -72,15 +72,19 @@ protected:
     // and the edge match then finds another pattern.
     std::shared_ptr<DecodedResult> DecodeSymbol(Call& call, int64_t& n, int16_t startValue,
                                                 std::vector<int32_t>& modules) const override;
-    // This engine's own FindStart, then its start match (not the
-    // multi-width engine's search).
-    int64_t SearchStartFor(std::span<const int32_t>, int64_t, const LinearSymbologyDefinition&,
-                           std::vector<int32_t>&, int16_t&, const StartCheck&) const override {
-        return kPlainSearch;
-    }
+    // This engine's own start search (not the multi-width engine's), the
+    // start's modules and value kept: one pass that goes on past a start
+    // not taken.
+    int64_t SearchStartFor(std::span<const int32_t> runs, int64_t from, const LinearSymbologyDefinition& definition,
+                           std::vector<int32_t>& modules, int16_t& value, const StartCheck& take) const override;
 
 private:
     EdgeDistanceEngine() = default;
+    // The first start at or after from matched by its edges that take
+    // takes (none: every start), its modules in found and value.
+    static int64_t SearchEdgeStart(std::span<const int32_t> runs, int64_t from,
+                                   const LinearSymbologyDefinition& definition,
+                                   std::array<int32_t, kMostElements>& found, int16_t& value, const StartCheck& take);
     // The pattern of the kind the pair counts give that fits the widths at
     // the unit with one gain (as MatchByEdges).
     static bool PatternOfPairs(std::span<const int32_t> widths, const std::array<int32_t, kMostElements>& pairs,

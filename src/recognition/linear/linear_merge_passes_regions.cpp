@@ -102,8 +102,12 @@ bool PictureHoldsBars(const GrayImage& picture, const Span& span, double module)
     std::vector<int> own;
     for (double t = 0; t <= span.Length; t += kStep) own.push_back(at(t));
     if (own.size() < 8) return false;
-    std::sort(own.begin(), own.end());
-    const int dark = own[own.size() / 10], light = own[own.size() * 9 / 10];
+    // The two order statistics only: the tenth and the ninth tenth.
+    const auto lower = own.begin() + static_cast<std::ptrdiff_t>(own.size() / 10);
+    const auto upper = own.begin() + static_cast<std::ptrdiff_t>(own.size() * 9 / 10);
+    std::nth_element(own.begin(), upper, own.end());
+    std::nth_element(own.begin(), lower, upper);
+    const int dark = *lower, light = *upper;
     if (light - dark < 32) return false;
     const int level = (dark + light) / 2;
     const double reach = (kFarModules + kCarryBars * (kWidestBar + kWidestSpace)) * module;
@@ -125,26 +129,33 @@ bool PictureHoldsBars(const GrayImage& picture, const Span& span, double module)
            BarsCarryOn(barsFrom(span.Length, span.Length + reach), span.Length, near, far, module, true);
 }
 
-RowVerdict Weigh(const RowLog::Row& row, const Span& span, double module) {
+// bars: the caller's buffer, reused from row to row.
+RowVerdict Weigh(const RowLog::Row& row, const Span& span, double module,
+                 std::vector<std::pair<double, double>>& bars) {
     RowVerdict verdict;
     if (row.Edges.size() != row.Runs.size() + 1 || row.Edges.size() < 3) return verdict;
     const double far = kFarModules * module;
     const double near = kNearModules * module + kLean * span.Across(row.Edges[1]);
     if (near >= far) return verdict;
     // Runs alternate from a light one: the dark runs have odd indices.
-    std::vector<std::pair<double, double>> bars;
+    bars.clear();
+    double lo = 0, hi = 0;
     for (size_t j = 1; j + 1 < row.Edges.size(); j += 2) {
         double s = span.Along(row.Edges[j]), e = span.Along(row.Edges[j + 1]);
         if (e < s) std::swap(s, e);
+        lo = bars.empty() ? s : std::min(lo, s);
+        hi = bars.empty() ? e : std::max(hi, e);
         bars.emplace_back(s, e);
     }
     if (bars.empty()) return verdict;
-    std::sort(bars.begin(), bars.end());
-    double hi = bars.front().second;
-    for (const auto& bar : bars) hi = std::max(hi, bar.second);
-    verdict.Crosses = std::min(hi, span.Length) - std::max(bars.front().first, 0.0) >= span.Length / 2;
-    verdict.Intrudes = verdict.Crosses && (BarsCarryOn(bars, 0, near, far, module, false) ||
-                                           BarsCarryOn(bars, span.Length, near, far, module, true));
+    verdict.Crosses = std::min(hi, span.Length) - std::max(lo, 0.0) >= span.Length / 2;
+    if (!verdict.Crosses) return verdict;
+    // A row runs along the span one way or the other: its bars come sorted
+    // or reversed but where edges cross.
+    if (std::is_sorted(bars.rbegin(), bars.rend())) std::reverse(bars.begin(), bars.end());
+    else if (!std::is_sorted(bars.begin(), bars.end())) std::sort(bars.begin(), bars.end());
+    verdict.Intrudes = BarsCarryOn(bars, 0, near, far, module, false) ||
+                       BarsCarryOn(bars, span.Length, near, far, module, true);
     return verdict;
 }
 
@@ -205,8 +216,9 @@ bool LinearMergePasses::HoldsBarsBeside(const RowLog& log, const RowLog::Reading
     const double module = span.Length / modules;
     if (log.Picture() && PictureHoldsBars(*log.Picture(), span, module)) return true;
     int32_t crossing = 0, intruding = 0;
+    std::vector<std::pair<double, double>> bars;
     for (size_t row : region) {
-        const RowVerdict v = Weigh(log.Rows()[row], span, module);
+        const RowVerdict v = Weigh(log.Rows()[row], span, module, bars);
         crossing += v.Crosses ? 1 : 0;
         intruding += v.Intrudes ? 1 : 0;
     }

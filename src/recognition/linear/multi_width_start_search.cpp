@@ -42,13 +42,22 @@ int64_t EanUpcEngine::SearchStartFor(std::span<const int32_t> runs, int64_t from
     const int32_t total = definition.ModulesOfKind(PatternKind::Start);
     const auto count = static_cast<int64_t>(runs.size());
     const EstimateBounds bounds(shape, held, maxRatio);
-    for (int64_t i = std::max<int64_t>(from, 0); i + s < count; ++i) {
+    // The window's widths carried along: the rounding by the total needs a
+    // small module (ToModulesByTotal's own test, on the same sum).
+    const int64_t begin = std::max<int64_t>(from, 0);
+    int64_t sum = 0;
+    for (int64_t j = begin; j < begin + s - 1 && j < count; ++j) sum += runs[static_cast<size_t>(j)];
+    for (int64_t i = begin; i + s < count; ++i) {
+        sum += runs[static_cast<size_t>(i + s - 1)];
         const auto w = runs.subspan(static_cast<size_t>(i), static_cast<size_t>(s));
+        const float m = total > 0 ? static_cast<float>(sum) / static_cast<float>(total) : 0.0f;
+        const bool small = total > 0 && m > 0 && m < kSmallModule;
         // A start not taken is passed by: the other rounding is not tried there.
         if ((bounds.Possible(w) && ToModules(runs, i, shape, maxRatio, false, modules) && match(modules)) ||
-            (ToModulesByTotal(runs, i, shape, total, maxRatio, modules) && match(modules))) {
+            (small && ToModulesByTotal(runs, i, shape, total, maxRatio, modules) && match(modules))) {
             if (take(i, value)) return i;
         }
+        sum -= runs[static_cast<size_t>(i)];
     }
     return -1;
 }
@@ -103,10 +112,9 @@ int64_t MultiWidthEngine::SearchStart(std::span<const int32_t> runs, int64_t fro
         }
         return definition.MatchCharacter(found, PatternKind::Start, v);
     };
-    auto byTotal = [&](std::span<const int32_t> w) {
+    // sum: the window's widths, carried along by the loop below.
+    auto byTotal = [&](std::span<const int32_t> w, int64_t sum) {
         if (total <= 0) return false;
-        int64_t sum = 0;
-        for (int32_t width : w) sum += width;
         const float m = static_cast<float>(sum) / static_cast<float>(total);
         if (!(m > 0) || m >= kSmallModule) return false;
         for (size_t j = 0; j < w.size(); ++j) {
@@ -117,13 +125,18 @@ int64_t MultiWidthEngine::SearchStart(std::span<const int32_t> runs, int64_t fro
         return definition.MatchCharacter(found, PatternKind::Start, v);
     };
     const auto count = static_cast<int64_t>(runs.size());
-    for (int64_t i = std::max<int64_t>(from, 0); i + s < count; ++i) {
+    const int64_t begin = std::max<int64_t>(from, 0);
+    int64_t sum = 0;
+    for (int64_t j = begin; j < begin + s - 1 && j < count; ++j) sum += runs[static_cast<size_t>(j)];
+    for (int64_t i = begin; i + s < count; ++i) {
+        sum += runs[static_cast<size_t>(i + s - 1)];
         const auto w = runs.subspan(static_cast<size_t>(i), static_cast<size_t>(s));
-        if ((byEstimate(w) || byTotal(w)) && take(i, v)) {
+        if ((byEstimate(w) || byTotal(w, sum)) && take(i, v)) {
             if (out) out->assign(found.begin(), found.end());
             if (outValue) *outValue = v;
             return i;
         }
+        sum -= runs[static_cast<size_t>(i)];
     }
     return -1;
 }

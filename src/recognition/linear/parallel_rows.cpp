@@ -30,14 +30,17 @@ std::vector<int32_t> ParallelRows::RunsOf(std::span<const uint8_t> values, int32
     std::vector<int32_t> runs;
     if (values.empty()) return runs;
     bool dark = !lightFirst && values[0] < threshold;
-    runs.push_back(0);
+    // The run being counted is kept apart and stored when it ends.
+    int32_t run = 0;
     for (uint8_t v : values) {
         if ((v < threshold) != dark) {
-            runs.push_back(0);
+            runs.push_back(run);
+            run = 0;
             dark = !dark;
         }
-        ++runs.back();
+        ++run;
     }
+    runs.push_back(run);
     return runs;
 }
 

@@ -59,18 +59,18 @@ uint64_t WidthsHash(const std::vector<int32_t>& widths) {
 }
 
 // The engine's decode of the line's own runs, kept in the line's memo.
-std::shared_ptr<const DecodedResult> OwnDecode(const LinearDecodingEngine& engine, ScanLine& line,
-                                               const LinearSymbologyDefinition& definition,
+// memo: the line's (the engine's decode leaves the line's runs as they are).
+std::shared_ptr<const DecodedResult> OwnDecode(const LinearDecodingEngine& engine, const ScanLine& line,
+                                               LineMemo& memo, const LinearSymbologyDefinition& definition,
                                                const std::vector<int32_t>& runs, uint64_t& keptType) {
     const LinearSymbologyDefinition* form = LinearRowDecoder::DecodeForm(definition);
-    LineMemo& memo = line.Memo();
     if (const LineMemo::Decode* kept = LineMemo::Find(memo.Decodes, &engine, form)) {
         keptType = kept->ReadType;
         return kept->Result;
     }
     std::shared_ptr<const DecodedResult> own = engine.DecodeRow(line, definition, runs, 0);
     keptType = definition.GetReadType();
-    line.Memo().Decodes.push_back({&engine, form, keptType, own});
+    memo.Decodes.push_back({&engine, form, keptType, own});
     return own;
 }
 
@@ -92,9 +92,11 @@ ResultLog LinearRowDecoder::DecodeRow(const LinearDecodingEngine& engine, ScanLi
     // passes the reader's steps: the region rules of the merge weigh them.
     // A located line has its row there once read, decoded or not.
     RowLog* rows = line.Observer() ? &line.Observer()->Results()->Rows() : nullptr;
+    // The runs are read: the memo stays the line's for the whole call (the
+    // engine's decodes read the line and the runs only).
+    LineMemo& memo = line.Memo();
     size_t row = RowLog::kNone;
     if (rows) {
-        LineMemo& memo = line.Memo();
         if (!memo.Row) memo.Row = rows->RowOf(line);
         row = *memo.Row;
     }
@@ -109,17 +111,17 @@ ResultLog LinearRowDecoder::DecodeRow(const LinearDecodingEngine& engine, ScanLi
     // its runs only: they are kept in the line's memo, whatever the caller's
     // check, and handed out as copies.
     uint64_t ownType = 0;
-    if (const auto own = OwnDecode(engine, line, definition, runs, ownType)) {
+    if (const auto own = OwnDecode(engine, line, memo, definition, runs, ownType)) {
         record(*own, false);
         if (!own->Text.empty()) log.push_back(CopyDecode(*own, ownType, readType));
     }
     if (!collectCandidates) return log;
     const LinearSymbologyDefinition* form = CandidateForm(definition);
-    LineMemo::Candidates* kept = line.Memo().FindCandidates(&engine, form);
+    LineMemo::Candidates* kept = memo.FindCandidates(&engine, form);
     if (!kept) {
         LineMemo::Candidates made{&engine, form, readType, CollectSegments(engine, line, definition, runs), {}};
-        line.Memo().CandidateLists.push_back(std::move(made));
-        kept = &line.Memo().CandidateLists.back();
+        memo.CandidateLists.push_back(std::move(made));
+        kept = &memo.CandidateLists.back();
     }
 
     // The idealised candidates are guesses at what the row holds. Rows of

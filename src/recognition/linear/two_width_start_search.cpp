@@ -43,10 +43,10 @@ Scale ScaleOf(int32_t n, int32_t keyMin, int32_t keyMax) {
     return Scale::None;
 }
 
-template <size_t N>
-uint32_t WideMask(std::span<const int32_t> w, float m, Scale scale) {
-    if (scale == Scale::Up) m = 1.1f * m;
-    else if (scale == Scale::Down) m = 0.9f * m;
+template <size_t N, Scale S>
+uint32_t WideMask(std::span<const int32_t> w, float m) {
+    if constexpr (S == Scale::Up) m = 1.1f * m;
+    else if constexpr (S == Scale::Down) m = 0.9f * m;
     const size_t n = N ? N : w.size();
     // A whole width lies above m exactly when it lies above m's whole part
     // (m lies in 0..1.1 kExactWidth here, the search checks the widths: the
@@ -79,9 +79,10 @@ namespace {
 
 // The start search over the definition's table of start readings, the
 // window's sums carried along; N the start's element count when it is
-// fixed at compile time (0: shape.n). plain is the search without the table
-// from a place on, for widths whose sums would not stay exact.
-template <size_t N, class Take, class Plain>
+// fixed at compile time (0: shape.n), S the scale of its thresholds
+// (ScaleOf the shape). plain is the search without the table from a place
+// on, for widths whose sums would not stay exact.
+template <size_t N, Scale S, class Take, class Plain>
 int64_t TableSearch(std::span<const int32_t> runs, int64_t begin, const Shape& shape,
                     std::span<const int32_t> table, std::span<const uint8_t> reach, std::span<int32_t> found,
                     int16_t& value, const Take& take, const Plain& plain) {
@@ -91,7 +92,6 @@ int64_t TableSearch(std::span<const int32_t> runs, int64_t begin, const Shape& s
         const int32_t x = runs[static_cast<size_t>(i)];
         return x >= 0 && x <= kExactWidth;
     };
-    const Scale scale = ScaleOf(shape.n, shape.keyMin, shape.keyMax);
     const bool allNarrow = shape.keyMin == 0 && shape.keyMax == 0 && table[0] != TwoWidthDefinition::kNoReading;
     int64_t sum = 0, squares = 0;
     for (int64_t i = begin; i < begin + s - 1 && i < count; ++i) {
@@ -109,7 +109,7 @@ int64_t TableSearch(std::span<const int32_t> runs, int64_t begin, const Shape& s
         const auto rms = static_cast<float>(std::sqrt(static_cast<double>(squares) / static_cast<double>(s)));
         // Neither threshold can give a start reading: the classification
         // only drops wide elements.
-        const bool hopeless = reach[WideMask<N>(w, mean, scale)] == 0 && reach[WideMask<N>(w, rms, scale)] == 0;
+        const bool hopeless = reach[WideMask<N, S>(w, mean)] == 0 && reach[WideMask<N, S>(w, rms)] == 0;
         bool failed = false;
         auto read = [&] {
             const int32_t v = LookUp(table, found);
@@ -140,6 +140,18 @@ int64_t TableSearch(std::span<const int32_t> runs, int64_t begin, const Shape& s
         squares -= out * out;
     }
     return -1;
+}
+
+template <size_t N, class Take, class Plain>
+int64_t ScaledSearch(std::span<const int32_t> runs, int64_t begin, const Shape& shape,
+                     std::span<const int32_t> table, std::span<const uint8_t> reach, std::span<int32_t> found,
+                     int16_t& value, const Take& take, const Plain& plain) {
+    switch (ScaleOf(shape.n, shape.keyMin, shape.keyMax)) {
+        case Scale::Up: return TableSearch<N, Scale::Up>(runs, begin, shape, table, reach, found, value, take, plain);
+        case Scale::Down:
+            return TableSearch<N, Scale::Down>(runs, begin, shape, table, reach, found, value, take, plain);
+        default: return TableSearch<N, Scale::None>(runs, begin, shape, table, reach, found, value, take, plain);
+    }
 }
 
 }  // namespace
@@ -175,13 +187,13 @@ int64_t TwoWidthEngine::SearchStartFor(std::span<const int32_t> runs, int64_t fr
     if (table.empty() || reach.empty()) return plain(begin);
     // The start counts of the definitions read with a fixed count.
     switch (s) {
-        case 2: return TableSearch<2>(runs, begin, shape, table, reach, found, value, take, plain);
-        case 4: return TableSearch<4>(runs, begin, shape, table, reach, found, value, take, plain);
-        case 5: return TableSearch<5>(runs, begin, shape, table, reach, found, value, take, plain);
-        case 6: return TableSearch<6>(runs, begin, shape, table, reach, found, value, take, plain);
-        case 7: return TableSearch<7>(runs, begin, shape, table, reach, found, value, take, plain);
-        case 9: return TableSearch<9>(runs, begin, shape, table, reach, found, value, take, plain);
-        default: return TableSearch<0>(runs, begin, shape, table, reach, found, value, take, plain);
+        case 2: return ScaledSearch<2>(runs, begin, shape, table, reach, found, value, take, plain);
+        case 4: return ScaledSearch<4>(runs, begin, shape, table, reach, found, value, take, plain);
+        case 5: return ScaledSearch<5>(runs, begin, shape, table, reach, found, value, take, plain);
+        case 6: return ScaledSearch<6>(runs, begin, shape, table, reach, found, value, take, plain);
+        case 7: return ScaledSearch<7>(runs, begin, shape, table, reach, found, value, take, plain);
+        case 9: return ScaledSearch<9>(runs, begin, shape, table, reach, found, value, take, plain);
+        default: return ScaledSearch<0>(runs, begin, shape, table, reach, found, value, take, plain);
     }
 }
 

@@ -237,5 +237,37 @@ TEST(EdgeDistanceEngine, StartSearchFindsTheFirstMatchingOffset) {
     for (size_t d = 0; d < definitions.size(); ++d) EXPECT_GT(matched[d], 0) << definitions[d]->GetReadType();
 }
 
+TEST(EdgeDistanceEngine, DecodePassesStartsWithoutAQuietZone) {
+    // A row only the edges read (2.5 px a module), twice on one line: the
+    // first copy right after a bar and a narrow space, so its start has no
+    // quiet zone; the decode goes past that start and the windows after it
+    // and reads the second copy, as it reads that copy on its own.
+    const EdgeDistanceEngine& engine = EdgeDistanceEngine::Instance();
+    const Code16KDefinition& def = Code16KDefinition::Instance();
+    LineScene s;
+    const std::vector<int16_t> values = {0, 77, 73, 88, 69};
+    const Runs row = OnGrid(Code16KRowModules(222, 242, values), 2.5, 0.2, 0.0);
+    ASSERT_EQ(row.size() % 2, 1u);  // bars at both ends
+    const auto alone = engine.DecodeRow(s.line, def, Framed(row, 30), 0);
+    ASSERT_TRUE(alone);
+    Runs runs{30, 3, 3};
+    runs.insert(runs.end(), row.begin(), row.end());
+    runs.push_back(30);
+    const auto second = static_cast<int32_t>(runs.size());
+    runs.insert(runs.end(), row.begin(), row.end());
+    runs.push_back(30);
+    std::vector<int32_t> modules;
+    int16_t value = 0;
+    ASSERT_TRUE(engine.MatchPatternAt(runs, 3, def, PatternKind::Start, modules, value));
+    EXPECT_FALSE(engine.QuietZoneOk(runs, 3, 3 + def.GetPatternLength(value) - 1, 2, def, PatternKind::Start));
+    const auto r = engine.DecodeRow(s.line, def, runs, 0);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->Text, alone->Text);
+    EXPECT_EQ(r->StartValue, 222);
+    EXPECT_EQ(r->StopValue, 242);
+    EXPECT_EQ(r->FirstElement, second);
+    EXPECT_EQ(r->LastElement, second + static_cast<int32_t>(row.size()) - 1);
+}
+
 }  // namespace
 }  // namespace zelkar::recognition::testing

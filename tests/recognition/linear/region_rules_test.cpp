@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "recognition/api/barcode_scanner.hpp"
 #include "recognition/api/image_scanner.hpp"
 #include "recognition/linear/ean_upc_readers.hpp"
+#include "recognition/linear/linear_merge_passes.hpp"
 #include "recognition/linear/result_collector.hpp"
 #include "recognition/linear/scan_line.hpp"
 #include "run_builders.hpp"
@@ -147,6 +149,73 @@ TEST(RegionRules, LocatedRowsMapTheirRunsIntoThePicture) {
     LocatedScanLine unknown(10, 20, 110, 20, scene.context);
     unknown.BuildRuns(row);
     EXPECT_TRUE(unknown.RunEdges().empty());
+}
+
+TEST(RegionRules, BarsBesideAReadingWhicheverWayTheRowsRun) {
+    // An EAN-8 reading of 43 elements (3 px each, x 100 to 229) on one row of
+    // a family, and rows a pixel beside it whose bars (2 px bars, 2 px
+    // spaces) run on 20 px past both ends, stop at them, or go on for two
+    // bars past the end and then only after a gap wider than any space of a
+    // symbol. Rows
+    // read right to left list their bars backwards along the reading; the
+    // verdict is the same. The picture is blank: only the rows' bars count.
+    constexpr int32_t kWidth = 300;
+    GrayScene scene(kWidth, 40);
+    auto results = std::make_shared<ResultsByType>();
+    auto collector = std::make_shared<ResultCollector>(results);
+    RowLog& log = results->Rows();
+    std::vector<std::unique_ptr<LocatedScanLine>> lines;  // alive: a row is known by its line's address
+    auto addRow = [&](int32_t y, bool backwards, const auto& dark) {
+        std::vector<uint8_t> values(kWidth);
+        for (int32_t x = 0; x < kWidth; ++x) values[static_cast<size_t>(x)] = dark(x) ? 0 : 255;
+        auto line = std::make_unique<LocatedScanLine>(0, y, kWidth - 1, y, scene.context, collector);
+        line->Index = 3;
+        if (backwards) {
+            std::reverse(values.begin(), values.end());
+            line->ValueOrigin = {kWidth, static_cast<float>(y)};
+            line->ValueStep = {-1, 0};
+        } else {
+            line->ValueOrigin = {0, static_cast<float>(y)};
+            line->ValueStep = {1, 0};
+        }
+        line->BuildRuns(values);
+        const size_t row = log.RowOf(*line);
+        lines.push_back(std::move(line));
+        return row;
+    };
+    const size_t reading = addRow(10, false, [](int32_t x) { return x >= 100 && x < 229 && (x - 100) / 3 % 2 == 0; });
+    const RowLog::Reading read{nullptr, reading, 1, 43, 43, false};
+    const uint64_t ean8 = static_cast<uint64_t>(ToBits(BarCodeReadType::EAN8));
+    ASSERT_EQ(LinearMergePasses::ModulesOf(ean8, 43), 67);
+    enum class Bars { RunOn, Stop, Gap };
+    const auto dark = [](Bars bars, int32_t x) {
+        if (bars == Bars::RunOn) return x >= 80 && x < 250 && (x - 80) % 4 < 2;
+        if (bars == Bars::Stop) return x >= 100 && x < 229 && (x - 100) % 4 < 2;
+        // A bar across the end, two beyond it, then the gap.
+        if (x >= 227 && x < 231) return true;
+        for (int32_t bar : {232, 238, 256, 260, 264})
+            if (x >= bar && x < bar + 2) return true;
+        return x >= 100 && x < 226 && (x - 100) % 4 < 2;
+    };
+    struct Case {
+        Bars bars;
+        bool firstBackwards, secondBackwards, second, holds;
+    };
+    const Case cases[] = {
+        {Bars::RunOn, false, false, true, true},  {Bars::RunOn, true, false, true, true},
+        {Bars::RunOn, true, true, true, true},    {Bars::RunOn, false, false, false, false},  // one row is not enough
+        {Bars::Stop, false, false, true, false},  {Bars::Stop, true, true, true, false},
+        {Bars::Gap, false, false, true, false},   {Bars::Gap, true, true, true, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<size_t> region = {reading};
+        const auto rowDark = [&](int32_t x) { return dark(c.bars, x); };
+        region.push_back(addRow(11, c.firstBackwards, rowDark));
+        if (c.second) region.push_back(addRow(9, c.secondBackwards, rowDark));
+        ASSERT_EQ(log.Rows().size(), lines.size());
+        EXPECT_EQ(LinearMergePasses::HoldsBarsBeside(log, read, ean8, region), c.holds)
+            << "bars " << static_cast<int>(c.bars) << ", backwards " << c.firstBackwards << c.secondBackwards;
+    }
 }
 
 TEST(RegionRules, RowLogKeepsDecodesThatFailTheirCheck) {
