@@ -54,8 +54,11 @@ inline uint32_t FreeNeighbours(const uint8_t* centre, ptrdiff_t stride) {
 
 }  // namespace
 
-float RegionGrower::Grow(PackedPixel seed, const LevelLineField& field, std::vector<PackedPixel>& region,
-                         UsedMap& used, double tolerance) {
+namespace {
+
+template <bool kQuick>
+float GrowFrom(PackedPixel seed, const LevelLineField& field, std::vector<PackedPixel>& region, UsedMap& used,
+               double tolerance) {
     region.clear();
     region.push_back(seed);
     const int32_t w = field.Angles.Width;
@@ -77,14 +80,11 @@ float RegionGrower::Grow(PackedPixel seed, const LevelLineField& field, std::vec
     // so the decision is the same.
     bool stale = false;
     const bool usual = tolerance == LineSegmentDetector::kTolerance;
-    const bool quick = usual || (tolerance + 1e-4 < LsdAngles::kPi / 2 && tolerance > 1e-4);
-    const auto tanInside = static_cast<float>(!quick ? 0 : usual ? kUsualTanInside : std::tan(tolerance - 1e-5));
-    const auto tanOutside = static_cast<float>(!quick ? 0 : usual ? kUsualTanOutside : std::tan(tolerance + 1e-5));
+    const auto tanInside = static_cast<float>(!kQuick ? 0 : usual ? kUsualTanInside : std::tan(tolerance - 1e-5));
+    const auto tanOutside = static_cast<float>(!kQuick ? 0 : usual ? kUsualTanOutside : std::tan(tolerance + 1e-5));
     const ptrdiff_t* markStep = used.NeighbourSteps();
     ptrdiff_t cellStep[8];
     for (int n = 0; n < 8; ++n) cellStep[n] = static_cast<ptrdiff_t>(kDy[n]) * w + kDx[n];
-    // The bound below which a projection is clearly negative, kept with the sums.
-    float negative = -1e-6f * (std::fabs(sumX) + std::fabs(sumY));
     for (size_t i = 0; i < region.size(); ++i) {
         const int32_t px = region[i].X, py = region[i].Y;
         uint8_t* const centre = marks + used.Index(px, py);
@@ -101,9 +101,10 @@ float RegionGrower::Grow(PackedPixel seed, const LevelLineField& field, std::vec
             const float cosine = cs[2 * k], sine = cs[2 * k + 1];
             const float c = sumX * cosine + sumY * sine;
             const float sn = std::fabs(sumX * sine - sumY * cosine);
-            if (quick && c > 0 && sn < c * tanInside) {
+            // Below -1e-6 of the sums' size a projection is clearly negative.
+            if (kQuick && c > 0 && sn < c * tanInside) {
                 aligned = true;
-            } else if (quick && ((c > 0 && sn > c * tanOutside) || c < negative)) {
+            } else if (kQuick && ((c > 0 && sn > c * tanOutside) || c < -1e-6f * (std::fabs(sumX) + std::fabs(sumY)))) {
                 aligned = false;
             } else {
                 if (stale) {
@@ -117,12 +118,22 @@ float RegionGrower::Grow(PackedPixel seed, const LevelLineField& field, std::vec
             centre[markStep[n]] = 1;
             sumX += cosine;
             sumY += sine;
-            negative = -1e-6f * (std::fabs(sumX) + std::fabs(sumY));
             stale = true;
         }
     }
     if (stale) theta = static_cast<float>(std::atan2(sumY, sumX));
     return theta;
+}
+
+}  // namespace
+
+float RegionGrower::Grow(PackedPixel seed, const LevelLineField& field, std::vector<PackedPixel>& region,
+                         UsedMap& used, double tolerance) {
+    // The quick tests need a tolerance well inside (0, pi / 2).
+    const bool quick = tolerance == LineSegmentDetector::kTolerance ||
+                       (tolerance + 1e-4 < LsdAngles::kPi / 2 && tolerance > 1e-4);
+    return quick ? GrowFrom<true>(seed, field, region, used, tolerance)
+                 : GrowFrom<false>(seed, field, region, used, tolerance);
 }
 
 float RegionGrower::PrincipalAngle(const std::vector<PackedPixel>& region, const FloatGrid& magnitudes, double cx,
@@ -217,16 +228,16 @@ bool RegionGrower::ReduceRadius(std::vector<PackedPixel>& region, const FloatGri
     double radius = std::max(dist(rectangle.X1, rectangle.Y1), dist(rectangle.X2, rectangle.Y2));
     while (density < densityThreshold) {
         radius *= 0.75;
-        std::vector<PackedPixel> kept;
-        kept.reserve(region.size());
+        // The pixels within the radius kept in order, in place.
+        size_t kept = 0;
         for (const PackedPixel& p : region) {
             if (dist(p.X, p.Y) > radius) {
                 used.At(p.X, p.Y) = 0;
             } else {
-                kept.push_back(p);
+                region[kept++] = p;
             }
         }
-        region.swap(kept);
+        region.resize(kept);
         if (region.size() < 2) return false;
         rectangle = RegionToRectangle(region, magnitudes, regionAngle, tolerance, probability);
         density = LsdAngles::Density(static_cast<int32_t>(region.size()), rectangle);
