@@ -20,10 +20,13 @@ public:
     struct Entry {
         float Angle, Cosine, Sine;
     };
-    // The entry of whole differences, each within 255. The reference stays
-    // valid until the next call.
-    const Entry& OfWhole(int32_t com1, int32_t com2) {
+    // The table made ready for OfWhole.
+    void Prepare() {
         if (entries_.empty()) entries_.assign(kSide * kSide, Entry{std::numeric_limits<float>::quiet_NaN(), 0, 0});
+    }
+    // The entry of whole differences, each within 255, once Prepare has
+    // run. The reference stays valid until the next call.
+    const Entry& OfWhole(int32_t com1, int32_t com2) {
         Entry& e = entries_[static_cast<size_t>(com1 + kReach) * kSide + static_cast<size_t>(com2 + kReach)];
         if (std::isnan(e.Angle)) e = Compute(static_cast<float>(com1), static_cast<float>(com2));
         return e;
