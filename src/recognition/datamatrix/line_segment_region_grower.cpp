@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "recognition/datamatrix/used_map_block.hpp"
 #include "util/errors.hpp"
@@ -166,7 +169,40 @@ SegmentRectangle RegionGrower::RegionToRectangle(const std::vector<PackedPixel>&
     const float theta = PrincipalAngle(region, magnitudes, cx, cy, regionAngle, tolerance);
     const double dx = std::cos(static_cast<double>(theta)), dy = std::sin(static_cast<double>(theta));
     double lmin = 0, lmax = 0, wmin = 0, wmax = 0;
-    for (const PackedPixel& p : region) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Two pixels at a time, by the same operations. The extremes start at
+    // +0 and change only for a value beyond them, never NaN: they are the
+    // same whatever the order.
+    const __m128d vcx = _mm_set1_pd(cx), vcy = _mm_set1_pd(cy), vdx = _mm_set1_pd(dx), vdy = _mm_set1_pd(dy);
+    const __m128d sign = _mm_set1_pd(-0.0);
+    __m128d lo = _mm_setzero_pd(), hi = _mm_setzero_pd(), wlo = _mm_setzero_pd(), whi = _mm_setzero_pd();
+    for (; i + 2 <= region.size(); i += 2) {
+        // x0 y0 x1 y1 as 32-bit integers.
+        const __m128i two = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(region.data() + i));
+        const __m128i xy = _mm_srai_epi32(_mm_unpacklo_epi16(two, two), 16);
+        const __m128d px = _mm_cvtepi32_pd(_mm_shuffle_epi32(xy, _MM_SHUFFLE(3, 1, 2, 0)));
+        const __m128d py = _mm_cvtepi32_pd(_mm_shuffle_epi32(xy, _MM_SHUFFLE(2, 0, 3, 1)));
+        const __m128d ax = _mm_sub_pd(px, vcx), ay = _mm_sub_pd(py, vcy);
+        const __m128d l = _mm_add_pd(_mm_mul_pd(ax, vdx), _mm_mul_pd(ay, vdy));
+        const __m128d w = _mm_add_pd(_mm_mul_pd(_mm_xor_pd(ax, sign), vdy), _mm_mul_pd(ay, vdx));
+        lo = _mm_min_pd(l, lo);
+        hi = _mm_max_pd(l, hi);
+        wlo = _mm_min_pd(w, wlo);
+        whi = _mm_max_pd(w, whi);
+    }
+    alignas(16) double lanes[4][2];
+    _mm_store_pd(lanes[0], lo);
+    _mm_store_pd(lanes[1], hi);
+    _mm_store_pd(lanes[2], wlo);
+    _mm_store_pd(lanes[3], whi);
+    lmin = std::min(lanes[0][0], lanes[0][1]);
+    lmax = std::max(lanes[1][0], lanes[1][1]);
+    wmin = std::min(lanes[2][0], lanes[2][1]);
+    wmax = std::max(lanes[3][0], lanes[3][1]);
+#endif
+    for (; i < region.size(); ++i) {
+        const PackedPixel& p = region[i];
         const double l = (p.X - cx) * dx + (p.Y - cy) * dy;
         const double w = -(p.X - cx) * dy + (p.Y - cy) * dx;
         lmin = std::min(lmin, l);
