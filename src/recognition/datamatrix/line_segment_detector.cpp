@@ -63,12 +63,11 @@ void ReleaseAbove(std::vector<T>& v, size_t keep) {
 
 void LineSegmentDetector::ReleaseStorage(size_t keep) {
     LsdThreadStorage& storage = ThreadLsdStorage();
-    ReleaseAbove(storage.Angles, keep);
-    ReleaseAbove(storage.Magnitudes, keep);
-    ReleaseAbove(storage.CosineSine, keep);
-    ReleaseAbove(storage.SmallAngles, keep);
-    ReleaseAbove(storage.SmallMagnitudes, keep);
-    ReleaseAbove(storage.SmallCosineSine, keep);
+    for (FieldArrays& kept : storage.Fields) {
+        ReleaseAbove(kept.Angles, keep);
+        ReleaseAbove(kept.Magnitudes, keep);
+        ReleaseAbove(kept.CosineSine, keep);
+    }
     ReleaseAbove(storage.Order, keep);
     ReleaseAbove(storage.Bins, keep);
     ReleaseAbove(storage.Defined, keep);

@@ -64,12 +64,17 @@ private:
     Entry spare_{};
 };
 
-struct LsdThreadStorage {
-    // The grids of the largest field met, and of smaller ones: a small field
-    // between two large ones leaves the large arrays their length (growing
-    // them back would fill them again).
+// The grids of a level-line field, kept while no field uses them.
+struct FieldArrays {
     std::vector<float> Angles, Magnitudes, CosineSine;
-    std::vector<float> SmallAngles, SmallMagnitudes, SmallCosineSine;
+};
+
+struct LsdThreadStorage {
+    // Two sets of grids: a field takes the one nearer its size, so that the
+    // full-size fields of a picture and the sub-images read between them
+    // keep to their own set, whose arrays then grow by a difference of sizes
+    // at most (growing fills what they gain).
+    FieldArrays Fields[2];
     std::vector<PackedPixel> Order;
     std::vector<uint16_t> Bins;
     std::vector<uint64_t> Defined;
