@@ -147,6 +147,7 @@ float RectangleValidator::Improve(const FloatGrid& angles) {
     }
     best = IsMeaningful(best) ? best : ImproveSteps(angles, best);
     cache_ = nullptr;
+    cache.Trim(size_t{1} << 16);
     return best;
 }
 

@@ -4,6 +4,7 @@
 // aligned with it, the binomial tail against chance, and five small changes
 // of the rectangle that may make it more meaningful.
 
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -27,6 +28,15 @@ public:
     }
     // The distances of pixels y0 .. y1 of column x; null unless all are kept.
     const double* Column(int64_t x, int64_t y0, int64_t y1) const;
+    // Lets go of the arrays when they hold more than `keep` distances (a
+    // rare wide rectangle leaves the thread no large arrays).
+    void Trim(size_t keep) {
+        if (distances_.capacity() > keep) {
+            grid_ = nullptr;
+            std::vector<double>().swap(distances_);
+            std::vector<ColumnRange>().swap(columns_);
+        }
+    }
 
 private:
     struct ColumnRange {
