@@ -90,11 +90,19 @@ void LevelLineField::Prepare(int32_t width, int32_t height) {
     const size_t cells = detail::GridCells(width, height);
     Angles.Width = Magnitudes.Width = width;
     Angles.Height = Magnitudes.Height = height;
+    // The set nearer in size (by ratio); one without arrays (unused, or lent
+    // to a field alive) counts as four times off.
+    const auto off = [cells](size_t have) {
+        if (have == 0) return 4.0;
+        const double a = static_cast<double>(have), b = static_cast<double>(std::max<size_t>(cells, 1));
+        return a > b ? a / b : b / a;
+    };
+    set_ = off(storage.Fields[1].Angles.size()) < off(storage.Fields[0].Angles.size()) ? 1 : 0;
+    FieldArrays& kept = storage.Fields[set_];
     // Every cell is written by the gradient: the lent storage needs no fill.
-    large_ = cells >= storage.Angles.size();
-    Lend(large_ ? storage.Angles : storage.SmallAngles, Angles.Cells, cells);
-    Lend(large_ ? storage.Magnitudes : storage.SmallMagnitudes, Magnitudes.Cells, cells);
-    Lend(large_ ? storage.CosineSine : storage.SmallCosineSine, CosineSine, 2 * cells);
+    Lend(kept.Angles, Angles.Cells, cells);
+    Lend(kept.Magnitudes, Magnitudes.Cells, cells);
+    Lend(kept.CosineSine, CosineSine, 2 * cells);
     // The order keeps its old length: it is resized when counted, and only
     // what it gains is filled.
     Order.swap(storage.Order);
@@ -102,9 +110,10 @@ void LevelLineField::Prepare(int32_t width, int32_t height) {
 
 LevelLineField::~LevelLineField() {
     LsdThreadStorage& storage = ThreadLsdStorage();
-    GiveBack(Angles.Cells, large_ ? storage.Angles : storage.SmallAngles);
-    GiveBack(Magnitudes.Cells, large_ ? storage.Magnitudes : storage.SmallMagnitudes);
-    GiveBack(CosineSine, large_ ? storage.CosineSine : storage.SmallCosineSine);
+    FieldArrays& kept = storage.Fields[set_];
+    GiveBack(Angles.Cells, kept.Angles);
+    GiveBack(Magnitudes.Cells, kept.Magnitudes);
+    GiveBack(CosineSine, kept.CosineSine);
     GiveBack(Order, storage.Order);
 }
 

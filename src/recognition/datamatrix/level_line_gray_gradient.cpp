@@ -64,6 +64,7 @@ void LevelLineField::ComputeGrayGradient(const GrayImage& image, double threshol
         return copy;
     };
     GradientAngles& angleTable = ThreadLsdStorage().Angles8;
+    angleTable.Prepare();
     const int32_t least = LeastSumAbove(threshold);
     int32_t most = 0;
     const uint8_t* lower = row(0);
@@ -116,13 +117,18 @@ void LevelLineField::ComputeGrayGradient(const GrayImage& image, double threshol
                 _mm_storeu_ps(angles + x + 4, none);
                 for (int i = 0; i < 4; ++i) _mm_storeu_ps(cs + 2 * x + 4 * i, nothing);
             } else {
+                // No angle everywhere first, then the entries of the pixels with one.
+                _mm_storeu_ps(angles + x, none);
+                _mm_storeu_ps(angles + x + 4, none);
+                for (int i = 0; i < 4; ++i) _mm_storeu_ps(cs + 2 * x + 4 * i, nothing);
                 alignas(16) int16_t first[8], second[8];
-                alignas(16) int32_t sums[8];
                 _mm_store_si128(reinterpret_cast<__m128i*>(first), c1);
                 _mm_store_si128(reinterpret_cast<__m128i*>(second), c2);
-                _mm_store_si128(reinterpret_cast<__m128i*>(sums), sumsLow);
-                _mm_store_si128(reinterpret_cast<__m128i*>(sums + 4), sumsHigh);
-                for (int32_t i = 0; i < 8; ++i) angleOf(x + i, first[i], second[i], sums[i]);
+                // The mask has two bits a pixel: the even ones.
+                for (auto bits = static_cast<uint32_t>(_mm_movemask_epi8(defined)) & 0x5555u; bits != 0; bits &= bits - 1) {
+                    const int32_t i = __builtin_ctz(bits) / 2;
+                    GradientAngles::Store(&angleTable.OfWhole(first[i], second[i]), angles + x + i, cs + 2 * (x + i));
+                }
             }
         }
         alignas(16) int32_t lanes[4];

@@ -63,12 +63,11 @@ void ReleaseAbove(std::vector<T>& v, size_t keep) {
 
 void LineSegmentDetector::ReleaseStorage(size_t keep) {
     LsdThreadStorage& storage = ThreadLsdStorage();
-    ReleaseAbove(storage.Angles, keep);
-    ReleaseAbove(storage.Magnitudes, keep);
-    ReleaseAbove(storage.CosineSine, keep);
-    ReleaseAbove(storage.SmallAngles, keep);
-    ReleaseAbove(storage.SmallMagnitudes, keep);
-    ReleaseAbove(storage.SmallCosineSine, keep);
+    for (FieldArrays& kept : storage.Fields) {
+        ReleaseAbove(kept.Angles, keep);
+        ReleaseAbove(kept.Magnitudes, keep);
+        ReleaseAbove(kept.CosineSine, keep);
+    }
     ReleaseAbove(storage.Order, keep);
     ReleaseAbove(storage.Bins, keep);
     ReleaseAbove(storage.Defined, keep);
@@ -127,19 +126,23 @@ std::vector<SegmentRectangle> LineSegmentDetector::DetectInField(const LevelLine
     // cosine and sine of a seed some places ahead are fetched early (most
     // seeds are taken by then; a grown one reads its rows itself).
     constexpr size_t kAhead = 8;
-    const std::vector<PackedPixel>& order = field.Order;
-    const uint8_t* marks = used.Data();
+    // Neither the order nor the used map's storage changes while seeds are
+    // taken: their places are read once.
+    const PackedPixel* order = field.Order.data();
+    const size_t seeds = field.Order.size();
+    uint8_t* const marks = used.Data();
     const float* cs = field.CosineSine.data();
     const auto w = static_cast<ptrdiff_t>(image.Width);
     const auto stride = static_cast<ptrdiff_t>(used.Stride());
-    for (size_t s = 0; s < order.size(); ++s) {
-        if (s + kAhead < order.size()) {
+    const auto markOf = [&](PackedPixel p) { return marks + (static_cast<ptrdiff_t>(p.Y) + 1) * stride + p.X + 1; };
+    for (size_t s = 0; s < seeds; ++s) {
+        if (s + kAhead < seeds) {
             const PackedPixel next = order[s + kAhead];
-            Prefetch(marks + used.Index(next.X, next.Y));
+            Prefetch(markOf(next));
             Prefetch(cs + 2 * (static_cast<ptrdiff_t>(next.Y) * w + next.X));
         }
         const PackedPixel pixel = order[s];
-        uint8_t& mark = used.At(pixel.X, pixel.Y);
+        uint8_t& mark = *markOf(pixel);
         if (mark != 0) continue;
         // A seed with no free neighbour grows a region of one pixel, below
         // the least size (at least 2 for any grid): it is only taken.

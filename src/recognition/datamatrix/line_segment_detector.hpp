@@ -98,8 +98,8 @@ private:
 
     // The largest magnitude of columns 0 .. W-2 and rows 0 .. H-2.
     float largest_ = 0;
-    // The grids' storage is the thread's large one (else its small one).
-    bool large_ = true;
+    // The thread's set of grids lent to this field.
+    size_t set_ = 0;
 };
 
 struct RegionGrower {

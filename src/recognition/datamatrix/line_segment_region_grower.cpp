@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "recognition/datamatrix/used_map_block.hpp"
 #include "util/errors.hpp"
@@ -54,8 +57,11 @@ inline uint32_t FreeNeighbours(const uint8_t* centre, ptrdiff_t stride) {
 
 }  // namespace
 
-float RegionGrower::Grow(PackedPixel seed, const LevelLineField& field, std::vector<PackedPixel>& region,
-                         UsedMap& used, double tolerance) {
+namespace {
+
+template <bool kQuick>
+float GrowFrom(PackedPixel seed, const LevelLineField& field, std::vector<PackedPixel>& region, UsedMap& used,
+               double tolerance) {
     region.clear();
     region.push_back(seed);
     const int32_t w = field.Angles.Width;
@@ -77,14 +83,11 @@ float RegionGrower::Grow(PackedPixel seed, const LevelLineField& field, std::vec
     // so the decision is the same.
     bool stale = false;
     const bool usual = tolerance == LineSegmentDetector::kTolerance;
-    const bool quick = usual || (tolerance + 1e-4 < LsdAngles::kPi / 2 && tolerance > 1e-4);
-    const auto tanInside = static_cast<float>(!quick ? 0 : usual ? kUsualTanInside : std::tan(tolerance - 1e-5));
-    const auto tanOutside = static_cast<float>(!quick ? 0 : usual ? kUsualTanOutside : std::tan(tolerance + 1e-5));
+    const auto tanInside = static_cast<float>(!kQuick ? 0 : usual ? kUsualTanInside : std::tan(tolerance - 1e-5));
+    const auto tanOutside = static_cast<float>(!kQuick ? 0 : usual ? kUsualTanOutside : std::tan(tolerance + 1e-5));
     const ptrdiff_t* markStep = used.NeighbourSteps();
     ptrdiff_t cellStep[8];
     for (int n = 0; n < 8; ++n) cellStep[n] = static_cast<ptrdiff_t>(kDy[n]) * w + kDx[n];
-    // The bound below which a projection is clearly negative, kept with the sums.
-    float negative = -1e-6f * (std::fabs(sumX) + std::fabs(sumY));
     for (size_t i = 0; i < region.size(); ++i) {
         const int32_t px = region[i].X, py = region[i].Y;
         uint8_t* const centre = marks + used.Index(px, py);
@@ -101,9 +104,10 @@ float RegionGrower::Grow(PackedPixel seed, const LevelLineField& field, std::vec
             const float cosine = cs[2 * k], sine = cs[2 * k + 1];
             const float c = sumX * cosine + sumY * sine;
             const float sn = std::fabs(sumX * sine - sumY * cosine);
-            if (quick && c > 0 && sn < c * tanInside) {
+            // Below -1e-6 of the sums' size a projection is clearly negative.
+            if (kQuick && c > 0 && sn < c * tanInside) {
                 aligned = true;
-            } else if (quick && ((c > 0 && sn > c * tanOutside) || c < negative)) {
+            } else if (kQuick && ((c > 0 && sn > c * tanOutside) || c < -1e-6f * (std::fabs(sumX) + std::fabs(sumY)))) {
                 aligned = false;
             } else {
                 if (stale) {
@@ -117,12 +121,22 @@ float RegionGrower::Grow(PackedPixel seed, const LevelLineField& field, std::vec
             centre[markStep[n]] = 1;
             sumX += cosine;
             sumY += sine;
-            negative = -1e-6f * (std::fabs(sumX) + std::fabs(sumY));
             stale = true;
         }
     }
     if (stale) theta = static_cast<float>(std::atan2(sumY, sumX));
     return theta;
+}
+
+}  // namespace
+
+float RegionGrower::Grow(PackedPixel seed, const LevelLineField& field, std::vector<PackedPixel>& region,
+                         UsedMap& used, double tolerance) {
+    // The quick tests need a tolerance well inside (0, pi / 2).
+    const bool quick = tolerance == LineSegmentDetector::kTolerance ||
+                       (tolerance + 1e-4 < LsdAngles::kPi / 2 && tolerance > 1e-4);
+    return quick ? GrowFrom<true>(seed, field, region, used, tolerance)
+                 : GrowFrom<false>(seed, field, region, used, tolerance);
 }
 
 float RegionGrower::PrincipalAngle(const std::vector<PackedPixel>& region, const FloatGrid& magnitudes, double cx,
@@ -155,7 +169,40 @@ SegmentRectangle RegionGrower::RegionToRectangle(const std::vector<PackedPixel>&
     const float theta = PrincipalAngle(region, magnitudes, cx, cy, regionAngle, tolerance);
     const double dx = std::cos(static_cast<double>(theta)), dy = std::sin(static_cast<double>(theta));
     double lmin = 0, lmax = 0, wmin = 0, wmax = 0;
-    for (const PackedPixel& p : region) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Two pixels at a time, by the same operations. The extremes start at
+    // +0 and change only for a value beyond them, never NaN: they are the
+    // same whatever the order.
+    const __m128d vcx = _mm_set1_pd(cx), vcy = _mm_set1_pd(cy), vdx = _mm_set1_pd(dx), vdy = _mm_set1_pd(dy);
+    const __m128d sign = _mm_set1_pd(-0.0);
+    __m128d lo = _mm_setzero_pd(), hi = _mm_setzero_pd(), wlo = _mm_setzero_pd(), whi = _mm_setzero_pd();
+    for (; i + 2 <= region.size(); i += 2) {
+        // x0 y0 x1 y1 as 32-bit integers.
+        const __m128i two = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(region.data() + i));
+        const __m128i xy = _mm_srai_epi32(_mm_unpacklo_epi16(two, two), 16);
+        const __m128d px = _mm_cvtepi32_pd(_mm_shuffle_epi32(xy, _MM_SHUFFLE(3, 1, 2, 0)));
+        const __m128d py = _mm_cvtepi32_pd(_mm_shuffle_epi32(xy, _MM_SHUFFLE(2, 0, 3, 1)));
+        const __m128d ax = _mm_sub_pd(px, vcx), ay = _mm_sub_pd(py, vcy);
+        const __m128d l = _mm_add_pd(_mm_mul_pd(ax, vdx), _mm_mul_pd(ay, vdy));
+        const __m128d w = _mm_add_pd(_mm_mul_pd(_mm_xor_pd(ax, sign), vdy), _mm_mul_pd(ay, vdx));
+        lo = _mm_min_pd(l, lo);
+        hi = _mm_max_pd(l, hi);
+        wlo = _mm_min_pd(w, wlo);
+        whi = _mm_max_pd(w, whi);
+    }
+    alignas(16) double lanes[4][2];
+    _mm_store_pd(lanes[0], lo);
+    _mm_store_pd(lanes[1], hi);
+    _mm_store_pd(lanes[2], wlo);
+    _mm_store_pd(lanes[3], whi);
+    lmin = std::min(lanes[0][0], lanes[0][1]);
+    lmax = std::max(lanes[1][0], lanes[1][1]);
+    wmin = std::min(lanes[2][0], lanes[2][1]);
+    wmax = std::max(lanes[3][0], lanes[3][1]);
+#endif
+    for (; i < region.size(); ++i) {
+        const PackedPixel& p = region[i];
         const double l = (p.X - cx) * dx + (p.Y - cy) * dy;
         const double w = -(p.X - cx) * dy + (p.Y - cy) * dx;
         lmin = std::min(lmin, l);
@@ -217,16 +264,16 @@ bool RegionGrower::ReduceRadius(std::vector<PackedPixel>& region, const FloatGri
     double radius = std::max(dist(rectangle.X1, rectangle.Y1), dist(rectangle.X2, rectangle.Y2));
     while (density < densityThreshold) {
         radius *= 0.75;
-        std::vector<PackedPixel> kept;
-        kept.reserve(region.size());
+        // The pixels within the radius kept in order, in place.
+        size_t kept = 0;
         for (const PackedPixel& p : region) {
             if (dist(p.X, p.Y) > radius) {
                 used.At(p.X, p.Y) = 0;
             } else {
-                kept.push_back(p);
+                region[kept++] = p;
             }
         }
-        region.swap(kept);
+        region.resize(kept);
         if (region.size() < 2) return false;
         rectangle = RegionToRectangle(region, magnitudes, regionAngle, tolerance, probability);
         density = LsdAngles::Density(static_cast<int32_t>(region.size()), rectangle);

@@ -20,10 +20,13 @@ public:
     struct Entry {
         float Angle, Cosine, Sine;
     };
-    // The entry of whole differences, each within 255. The reference stays
-    // valid until the next call.
-    const Entry& OfWhole(int32_t com1, int32_t com2) {
+    // The table made ready for OfWhole.
+    void Prepare() {
         if (entries_.empty()) entries_.assign(kSide * kSide, Entry{std::numeric_limits<float>::quiet_NaN(), 0, 0});
+    }
+    // The entry of whole differences, each within 255, once Prepare has
+    // run. The reference stays valid until the next call.
+    const Entry& OfWhole(int32_t com1, int32_t com2) {
         Entry& e = entries_[static_cast<size_t>(com1 + kReach) * kSide + static_cast<size_t>(com2 + kReach)];
         if (std::isnan(e.Angle)) e = Compute(static_cast<float>(com1), static_cast<float>(com2));
         return e;
@@ -61,12 +64,17 @@ private:
     Entry spare_{};
 };
 
-struct LsdThreadStorage {
-    // The grids of the largest field met, and of smaller ones: a small field
-    // between two large ones leaves the large arrays their length (growing
-    // them back would fill them again).
+// The grids of a level-line field, kept while no field uses them.
+struct FieldArrays {
     std::vector<float> Angles, Magnitudes, CosineSine;
-    std::vector<float> SmallAngles, SmallMagnitudes, SmallCosineSine;
+};
+
+struct LsdThreadStorage {
+    // Two sets of grids: a field takes the one nearer its size, so that the
+    // full-size fields of a picture and the sub-images read between them
+    // keep to their own set, whose arrays then grow by a difference of sizes
+    // at most (growing fills what they gain).
+    FieldArrays Fields[2];
     std::vector<PackedPixel> Order;
     std::vector<uint16_t> Bins;
     std::vector<uint64_t> Defined;

@@ -100,14 +100,14 @@ struct RectangleSide {
     double At(double x) const { return Slanted ? Y1 + (x - X1) * Dy / Dx : Upright; }
 };
 
-// The counts of VisitRectangleColumns and CountColumn for a rectangle whose
-// corners lie within 2^29 of the origin (false, nothing counted, for
-// another): then every column of the grid has its ends within 32-bit
-// coordinates, columns outside the grid are left out at once and the
-// sides' differences are taken once.
-template <int32_t kCount>
-bool CountNearColumns(const SegmentRectangle& rectangle, const FloatGrid& angles, const double* tolerances, int32_t& n,
-                      int32_t* aligned) {
+// The columns of VisitRectangleColumns, cut to rows and columns
+// 1 .. side - 1, for a rectangle whose corners lie within 2^29 of the origin
+// (false, none visited, for another): then every column of the grid has its
+// ends within 32-bit coordinates, columns outside the grid are left out at
+// once and the sides' differences are taken once. Calls column(x, y0, y1)
+// for each column with pixels.
+template <class Column>
+bool VisitNearColumns(const SegmentRectangle& rectangle, const FloatGrid& angles, const Column& column) {
     const auto v = rectangle.Corners();
     constexpr float kBound = 536870912.0f;
     for (const PointF& p : v)
@@ -121,10 +121,6 @@ bool CountNearColumns(const SegmentRectangle& rectangle, const FloatGrid& angles
     // Columns of the grid are below 2^15: as floats they are exact, so the
     // last column not past the last corner is the floor of its x.
     const int64_t lastColumn = std::min(int64_t{angles.Width} - 1, FloorToInt(v[2].X));
-    const auto stride = static_cast<size_t>(angles.Width);
-    const double angle = rectangle.Angle;
-    int32_t counts[kCount] = {};
-    int32_t pixels = 0;
     for (int64_t x = std::max<int64_t>(CeilToInt(v[0].X), 1); x <= lastColumn; ++x) {
         const auto fx = static_cast<double>(x);
         const double ys = fx < lowTurn ? lowFirst.At(fx) : lowSecond.At(fx);
@@ -133,15 +129,50 @@ bool CountNearColumns(const SegmentRectangle& rectangle, const FloatGrid& angles
         const int64_t y0 = std::max<int64_t>(CeilToInt(ys), 1);
         const int64_t y1 = std::min<int64_t>(FloorToInt(ye), lastRow);
         if (y1 < y0) continue;
-        pixels += static_cast<int32_t>(y1 - y0 + 1);
-        const float* cell = angles.Cells.data() + static_cast<size_t>(x);
-        for (int64_t y = y0; y <= y1; ++y) {
-            const float a = cell[static_cast<size_t>(y) * stride];
-            const bool defined = a > -1024.0f;
-            const double d = AbsDifferenceOfAngles(defined ? a : 0.0f, angle);
-            for (int32_t i = 0; i < kCount; ++i) counts[i] += defined && d <= tolerances[i] ? 1 : 0;
-        }
+        column(x, y0, y1);
     }
+    return true;
+}
+
+// The distance of a pixel's angle to the rectangle's as the counts compare
+// it with a tolerance; NaN (within no tolerance) for a pixel without one.
+double AngleDistance(float a, double angle) {
+    return a > -1024.0f ? AbsDifferenceOfAngles(a, angle) : std::numeric_limits<double>::quiet_NaN();
+}
+
+// Pixels of column x, y0 .. y1, within each tolerance, counted into counts.
+template <int32_t kCount>
+void CountCells(const FloatGrid& angles, int64_t x, int64_t y0, int64_t y1, double angle, const double* tolerances,
+                int32_t* counts) {
+    const float* cell = angles.Cells.data() + static_cast<size_t>(x);
+    const auto stride = static_cast<size_t>(angles.Width);
+    for (int64_t y = y0; y <= y1; ++y) {
+        const double d = AngleDistance(cell[static_cast<size_t>(y) * stride], angle);
+        for (int32_t i = 0; i < kCount; ++i) counts[i] += d <= tolerances[i] ? 1 : 0;
+    }
+}
+
+// The counts of VisitRectangleColumns and CountColumn for a rectangle near
+// the origin (false, nothing counted, for another). Columns the cache holds
+// are compared from its distances.
+template <int32_t kCount>
+bool CountNearColumns(const SegmentRectangle& rectangle, const FloatGrid& angles, const double* tolerances, int32_t& n,
+                      int32_t* aligned, const AngleDistanceCache* cache) {
+    const double angle = rectangle.Angle;
+    if (cache && !cache->Holds(rectangle, angles)) cache = nullptr;
+    int32_t counts[kCount] = {};
+    int32_t pixels = 0;
+    const bool near = VisitNearColumns(rectangle, angles, [&](int64_t x, int64_t y0, int64_t y1) {
+        pixels += static_cast<int32_t>(y1 - y0 + 1);
+        const double* d = cache ? cache->Column(x, y0, y1) : nullptr;
+        if (!d) {
+            CountCells<kCount>(angles, x, y0, y1, angle, tolerances, counts);
+            return;
+        }
+        for (int64_t y = 0; y <= y1 - y0; ++y)
+            for (int32_t i = 0; i < kCount; ++i) counts[i] += d[y] <= tolerances[i] ? 1 : 0;
+    });
+    if (!near) return false;
     n = pixels;
     for (int32_t i = 0; i < kCount; ++i) aligned[i] = counts[i];
     return true;
@@ -149,10 +180,49 @@ bool CountNearColumns(const SegmentRectangle& rectangle, const FloatGrid& angles
 
 }  // namespace
 
+bool AngleDistanceCache::Fill(const SegmentRectangle& rectangle, const FloatGrid& angles, int32_t& n, int32_t& aligned) {
+    grid_ = nullptr;
+    first_ = 0;
+    columns_.clear();
+    distances_.clear();
+    const double angle = rectangle.Angle, tolerance = rectangle.Tolerance;
+    int32_t pixels = 0, within = 0;
+    const bool near = VisitNearColumns(rectangle, angles, [&](int64_t x, int64_t y0, int64_t y1) {
+        if (columns_.empty()) first_ = x;
+        // Columns between two with pixels hold none.
+        const auto start = static_cast<int32_t>(distances_.size());
+        while (first_ + static_cast<int64_t>(columns_.size()) < x) columns_.push_back({1, 0, start});
+        columns_.push_back({static_cast<int32_t>(y0), static_cast<int32_t>(y1), start});
+        pixels += static_cast<int32_t>(y1 - y0 + 1);
+        const float* cell = angles.Cells.data() + static_cast<size_t>(x);
+        const auto stride = static_cast<size_t>(angles.Width);
+        for (int64_t y = y0; y <= y1; ++y) {
+            const double d = AngleDistance(cell[static_cast<size_t>(y) * stride], angle);
+            within += d <= tolerance ? 1 : 0;
+            distances_.push_back(d);
+        }
+    });
+    if (!near) return false;
+    grid_ = &angles;
+    angle_ = angle;
+    n = pixels;
+    aligned = within;
+    return true;
+}
+
+const double* AngleDistanceCache::Column(int64_t x, int64_t y0, int64_t y1) const {
+    const int64_t c = x - first_;
+    if (c < 0 || c >= static_cast<int64_t>(columns_.size())) return nullptr;
+    const ColumnRange& range = columns_[static_cast<size_t>(c)];
+    if (y0 < range.Low || y1 > range.High) return nullptr;
+    return distances_.data() + range.Start + (y0 - range.Low);
+}
+
 void RectangleValidator::CountAligned(const SegmentRectangle& rectangle, const FloatGrid& angles,
-                                      const double* tolerances, int32_t count, int32_t& n, int32_t* aligned) {
-    if (count == 1 && CountNearColumns<1>(rectangle, angles, tolerances, n, aligned)) return;
-    if (count == 5 && CountNearColumns<5>(rectangle, angles, tolerances, n, aligned)) return;
+                                      const double* tolerances, int32_t count, int32_t& n, int32_t* aligned,
+                                      const AngleDistanceCache* cache) {
+    if (count == 1 && CountNearColumns<1>(rectangle, angles, tolerances, n, aligned, cache)) return;
+    if (count == 5 && CountNearColumns<5>(rectangle, angles, tolerances, n, aligned, cache)) return;
     n = 0;
     for (int32_t i = 0; i < count; ++i) aligned[i] = 0;
     const auto plainPixel = [&](int32_t x, int32_t y) {

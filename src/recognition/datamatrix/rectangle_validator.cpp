@@ -73,7 +73,7 @@ std::vector<std::pair<int32_t, int32_t>> RectangleValidator::RectanglePixels(con
 
 float RectangleValidator::RectangleNfa(const SegmentRectangle& rectangle, const FloatGrid& angles) const {
     int32_t n = 0, k = 0;
-    CountAligned(rectangle, angles, &rectangle.Tolerance, 1, n, &k);
+    CountAligned(rectangle, angles, &rectangle.Tolerance, 1, n, &k, cache_);
     return Nfa(n, k, rectangle.Probability);
 }
 
@@ -90,7 +90,7 @@ float RectangleValidator::TryFinerPrecision(const FloatGrid& angles, float best)
         tolerances[i] = r.Tolerance;
     }
     int32_t n = 0, aligned[5];
-    CountAligned(best_, angles, tolerances, 5, n, aligned);
+    CountAligned(best_, angles, tolerances, 5, n, aligned, cache_);
     for (int i = 0; i < 5; ++i) {
         const float v = Nfa(n, aligned[i], steps[i].Probability);
         if (v > best) {
@@ -134,8 +134,24 @@ float RectangleValidator::TryShift(const FloatGrid& angles, float best, double s
 }
 
 float RectangleValidator::Improve(const FloatGrid& angles) {
-    float best = RectangleNfa(best_, angles);
-    if (IsMeaningful(best)) return best;
+    // Every rectangle tried has the angle of the first and lies about within
+    // it: its pixels' distances are worked out once.
+    thread_local AngleDistanceCache cache;
+    int32_t n = 0, k = 0;
+    float best;
+    if (cache.Fill(best_, angles, n, k)) {
+        best = Nfa(n, k, best_.Probability);
+        cache_ = &cache;
+    } else {
+        best = RectangleNfa(best_, angles);
+    }
+    best = IsMeaningful(best) ? best : ImproveSteps(angles, best);
+    cache_ = nullptr;
+    cache.Trim(size_t{1} << 16);
+    return best;
+}
+
+float RectangleValidator::ImproveSteps(const FloatGrid& angles, float best) {
     const float first = best;
     best = TryFinerPrecision(angles, best);
     if (IsMeaningful(best)) return best;

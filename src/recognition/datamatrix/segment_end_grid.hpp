@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "recognition/datamatrix/segment_rectangle.hpp"
@@ -17,15 +17,21 @@ namespace zelkar::recognition {
 class SegmentEndGrid {
 public:
     SegmentEndGrid(const std::vector<SegmentRectangle>& segments, double cell) : cell_(cell) {
+        ends_.reserve(2 * segments.size());
         for (size_t k = 0; k < segments.size(); ++k) {
             const SegmentRectangle& s = segments[k];
             if (!std::isfinite(s.X1) || !std::isfinite(s.Y1) || !std::isfinite(s.X2) || !std::isfinite(s.Y2)) {
                 everywhere_.push_back(k);
                 continue;
             }
-            Add(s.X1, s.Y1, k);
-            if (Key(s.X1, s.Y1) != Key(s.X2, s.Y2)) Add(s.X2, s.Y2, k);
+            const uint64_t first = Key(s.X1, s.Y1), second = Key(s.X2, s.Y2);
+            ends_.emplace_back(first, k);
+            if (second != first) ends_.emplace_back(second, k);
         }
+        // Sorted, the ends of one cell form a run, by segment.
+        std::sort(ends_.begin(), ends_.end());
+        for (size_t e = 0; e < ends_.size(); ++e)
+            if (e == 0 || ends_[e].first != ends_[e - 1].first) ++cells_;
     }
 
     // Indexes (ascending, each once) of the segments that may have an end
@@ -40,14 +46,16 @@ public:
         r = r * 1.001 + 0.01;
         const int64_t x0 = Cell(x - r), x1 = Cell(x + r), y0 = Cell(y - r), y1 = Cell(y + r);
         // A window of more cells than the grid holds: every segment instead.
-        if (static_cast<double>(x1 - x0 + 1) * static_cast<double>(y1 - y0 + 1) > static_cast<double>(cells_.size())) {
+        if (static_cast<double>(x1 - x0 + 1) * static_cast<double>(y1 - y0 + 1) > static_cast<double>(cells_)) {
             out.push_back(kAll);
             return;
         }
         for (int64_t cy = y0; cy <= y1; ++cy) {
             for (int64_t cx = x0; cx <= x1; ++cx) {
-                const auto it = cells_.find(Pack(cx, cy));
-                if (it != cells_.end()) out.insert(out.end(), it->second.begin(), it->second.end());
+                const uint64_t key = Pack(cx, cy);
+                auto it = std::lower_bound(ends_.begin(), ends_.end(), key,
+                                           [](const std::pair<uint64_t, size_t>& e, uint64_t k) { return e.first < k; });
+                for (; it != ends_.end() && it->first == key; ++it) out.push_back(it->second);
             }
         }
         out.insert(out.end(), everywhere_.begin(), everywhere_.end());
@@ -69,10 +77,10 @@ private:
         return (static_cast<uint64_t>(cx) << 32) ^ (static_cast<uint64_t>(cy) & 0xFFFFFFFFull);
     }
     uint64_t Key(double x, double y) const { return Pack(Cell(x), Cell(y)); }
-    void Add(double x, double y, size_t k) { cells_[Key(x, y)].push_back(k); }
 
     double cell_;
-    std::unordered_map<uint64_t, std::vector<size_t>> cells_;
+    std::vector<std::pair<uint64_t, size_t>> ends_;  // by cell, then segment
+    size_t cells_ = 0;                                // cells holding an end
     std::vector<size_t> everywhere_;
 };
 

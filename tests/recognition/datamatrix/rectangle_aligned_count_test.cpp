@@ -157,5 +157,40 @@ TEST(RectangleValidator, ImproveMatchesItsStepsCountedAlone) {
     EXPECT_GT(improved, 10);
 }
 
+TEST(RectangleValidator, ImproveAtTheBordersMatchesItsStepsCountedAlone) {
+    // The steps count the first rectangle's kept distances where their
+    // columns lie within its own, and the grid elsewhere: rectangles that
+    // run off the grid, upright and level ones, and angles about pi (their
+    // differences wrap) still give the plain steps' value and rectangle.
+    constexpr double kPi = LsdAngles::kPi;
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> unit(0, 1);
+    FloatGrid angles(30, 24);
+    for (float& a : angles.Cells) {
+        const double u = unit(random);
+        a = u < 0.25 ? -1024.0f : u < 0.6 ? static_cast<float>(kPi - 0.2 * unit(random)) : static_cast<float>(kPi * (2 * unit(random) - 1));
+    }
+    int improved = 0;
+    for (int i = 0; i < 200; ++i) {
+        const double slant = i % 4 == 0 ? 0 : i % 4 == 1 ? kPi / 2 : kPi * (2 * unit(random) - 1);
+        const double x1 = -6 + 42 * unit(random), y1 = -6 + 36 * unit(random);
+        const double length = 3 + 25 * unit(random);
+        const double angle = i % 3 == 0 ? -kPi + 0.05 * unit(random) : kPi - 0.1 * unit(random);
+        const SegmentRectangle r = Through(x1, y1, x1 + length * std::cos(slant), y1 + length * std::sin(slant),
+                                           1 + 6 * unit(random), angle, 0.125 / (1 << (i % 3)));
+        RectangleValidator validator(r, 2.0 + 8 * unit(random));
+        SegmentRectangle plain = r;
+        const float expected = PlainImprove(validator, angles, plain);
+        ASSERT_EQ(validator.Improve(angles), expected) << i;
+        const SegmentRectangle& got = validator.Rectangle();
+        ASSERT_EQ(got.X1, plain.X1) << i;
+        ASSERT_EQ(got.Y1, plain.Y1) << i;
+        ASSERT_EQ(got.Width, plain.Width) << i;
+        ASSERT_EQ(got.Probability, plain.Probability) << i;
+        improved += got.Width != r.Width || got.Probability != r.Probability || got.X1 != r.X1 ? 1 : 0;
+    }
+    EXPECT_GT(improved, 10);
+}
+
 }  // namespace
 }  // namespace zelkar::recognition
