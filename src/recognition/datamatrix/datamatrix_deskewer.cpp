@@ -150,13 +150,24 @@ std::vector<DataMatrixDeskewer::Segment> DataMatrixDeskewer::SelectEdgeSegments(
         // The line's values once, for its threshold (the whole image column
         // or row for an upright or level line, as the gray image takes it)
         // and for its runs; its points only for a line with a long enough run.
-        walks.Values(a, b, values);
         int32_t t = 0, lowest = 255, highest = 0;
         const bool diagonal = a.X != b.X && a.Y != b.Y;
         if (!diagonal) {
             const WholeLineLevels::Levels& whole = a.X == b.X ? levels->Column(a.X) : levels->Row(a.Y);
             t = whole.Threshold, lowest = whole.Lowest, highest = whole.Highest;
-        } else {
+        }
+        // A run that reaches the length covers the core of the line that
+        // every such stretch covers: a value there that cannot be dark ends
+        // the line before the rest of it is read. An upright or level line's
+        // split is known; a diagonal line's lies at most at its highest value
+        // (which a core value at least every value outside is, or is below),
+        // or is 2 for a line of one value.
+        const auto core = static_cast<size_t>(reach);
+        const bool read =
+            diagonal ? walks.ValuesUnlessCoreReaches(a, b, core, [](int32_t outside) { return std::max(outside, 2); }, values)
+                     : walks.ValuesUnlessCoreReaches(a, b, core, [t](int32_t) { return t; }, values);
+        if (!read) continue;
+        if (diagonal) {
             line_value_stretches::Extremes(values.data(), 0, values.size(), lowest, highest);
             // With two levels or more the split lies at most at the highest
             // level, so a kept (dark) run holds none of it: without a long

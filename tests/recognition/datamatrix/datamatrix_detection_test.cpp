@@ -457,6 +457,34 @@ TEST(DataMatrixDeskewer, EdgeSegmentsFollowThePlainRule) {
     EXPECT_GT(kept, 0);
 }
 
+TEST(DataMatrixDeskewer, EdgeSegmentsOfOneLevelLinesFollowThePlainRule) {
+    // A line of one level splits at 2: all of it one dark run at levels 0
+    // and 1, none at 2 and above. A black square on white (a binarised
+    // picture): diagonal lines inside it are such lines, the rest cross white.
+    for (const uint8_t level : {0, 1, 2, 255}) {
+        const GrayImage flat(60, 60, level);
+        std::vector<DataMatrixDeskewer::Segment> lines;
+        for (int32_t g = 5; g <= 55; g += 5)
+            for (int32_t k = 5; k <= 55; k += 5) lines.push_back({{g, 5}, {k, 55}});
+        const auto expected = PlainEdgeSegments(flat, {5, 5}, {55, 55}, lines);
+        EXPECT_EQ(expected.empty(), level >= 2) << int{level};
+        EXPECT_EQ(DataMatrixDeskewer::SelectEdgeSegments(flat, {5, 5}, {55, 55}, lines), expected) << int{level};
+    }
+    GrayImage square(80, 80, 255);
+    for (int y = 10; y < 70; ++y)
+        for (int x = 10; x < 70; ++x) square.Pixels[static_cast<size_t>(y * 80 + x)] = 0;
+    for (const bool vertical : {true, false}) {
+        std::vector<DataMatrixDeskewer::Segment> lines;
+        for (int32_t g = 8; g <= 72; g += 4)
+            for (int32_t k = 8; k <= 72; k += 4)
+                lines.push_back(vertical ? DataMatrixDeskewer::Segment{{g, 8}, {k, 72}}
+                                         : DataMatrixDeskewer::Segment{{8, g}, {72, k}});
+        const auto expected = PlainEdgeSegments(square, {8, 8}, {72, 72}, lines);
+        EXPECT_FALSE(expected.empty());
+        EXPECT_EQ(DataMatrixDeskewer::SelectEdgeSegments(square, {8, 8}, {72, 72}, lines), expected);
+    }
+}
+
 TEST(DataMatrixDeskewer, SkewedOnlySearchGivesTheFullSearchsAnswer) {
     // Symbols upright, within half a degree and beyond it: the search that
     // stops after the upright edges when the left side leans too little
