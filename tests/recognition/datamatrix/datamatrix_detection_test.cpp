@@ -263,6 +263,45 @@ TEST(DataMatrixGridSampler, SmallModulesBetweenPixels) {
     EXPECT_FALSE(DataMatrixGridSampler::SampleSmallModules(large, {{4, 4}, {48, 4}, {4, 48}, {48, 48}}, n, n, 128));
 }
 
+// The shape of the grid last sampled, as a reader's shape test.
+int32_t sampledWidth = 0, sampledHeight = 0;
+bool IsSampledShape(int32_t w, int32_t h) { return w == sampledWidth && h == sampledHeight; }
+bool IsEvenFromTen(int32_t w, int32_t) { return w % 2 == 0 && w >= 10; }
+
+TEST(DataMatrixGridSampler, SampledShapesAreAmongThoseTheGateAllows) {
+    // Small and large modules, upright and turned quadrilaterals, counts
+    // round the symbol's and far from it: every sampled grid's shape is one
+    // MayGiveShape allows for its counts (so a gate on it drops no grid a
+    // reader takes), and a shape-blind reader's gate passes only such shapes.
+    const BitGrid symbol = testing::ZintDataMatrixGrid(5, "SHAPES");  // 18 x 18
+    int small = 0, dropped = 0;
+    for (const double module : {1.5, 4.0}) {
+        const GrayImage image = RenderCovered(symbol, module, 3);
+        const int lo = 3, hi = static_cast<int>(std::floor(3 + 18 * module - 0.2));
+        const Quadrilateral quads[] = {{{lo, lo}, {hi, lo}, {lo, hi}, {hi, hi}},
+                                       {{hi, hi}, {lo, hi}, {hi, lo}, {lo, lo}},
+                                       {{lo + 2, lo}, {hi, lo + 3}, {lo, hi - 2}, {hi - 3, hi}}};
+        for (const Quadrilateral& quad : quads) {
+            for (const int columns : {2, 7, 8, 9, 17, 18, 19, 40}) {
+                for (const int rows : {2, 8, 9, 18, 21}) {
+                    small += DataMatrixGridSampler::HasSmallModules(image, quad, columns, rows) ? 1 : 0;
+                    const BitGrid grid = DataMatrixGridSampler::SampleQuadrilateral(image, quad, columns, rows, 128, 0.5f);
+                    sampledWidth = grid.BitsPerVector(), sampledHeight = grid.VectorCount();
+                    EXPECT_TRUE(DataMatrixGridSampler::MayGiveShape(image, quad, columns, rows, IsSampledShape))
+                        << module << " " << columns << " x " << rows << " gave " << sampledWidth << " x "
+                        << sampledHeight;
+                    if (!DataMatrixGridSampler::MayGiveShape(image, quad, columns, rows, IsEvenFromTen)) {
+                        EXPECT_FALSE(IsEvenFromTen(sampledWidth, sampledHeight)) << module << " " << columns << " x " << rows;
+                        ++dropped;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(small, 0);
+    EXPECT_GT(dropped, 0);
+}
+
 // Attempts sharing one memo give the grids they give alone, except a grid
 // an earlier attempt already gave (none then); the size estimate is the same.
 TEST(DataMatrixGridLocator, AttemptsSharingAMemoGiveTheirOwnGrids) {
