@@ -58,6 +58,16 @@ void DataMatrixRegionFinder::MarkDarkBlocks(int32_t r, int32_t c) {
             }
         }
     }
+    if (interiorBlocks_ == 0) return;
+    // Per block, the first interior block of its row from it on (-1 for none).
+    nextInterior_.assign(blocks_.size(), -1);
+    for (size_t row = 0; row < blocks_.size(); row += blockColumns_) {
+        int32_t next = -1;
+        for (size_t k = blockColumns_; k-- > 0;) {
+            if (blocks_[row + k] == kInteriorBlock) next = static_cast<int32_t>(k);
+            nextInterior_[row + k] = next;
+        }
+    }
 }
 
 void DataMatrixRegionFinder::FindRegions(int32_t r) {
@@ -127,11 +137,8 @@ int32_t DataMatrixRegionFinder::FillRunRight(int32_t x, int32_t y, DataMatrixCan
 }
 
 int32_t DataMatrixRegionFinder::NextInteriorBlock(int32_t r, int32_t c) const {
-    if (interiorBlocks_ == 0) return -1;
-    const size_t row = static_cast<size_t>(r) * blockColumns_;
-    for (size_t k = static_cast<size_t>(c); k < blockColumns_; ++k)
-        if (blocks_[row + k] == kInteriorBlock) return static_cast<int32_t>(k);
-    return -1;
+    if (nextInterior_.empty()) return -1;
+    return nextInterior_[static_cast<size_t>(r) * blockColumns_ + static_cast<size_t>(c)];
 }
 
 void DataMatrixRegionFinder::MarkVisitedRange(int32_t x0, int32_t x1, int32_t y) {

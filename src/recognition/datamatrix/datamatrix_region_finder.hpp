@@ -70,6 +70,7 @@ private:
     std::vector<uint8_t> blocks_;
     size_t blockColumns_ = 0;
     size_t interiorBlocks_ = 0;
+    std::vector<int32_t> nextInterior_;
     int32_t height_;
     int32_t width_;
     int32_t threshold_ = 128;
