@@ -524,6 +524,44 @@ TEST(DataMatrixDeskewer, EdgeSegmentsOfOneLevelLinesFollowThePlainRule) {
     }
 }
 
+TEST(DataMatrixDeskewer, UprightAndLevelLinesSplitAtTheirWholeLinesLevel) {
+    // A box inside a larger picture: the split of an upright (level) line is
+    // that of its whole column (row), whose highest level may lie outside
+    // the box, inside its core or nowhere above the line's own values. Each
+    // column and row holds a long dark run with one brighter pixel in it or
+    // beside it, at levels round the whole line's split.
+    uint32_t seed = 99;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    int kept = 0;
+    for (int trial = 0; trial < 8; ++trial) {
+        GrayImage image(70, 70, 120);
+        for (int y = 10; y < 60; ++y)
+            for (int x = 10; x < 60; ++x)
+                if (x < 15 || y > 54 || next(4) == 0) image.Pixels[static_cast<size_t>(y * 70 + x)] = 10;
+        for (int k = 0; k < 70; ++k) {
+            const int where = static_cast<int>(next(70));
+            const uint8_t level = static_cast<uint8_t>(next(3) == 0 ? 255 : 60 + next(120));
+            image.Pixels[static_cast<size_t>(where * 70 + k)] = level;          // in column k
+            image.Pixels[static_cast<size_t>(k * 70 + next(70))] = level;       // in row k
+        }
+        const Point tl{10, 10}, br{59, 59};
+        std::vector<DataMatrixDeskewer::Segment> upright, level;
+        for (int32_t g = 10; g <= 59; ++g) {
+            upright.push_back({{g, 10}, {g, 59}});
+            level.push_back({{10, g}, {59, g}});
+        }
+        for (const auto& lines : {upright, level}) {
+            const auto expected = PlainEdgeSegments(image, tl, br, lines);
+            EXPECT_EQ(DataMatrixDeskewer::SelectEdgeSegments(image, tl, br, lines), expected) << "trial " << trial;
+            kept += static_cast<int>(expected.size());
+        }
+    }
+    EXPECT_GT(kept, 0);
+}
+
 TEST(DataMatrixDeskewer, SkewedOnlySearchGivesTheFullSearchsAnswer) {
     // Symbols upright, within half a degree and beyond it: the search that
     // stops after the upright edges when the left side leans too little
