@@ -86,21 +86,31 @@ private:
         }
         slots_[i] = static_cast<int32_t>(patterns_.size());
         Pattern& made = patterns_.emplace_back(Pattern{dx, dy, {}});
-        // WalkLine from (0, 0) to (dx, dy), each point as its offset.
+        // WalkLine from (0, 0) to (dx, dy), each point as its offset. Its
+        // max(|dx|, |dy|) moves each step along the longer axis (a move
+        // changes each coordinate by one at most): only the other one is tested.
         const int64_t ax = std::abs(int64_t{dx}), ay = std::abs(int64_t{dy});
-        made.Offsets.resize(static_cast<size_t>(std::max(ax, ay)) + 1);
-        const int32_t sx = 0 < dx ? 1 : -1, sy = 0 < dy ? 1 : -1;
-        const ptrdiff_t stepX = sx, stepY = sy * static_cast<ptrdiff_t>(image_.Width);
+        const auto moves = static_cast<size_t>(std::max(ax, ay));
+        made.Offsets.resize(moves + 1);
+        const ptrdiff_t stepX = 0 < dx ? 1 : -1, stepY = (0 < dy ? 1 : -1) * static_cast<ptrdiff_t>(image_.Width);
         ptrdiff_t* out = made.Offsets.data();
         ptrdiff_t o = 0;
         int64_t err = ax - ay;
-        for (int32_t x = 0, y = 0; x != dx || y != dy;) {
-            *out++ = o;
-            const int64_t e = 2 * err;
-            if (e > -ay) err -= ay, x += sx, o += stepX;
-            if (e < ax) err += ax, y += sy, o += stepY;
+        if (ay >= ax) {
+            for (size_t k = 0; k < moves; ++k) {
+                out[k] = o;
+                if (2 * err > -ay) err -= ay, o += stepX;
+                err += ax, o += stepY;
+            }
+        } else {
+            for (size_t k = 0; k < moves; ++k) {
+                out[k] = o;
+                const int64_t e = 2 * err;
+                err -= ay, o += stepX;
+                if (e < ax) err += ax, o += stepY;
+            }
         }
-        *out = o;
+        out[moves] = o;
         return made.Offsets;
     }
 
