@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <set>
 #include <stdexcept>
 #include <string>
 
 #include "recognition/core/scan_threshold.hpp"
+#include "recognition/datamatrix/contour_leg_trace.hpp"
 #include "recognition/datamatrix/datamatrix_contour_tracer.hpp"
 #include "recognition/datamatrix/datamatrix_decoder.hpp"
 #include "recognition/datamatrix/datamatrix_deskewer.hpp"
@@ -98,6 +100,32 @@ TEST(DataMatrixContourTracer, WalksJumpsAndAngleTolerances) {
     // A box above 2,000,000 square pixels is not traced.
     DataMatrixCandidate huge = Box(0, 0, 2000, 1001);
     EXPECT_FALSE(DataMatrixContourTracer::TraceCandidate(huge, image));
+}
+
+TEST(DataMatrixContourTracer, LegTracesKnowTheirPoints) {
+    // Membership matches a plain set while the table grows (past 128 and
+    // 256 points), (-1, -1) (held apart from the table) and repeats included.
+    uint32_t seed = 3;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int32_t>((seed >> 8) % n);
+    };
+    for (const int length : {0, 1, 127, 128, 129, 600}) {
+        LegTrace trace;
+        std::set<std::pair<int32_t, int32_t>> plain;
+        for (int i = 0; i < length; ++i) {
+            const Point p = i % 7 == 3 ? Point{-1, -1} : Point{next(30) - 1, next(30) - 1};
+            trace.Append(p);
+            plain.insert({p.X, p.Y});
+            for (int q = 0; q < 6; ++q) {
+                const Point probe{next(32) - 2, next(32) - 2};
+                ASSERT_EQ(trace.Contains(probe), plain.count({probe.X, probe.Y}) == 1) << length << " " << i;
+            }
+        }
+        EXPECT_EQ(trace.Points().size(), static_cast<size_t>(length));
+        EXPECT_EQ(trace.Contains({-1, -1}), plain.count({-1, -1}) == 1);
+        EXPECT_EQ(plain.count({-1, -1}) == 1, length > 3);
+    }
 }
 
 TEST(DataMatrixContourTracer, KeptWholeLineLevelsGiveTheTracesOfTheirOwn) {
