@@ -14,6 +14,10 @@ namespace zelkar::recognition {
 
 class LegTrace {
 public:
+    // Room for a leg of average length at once (grown point by point, a
+    // leg's vector was reallocated several times).
+    LegTrace() { points_.reserve(64); }
+
     bool Contains(Point p) const {
         const uint64_t key = Key(p);
         if (key == kEmpty) return hasEmptyKey_;

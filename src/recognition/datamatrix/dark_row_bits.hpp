@@ -1,7 +1,9 @@
 #pragma once
 // The dark pixels of an image (level below a threshold) as bits, one row of
 // whole 64-bit words after another, so that the region finder tests 64
-// pixels of a row at a time; positions outside the image read light.
+// pixels of a row at a time; positions outside the image read light. Beside
+// them, made from them, the places where a dark run starts after two light
+// pixels and the places that are light with the next one.
 
 #include <algorithm>
 #include <cstdint>
@@ -23,7 +25,8 @@ public:
           height_(std::max(0, image.Height)),
           words_((static_cast<size_t>(width_) + 63) / 64),
           stride_(words_ + 2 * kGuard) {
-        bits_ = buffer_.Take<uint64_t>(stride_ * static_cast<size_t>(height_));
+        plane_ = stride_ * static_cast<size_t>(height_);
+        bits_ = buffer_.Take<uint64_t>(3 * plane_);
         const size_t w = static_cast<size_t>(width_);
         for (int32_t y = 0; y < height_; ++y) {
             uint64_t* guarded = bits_ + static_cast<size_t>(y) * stride_;
@@ -45,6 +48,8 @@ public:
 #endif
             for (; x < have; ++x)
                 if (p[x] < threshold) row[x / 64] |= uint64_t{1} << (x % 64);
+            MakeDerivedRow(guarded, bits_ + plane_ + static_cast<size_t>(y) * stride_,
+                           bits_ + 2 * plane_ + static_cast<size_t>(y) * stride_);
         }
     }
 
@@ -55,18 +60,36 @@ public:
 
     // Bit i: pixel (start + i, y) is dark; row y inside the image, start
     // from -128 to width + 64 (the guard words on both sides read light).
-    uint64_t Window(int64_t start, int32_t y) const {
-        const uint64_t* row = bits_ + static_cast<size_t>(y) * stride_ + kGuard;
+    uint64_t Window(int64_t start, int32_t y) const { return WindowOf(bits_, start, y); }
+    // As Window, bit i: pixel start + i is dark and the two before it light.
+    uint64_t SeedWindow(int64_t start, int32_t y) const { return WindowOf(bits_ + plane_, start, y); }
+    // As Window, bit i: pixels start + i and start + i + 1 are both light.
+    uint64_t LightPairWindow(int64_t start, int32_t y) const { return WindowOf(bits_ + 2 * plane_, start, y); }
+
+private:
+    uint64_t WindowOf(const uint64_t* plane, int64_t start, int32_t y) const {
+        const uint64_t* row = plane + static_cast<size_t>(y) * stride_ + kGuard;
         const int64_t k = start >> 6;
         const auto shift = static_cast<uint32_t>(start & 63);
         // The upper word shifted in two steps: no shift by 64 when shift is 0.
         return (row[k] >> shift) | ((row[k + 1] << 1) << (63 - shift));
     }
 
-private:
+    // The seed and light-pair words of one guarded row of dark words (the
+    // guards included: outside the image every place is light).
+    void MakeDerivedRow(const uint64_t* dark, uint64_t* seeds, uint64_t* lightPairs) const {
+        for (size_t k = 0; k < stride_; ++k) {
+            const uint64_t before = k > 0 ? dark[k - 1] : 0, after = k + 1 < stride_ ? dark[k + 1] : 0;
+            const uint64_t d = dark[k];
+            const uint64_t previous = (d << 1) | (before >> 63), second = (d << 2) | (before >> 62);
+            seeds[k] = d & ~previous & ~second;
+            lightPairs[k] = ~d & ~((d >> 1) | (after << 63));
+        }
+    }
+
     static constexpr size_t kGuard = 2;
     int32_t width_, height_;
-    size_t words_, stride_;
+    size_t words_, stride_, plane_ = 0;
     ScratchBuffer buffer_;
     uint64_t* bits_ = nullptr;
 };

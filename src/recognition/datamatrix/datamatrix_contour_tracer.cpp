@@ -194,7 +194,8 @@ uint8_t DataMatrixContourTracer::LineLevel(const GrayImage& image, Point a, Poin
 std::optional<DataMatrixContourTracer::Corner> DataMatrixContourTracer::TraceCorner(const DataMatrixCandidate& candidate,
                                                                                   const GrayImage& image, uint32_t code,
                                                                                   bool perspective,
-                                                                                  WholeLineLevels* levels) {
+                                                                                  WholeLineLevels* levels,
+                                                                                  CornerTrace* trace) {
     const Settings* settings = nullptr;
     for (const Settings& s : kSettings)
         if (s.Code == code) settings = &s;
@@ -203,24 +204,37 @@ std::optional<DataMatrixContourTracer::Corner> DataMatrixContourTracer::TraceCor
     const double h = static_cast<double>(candidate.BoxHeight());
     if (w <= 0 || h <= 0) return std::nullopt;
 
-    const Point corner{settings->StartRight ? candidate.Right : candidate.Left,
-                       settings->StartBottom ? candidate.Bottom : candidate.Top};
-    const auto start = WalkInFromCorner(corner, settings->Walk, image);
-    if (!start) return std::nullopt;
+    CornerTrace own;
+    CornerTrace& t = trace ? *trace : own;
+    if (!t.Walked) {
+        const Point corner{settings->StartRight ? candidate.Right : candidate.Left,
+                           settings->StartBottom ? candidate.Bottom : candidate.Top};
+        t.Start = WalkInFromCorner(corner, settings->Walk, image);
+        t.Walked = true;
+    }
+    if (!t.Start) return std::nullopt;
 
     // In perspective a leg may be a third shorter than its box side and the
     // corner up to 22 degrees off square; the legs' proportion is then no test.
     const double reach = perspective ? 0.65 : 0.9;
-    const Point c = Apply(settings->C, TraceFirstLeg(*start, settings->A, image), image);
-    const Point d = Apply(settings->DEnd, TraceSideLeg(*start, settings->B, image), image);
+    if (!t.C) {
+        t.C = Apply(settings->C, TraceFirstLeg(*t.Start, settings->A, image), image);
+        t.D = Apply(settings->DEnd, TraceSideLeg(*t.Start, settings->B, image), image);
+    }
+    const Point c = *t.C, d = *t.D;
     if (Distance(c, d) < reach * (int64_t{candidate.Bottom} - candidate.Top)) return std::nullopt;
-    const Point g = Apply(settings->G, TraceSideLeg(c, settings->LegC, image), image);
+    if (!t.G) t.G = Apply(settings->G, TraceSideLeg(c, settings->LegC, image), image);
+    const Point g = *t.G;
     if (Distance(c, g) < reach * (int64_t{candidate.Right} - candidate.Left)) return std::nullopt;
+    const auto runs = [&](std::optional<size_t>& kept, Point end) {
+        if (!kept) kept = image.RunLengthsAlongLine(c, end, LineLevel(image, c, end, levels)).size();
+        return *kept;
+    };
     if (perspective) {
         const double degrees = Geometry2D::VertexAngle(c, d, g) * 57.29577951308232;
         if (degrees < 68 || degrees > 112) return std::nullopt;
-        const size_t first = image.RunLengthsAlongLine(c, d, LineLevel(image, c, d, levels)).size();
-        const size_t second = image.RunLengthsAlongLine(c, g, LineLevel(image, c, g, levels)).size();
+        const size_t first = runs(t.SideRuns, d);
+        const size_t second = runs(t.OtherSideRuns, g);
         return Corner{static_cast<int32_t>(first + second), code};
     }
     if (!IsRightTriangle(c, d, g, 0.95f)) return std::nullopt;
@@ -228,9 +242,8 @@ std::optional<DataMatrixContourTracer::Corner> DataMatrixContourTracer::TraceCor
     const bool square = std::fabs(1.0 - w / h) < 0.05;
     if (!IsNearRightAngle(square, Geometry2D::VertexAngle(c, d, g))) return std::nullopt;
 
-    const int32_t score =
-        static_cast<int32_t>(image.RunLengthsAlongLine(c, d, LineLevel(image, c, d, levels)).size() +
-                             image.RunLengthsAlongLine(c, g, LineLevel(image, c, g, levels)).size());
+    const size_t first = runs(t.SideRuns, d);
+    const int32_t score = static_cast<int32_t>(first + runs(t.OtherSideRuns, g));
 
     const double a = Distance(c, d);
     const double b = Distance(c, g);
@@ -246,12 +259,14 @@ bool DataMatrixContourTracer::TraceCandidate(DataMatrixCandidate& candidate, con
                                              WholeLineLevels* levels) {
     if (candidate.Area() > 2000000.0f) return false;
     // A region that shows no square corner gets a second look for a symbol
-    // in perspective.
+    // in perspective, from the same traces.
+    constexpr uint32_t kCodes[4] = {DataMatrixCandidate::kBottomLeft, DataMatrixCandidate::kTopLeft,
+                                    DataMatrixCandidate::kTopRight, DataMatrixCandidate::kBottomRight};
+    CornerTrace traces[4];
     for (const bool perspective : {false, true}) {
         std::optional<Corner> best;
-        for (const uint32_t code : {DataMatrixCandidate::kBottomLeft, DataMatrixCandidate::kTopLeft,
-                                    DataMatrixCandidate::kTopRight, DataMatrixCandidate::kBottomRight}) {
-            const auto corner = TraceCorner(candidate, image, code, perspective, levels);
+        for (size_t k = 0; k < 4; ++k) {
+            const auto corner = TraceCorner(candidate, image, kCodes[k], perspective, levels, &traces[k]);
             if (corner && (!best || corner->Score < best->Score)) best = corner;
         }
         if (best) {

@@ -4,6 +4,7 @@
 // their lengths, angle and proportions and counts the runs along them; the
 // corner whose legs show the fewest runs holds the solid L.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -30,10 +31,21 @@ struct DataMatrixContourTracer {
     // rows) come from it.
     static bool TraceCandidate(DataMatrixCandidate& candidate, const GrayImage& image,
                                WholeLineLevels* levels = nullptr);
+    // What the square and the perspective tests of one corner share, made
+    // when first needed: the walk in from the corner, the ends of the traced
+    // legs and the run counts along the two sides.
+    struct CornerTrace {
+        bool Walked = false;
+        std::optional<Point> Start, C, D, G;
+        std::optional<size_t> SideRuns, OtherSideRuns;
+    };
+
     // code: one of the four corner codes, tried with its own settings;
-    // perspective: legs and corner as a tilted symbol shows them.
+    // perspective: legs and corner as a tilted symbol shows them. `trace`,
+    // when given, holds this corner's traces of this candidate and image.
     static std::optional<Corner> TraceCorner(const DataMatrixCandidate& candidate, const GrayImage& image, uint32_t code,
-                                             bool perspective = false, WholeLineLevels* levels = nullptr);
+                                             bool perspective = false, WholeLineLevels* levels = nullptr,
+                                             CornerTrace* trace = nullptr);
     // The Otsu level along a line (GrayImage::OtsuThresholdAlongLine).
     static uint8_t LineLevel(const GrayImage& image, Point a, Point b, WholeLineLevels* levels);
 

@@ -150,13 +150,26 @@ std::vector<DataMatrixDeskewer::Segment> DataMatrixDeskewer::SelectEdgeSegments(
         // The line's values once, for its threshold (the whole image column
         // or row for an upright or level line, as the gray image takes it)
         // and for its runs; its points only for a line with a long enough run.
-        walks.Values(a, b, values);
         int32_t t = 0, lowest = 255, highest = 0;
         const bool diagonal = a.X != b.X && a.Y != b.Y;
+        // A run that reaches the length covers the core of the line that
+        // every such stretch covers: a value there that cannot be dark ends
+        // the line before the rest of it is read. A split lies at most at
+        // the highest level of what it splits, or is 2 for one level alone:
+        // for an upright or level line that of its whole column or row (its
+        // highest level is cheaper than its split), for a diagonal line its
+        // own (which a core value at least every value outside is, or is below).
+        const auto core = static_cast<size_t>(reach);
         if (!diagonal) {
+            const int32_t bound = std::max(a.X == b.X ? levels->ColumnHighest(a.X) : levels->RowHighest(a.Y), 2);
+            if (!walks.ValuesUnlessCoreReaches(a, b, core, [bound](int32_t) { return bound; }, values)) continue;
             const WholeLineLevels::Levels& whole = a.X == b.X ? levels->Column(a.X) : levels->Row(a.Y);
             t = whole.Threshold, lowest = whole.Lowest, highest = whole.Highest;
-        } else {
+        } else if (!walks.ValuesUnlessCoreReaches(a, b, core, [](int32_t outside) { return std::max(outside, 2); },
+                                                  values)) {
+            continue;
+        }
+        if (diagonal) {
             line_value_stretches::Extremes(values.data(), 0, values.size(), lowest, highest);
             // With two levels or more the split lies at most at the highest
             // level, so a kept (dark) run holds none of it: without a long

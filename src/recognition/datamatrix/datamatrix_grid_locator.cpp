@@ -130,6 +130,8 @@ std::optional<BitGrid> DataMatrixGridLocator::Sample(const GrayImage& image, con
         for (const SizePair& seen : memo->Sampled)
             if (seen.Columns == size.Columns && seen.Rows == size.Rows) return std::nullopt;
         memo->Sampled.push_back(size);
+        if (memo->Reads && !DataMatrixGridSampler::MayGiveShape(image, quad, size.Columns, size.Rows, memo->Reads))
+            return std::nullopt;
     }
     return DataMatrixGridSampler::SampleQuadrilateral(image, quad, size.Columns, size.Rows, t, share);
 }

@@ -39,6 +39,9 @@ struct DataMatrixGridLocator {
         // Per shifted track i (from 1): its column and row counts.
         std::vector<SizePair> Shifted;
         std::vector<SizePair> Sampled;
+        // The grid shapes the caller reads (width, height), when it says:
+        // counts whose grid can have no such shape are not sampled.
+        bool (*Reads)(int32_t width, int32_t height) = nullptr;
     };
 
     static Located Locate(const GrayImage& image, const DataMatrixCandidate& candidate, int32_t attempt,

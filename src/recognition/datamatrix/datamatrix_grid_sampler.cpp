@@ -74,13 +74,7 @@ BitGrid DataMatrixGridSampler::SampleQuadrilateral(const GrayImage& image, const
 
 std::optional<BitGrid> DataMatrixGridSampler::SampleSmallModules(const GrayImage& image, const Quadrilateral& quad,
                                                                  int32_t columns, int32_t rows, int32_t threshold) {
-    if (image.Width <= 0 || image.Height <= 0 || columns < 2 || rows < 2) return std::nullopt;
-    const auto side = [](Point a, Point b) {
-        return std::hypot(static_cast<double>(a.X) - b.X, static_cast<double>(a.Y) - b.Y);
-    };
-    const double columnPitch = std::max(side(quad.P1, quad.P2), side(quad.P3, quad.P4)) / columns;
-    const double rowPitch = std::max(side(quad.P1, quad.P3), side(quad.P2, quad.P4)) / rows;
-    if (columnPitch >= kSmallModule || rowPitch >= kSmallModule) return std::nullopt;
+    if (!HasSmallModules(image, quad, columns, rows)) return std::nullopt;
     // A module count from runs of one or two pixels may be one off, corners
     // at the centres of the outermost pixels leave the symbol's edges half a
     // pixel further out (a third of a module), and modules drawn on whole

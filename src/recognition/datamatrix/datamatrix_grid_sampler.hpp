@@ -35,6 +35,13 @@ struct DataMatrixGridSampler {
     static constexpr double kSmallModule = 2;
     static std::optional<BitGrid> SampleSmallModules(const GrayImage& image, const Quadrilateral& quad, int32_t columns,
                                                      int32_t rows, int32_t threshold);
+    // Whether SampleSmallModules samples these counts between pixels.
+    static bool HasSmallModules(const GrayImage& image, const Quadrilateral& quad, int32_t columns, int32_t rows);
+    // Whether some grid SampleQuadrilateral may give for these counts has a
+    // width and height that `takes` accepts: columns x rows, and for small
+    // modules every size one off that the search tries.
+    static bool MayGiveShape(const GrayImage& image, const Quadrilateral& quad, int32_t columns, int32_t rows,
+                             bool (*takes)(int32_t width, int32_t height));
     // A grid size, the corners moved Grow pixels away from the
     // quadrilateral's centre, and the sample points moved (U, V) modules.
     struct SmallPlacement {

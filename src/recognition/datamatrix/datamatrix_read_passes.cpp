@@ -32,33 +32,52 @@ std::vector<uint8_t>& SpareBinarizedPixels() {
     return spare;
 }
 
+// A picture on the kept array while it lives (not copied): the binarised
+// copy of the scanned picture, made when first needed.
+struct KeptBinarized {
+    GrayImage Image;
+    bool Made = false;
+    KeptBinarized() { Image.Pixels.swap(SpareBinarizedPixels()); }
+    ~KeptBinarized() { Image.Pixels.swap(SpareBinarizedPixels()); }
+    KeptBinarized(const KeptBinarized&) = delete;
+    KeptBinarized& operator=(const KeptBinarized&) = delete;
+
+    // Binarizer::BinarizeOtsuAndSauvola's pixels, in one pass.
+    const GrayImage& Of(const GrayImage& gray) {
+        if (!Made) {
+            otsu_sauvola_image::Into(gray, Image);
+            Made = true;
+        }
+        return Image;
+    }
+};
+
 // Whether the binarized copy of the image is the image itself: only a
-// picture of black and white alone can be, as the copy has no other level.
-bool BinarizesToItself(const GrayImage& gray) {
+// picture of black and white alone can be, as the copy has no other level
+// (made into `kept` then, for the passes that follow).
+bool BinarizesToItself(const GrayImage& gray, KeptBinarized& kept) {
     if (gray.Width <= 0 || gray.Height <= 0 ||
         gray.Pixels.size() != static_cast<size_t>(gray.Width) * static_cast<size_t>(gray.Height))
         return false;
     if (std::any_of(gray.Pixels.begin(), gray.Pixels.end(), [](uint8_t p) { return p != 0 && p != 255; })) return false;
-    const GrayImage binarized = otsu_sauvola_image::Binarize(gray);
+    const GrayImage& binarized = kept.Of(gray);
     return binarized.Width == gray.Width && binarized.Height == gray.Height && binarized.Pixels == gray.Pixels;
 }
 
-// A picture on the kept array while it lives (not copied).
-struct KeptBinarized {
-    GrayImage Image;
-    KeptBinarized() { Image.Pixels.swap(SpareBinarizedPixels()); }
-    ~KeptBinarized() { Image.Pixels.swap(SpareBinarizedPixels()); }
-};
+// Runs one pass; false when it failed (the results it found stay).
+template <class Pass>
+bool Completed(Pass pass) {
+    try {
+        pass();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
 
 }  // namespace
 
-void DataMatrixReader::ReadTransformedImage(const GrayImage& gray, ResultLog& results, size_t firstOwn) const {
-    if (settings_.EngineMode == 1) return;
-    // Binarizer::BinarizeOtsuAndSauvola's pixels, in one pass, into the
-    // thread's kept array (given back when the pass ends).
-    KeptBinarized kept;
-    otsu_sauvola_image::Into(gray, kept.Image);
-    const GrayImage& binarized = kept.Image;
+void DataMatrixReader::ReadTransformedImage(const GrayImage& binarized, ResultLog& results, size_t firstOwn) const {
     const DataMatrixRegionFinder finder(binarized);
     ReadContourCandidates(binarized, finder, results, {});
     ReadDeskewedCandidates(binarized, finder, results, {});
@@ -141,57 +160,33 @@ void DataMatrixReader::ReleaseLargeStorage() {
 void DataMatrixReader::ReadPasses(const GrayImage& gray, ResultLog& results) const {
     const size_t before = results.size();
     std::unique_ptr<DataMatrixRegionFinder> finder;
-    bool contoursRead = false;
-    try {
+    const bool contoursRead = Completed([&] {
         finder = std::make_unique<DataMatrixRegionFinder>(gray);
         ReadContourCandidates(gray, *finder, results, {});
-        contoursRead = true;
-    } catch (const std::exception&) {
-    }
+    });
+    // The binarised copy, in the thread's kept array (given back when the
+    // passes end): made once for the test below and the transformed pass.
+    KeptBinarized binarized;
     bool selfBinarized = false;
-    if (results.size() == before && contoursRead && settings_.EngineMode != 1) {
-        try {
-            selfBinarized = BinarizesToItself(gray);
-        } catch (const std::exception&) {
-        }
-    }
+    if (results.size() == before && contoursRead && settings_.EngineMode != 1)
+        Completed([&] { selfBinarized = BinarizesToItself(gray, binarized); });
     if (selfBinarized) {
         // The binarized copy is the gray image pixel for pixel: its contour
         // pass is the one just made, its deskew pass the gray one, and when
         // both its passes end without a symbol the closing L-finder search
         // would repeat its own.
-        bool deskewRead = false;
-        try {
-            ReadDeskewedCandidates(gray, *finder, results, {});
-            deskewRead = true;
-        } catch (const std::exception&) {
-        }
-        if (deskewRead) {
+        if (Completed([&] { ReadDeskewedCandidates(gray, *finder, results, {}); })) {
             const size_t found = results.size();
-            try {
-                ReadWithLFinder(gray, results, before);
-            } catch (const std::exception&) {
-            }
+            Completed([&] { ReadWithLFinder(gray, results, before); });
             if (results.size() == found) return;
         }
     } else {
-        if (results.size() == before) {
-            try {
-                ReadTransformedImage(gray, results, before);
-            } catch (const std::exception&) {
-            }
-        }
-        if (results.size() == before && finder) {
-            try {
-                ReadDeskewedCandidates(gray, *finder, results, {});
-            } catch (const std::exception&) {
-            }
-        }
+        if (results.size() == before && settings_.EngineMode != 1)
+            Completed([&] { ReadTransformedImage(binarized.Of(gray), results, before); });
+        if (results.size() == before && finder)
+            Completed([&] { ReadDeskewedCandidates(gray, *finder, results, {}); });
     }
-    try {
-        ReadWithLFinder(gray, results, before);
-    } catch (const std::exception&) {
-    }
+    Completed([&] { ReadWithLFinder(gray, results, before); });
 }
 
 }  // namespace zelkar::recognition

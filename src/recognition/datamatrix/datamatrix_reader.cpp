@@ -29,6 +29,14 @@ BitGrid FlipAboutLCorner(const BitGrid& g) {
     return out;
 }
 
+// The grid shapes the decoders read: ECC 200 widths (the decoder tests the
+// rest), and the square sizes of ECC 000-140.
+bool IsEcc200Width(int32_t w) { return w >= 10 && w <= 144 && w % 2 == 0; }
+bool IsEcc000140Shape(int32_t w, int32_t h) { return w == h && w % 2 == 1 && w >= 9 && w <= 49; }
+bool ReadsLocatedShape(int32_t w, int32_t h) { return IsEcc200Width(w) || IsEcc000140Shape(w, h); }
+// A deskewed grid is read as ECC 200 of any width in that range.
+bool ReadsDeskewedShape(int32_t w, int32_t) { return w >= 10 && w <= 144; }
+
 // The ECC 200 text of a grid, or of the grid of its mirror image.
 std::optional<std::u16string> DecodeEcc200(const BitGrid& grid) {
     if (auto text = DataMatrixDecoder::Decode(grid)) return text;
@@ -72,7 +80,7 @@ std::shared_ptr<DecodedResult> DataMatrixReader::DecodeCandidate(const GrayImage
                                           {candidate.Right - candidate.Left, candidate.Bottom - candidate.Top}, grid);
     }
     const int32_t w = grid.BitsPerVector(), h = grid.VectorCount();
-    if (w >= 10 && w <= 144 && w % 2 == 0) {
+    if (IsEcc200Width(w)) {
         auto text = DecodeEcc200(grid);
         if (!text) return nullptr;
         // The second size estimate is needed only for a decoded symbol.
@@ -86,7 +94,7 @@ std::shared_ptr<DecodedResult> DataMatrixReader::DecodeCandidate(const GrayImage
         NoteEcc200(result);
         return result;
     }
-    if (w == h && w % 2 == 1 && w >= 9 && w <= 49) {
+    if (IsEcc000140Shape(w, h)) {
         auto text = Ecc000140Decoder::Decode(grid);
         if (!text) return nullptr;
         // Made as for every attempt: a failure here fails the attempt.
@@ -104,8 +112,7 @@ std::shared_ptr<DecodedResult> DataMatrixReader::DecodeDeskewed(const std::optio
     const auto grid =
         DataMatrixGridLocator::Sample(deskewed->Image, deskewed->Frame, attempt, 0, candidate.DominantShare, memo);
     if (!grid) return nullptr;
-    const int32_t w = grid->BitsPerVector();
-    if (w < 10 || w > 144) return nullptr;
+    if (!ReadsDeskewedShape(grid->BitsPerVector(), grid->VectorCount())) return nullptr;
     auto text = DecodeEcc200(*grid);
     if (!text) return nullptr;
     const uint64_t type = FinishText(*text);
@@ -132,8 +139,10 @@ void DataMatrixReader::ReadCandidates(const GrayImage& image, const DataMatrixRe
         std::optional<DeskewedCandidate> turned;
         if (deskewed) turned = DataMatrixDeskewer::DeskewCandidate(image, candidate, levels);
         if (deskewed && !turned) continue;
-        // Threshold, track counts and grids already tried, for all attempts.
+        // Threshold, track counts and grids already tried, for all attempts;
+        // counts whose grid this pass could not read are not sampled.
         DataMatrixGridLocator::AttemptMemo memo;
+        memo.Reads = deskewed ? ReadsDeskewedShape : ReadsLocatedShape;
         for (int32_t attempt = 0; attempt < kAttempts; ++attempt) {
             try {
                 auto result = deskewed ? DecodeDeskewed(turned, candidate, attempt, &memo)

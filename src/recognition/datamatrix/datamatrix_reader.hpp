@@ -57,9 +57,10 @@ public:
                                const Mappings& mappings) const;
     void ReadDeskewedCandidates(const GrayImage& image, const DataMatrixRegionFinder& finder, ResultLog& results,
                                 const Mappings& mappings) const;
-    // Proposals centred inside a symbol read by this stage (results from
-    // index firstOwn on) are passed by: they could only read it again.
-    void ReadTransformedImage(const GrayImage& gray, ResultLog& results, size_t firstOwn) const;
+    // The passes on the binarised copy of the scanned picture. Proposals
+    // centred inside a symbol read by this stage (results from index
+    // firstOwn on) are passed by: they could only read it again.
+    void ReadTransformedImage(const GrayImage& binarized, ResultLog& results, size_t firstOwn) const;
     void ReadWithLFinder(const GrayImage& gray, ResultLog& results, size_t firstOwn) const;
 
     // `memo`, when given, is shared by the attempts of this candidate, which

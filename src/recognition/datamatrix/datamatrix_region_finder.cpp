@@ -52,7 +52,20 @@ void DataMatrixRegionFinder::MarkDarkBlocks(int32_t r, int32_t c) {
             bool enclosed = true;
             for (int32_t i = -1; i <= 1 && enclosed; ++i)
                 for (int32_t j = -1; j <= 1 && enclosed; ++j) enclosed = BlockMark(br + i, bc + j) != 0;
-            if (enclosed) BlockMark(br, bc) = kInteriorBlock;
+            if (enclosed) {
+                BlockMark(br, bc) = kInteriorBlock;
+                ++interiorBlocks_;
+            }
+        }
+    }
+    if (interiorBlocks_ == 0) return;
+    // Per block, the first interior block of its row from it on (-1 for none).
+    nextInterior_.assign(blocks_.size(), -1);
+    for (size_t row = 0; row < blocks_.size(); row += blockColumns_) {
+        int32_t next = -1;
+        for (size_t k = blockColumns_; k-- > 0;) {
+            if (blocks_[row + k] == kInteriorBlock) next = static_cast<int32_t>(k);
+            nextInterior_[row + k] = next;
         }
     }
 }
@@ -97,28 +110,23 @@ void DataMatrixRegionFinder::FillFromSeed(int32_t x, int32_t y, DataMatrixCandid
 
 int32_t DataMatrixRegionFinder::FillRunRight(int32_t x, int32_t y, DataMatrixCandidate& box) {
     MarkVisited(x, y);
-    // The run goes on to the right side, a pixel of an interior block, or a
-    // pixel that is light with the next one; the block mark holds across its
-    // block's columns, the two light pixels are found 64 at a time.
-    const int32_t start = x, r = y / kBlock;
+    // The run goes on to the right side, the first pixel of an interior
+    // block (x itself inside one), or a pixel that is light with the next
+    // one, found 64 at a time.
+    const int32_t start = x;
+    const int32_t interior = NextInteriorBlock(y / kBlock, x / kBlock);
+    const int32_t limit =
+        interior < 0 ? width_ : static_cast<int32_t>(std::min<int64_t>(width_, std::max<int64_t>(x, int64_t{interior} * kBlock)));
     int32_t end = x;
-    while (end < width_) {
-        const int32_t c = end / kBlock;
-        if (BlockMark(r, c) == kInteriorBlock) break;
-        const int32_t blockEnd = static_cast<int32_t>(std::min<int64_t>(width_, (int64_t{c} + 1) * kBlock));
-        bool stop = false;
-        while (end < blockEnd && !stop) {
-            const int32_t span = std::min(64, blockEnd - end);
-            uint64_t light = ~dark_->Window(end, y) & ~dark_->Window(int64_t{end} + 1, y);
-            if (span < 64) light &= (uint64_t{1} << span) - 1;
-            if (light != 0) {
-                end += __builtin_ctzll(light);
-                stop = true;
-            } else {
-                end += span;
-            }
+    while (end < limit) {
+        const int32_t span = std::min(64, limit - end);
+        uint64_t light = dark_->LightPairWindow(end, y);
+        if (span < 64) light &= (uint64_t{1} << span) - 1;
+        if (light != 0) {
+            end += __builtin_ctzll(light);
+            break;
         }
-        if (stop) break;
+        end += span;
     }
     if (end > start) {
         MarkVisitedRange(start, end - 1, y);
@@ -126,6 +134,11 @@ int32_t DataMatrixRegionFinder::FillRunRight(int32_t x, int32_t y, DataMatrixCan
         box.Include(end - 1, y);
     }
     return end - 1;
+}
+
+int32_t DataMatrixRegionFinder::NextInteriorBlock(int32_t r, int32_t c) const {
+    if (nextInterior_.empty()) return -1;
+    return nextInterior_[static_cast<size_t>(r) * blockColumns_ + static_cast<size_t>(c)];
 }
 
 void DataMatrixRegionFinder::MarkVisitedRange(int32_t x0, int32_t x1, int32_t y) {
@@ -145,7 +158,7 @@ int32_t DataMatrixRegionFinder::ScanRowForSeeds(int32_t x0, int32_t x1, int32_t 
     // one past the last place q < x0 where q and q - 1 are both light.
     for (int64_t q = int64_t{x0} - 1;; q -= 64) {
         // Bit i: places q - 63 + i and the one before it are light.
-        const uint64_t light = ~dark_->Window(q - 63, y) & ~dark_->Window(q - 64, y);
+        const uint64_t light = dark_->LightPairWindow(q - 64, y);
         if (light != 0) {
             x0 = static_cast<int32_t>(q - 63 + (63 - __builtin_clzll(light)) + 1);
             break;
@@ -154,7 +167,7 @@ int32_t DataMatrixRegionFinder::ScanRowForSeeds(int32_t x0, int32_t x1, int32_t 
     // Seeds: a dark pixel after two light ones.
     int32_t count = 0;
     for (int64_t s = x0; s <= x1; s += 64) {
-        uint64_t seeds = dark_->Window(s, y) & ~dark_->Window(s - 1, y) & ~dark_->Window(s - 2, y);
+        uint64_t seeds = dark_->SeedWindow(s, y);
         const int64_t span = std::min<int64_t>(64, int64_t{x1} - s + 1);
         if (span < 64) seeds &= (uint64_t{1} << span) - 1;
         while (seeds != 0) {

@@ -55,6 +55,8 @@ private:
     void FindRegions(int32_t r);
     void FillFromSeed(int32_t x, int32_t y, DataMatrixCandidate& box);
     int32_t FillRunRight(int32_t x, int32_t y, DataMatrixCandidate& box);
+    // The first interior block of block row r from column c on; -1 for none.
+    int32_t NextInteriorBlock(int32_t r, int32_t c) const;
     int32_t ScanRowForSeeds(int32_t x0, int32_t x1, int32_t y);
 
     const GrayImage& image_;
@@ -67,6 +69,8 @@ private:
     std::vector<Point> seeds_;
     std::vector<uint8_t> blocks_;
     size_t blockColumns_ = 0;
+    size_t interiorBlocks_ = 0;
+    std::vector<int32_t> nextInterior_;
     int32_t height_;
     int32_t width_;
     int32_t threshold_ = 128;

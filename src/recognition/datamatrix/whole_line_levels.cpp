@@ -12,7 +12,9 @@ WholeLineLevels::WholeLineLevels(const GrayImage& image)
       columns_(static_cast<size_t>(std::max(0, image.Width))),
       rows_(static_cast<size_t>(std::max(0, image.Height))),
       columnKnown_(columns_.size(), 0),
-      rowKnown_(rows_.size(), 0) {}
+      rowKnown_(rows_.size(), 0),
+      columnHighest_(columns_.size(), 0),
+      rowHighest_(rows_.size(), 0) {}
 
 template <class Pixel>
 WholeLineLevels::Levels WholeLineLevels::Measure(int32_t count, Pixel pixel) {
@@ -80,6 +82,32 @@ const WholeLineLevels::Levels& WholeLineLevels::Row(int32_t y) {
         rowKnown_[k] = 1;
     }
     return rows_[k];
+}
+
+int32_t WholeLineLevels::ColumnHighest(int32_t x) {
+    const auto k = static_cast<size_t>(x);
+    if (columnKnown_.at(k) != 0) return columns_[k].Highest;
+    const auto w = static_cast<size_t>(image_.Width);
+    // A large picture's columns are counted a block at a time anyway.
+    if (image_.Height > 0 && w * static_cast<size_t>(image_.Height) >= (size_t{1} << 20)) return Column(x).Highest;
+    if (columnHighest_[k] == 0) {
+        uint8_t highest = 0;
+        const uint8_t* pixel = image_.Pixels.data() + k;
+        for (int32_t y = 0; y < image_.Height; ++y, pixel += w) highest = std::max(highest, *pixel);
+        columnHighest_[k] = static_cast<int16_t>(highest + 1);
+    }
+    return columnHighest_[k] - 1;
+}
+
+int32_t WholeLineLevels::RowHighest(int32_t y) {
+    const auto k = static_cast<size_t>(y);
+    if (rowKnown_.at(k) != 0) return rows_[k].Highest;
+    if (rowHighest_[k] == 0) {
+        const uint8_t* row = image_.Pixels.data() + k * static_cast<size_t>(image_.Width);
+        const uint8_t highest = image_.Width > 0 ? *std::max_element(row, row + image_.Width) : uint8_t{0};
+        rowHighest_[k] = static_cast<int16_t>(highest + 1);
+    }
+    return rowHighest_[k] - 1;
 }
 
 uint8_t WholeLineLevels::AlongLine(Point a, Point b) {

@@ -25,6 +25,10 @@ public:
     const GrayImage& Image() const { return image_; }
     const Levels& Column(int32_t x);
     const Levels& Row(int32_t y);
+    // The highest level of a whole column or row alone (a bound on its
+    // split), read without its histogram unless its levels are known.
+    int32_t ColumnHighest(int32_t x);
+    int32_t RowHighest(int32_t y);
     // GrayImage::OtsuThresholdAlongLine of the image: the kept level for an
     // upright or level line (ends clamped), worked out for any other.
     uint8_t AlongLine(Point a, Point b);
@@ -38,6 +42,8 @@ private:
     const GrayImage& image_;
     std::vector<Levels> columns_, rows_;
     std::vector<uint8_t> columnKnown_, rowKnown_;
+    // Highest levels read alone, plus one (0 unknown).
+    std::vector<int16_t> columnHighest_, rowHighest_;
 };
 
 }  // namespace zelkar::recognition

@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <set>
 #include <stdexcept>
 #include <string>
 
 #include "recognition/core/scan_threshold.hpp"
+#include "recognition/datamatrix/contour_leg_trace.hpp"
 #include "recognition/datamatrix/datamatrix_contour_tracer.hpp"
 #include "recognition/datamatrix/datamatrix_decoder.hpp"
 #include "recognition/datamatrix/datamatrix_deskewer.hpp"
@@ -98,6 +100,32 @@ TEST(DataMatrixContourTracer, WalksJumpsAndAngleTolerances) {
     // A box above 2,000,000 square pixels is not traced.
     DataMatrixCandidate huge = Box(0, 0, 2000, 1001);
     EXPECT_FALSE(DataMatrixContourTracer::TraceCandidate(huge, image));
+}
+
+TEST(DataMatrixContourTracer, LegTracesKnowTheirPoints) {
+    // Membership matches a plain set while the table grows (past 128 and
+    // 256 points), (-1, -1) (held apart from the table) and repeats included.
+    uint32_t seed = 3;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int32_t>((seed >> 8) % n);
+    };
+    for (const int length : {0, 1, 127, 128, 129, 600}) {
+        LegTrace trace;
+        std::set<std::pair<int32_t, int32_t>> plain;
+        for (int i = 0; i < length; ++i) {
+            const Point p = i % 7 == 3 ? Point{-1, -1} : Point{next(30) - 1, next(30) - 1};
+            trace.Append(p);
+            plain.insert({p.X, p.Y});
+            for (int q = 0; q < 6; ++q) {
+                const Point probe{next(32) - 2, next(32) - 2};
+                ASSERT_EQ(trace.Contains(probe), plain.count({probe.X, probe.Y}) == 1) << length << " " << i;
+            }
+        }
+        EXPECT_EQ(trace.Points().size(), static_cast<size_t>(length));
+        EXPECT_EQ(trace.Contains({-1, -1}), plain.count({-1, -1}) == 1);
+        EXPECT_EQ(plain.count({-1, -1}) == 1, length > 3);
+    }
 }
 
 TEST(DataMatrixContourTracer, KeptWholeLineLevelsGiveTheTracesOfTheirOwn) {
@@ -261,6 +289,45 @@ TEST(DataMatrixGridSampler, SmallModulesBetweenPixels) {
     // Larger modules take the other paths.
     const GrayImage large = RenderCovered(symbol, 2.5, 4);
     EXPECT_FALSE(DataMatrixGridSampler::SampleSmallModules(large, {{4, 4}, {48, 4}, {4, 48}, {48, 48}}, n, n, 128));
+}
+
+// The shape of the grid last sampled, as a reader's shape test.
+int32_t sampledWidth = 0, sampledHeight = 0;
+bool IsSampledShape(int32_t w, int32_t h) { return w == sampledWidth && h == sampledHeight; }
+bool IsEvenFromTen(int32_t w, int32_t) { return w % 2 == 0 && w >= 10; }
+
+TEST(DataMatrixGridSampler, SampledShapesAreAmongThoseTheGateAllows) {
+    // Small and large modules, upright and turned quadrilaterals, counts
+    // round the symbol's and far from it: every sampled grid's shape is one
+    // MayGiveShape allows for its counts (so a gate on it drops no grid a
+    // reader takes), and a shape-blind reader's gate passes only such shapes.
+    const BitGrid symbol = testing::ZintDataMatrixGrid(5, "SHAPES");  // 18 x 18
+    int small = 0, dropped = 0;
+    for (const double module : {1.5, 4.0}) {
+        const GrayImage image = RenderCovered(symbol, module, 3);
+        const int lo = 3, hi = static_cast<int>(std::floor(3 + 18 * module - 0.2));
+        const Quadrilateral quads[] = {{{lo, lo}, {hi, lo}, {lo, hi}, {hi, hi}},
+                                       {{hi, hi}, {lo, hi}, {hi, lo}, {lo, lo}},
+                                       {{lo + 2, lo}, {hi, lo + 3}, {lo, hi - 2}, {hi - 3, hi}}};
+        for (const Quadrilateral& quad : quads) {
+            for (const int columns : {2, 7, 8, 9, 17, 18, 19, 40}) {
+                for (const int rows : {2, 8, 9, 18, 21}) {
+                    small += DataMatrixGridSampler::HasSmallModules(image, quad, columns, rows) ? 1 : 0;
+                    const BitGrid grid = DataMatrixGridSampler::SampleQuadrilateral(image, quad, columns, rows, 128, 0.5f);
+                    sampledWidth = grid.BitsPerVector(), sampledHeight = grid.VectorCount();
+                    EXPECT_TRUE(DataMatrixGridSampler::MayGiveShape(image, quad, columns, rows, IsSampledShape))
+                        << module << " " << columns << " x " << rows << " gave " << sampledWidth << " x "
+                        << sampledHeight;
+                    if (!DataMatrixGridSampler::MayGiveShape(image, quad, columns, rows, IsEvenFromTen)) {
+                        EXPECT_FALSE(IsEvenFromTen(sampledWidth, sampledHeight)) << module << " " << columns << " x " << rows;
+                        ++dropped;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(small, 0);
+    EXPECT_GT(dropped, 0);
 }
 
 // Attempts sharing one memo give the grids they give alone, except a grid
@@ -449,6 +516,72 @@ TEST(DataMatrixDeskewer, EdgeSegmentsFollowThePlainRule) {
                 for (int32_t k = 12; k <= 78; k += 3)
                     lines.push_back(vertical ? DataMatrixDeskewer::Segment{{g, 12}, {k, 78}}
                                              : DataMatrixDeskewer::Segment{{12, g}, {78, k}});
+            const auto expected = PlainEdgeSegments(image, tl, br, lines);
+            EXPECT_EQ(DataMatrixDeskewer::SelectEdgeSegments(image, tl, br, lines), expected) << "trial " << trial;
+            kept += static_cast<int>(expected.size());
+        }
+    }
+    EXPECT_GT(kept, 0);
+}
+
+TEST(DataMatrixDeskewer, EdgeSegmentsOfOneLevelLinesFollowThePlainRule) {
+    // A line of one level splits at 2: all of it one dark run at levels 0
+    // and 1, none at 2 and above. A black square on white (a binarised
+    // picture): diagonal lines inside it are such lines, the rest cross white.
+    for (const uint8_t level : {0, 1, 2, 255}) {
+        const GrayImage flat(60, 60, level);
+        std::vector<DataMatrixDeskewer::Segment> lines;
+        for (int32_t g = 5; g <= 55; g += 5)
+            for (int32_t k = 5; k <= 55; k += 5) lines.push_back({{g, 5}, {k, 55}});
+        const auto expected = PlainEdgeSegments(flat, {5, 5}, {55, 55}, lines);
+        EXPECT_EQ(expected.empty(), level >= 2) << int{level};
+        EXPECT_EQ(DataMatrixDeskewer::SelectEdgeSegments(flat, {5, 5}, {55, 55}, lines), expected) << int{level};
+    }
+    GrayImage square(80, 80, 255);
+    for (int y = 10; y < 70; ++y)
+        for (int x = 10; x < 70; ++x) square.Pixels[static_cast<size_t>(y * 80 + x)] = 0;
+    for (const bool vertical : {true, false}) {
+        std::vector<DataMatrixDeskewer::Segment> lines;
+        for (int32_t g = 8; g <= 72; g += 4)
+            for (int32_t k = 8; k <= 72; k += 4)
+                lines.push_back(vertical ? DataMatrixDeskewer::Segment{{g, 8}, {k, 72}}
+                                         : DataMatrixDeskewer::Segment{{8, g}, {72, k}});
+        const auto expected = PlainEdgeSegments(square, {8, 8}, {72, 72}, lines);
+        EXPECT_FALSE(expected.empty());
+        EXPECT_EQ(DataMatrixDeskewer::SelectEdgeSegments(square, {8, 8}, {72, 72}, lines), expected);
+    }
+}
+
+TEST(DataMatrixDeskewer, UprightAndLevelLinesSplitAtTheirWholeLinesLevel) {
+    // A box inside a larger picture: the split of an upright (level) line is
+    // that of its whole column (row), whose highest level may lie outside
+    // the box, inside its core or nowhere above the line's own values. Each
+    // column and row holds a long dark run with one brighter pixel in it or
+    // beside it, at levels round the whole line's split.
+    uint32_t seed = 99;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    int kept = 0;
+    for (int trial = 0; trial < 8; ++trial) {
+        GrayImage image(70, 70, 120);
+        for (int y = 10; y < 60; ++y)
+            for (int x = 10; x < 60; ++x)
+                if (x < 15 || y > 54 || next(4) == 0) image.Pixels[static_cast<size_t>(y * 70 + x)] = 10;
+        for (int k = 0; k < 70; ++k) {
+            const int where = static_cast<int>(next(70));
+            const uint8_t level = static_cast<uint8_t>(next(3) == 0 ? 255 : 60 + next(120));
+            image.Pixels[static_cast<size_t>(where * 70 + k)] = level;          // in column k
+            image.Pixels[static_cast<size_t>(k * 70 + next(70))] = level;       // in row k
+        }
+        const Point tl{10, 10}, br{59, 59};
+        std::vector<DataMatrixDeskewer::Segment> upright, level;
+        for (int32_t g = 10; g <= 59; ++g) {
+            upright.push_back({{g, 10}, {g, 59}});
+            level.push_back({{10, g}, {59, g}});
+        }
+        for (const auto& lines : {upright, level}) {
             const auto expected = PlainEdgeSegments(image, tl, br, lines);
             EXPECT_EQ(DataMatrixDeskewer::SelectEdgeSegments(image, tl, br, lines), expected) << "trial " << trial;
             kept += static_cast<int>(expected.size());

@@ -45,5 +45,46 @@ TEST(DataMatrixPerspective, TracesATiltedSymbolAsOne) {
     }
 }
 
+TEST(DataMatrixPerspective, SharedCornerTracesGiveTheAnswersOfFreshOnes) {
+    // The perspective test of a corner reuses the square test's traces and
+    // run counts: for upright and tilted symbols, every corner, both tests in
+    // the order the tracer makes them, and the perspective test alone first
+    // (its traces then serve the square test), each answer is that of a
+    // fresh trace. The box is the dark pixels' box, or cut short on one side.
+    const auto symbol = testing::RandomSymbol(testing::TestSymbology::DataMatrix, 5);
+    int found = 0;
+    for (const double shrink : {0.0, 0.2, 0.35}) {
+        for (const int edge : {0, 1, 2, 3}) {
+            const GrayImage image = GrayOf(testing::DegradedPicture(symbol, Tilt(shrink, edge, 4), 3));
+            DataMatrixCandidate box;
+            for (int32_t y = 0; y < image.Height; ++y)
+                for (int32_t x = 0; x < image.Width; ++x)
+                    if (image.Pixels[static_cast<size_t>(y * image.Width + x)] < 128) box.Include(x, y);
+            DataMatrixCandidate cut = box;
+            cut.Right -= (cut.Right - cut.Left) / 4;
+            for (const DataMatrixCandidate& c : {box, cut}) {
+                for (const uint32_t code : {1u, 2u, 4u, 8u}) {
+                    const auto square = DataMatrixContourTracer::TraceCorner(c, image, code, false);
+                    const auto tilted = DataMatrixContourTracer::TraceCorner(c, image, code, true);
+                    found += (square ? 1 : 0) + (tilted ? 1 : 0);
+                    for (const bool perspectiveFirst : {false, true}) {
+                        DataMatrixContourTracer::CornerTrace trace;
+                        for (const bool perspective : {perspectiveFirst, !perspectiveFirst}) {
+                            const auto shared =
+                                DataMatrixContourTracer::TraceCorner(c, image, code, perspective, nullptr, &trace);
+                            const auto& fresh = perspective ? tilted : square;
+                            ASSERT_EQ(shared.has_value(), fresh.has_value()) << shrink << " " << edge << " " << code;
+                            if (!fresh) continue;
+                            EXPECT_EQ(shared->Score, fresh->Score);
+                            EXPECT_EQ(shared->Code, fresh->Code);
+                        }
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(found, 10);
+}
+
 }  // namespace
 }  // namespace zelkar::recognition

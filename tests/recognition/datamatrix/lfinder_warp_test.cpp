@@ -197,7 +197,8 @@ TEST(OtsuSauvolaImage, GivesTheBinarizersPixels) {
 TEST(DarkRowBits, WindowsReadThePixelsAsGetPixelDoes) {
     // Widths round a word, thresholds of the fast and the plain path, a
     // short pixel array (missing pixels light); windows at every start from
-    // before the row to past its end.
+    // before the row to past its end, of the dark pixels, of the seeds (dark
+    // after two light) and of the light pairs (light with the next one).
     std::mt19937 random(5);
     for (const int width : {1, 63, 64, 65, 130}) {
         for (const int threshold : {128, 77}) {
@@ -210,8 +211,15 @@ TEST(DarkRowBits, WindowsReadThePixelsAsGetPixelDoes) {
                     ASSERT_EQ(bits.Dark(x, y), GrayPixelAccess::GetPixel(image, x, y) < threshold) << width << " " << x;
                 for (int start = -128; start <= width + 64; ++start) {
                     const uint64_t window = bits.Window(start, y);
-                    for (int i = 0; i < 64; ++i)
-                        ASSERT_EQ(((window >> i) & 1) != 0, bits.Dark(start + i, y)) << width << " " << start << " " << i;
+                    const uint64_t seeds = bits.SeedWindow(start, y), lightPairs = bits.LightPairWindow(start, y);
+                    for (int i = 0; i < 64; ++i) {
+                        const int x = start + i;
+                        ASSERT_EQ(((window >> i) & 1) != 0, bits.Dark(x, y)) << width << " " << start << " " << i;
+                        const bool seed = bits.Dark(x, y) && !bits.Dark(x - 1, y) && !bits.Dark(x - 2, y);
+                        ASSERT_EQ(((seeds >> i) & 1) != 0, seed) << width << " " << start << " " << i;
+                        const bool lightPair = !bits.Dark(x, y) && !bits.Dark(x + 1, y);
+                        ASSERT_EQ(((lightPairs >> i) & 1) != 0, lightPair) << width << " " << start << " " << i;
+                    }
                 }
             }
         }

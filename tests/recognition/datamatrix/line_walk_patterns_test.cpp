@@ -4,6 +4,7 @@
 // each extent met at many places, and a picture too wide for 16-bit offsets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -37,6 +38,46 @@ TEST(LineWalkPatterns, ValuesAreThoseOfTheImagesLineWalk) {
         }
     }
     EXPECT_GT(compared, 20000u);
+}
+
+TEST(LineWalkPatterns, CoreReadStopsOnlyAtACoreValueAtTheBound) {
+    // Every m and every bound rule (fixed, from the highest value outside the
+    // core): a full read gives the line's values and has no core value at the
+    // bound; a stopped read has one. Two-level pictures leave long dark and
+    // light stretches, so both outcomes are met often.
+    std::mt19937 random(17);
+    GrayImage image(41, 29);
+    for (uint8_t& p : image.Pixels) p = (random() % 5 == 0) ? 250 : static_cast<uint8_t>(random() % 40);
+    LineWalkPatterns walks(image);
+    std::vector<uint8_t> partial, own;
+    size_t stopped = 0, whole = 0;
+    for (int trial = 0; trial < 4000; ++trial) {
+        const Point a{static_cast<int32_t>(random() % 41), static_cast<int32_t>(random() % 29)};
+        const Point b{static_cast<int32_t>(random() % 41), static_cast<int32_t>(random() % 29)};
+        image.LineValues(a, b, own);
+        const size_t n = own.size(), m = random() % (n + 2);
+        const int32_t fixed = static_cast<int32_t>(random() % 256);
+        const bool fromOutside = trial % 2 == 0;
+        const auto bound = [&](int32_t outside) { return fromOutside ? std::max(outside, 2) : fixed; };
+        const bool read = walks.ValuesUnlessCoreReaches(a, b, m, bound, partial);
+        ASSERT_EQ(partial.size(), n);
+        bool reaches = false;
+        if (m <= n && 2 * m > n) {
+            int32_t outside = 0;
+            for (size_t k = 0; k < n; ++k)
+                if (k < n - m || k >= m) outside = std::max<int32_t>(outside, own[k]);
+            for (size_t k = n - m; k < m; ++k) reaches = reaches || own[k] >= bound(outside);
+        }
+        ASSERT_EQ(read, !reaches) << a.X << "," << a.Y << " to " << b.X << "," << b.Y << " m " << m;
+        if (read) {
+            ASSERT_EQ(partial, own);
+            ++whole;
+        } else {
+            ++stopped;
+        }
+    }
+    EXPECT_GT(stopped, 200u);
+    EXPECT_GT(whole, 200u);
 }
 
 TEST(LineWalkPatterns, WidePictureOffsets) {
