@@ -127,11 +127,13 @@ void MicroPdf417LineScan::ScanAngle(const GrayImage& image, const MicroPdf417Lin
                 steps += part;
             }
             const bool few = steps + 1 < 20;
-            for (int32_t i = lowest; i <= highest; ++i) {
-                const auto at = static_cast<size_t>(i);
-                histogram[at] = int64_t{levels[0][at]} + levels[1][at] + levels[2][at] + levels[3][at];
-                levels[0][at] = levels[1][at] = levels[2][at] = levels[3][at] = 0;
-            }
+            // In blocks of four levels from lowest's block on: the counts
+            // beyond lowest .. highest are 0 and their levels never read.
+            for (size_t at = static_cast<size_t>(lowest) & ~size_t{3}; at <= static_cast<size_t>(highest); at += 4)
+                for (size_t j = at; j < at + 4; ++j) {
+                    histogram[j] = levels[0][j] + levels[1][j] + levels[2][j] + levels[3][j];
+                    levels[0][j] = levels[1][j] = levels[2][j] = levels[3][j] = 0;
+                }
             if (few) continue;
             threshold = OtsuThresholdOfHistogram(histogram, static_cast<int64_t>(count), lowest, highest);
         } else {
