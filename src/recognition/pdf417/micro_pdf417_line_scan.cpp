@@ -10,6 +10,10 @@
 #include "recognition/core/dark_changes.hpp"
 #include "recognition/core/scan_threshold.hpp"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zelkar::recognition {
 
 namespace {
@@ -95,31 +99,55 @@ void MicroPdf417LineScan::ScanAngle(const GrayImage& image, const MicroPdf417Lin
         // a row read in place.
         if (offsets32) {
             if (offsets.size() < count) offsets.resize(count);
-            for (size_t k = 0; k < count; ++k) {
+            // Read through a pointer taken once: stores of bytes may alias the vector.
+            int32_t* const offset = offsets.data();
+            size_t first = 0;
+#if defined(__SSE2__)
+            // Four at a time: the same double products and sums, truncated
+            // alike, and y * stride by a 16-bit multiply-add (y and the
+            // stride below 2^15, the high halves 0).
+            if (stride < 32768 && image.Height < 32768) {
+                const __m128d ax = _mm_set1_pd(dx), ay = _mm_set1_pd(dy), bx = _mm_set1_pd(x0), by = _mm_set1_pd(y0);
+                const __m128d four = _mm_set1_pd(4.0);
+                const __m128i rowStep = _mm_set1_epi32(stride);
+                __m128d t01 = _mm_set_pd(tFirst + 1.0, tFirst), t23 = _mm_set_pd(tFirst + 3.0, tFirst + 2.0);
+                for (; first + 4 <= count; first += 4) {
+                    const __m128i x = _mm_unpacklo_epi64(_mm_cvttpd_epi32(_mm_add_pd(bx, _mm_mul_pd(t01, ax))),
+                                                         _mm_cvttpd_epi32(_mm_add_pd(bx, _mm_mul_pd(t23, ax))));
+                    const __m128i y = _mm_unpacklo_epi64(_mm_cvttpd_epi32(_mm_add_pd(by, _mm_mul_pd(t01, ay))),
+                                                         _mm_cvttpd_epi32(_mm_add_pd(by, _mm_mul_pd(t23, ay))));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(offset + first),
+                                     _mm_add_epi32(x, _mm_madd_epi16(y, rowStep)));
+                    t01 = _mm_add_pd(t01, four);
+                    t23 = _mm_add_pd(t23, four);
+                }
+            }
+#endif
+            for (size_t k = first; k < count; ++k) {
                 const double t = tFirst + static_cast<double>(static_cast<int32_t>(k));
-                offsets[k] = static_cast<int32_t>(x0 + t * dx) + static_cast<int32_t>(y0 + t * dy) * stride;
+                offset[k] = static_cast<int32_t>(x0 + t * dx) + static_cast<int32_t>(y0 + t * dy) * stride;
             }
             const auto along = [&](int32_t step) {
                 for (size_t k = 1; k < count; ++k)
-                    if (offsets[k] != offsets[k - 1] + step) return false;
+                    if (offset[k] != offset[k - 1] + step) return false;
                 return true;
             };
-            const bool wholeRow = lineLevels && count == static_cast<size_t>(image.Width) && offsets[0] % stride == 0 &&
+            const bool wholeRow = lineLevels && count == static_cast<size_t>(image.Width) && offset[0] % stride == 0 &&
                                   along(1);
             const bool wholeColumn = lineLevels && !wholeRow && count == static_cast<size_t>(image.Height) &&
-                                     offsets[0] < stride && along(stride);
+                                     offset[0] < stride && along(stride);
             uint8_t lowest = 255, highest = 0;
             if (wholeRow) {
-                values = std::span<const uint8_t>(pixels + offsets[0], count);
+                values = std::span<const uint8_t>(pixels + offset[0], count);
             } else if (wholeColumn) {
-                for (size_t k = 0; k < count; ++k) sampled[k] = pixels[static_cast<uint32_t>(offsets[k])];
+                for (size_t k = 0; k < count; ++k) sampled[k] = pixels[static_cast<uint32_t>(offset[k])];
             } else {
                 size_t k = 0;
                 for (; k + 4 <= count; k += 4) {
-                    const uint8_t v0 = pixels[static_cast<uint32_t>(offsets[k])];
-                    const uint8_t v1 = pixels[static_cast<uint32_t>(offsets[k + 1])];
-                    const uint8_t v2 = pixels[static_cast<uint32_t>(offsets[k + 2])];
-                    const uint8_t v3 = pixels[static_cast<uint32_t>(offsets[k + 3])];
+                    const uint8_t v0 = pixels[static_cast<uint32_t>(offset[k])];
+                    const uint8_t v1 = pixels[static_cast<uint32_t>(offset[k + 1])];
+                    const uint8_t v2 = pixels[static_cast<uint32_t>(offset[k + 2])];
+                    const uint8_t v3 = pixels[static_cast<uint32_t>(offset[k + 3])];
                     sampled[k] = v0;
                     sampled[k + 1] = v1;
                     sampled[k + 2] = v2;
@@ -129,7 +157,7 @@ void MicroPdf417LineScan::ScanAngle(const GrayImage& image, const MicroPdf417Lin
                     ++levels[2][v2];
                     ++levels[3][v3];
                 }
-                for (; k < count; ++k) ++levels[0][sampled[k] = pixels[static_cast<uint32_t>(offsets[k])]];
+                for (; k < count; ++k) ++levels[0][sampled[k] = pixels[static_cast<uint32_t>(offset[k])]];
                 for (const uint8_t v : values) {
                     lowest = std::min(lowest, v);
                     highest = std::max(highest, v);
@@ -149,8 +177,8 @@ void MicroPdf417LineScan::ScanAngle(const GrayImage& image, const MicroPdf417Lin
             const bool few = steps + 1 < 20;
             if (wholeRow || wholeColumn) {
                 if (few) continue;
-                const int32_t at = offsets[0] / stride;
-                threshold = wholeRow ? lineLevels->Row(image, at) : lineLevels->Column(image, offsets[0]);
+                const int32_t at = offset[0] / stride;
+                threshold = wholeRow ? lineLevels->Row(image, at) : lineLevels->Column(image, offset[0]);
             } else {
                 // In blocks of four levels from lowest's block on: the counts
                 // beyond lowest .. highest are 0 and their levels never read.
