@@ -19,7 +19,7 @@ using MicroPdf417LineGroups::RowsOf;
 using MicroPdf417LineScan::ScanAngle;
 using MicroPdf417LineScan::ScanBox;
 
-ResultLog MicroPdf417LineReader::Read(const GrayImage& image, const std::atomic<bool>* expired) {
+ResultLog MicroPdf417LineReader::Read(const GrayImage& image, const std::atomic<bool>* expired, LineLevels* levels) {
     ResultLog results;
     const auto stopped = [expired] { return expired && expired->load(std::memory_order_relaxed); };
     if (image.Width <= 1 || image.Height <= 1 ||
@@ -50,7 +50,7 @@ ResultLog MicroPdf417LineReader::Read(const GrayImage& image, const std::atomic<
             all.reserve(all.size() + (end - begin));
             for (size_t r = begin; r < end; ++r) all.push_back(all[r]);
         } else {
-            ScanAngle(image, gate, angles[k], picture, spacing, matches, all);
+            ScanAngle(image, gate, angles[k], picture, spacing, matches, all, levels);
         }
         scanned.emplace_back(from, all.size());
     }
@@ -80,7 +80,7 @@ ResultLog MicroPdf417LineReader::Read(const GrayImage& image, const std::atomic<
                std::min<double>(image.Width, box.right + margin), std::min<double>(image.Height, box.bottom + margin)};
         std::vector<MicroPdf417LineRow> refined = group;
         for (const double fine : {-4.5, -3.0, -2.0, -1.0, 1.0, 2.0, 3.0, 4.5})
-            ScanAngle(image, gate, (*degrees % 180) + fine, box, 1.5, matches, refined);
+            ScanAngle(image, gate, (*degrees % 180) + fine, box, 1.5, matches, refined, levels);
         for (const auto& g : GroupRows(refined))
             if (auto result = DecodeGroup(RowsOf(refined, g)); result && !Repeats(results, *result))
                 results.push_back(std::move(result));

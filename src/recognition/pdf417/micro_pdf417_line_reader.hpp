@@ -14,6 +14,7 @@
 
 #include "recognition/core/decoded_result.hpp"
 #include "recognition/core/gray_image.hpp"
+#include "recognition/core/scan_threshold.hpp"
 #include "recognition/pdf417/micro_pdf417_match_cache.hpp"
 
 namespace zelkar::recognition {
@@ -63,8 +64,10 @@ std::vector<MicroPdf417LineRow> ParseRuns(std::span<const int32_t> runs, const M
 int32_t ColumnsOf(const MicroPdf417LineRow& row);
 // The symbols of one group of rows; none when no size decodes.
 std::shared_ptr<DecodedResult> DecodeGroup(const std::vector<MicroPdf417LineRow>& rows);
-// `expired` (the scan's time limit) ends the reading between lines of angles.
-ResultLog Read(const GrayImage& image, const std::atomic<bool>* expired = nullptr);
+// `expired` (the scan's time limit) ends the reading between lines of angles;
+// `levels`, the scan's whole-line levels of this image, serves the lines
+// that are whole rows or columns.
+ResultLog Read(const GrayImage& image, const std::atomic<bool>* expired = nullptr, LineLevels* levels = nullptr);
 }  // namespace MicroPdf417LineReader
 
 }  // namespace zelkar::recognition

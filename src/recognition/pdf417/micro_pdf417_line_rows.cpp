@@ -91,13 +91,11 @@ std::vector<MicroPdf417LineRow> MicroPdf417LineReader::ParseRuns(std::span<const
     // Kept by the thread: a picture's lines call this thousands of times.
     thread_local std::vector<int8_t> codewordDoneBuffer, addressDoneBuffer;
     thread_local std::vector<Match> codewordBuffer, addressBuffer;
-    thread_local std::vector<int64_t> prefixBuffer;
     // Bound once: each use of a thread's variable looks its address up again.
     std::vector<int8_t>& codewordDone = codewordDoneBuffer;
     std::vector<int8_t>& addressDone = addressDoneBuffer;
     std::vector<Match>& codewords = codewordBuffer;
     std::vector<Match>& addresses = addressBuffer;
-    std::vector<int64_t>& prefix = prefixBuffer;
     codewordDone.assign(n, 0);
     addressDone.assign(n, 0);
     codewords.resize(n);
@@ -117,12 +115,22 @@ std::vector<MicroPdf417LineRow> MicroPdf417LineReader::ParseRuns(std::span<const
         return addresses[at];
     };
     MicroPdf417LineRow bestRow, row;
-    prefix.assign(n + 1, 0);
-    for (size_t k = 0; k < n; ++k) prefix[k + 1] = prefix[k] + runs[k];
+    // The sums of the 6 and the 8 runs of a window, slid on by two runs
+    // (summed afresh after a row).
+    int64_t rapSum = 0, cwSum = 0;
+    size_t summed = n;
     for (size_t i = 0; i + 14 <= n; i += 2) {
+        if (summed + 2 == i) {
+            const int64_t shared = int64_t{runs[i + 4]} + runs[i + 5];
+            rapSum += shared - runs[i - 2] - runs[i - 1];
+            cwSum += int64_t{runs[i + 12]} + runs[i + 13] - shared;
+        } else {
+            rapSum = Sum(runs, i, 6);
+            cwSum = Sum(runs, i + 6, 8);
+        }
+        summed = i;
         // A row address pattern of 10 modules before a codeword of 17 first,
         // by the sums alone.
-        const int64_t rapSum = prefix[i + 6] - prefix[i], cwSum = prefix[i + 14] - prefix[i + 6];
         if (rapSum * 17 * 10 < cwSum * 10 * 8 || rapSum * 17 * 8 > cwSum * 10 * 10) continue;
         // A light quiet zone of half a module or more before the row, and a
         // first bar of 2 to 4 modules (every left row address pattern has one).

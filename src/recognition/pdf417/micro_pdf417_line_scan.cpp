@@ -4,10 +4,15 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#include <span>
 #include <utility>
 
 #include "recognition/core/dark_changes.hpp"
 #include "recognition/core/scan_threshold.hpp"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace zelkar::recognition {
 
@@ -19,7 +24,7 @@ constexpr double kPi = 3.14159265358979323846;
 
 void MicroPdf417LineScan::ScanAngle(const GrayImage& image, const MicroPdf417LineGate& gate, double degrees,
                                     const ScanBox& box, double spacing, MicroPdf417LineMatches& matches,
-                                    std::vector<MicroPdf417LineRow>& rows) {
+                                    std::vector<MicroPdf417LineRow>& rows, LineLevels* lineLevels) {
     const double a = degrees * kPi / 180.0;
     const double dx = std::cos(a), dy = std::sin(a);
     const double cx = (box.left + box.right) / 2, cy = (box.top + box.bottom) / 2;
@@ -80,7 +85,8 @@ void MicroPdf417LineScan::ScanAngle(const GrayImage& image, const MicroPdf417Lin
         const size_t count = tLast >= tFirst ? static_cast<size_t>(tLast - tFirst) + 1 : 0;
         if (count < 30) continue;
         if (valueBuffer.size() < count) valueBuffer.resize(count);
-        const std::span<uint8_t> values(valueBuffer.data(), count);
+        std::span<const uint8_t> values(valueBuffer.data(), count);
+        uint8_t* const sampled = valueBuffer.data();
         int32_t threshold = 0;
         // Every point lies in the image, below 2^31: the 32-bit truncation
         // is the one of any wider type, and the offsets are worked out apart
@@ -88,32 +94,74 @@ void MicroPdf417LineScan::ScanAngle(const GrayImage& image, const MicroPdf417Lin
         // on the way, into four histograms of every fourth value (a run of
         // equal values does not wait on its own count), cleared again over
         // the levels met: the counts of OtsuThresholdOfValues, so its level.
+        // A line that is a whole row or column of the picture (the lines at
+        // 0 and 90 degrees) takes the level the scan keeps for it instead,
+        // a row read in place.
         if (offsets32) {
             if (offsets.size() < count) offsets.resize(count);
-            for (size_t k = 0; k < count; ++k) {
+            // Read through a pointer taken once: stores of bytes may alias the vector.
+            int32_t* const offset = offsets.data();
+            size_t first = 0;
+#if defined(__SSE2__)
+            // Four at a time: the same double products and sums, truncated
+            // alike, and y * stride by a 16-bit multiply-add (y and the
+            // stride below 2^15, the high halves 0).
+            if (stride < 32768 && image.Height < 32768) {
+                const __m128d ax = _mm_set1_pd(dx), ay = _mm_set1_pd(dy), bx = _mm_set1_pd(x0), by = _mm_set1_pd(y0);
+                const __m128d four = _mm_set1_pd(4.0);
+                const __m128i rowStep = _mm_set1_epi32(stride);
+                __m128d t01 = _mm_set_pd(tFirst + 1.0, tFirst), t23 = _mm_set_pd(tFirst + 3.0, tFirst + 2.0);
+                for (; first + 4 <= count; first += 4) {
+                    const __m128i x = _mm_unpacklo_epi64(_mm_cvttpd_epi32(_mm_add_pd(bx, _mm_mul_pd(t01, ax))),
+                                                         _mm_cvttpd_epi32(_mm_add_pd(bx, _mm_mul_pd(t23, ax))));
+                    const __m128i y = _mm_unpacklo_epi64(_mm_cvttpd_epi32(_mm_add_pd(by, _mm_mul_pd(t01, ay))),
+                                                         _mm_cvttpd_epi32(_mm_add_pd(by, _mm_mul_pd(t23, ay))));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(offset + first),
+                                     _mm_add_epi32(x, _mm_madd_epi16(y, rowStep)));
+                    t01 = _mm_add_pd(t01, four);
+                    t23 = _mm_add_pd(t23, four);
+                }
+            }
+#endif
+            for (size_t k = first; k < count; ++k) {
                 const double t = tFirst + static_cast<double>(static_cast<int32_t>(k));
-                offsets[k] = static_cast<int32_t>(x0 + t * dx) + static_cast<int32_t>(y0 + t * dy) * stride;
+                offset[k] = static_cast<int32_t>(x0 + t * dx) + static_cast<int32_t>(y0 + t * dy) * stride;
             }
-            size_t k = 0;
-            for (; k + 4 <= count; k += 4) {
-                const uint8_t v0 = pixels[static_cast<uint32_t>(offsets[k])];
-                const uint8_t v1 = pixels[static_cast<uint32_t>(offsets[k + 1])];
-                const uint8_t v2 = pixels[static_cast<uint32_t>(offsets[k + 2])];
-                const uint8_t v3 = pixels[static_cast<uint32_t>(offsets[k + 3])];
-                values[k] = v0;
-                values[k + 1] = v1;
-                values[k + 2] = v2;
-                values[k + 3] = v3;
-                ++levels[0][v0];
-                ++levels[1][v1];
-                ++levels[2][v2];
-                ++levels[3][v3];
-            }
-            for (; k < count; ++k) ++levels[0][values[k] = pixels[static_cast<uint32_t>(offsets[k])]];
+            const auto along = [&](int32_t step) {
+                for (size_t k = 1; k < count; ++k)
+                    if (offset[k] != offset[k - 1] + step) return false;
+                return true;
+            };
+            const bool wholeRow = lineLevels && count == static_cast<size_t>(image.Width) && offset[0] % stride == 0 &&
+                                  along(1);
+            const bool wholeColumn = lineLevels && !wholeRow && count == static_cast<size_t>(image.Height) &&
+                                     offset[0] < stride && along(stride);
             uint8_t lowest = 255, highest = 0;
-            for (const uint8_t v : values) {
-                lowest = std::min(lowest, v);
-                highest = std::max(highest, v);
+            if (wholeRow) {
+                values = std::span<const uint8_t>(pixels + offset[0], count);
+            } else if (wholeColumn) {
+                for (size_t k = 0; k < count; ++k) sampled[k] = pixels[static_cast<uint32_t>(offset[k])];
+            } else {
+                size_t k = 0;
+                for (; k + 4 <= count; k += 4) {
+                    const uint8_t v0 = pixels[static_cast<uint32_t>(offset[k])];
+                    const uint8_t v1 = pixels[static_cast<uint32_t>(offset[k + 1])];
+                    const uint8_t v2 = pixels[static_cast<uint32_t>(offset[k + 2])];
+                    const uint8_t v3 = pixels[static_cast<uint32_t>(offset[k + 3])];
+                    sampled[k] = v0;
+                    sampled[k + 1] = v1;
+                    sampled[k + 2] = v2;
+                    sampled[k + 3] = v3;
+                    ++levels[0][v0];
+                    ++levels[1][v1];
+                    ++levels[2][v2];
+                    ++levels[3][v3];
+                }
+                for (; k < count; ++k) ++levels[0][sampled[k] = pixels[static_cast<uint32_t>(offset[k])]];
+                for (const uint8_t v : values) {
+                    lowest = std::min(lowest, v);
+                    highest = std::max(highest, v);
+                }
             }
             // Neighbours of different values, counted in stretches of 64 until
             // there are enough: any level cuts the line into at most steps + 1
@@ -127,18 +175,26 @@ void MicroPdf417LineScan::ScanAngle(const GrayImage& image, const MicroPdf417Lin
                 steps += part;
             }
             const bool few = steps + 1 < 20;
-            for (int32_t i = lowest; i <= highest; ++i) {
-                const auto at = static_cast<size_t>(i);
-                histogram[at] = int64_t{levels[0][at]} + levels[1][at] + levels[2][at] + levels[3][at];
-                levels[0][at] = levels[1][at] = levels[2][at] = levels[3][at] = 0;
+            if (wholeRow || wholeColumn) {
+                if (few) continue;
+                const int32_t at = offset[0] / stride;
+                threshold = wholeRow ? lineLevels->Row(image, at) : lineLevels->Column(image, offset[0]);
+            } else {
+                // In blocks of four levels from lowest's block on: the counts
+                // beyond lowest .. highest are 0 and their levels never read.
+                for (size_t at = static_cast<size_t>(lowest) & ~size_t{3}; at <= static_cast<size_t>(highest); at += 4)
+                    for (size_t j = at; j < at + 4; ++j) {
+                        histogram[j] = levels[0][j] + levels[1][j] + levels[2][j] + levels[3][j];
+                        levels[0][j] = levels[1][j] = levels[2][j] = levels[3][j] = 0;
+                    }
+                if (few) continue;
+                threshold = OtsuThresholdOfHistogram(histogram, static_cast<int64_t>(count), lowest, highest);
             }
-            if (few) continue;
-            threshold = OtsuThresholdOfHistogram(histogram, static_cast<int64_t>(count), lowest, highest);
         } else {
             for (size_t k = 0; k < count; ++k) {
                 const double t = tFirst + static_cast<double>(k);
-                values[k] = pixels[static_cast<size_t>(x0 + t * dx) +
-                                   static_cast<size_t>(y0 + t * dy) * static_cast<size_t>(stride)];
+                sampled[k] = pixels[static_cast<size_t>(x0 + t * dx) +
+                                    static_cast<size_t>(y0 + t * dy) * static_cast<size_t>(stride)];
             }
             threshold = OtsuThresholdOfValues(values);
         }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "recognition/core/gray_image.hpp"
+#include "recognition/core/scan_threshold.hpp"
 #include "recognition/pdf417/micro_pdf417_line_gate.hpp"
 #include "recognition/pdf417/micro_pdf417_line_reader.hpp"
 
@@ -18,8 +19,10 @@ struct ScanBox {
 
 // Reads the lines at one angle through the box, spaced by `spacing` pixels,
 // in both directions, and appends the rows found; lines that meet no edge
-// along their direction are passed by.
+// along their direction are passed by. Lines that are whole rows or columns
+// of the image take their levels from `levels` when given.
 void ScanAngle(const GrayImage& image, const MicroPdf417LineGate& gate, double degrees, const ScanBox& box,
-               double spacing, MicroPdf417LineMatches& matches, std::vector<MicroPdf417LineRow>& rows);
+               double spacing, MicroPdf417LineMatches& matches, std::vector<MicroPdf417LineRow>& rows,
+               LineLevels* levels = nullptr);
 
 }  // namespace zelkar::recognition::MicroPdf417LineScan

@@ -55,7 +55,7 @@ ResultLog MicroPdf417Reader::Read(GrayImage& image, const std::atomic<bool>* exp
         }
     }
     // Turned, slanted or distorted symbols that no upright rectangle holds.
-    if (results.empty()) results = MicroPdf417LineReader::Read(image, expired);
+    if (results.empty()) results = MicroPdf417LineReader::Read(image, expired, lines);
     return results;
 }
 
