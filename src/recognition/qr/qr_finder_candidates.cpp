@@ -36,9 +36,11 @@ float MeanWidth(const QrHitList& hits) {
 namespace {
 
 // Hands each cluster of hits to `take` in the order of the search (the
-// cluster list may be moved from; its room is reused otherwise).
-template <class Take>
-void ForEachCluster(QrHitList& hits, const HitClusterParams& params, bool useGrid, Take take) {
+// cluster list may be moved from; its room is reused otherwise), until
+// `stopped` says so before a cluster.
+template <class Take, class Stopped = bool (*)()>
+void ForEachCluster(QrHitList& hits, const HitClusterParams& params, bool useGrid, Take take,
+                    Stopped stopped = [] { return false; }) {
     std::optional<SpatialGrid> grid;
     if (useGrid) {
         int32_t extentX = 0, extentY = 0;
@@ -60,6 +62,7 @@ void ForEachCluster(QrHitList& hits, const HitClusterParams& params, bool useGri
     std::vector<size_t> frontier, next;
     for (size_t start = 0; start < hits.size(); ++start) {
         if (hits[start].Assigned) continue;
+        if (stopped()) return;
         hits[start].Assigned = true;
         cluster.assign(1, hits[start]);
         float sum = hits[start].Width, mean = sum;
@@ -157,15 +160,19 @@ namespace {
 // to `take`, in the order of the search: candidates are made for those
 // clusters only, each with its hits in a list of their own size (textures
 // give tens of thousands), the cluster's room reused.
-template <class Take>
-void ForEachCandidate(QrHitList& hits, const HitClusterParams& params, bool shapeChecked, Take take) {
-    ForEachCluster(hits, params, true, [&](const QrHitList& cluster) {
-        if (shapeChecked && !QrFinderPatternFinder::ShapeFits(cluster)) return;
-        auto candidate = std::make_shared<QrFinderPattern>();
-        candidate->Bounds.emplace(QrFinderPatternFinder::BoundsOfHits(cluster));
-        candidate->RowHits.assign(cluster.begin(), cluster.end());
-        take(std::move(candidate));
-    });
+template <class Take, class Stopped = bool (*)()>
+void ForEachCandidate(QrHitList& hits, const HitClusterParams& params, bool shapeChecked, Take take,
+                      Stopped stopped = [] { return false; }) {
+    ForEachCluster(
+        hits, params, true,
+        [&](const QrHitList& cluster) {
+            if (shapeChecked && !QrFinderPatternFinder::ShapeFits(cluster)) return;
+            auto candidate = std::make_shared<QrFinderPattern>();
+            candidate->Bounds.emplace(QrFinderPatternFinder::BoundsOfHits(cluster));
+            candidate->RowHits.assign(cluster.begin(), cluster.end());
+            take(std::move(candidate));
+        },
+        stopped);
 }
 
 }  // namespace
@@ -268,11 +275,14 @@ std::vector<QrFinderPatternPtr> QrFinderPatternFinder::KeepCrossChecked(const st
 std::vector<QrFinderPatternPtr> QrFinderPatternFinder::RowCheckedCandidates(QrHitList hits, const GrayImage& image,
                                                                             const std::atomic<bool>* expired) {
     std::vector<QrFinderPatternPtr> candidates;
-    ForEachCandidate(hits, HitClusterParams{}, true, [&](QrFinderPatternPtr&& candidate) {
-        if (expired && expired->load(std::memory_order_relaxed)) return;
-        RescanRows(*candidate, image, HitClusterParams{});
-        if (PassesRowCheck(*candidate)) candidates.push_back(std::move(candidate));
-    });
+    // Out of time, the clustering stops before the next cluster is made.
+    ForEachCandidate(
+        hits, HitClusterParams{}, true,
+        [&](QrFinderPatternPtr&& candidate) {
+            RescanRows(*candidate, image, HitClusterParams{});
+            if (PassesRowCheck(*candidate)) candidates.push_back(std::move(candidate));
+        },
+        [expired] { return expired && expired->load(std::memory_order_relaxed); });
     return candidates;
 }
 

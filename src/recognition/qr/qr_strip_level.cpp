@@ -1,0 +1,124 @@
+// Otsu levels of the finder search's strips: from a strip's counts, and
+// straight from the gray pixels of a strip, the short ones without a pass
+// over the 256 levels.
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <optional>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "recognition/core/binarizer.hpp"
+#include "recognition/qr/qr_finder_pattern_finder.hpp"
+
+namespace zelkar::recognition {
+
+namespace {
+
+// Otsu's level from the occupied levels (ascending) with the pixel count and
+// level sum up to each. Float sums of whole numbers below 2^24 are exact in
+// any order: the scores equal those of the running float sums, and the
+// splits can be scored apart.
+int32_t BestSplit(const std::array<int32_t, 257>& levels, const std::array<int32_t, 257>& below,
+                  const std::array<int32_t, 257>& sums, int32_t m, int32_t all, int32_t total) {
+    const float sum = static_cast<float>(total);
+    // The last occupied level leaves nothing above it: it splits nothing.
+    const int32_t splits = m - 1;
+    if (splits <= 0) return 0;
+    alignas(16) std::array<float, 256> scores;
+    for (int32_t k = 0; k < splits; ++k) {
+        const int32_t w = below[static_cast<size_t>(k)];
+        const float fw = static_cast<float>(w), rest = static_cast<float>(all - w);
+        const float s = static_cast<float>(sums[static_cast<size_t>(k)]);
+        const float diff = s / fw - (sum - s) / rest;
+        scores[static_cast<size_t>(k)] = (diff * diff) * fw * rest;
+    }
+    // The first split of the highest score above 0 (both sides of every
+    // split hold pixels: the scores are finite and not negative).
+    float best = 0.0f;
+    int32_t k = 0;
+#if defined(__SSE2__)
+    __m128 high = _mm_setzero_ps();
+    for (; k + 4 <= splits; k += 4) high = _mm_max_ps(high, _mm_load_ps(scores.data() + k));
+    alignas(16) std::array<float, 4> lanes;
+    _mm_store_ps(lanes.data(), high);
+    best = std::max(std::max(lanes[0], lanes[1]), std::max(lanes[2], lanes[3]));
+#endif
+    for (; k < splits; ++k) best = std::max(best, scores[static_cast<size_t>(k)]);
+    if (!(best > 0.0f)) return 0;
+    int32_t first = 0;
+    while (scores[static_cast<size_t>(first)] != best) ++first;
+    return levels[static_cast<size_t>(first)];
+}
+
+}  // namespace
+
+int32_t QrFinderPatternFinder::StripLevel(std::span<const int32_t, 256> counts, int32_t lo, int32_t hi) {
+    if (lo < 0 || hi > 255 || hi < lo) return Binarizer::OtsuThresholdOfCounts(counts, lo, hi);
+    // The occupied levels with the pixel count and level sum up to each,
+    // listed without a branch per level.
+    std::array<int32_t, 257> levels, below, sums;
+    int64_t n = 0, total = 0;
+    int32_t m = 0;
+    for (int32_t i = lo; i <= hi; ++i) {
+        const int32_t c = counts[static_cast<size_t>(i)];
+        n += c;
+        total += int64_t{c} * i;
+        levels[static_cast<size_t>(m)] = i;
+        below[static_cast<size_t>(m)] = static_cast<int32_t>(n);
+        sums[static_cast<size_t>(m)] = static_cast<int32_t>(total);
+        m += c != 0;
+    }
+    // Larger strips take the running sums.
+    if (total >= (int64_t{1} << 24) || n > INT32_MAX) return Binarizer::OtsuThresholdOfCounts(counts, lo, hi);
+    return BestSplit(levels, below, sums, m, static_cast<int32_t>(n), static_cast<int32_t>(total));
+}
+
+std::optional<int32_t> QrFinderPatternFinder::ContrastLevel(std::span<const uint8_t> pixels, int32_t smallestRange) {
+    const size_t n = pixels.size();
+    if (n == 0) return std::nullopt;
+    // The extremes first: a strip without contrast is left before counting.
+    uint8_t lo = 255, hi = 0;
+    for (uint8_t v : pixels) {
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    }
+    if (hi - lo < smallestRange) return std::nullopt;
+    if (n > kShortStrip) {
+        std::array<int32_t, 256> counts{};
+        for (uint8_t v : pixels) ++counts[v];
+        return static_cast<uint8_t>(StripLevel(counts, lo, hi));
+    }
+    // A short strip (the cuts and boxes of the candidate checks): counts of
+    // a byte, whose occupied levels are picked sixteen at a time.
+    alignas(16) std::array<uint8_t, 256> counts{};
+    for (uint8_t v : pixels) ++counts[v];
+    std::array<int32_t, 257> levels, below, sums;
+    int32_t m = 0, seen = 0, total = 0;
+    const auto take = [&](int32_t v) {
+        const int32_t c = counts[static_cast<size_t>(v)];
+        seen += c;
+        total += c * v;
+        levels[static_cast<size_t>(m)] = v;
+        below[static_cast<size_t>(m)] = seen;
+        sums[static_cast<size_t>(m)] = total;
+        ++m;
+    };
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (int32_t base = lo & ~15; base <= hi; base += 16) {
+        const __m128i c = _mm_load_si128(reinterpret_cast<const __m128i*>(counts.data() + base));
+        for (uint32_t bits = ~static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(c, zero))) & 0xFFFFu; bits != 0;
+             bits &= bits - 1)
+            take(base + __builtin_ctz(bits));
+    }
+#else
+    for (int32_t v = lo; v <= hi; ++v)
+        if (counts[static_cast<size_t>(v)] != 0) take(v);
+#endif
+    return static_cast<uint8_t>(BestSplit(levels, below, sums, m, static_cast<int32_t>(n), total));
+}
+
+}  // namespace zelkar::recognition
