@@ -52,10 +52,12 @@ void ForEachCluster(QrHitList& hits, const HitClusterParams& params, bool useGri
         grid.emplace(extentX, extentY);
         for (size_t i = 0; i < hits.size(); ++i) grid->Add(static_cast<int32_t>(i), {hits[i].CentreX, hits[i].CentreY});
     }
-    std::vector<int32_t> all;
+    // Without the grid, the hits still free in index order: an assigned hit
+    // leaves the list when it is met, as it would leave a grid cell.
+    std::vector<int32_t> free;
     if (!useGrid) {
-        all.resize(hits.size());
-        for (size_t i = 0; i < hits.size(); ++i) all[i] = static_cast<int32_t>(i);
+        free.resize(hits.size());
+        for (size_t i = 0; i < hits.size(); ++i) free[i] = static_cast<int32_t>(i);
     }
     // Working lists, their room reused from cluster to cluster.
     QrHitList cluster;
@@ -91,7 +93,10 @@ void ForEachCluster(QrHitList& hits, const HitClusterParams& params, bool useGri
                 if (useGrid) {
                     grid->VisitRadius(fc, 2.0 * r, offer);
                 } else {
-                    for (int32_t o : all) offer(o);
+                    size_t kept = 0;
+                    for (size_t i = 0; i < free.size(); ++i)
+                        if (offer(free[i])) free[kept++] = free[i];
+                    free.resize(kept);
                 }
             }
             std::swap(frontier, next);

@@ -113,9 +113,9 @@ const std::vector<RunPatternMatch>& QrFinderPatternFinder::MatchRuns(float toler
     if (runs.empty()) return matches;
     // Without an inner run of one pixel nothing merges (neighbouring runs
     // always differ): the second pass would see the same runs.
-    bool speck = false;
-    for (size_t i = 1; i + 1 < runs.size(); ++i) speck = speck || runs[i].Length <= 1;
-    if (!speck) return matches;
+    if (runs.size() < 3 ||
+        std::none_of(runs.begin() + 1, runs.end() - 1, [](const PixelRun& r) { return r.Length <= 1; }))
+        return matches;
     // A second pass over the runs with one-pixel specks absorbed.
     ScanRunAnalysis::MergeShortRunValues(runs, 255, 1, scratch.Twice);
     std::vector<PixelRun>& merged = scratch.Merged;
@@ -200,7 +200,9 @@ QrHitList QrFinderPatternFinder::ScanColumnsInBox(const GrayImage& image, const 
             if (!local) local = Binarizer::BinarizeLocalMean(ImageOps::Crop(image, clipped), 2);
             const size_t c = static_cast<size_t>(x - clipped.X), w = static_cast<size_t>(local->Width);
             for (size_t y = 0; y < column.size(); ++y) column[y] = local->Pixels[c + y * w];
-            matches = &MatchFinderRuns(std::span<const uint8_t>(column), 0.7f, 0.75f, scratch);
+            // The runs of the binarised column: zero pixels dark, the others light.
+            RunsAtLevel(column, 0, scratch.Runs);
+            matches = &MatchRuns(0.7f, 0.75f, scratch);
         }
         for (const RunPatternMatch& m : *matches)
             hits.push_back(QrFinderRowHit::Make(m.Score, {x, y0 + m.Start}, {x, y0 + m.End}));

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstdint>
 #include <optional>
 
 #if defined(__SSE2__)
@@ -17,21 +18,18 @@ namespace zelkar::recognition {
 
 namespace {
 
-// Otsu's level from the occupied levels (ascending) with the pixel count and
-// level sum up to each. Float sums of whole numbers below 2^24 are exact in
-// any order: the scores equal those of the running float sums, and the
-// splits can be scored apart.
-int32_t BestSplit(const std::array<int32_t, 257>& levels, const std::array<int32_t, 257>& below,
-                  const std::array<int32_t, 257>& sums, int32_t m, int32_t all, int32_t total) {
+// The split of Otsu's level among splits 0 .. splits - 1 given by the pixel
+// count and level sum up to each (-1 for none), scored apart: float sums of
+// whole numbers below 2^24 are exact in any order, so the scores equal those
+// of the running float sums.
+int32_t BestSplit(const int32_t* below, const int32_t* sums, int32_t splits, int32_t all, int32_t total) {
+    if (splits <= 0) return -1;
     const float sum = static_cast<float>(total);
-    // The last occupied level leaves nothing above it: it splits nothing.
-    const int32_t splits = m - 1;
-    if (splits <= 0) return 0;
     alignas(16) std::array<float, 256> scores;
     for (int32_t k = 0; k < splits; ++k) {
-        const int32_t w = below[static_cast<size_t>(k)];
+        const int32_t w = below[k];
         const float fw = static_cast<float>(w), rest = static_cast<float>(all - w);
-        const float s = static_cast<float>(sums[static_cast<size_t>(k)]);
+        const float s = static_cast<float>(sums[k]);
         const float diff = s / fw - (sum - s) / rest;
         scores[static_cast<size_t>(k)] = (diff * diff) * fw * rest;
     }
@@ -47,10 +45,16 @@ int32_t BestSplit(const std::array<int32_t, 257>& levels, const std::array<int32
     best = std::max(std::max(lanes[0], lanes[1]), std::max(lanes[2], lanes[3]));
 #endif
     for (; k < splits; ++k) best = std::max(best, scores[static_cast<size_t>(k)]);
-    if (!(best > 0.0f)) return 0;
+    if (!(best > 0.0f)) return -1;
     int32_t first = 0;
+#if defined(__SSE2__)
+    const __m128 wanted = _mm_set1_ps(best);
+    for (; first + 4 <= splits; first += 4)
+        if (const int found = _mm_movemask_ps(_mm_cmpeq_ps(_mm_load_ps(scores.data() + first), wanted)); found != 0)
+            return first + __builtin_ctz(static_cast<uint32_t>(found));
+#endif
     while (scores[static_cast<size_t>(first)] != best) ++first;
-    return levels[static_cast<size_t>(first)];
+    return first;
 }
 
 }  // namespace
@@ -73,7 +77,9 @@ int32_t QrFinderPatternFinder::StripLevel(std::span<const int32_t, 256> counts, 
     }
     // Larger strips take the running sums.
     if (total >= (int64_t{1} << 24) || n > INT32_MAX) return Binarizer::OtsuThresholdOfCounts(counts, lo, hi);
-    return BestSplit(levels, below, sums, m, static_cast<int32_t>(n), static_cast<int32_t>(total));
+    // The last occupied level leaves nothing above it: it splits nothing.
+    const int32_t k = BestSplit(below.data(), sums.data(), m - 1, static_cast<int32_t>(n), static_cast<int32_t>(total));
+    return k < 0 ? 0 : levels[static_cast<size_t>(k)];
 }
 
 std::optional<int32_t> QrFinderPatternFinder::ContrastLevel(std::span<const uint8_t> pixels, int32_t smallestRange) {
@@ -94,7 +100,15 @@ std::optional<int32_t> QrFinderPatternFinder::ContrastLevel(std::span<const uint
     // A short strip (the cuts and boxes of the candidate checks): counts of
     // a byte, whose occupied levels are picked sixteen at a time.
     alignas(16) std::array<uint8_t, 256> counts{};
-    for (uint8_t v : pixels) ++counts[v];
+    const uint8_t* p = pixels.data();
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        ++counts[p[i]];
+        ++counts[p[i + 1]];
+        ++counts[p[i + 2]];
+        ++counts[p[i + 3]];
+    }
+    for (; i < n; ++i) ++counts[p[i]];
     std::array<int32_t, 257> levels, below, sums;
     int32_t m = 0, seen = 0, total = 0;
     const auto take = [&](int32_t v) {
@@ -118,7 +132,8 @@ std::optional<int32_t> QrFinderPatternFinder::ContrastLevel(std::span<const uint
     for (int32_t v = lo; v <= hi; ++v)
         if (counts[static_cast<size_t>(v)] != 0) take(v);
 #endif
-    return static_cast<uint8_t>(BestSplit(levels, below, sums, m, static_cast<int32_t>(n), total));
+    const int32_t k = BestSplit(below.data(), sums.data(), m - 1, static_cast<int32_t>(n), total);
+    return static_cast<uint8_t>(k < 0 ? 0 : levels[static_cast<size_t>(k)]);
 }
 
 }  // namespace zelkar::recognition
