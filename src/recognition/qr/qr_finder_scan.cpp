@@ -76,12 +76,17 @@ void MatchTemplate(const std::vector<PixelRun>& runs, float tolerance, float qua
     matches.clear();
     const RatioBounds bounds(tolerance);
     const int32_t n = static_cast<int32_t>(runs.size());
-    for (int32_t i = 2; i < n && n - i >= 3; ++i) {
+    for (int32_t i = 2; i < n && n - i >= 3;) {
         const PixelRun& core = runs[static_cast<size_t>(i)];
-        if (core.Colour != 0 || core.Length < 3) continue;
-        if (!bounds.MayMatch(&runs[static_cast<size_t>(i) - 2])) continue;
-        if (auto m = ScanRunAnalysis::MatchRunPattern(runs, i - 2, kTemplate, 7.0f, tolerance, quality))
-            matches.push_back(*m);
+        if (core.Colour != 0) {
+            ++i;
+            continue;
+        }
+        if (core.Length >= 3 && bounds.MayMatch(&runs[static_cast<size_t>(i) - 2]))
+            if (auto m = ScanRunAnalysis::MatchRunPattern(runs, i - 2, kTemplate, 7.0f, tolerance, quality))
+                matches.push_back(*m);
+        // The light run after a dark one is no core.
+        i += runs[static_cast<size_t>(i) + 1].Colour != 0 ? 2 : 1;
     }
 }
 

@@ -57,6 +57,44 @@ int32_t BestSplit(const int32_t* below, const int32_t* sums, int32_t splits, int
     return first;
 }
 
+// The darkest and the lightest pixel, sixteen at a time where SSE2 is there
+// (the last sixteen may overlap the ones before).
+void Extremes(std::span<const uint8_t> pixels, uint8_t& lo, uint8_t& hi) {
+    const size_t n = pixels.size();
+    const uint8_t* p = pixels.data();
+#if defined(__SSE2__)
+    if (n >= 16) {
+        __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), high = low;
+        size_t i = 16;
+        for (; i + 16 <= n; i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            low = _mm_min_epu8(low, v);
+            high = _mm_max_epu8(high, v);
+        }
+        if (i < n) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 16));
+            low = _mm_min_epu8(low, v);
+            high = _mm_max_epu8(high, v);
+        }
+        low = _mm_min_epu8(low, _mm_srli_si128(low, 8));
+        high = _mm_max_epu8(high, _mm_srli_si128(high, 8));
+        low = _mm_min_epu8(low, _mm_srli_si128(low, 4));
+        high = _mm_max_epu8(high, _mm_srli_si128(high, 4));
+        low = _mm_min_epu8(low, _mm_srli_si128(low, 2));
+        high = _mm_max_epu8(high, _mm_srli_si128(high, 2));
+        low = _mm_min_epu8(low, _mm_srli_si128(low, 1));
+        high = _mm_max_epu8(high, _mm_srli_si128(high, 1));
+        lo = static_cast<uint8_t>(_mm_cvtsi128_si32(low));
+        hi = static_cast<uint8_t>(_mm_cvtsi128_si32(high));
+        return;
+    }
+#endif
+    for (size_t i = 0; i < n; ++i) {
+        lo = std::min(lo, p[i]);
+        hi = std::max(hi, p[i]);
+    }
+}
+
 }  // namespace
 
 int32_t QrFinderPatternFinder::StripLevel(std::span<const int32_t, 256> counts, int32_t lo, int32_t hi) {
@@ -87,10 +125,7 @@ std::optional<int32_t> QrFinderPatternFinder::ContrastLevel(std::span<const uint
     if (n == 0) return std::nullopt;
     // The extremes first: a strip without contrast is left before counting.
     uint8_t lo = 255, hi = 0;
-    for (uint8_t v : pixels) {
-        lo = std::min(lo, v);
-        hi = std::max(hi, v);
-    }
+    Extremes(pixels, lo, hi);
     if (hi - lo < smallestRange) return std::nullopt;
     if (n > kShortStrip) {
         std::array<int32_t, 256> counts{};
