@@ -89,9 +89,11 @@ void ForEachCluster(QrHitList& hits, const HitClusterParams& params, bool useGri
                     next.push_back(static_cast<size_t>(o));
                     return false;
                 };
-                // Assigned hits leave the grid's cells as they are met.
+                // Assigned hits leave the grid's cells as they are met. Only
+                // hits within r of the hit join (r is fixed for its visit):
+                // the cells within reach of r hold all of them.
                 if (useGrid) {
-                    grid->VisitRadius(fc, 2.0 * r, offer);
+                    grid->VisitRadius(fc, r, offer);
                 } else {
                     size_t kept = 0;
                     for (size_t i = 0; i < free.size(); ++i)
