@@ -2,6 +2,8 @@
 // matched against the 1:1:3:1:1 template.
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <utility>
 
 #include "recognition/core/binarizer.hpp"
 #include "recognition/core/geometry_2d.hpp"
@@ -174,8 +176,14 @@ QrHitList QrFinderPatternFinder::ScanRowsInBox(const GrayImage& image, const Rec
     ImageOps::CheckedPixelCount(image);
     // Candidates are many and their boxes small: the buffers are kept by the thread.
     thread_local QrStripScratch scratch;
+    const std::vector<RunPatternMatch>* matches = nullptr;
     for (int32_t y = r.Y; y < r.Y + r.Height; ++y) {
-        for (const RunPatternMatch& m : MatchStrip(Row(image, y, r.X, r.X + r.Width), 0.8f, 0.65f, scratch))
+        const std::span<const uint8_t> strip = Row(image, y, r.X, r.X + r.Width);
+        // A strip of the same pixels as the one above has its matches (the
+        // rows of enlarged and drawn pictures repeat).
+        if (!matches || std::memcmp(strip.data(), strip.data() - image.Width, strip.size()) != 0)
+            matches = &MatchStrip(strip, 0.8f, 0.65f, scratch);
+        for (const RunPatternMatch& m : *matches)
             hits.push_back(QrFinderRowHit::Make(m.Score, {r.X + m.Start, y}, {r.X + m.End, y}));
     }
     return hits;
@@ -192,21 +200,37 @@ QrHitList QrFinderPatternFinder::ScanColumnsInBox(const GrayImage& image, const 
     thread_local QrStripScratch scratch;
     ImageOps::CheckedPixelCount(image);
     const size_t stride = static_cast<size_t>(image.Width);
-    std::vector<uint8_t> column(static_cast<size_t>(clipped.Height));
+    const size_t n = static_cast<size_t>(clipped.Height);
+    std::vector<uint8_t> column(n), before(n), binarised(n);
+    // What the column before gave at its own level: a column of the same
+    // pixels gives the same (the columns of enlarged and drawn pictures
+    // repeat); its matches stay in the scratch buffers unless it was read
+    // again in the crop.
+    bool repeat = false, contrast = false, plain = false;
     for (int32_t x = clipped.X; x < clipped.X + clipped.Width; ++x) {
         const uint8_t* at = image.Pixels.data() + static_cast<size_t>(x) + static_cast<size_t>(clipped.Y) * stride;
-        for (size_t y = 0; y < column.size(); ++y) column[y] = at[y * stride];
-        const auto t = ContrastLevel(column, kSmallestRange);
-        if (!t) continue;
-        RunsAtLevel(column, *t, scratch.Runs);
-        const std::vector<RunPatternMatch>* matches = &MatchRuns(0.7f, 0.75f, scratch);
-        int32_t y0 = clipped.Y;
-        if (matches->empty()) {
+        for (size_t y = 0; y < n; ++y) column[y] = at[y * stride];
+        repeat = repeat && column == before;
+        const std::vector<RunPatternMatch>* matches = &scratch.Matches;
+        if (!repeat) {
+            const auto t = ContrastLevel(column, kSmallestRange);
+            contrast = t.has_value();
+            if (contrast) {
+                RunsAtLevel(column, *t, scratch.Runs);
+                matches = &MatchRuns(0.7f, 0.75f, scratch);
+            }
+            plain = contrast && !matches->empty();
+        }
+        std::swap(column, before);
+        repeat = true;
+        if (!contrast) continue;
+        const int32_t y0 = clipped.Y;
+        if (!plain) {
             if (!local) local = Binarizer::BinarizeLocalMean(ImageOps::Crop(image, clipped), 2);
             const size_t c = static_cast<size_t>(x - clipped.X), w = static_cast<size_t>(local->Width);
-            for (size_t y = 0; y < column.size(); ++y) column[y] = local->Pixels[c + y * w];
+            for (size_t y = 0; y < n; ++y) binarised[y] = local->Pixels[c + y * w];
             // The runs of the binarised column: zero pixels dark, the others light.
-            RunsAtLevel(column, 0, scratch.Runs);
+            RunsAtLevel(binarised, 0, scratch.Runs);
             matches = &MatchRuns(0.7f, 0.75f, scratch);
         }
         for (const RunPatternMatch& m : *matches)
