@@ -181,7 +181,8 @@ QrHitList QrFinderPatternFinder::ScanRowsInBox(const GrayImage& image, const Rec
         const std::span<const uint8_t> strip = Row(image, y, r.X, r.X + r.Width);
         // A strip of the same pixels as the one above has its matches (the
         // rows of enlarged and drawn pictures repeat).
-        if (!matches || std::memcmp(strip.data(), strip.data() - image.Width, strip.size()) != 0)
+        const uint8_t* above = strip.data() - image.Width;
+        if (!matches || strip[0] != above[0] || std::memcmp(strip.data(), above, strip.size()) != 0)
             matches = &MatchStrip(strip, 0.8f, 0.65f, scratch);
         for (const RunPatternMatch& m : *matches)
             hits.push_back(QrFinderRowHit::Make(m.Score, {r.X + m.Start, y}, {r.X + m.End, y}));
@@ -210,7 +211,7 @@ QrHitList QrFinderPatternFinder::ScanColumnsInBox(const GrayImage& image, const 
     for (int32_t x = clipped.X; x < clipped.X + clipped.Width; ++x) {
         const uint8_t* at = image.Pixels.data() + static_cast<size_t>(x) + static_cast<size_t>(clipped.Y) * stride;
         for (size_t y = 0; y < n; ++y) column[y] = at[y * stride];
-        repeat = repeat && column == before;
+        repeat = repeat && column[0] == before[0] && column == before;
         const std::vector<RunPatternMatch>* matches = &scratch.Matches;
         if (!repeat) {
             const auto t = ContrastLevel(column, kSmallestRange);
