@@ -36,9 +36,11 @@ float MeanWidth(const QrHitList& hits) {
 namespace {
 
 // Hands each cluster of hits to `take` in the order of the search (the
-// cluster list may be moved from; its room is reused otherwise).
-template <class Take>
-void ForEachCluster(QrHitList& hits, const HitClusterParams& params, bool useGrid, Take take) {
+// cluster list may be moved from; its room is reused otherwise), until
+// `stopped` says so before a cluster.
+template <class Take, class Stopped = bool (*)()>
+void ForEachCluster(QrHitList& hits, const HitClusterParams& params, bool useGrid, Take take,
+                    Stopped stopped = [] { return false; }) {
     std::optional<SpatialGrid> grid;
     if (useGrid) {
         int32_t extentX = 0, extentY = 0;
@@ -50,16 +52,19 @@ void ForEachCluster(QrHitList& hits, const HitClusterParams& params, bool useGri
         grid.emplace(extentX, extentY);
         for (size_t i = 0; i < hits.size(); ++i) grid->Add(static_cast<int32_t>(i), {hits[i].CentreX, hits[i].CentreY});
     }
-    std::vector<int32_t> all;
+    // Without the grid, the hits still free in index order: an assigned hit
+    // leaves the list when it is met, as it would leave a grid cell.
+    std::vector<int32_t> free;
     if (!useGrid) {
-        all.resize(hits.size());
-        for (size_t i = 0; i < hits.size(); ++i) all[i] = static_cast<int32_t>(i);
+        free.resize(hits.size());
+        for (size_t i = 0; i < hits.size(); ++i) free[i] = static_cast<int32_t>(i);
     }
     // Working lists, their room reused from cluster to cluster.
     QrHitList cluster;
     std::vector<size_t> frontier, next;
     for (size_t start = 0; start < hits.size(); ++start) {
         if (hits[start].Assigned) continue;
+        if (stopped()) return;
         hits[start].Assigned = true;
         cluster.assign(1, hits[start]);
         float sum = hits[start].Width, mean = sum;
@@ -84,11 +89,16 @@ void ForEachCluster(QrHitList& hits, const HitClusterParams& params, bool useGri
                     next.push_back(static_cast<size_t>(o));
                     return false;
                 };
-                // Assigned hits leave the grid's cells as they are met.
+                // Assigned hits leave the grid's cells as they are met. Only
+                // hits within r of the hit join (r is fixed for its visit):
+                // the cells within reach of r hold all of them.
                 if (useGrid) {
-                    grid->VisitRadius(fc, 2.0 * r, offer);
+                    grid->VisitRadius(fc, r, offer);
                 } else {
-                    for (int32_t o : all) offer(o);
+                    size_t kept = 0;
+                    for (size_t i = 0; i < free.size(); ++i)
+                        if (offer(free[i])) free[kept++] = free[i];
+                    free.resize(kept);
                 }
             }
             std::swap(frontier, next);
@@ -157,15 +167,19 @@ namespace {
 // to `take`, in the order of the search: candidates are made for those
 // clusters only, each with its hits in a list of their own size (textures
 // give tens of thousands), the cluster's room reused.
-template <class Take>
-void ForEachCandidate(QrHitList& hits, const HitClusterParams& params, bool shapeChecked, Take take) {
-    ForEachCluster(hits, params, true, [&](const QrHitList& cluster) {
-        if (shapeChecked && !QrFinderPatternFinder::ShapeFits(cluster)) return;
-        auto candidate = std::make_shared<QrFinderPattern>();
-        candidate->Bounds.emplace(QrFinderPatternFinder::BoundsOfHits(cluster));
-        candidate->RowHits.assign(cluster.begin(), cluster.end());
-        take(std::move(candidate));
-    });
+template <class Take, class Stopped = bool (*)()>
+void ForEachCandidate(QrHitList& hits, const HitClusterParams& params, bool shapeChecked, Take take,
+                      Stopped stopped = [] { return false; }) {
+    ForEachCluster(
+        hits, params, true,
+        [&](const QrHitList& cluster) {
+            if (shapeChecked && !QrFinderPatternFinder::ShapeFits(cluster)) return;
+            auto candidate = std::make_shared<QrFinderPattern>();
+            candidate->Bounds.emplace(QrFinderPatternFinder::BoundsOfHits(cluster));
+            candidate->RowHits.assign(cluster.begin(), cluster.end());
+            take(std::move(candidate));
+        },
+        stopped);
 }
 
 }  // namespace
@@ -268,11 +282,14 @@ std::vector<QrFinderPatternPtr> QrFinderPatternFinder::KeepCrossChecked(const st
 std::vector<QrFinderPatternPtr> QrFinderPatternFinder::RowCheckedCandidates(QrHitList hits, const GrayImage& image,
                                                                             const std::atomic<bool>* expired) {
     std::vector<QrFinderPatternPtr> candidates;
-    ForEachCandidate(hits, HitClusterParams{}, true, [&](QrFinderPatternPtr&& candidate) {
-        if (expired && expired->load(std::memory_order_relaxed)) return;
-        RescanRows(*candidate, image, HitClusterParams{});
-        if (PassesRowCheck(*candidate)) candidates.push_back(std::move(candidate));
-    });
+    // Out of time, the clustering stops before the next cluster is made.
+    ForEachCandidate(
+        hits, HitClusterParams{}, true,
+        [&](QrFinderPatternPtr&& candidate) {
+            RescanRows(*candidate, image, HitClusterParams{});
+            if (PassesRowCheck(*candidate)) candidates.push_back(std::move(candidate));
+        },
+        [expired] { return expired && expired->load(std::memory_order_relaxed); });
     return candidates;
 }
 

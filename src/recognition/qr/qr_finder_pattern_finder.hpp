@@ -56,6 +56,10 @@ struct QrFinderPatternFinder {
         QrHitList Rows, Segments;
     };
     static RowScanHits ScanRowsAndSegments(const GrayImage& image, int32_t length);
+    // The segment hits not found on their whole row appended to the row hits
+    // (both lists in row order, a row's segment hits apart in their ends, as
+    // ScanRowsAndSegments gives them): a hit is the same by its row and both ends.
+    static void AddSegmentHits(QrHitList& rowHits, const QrHitList& segmentHits);
     // The runs of the pixels binarised at the level (at most the level dark,
     // colour 0; else 255), as RunValuesOfRow gives them.
     // Binarizer::OtsuThresholdOfCounts over the levels lo .. hi (those of a

@@ -2,6 +2,8 @@
 // matched against the 1:1:3:1:1 template.
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <utility>
 
 #include "recognition/core/binarizer.hpp"
 #include "recognition/core/geometry_2d.hpp"
@@ -76,12 +78,17 @@ void MatchTemplate(const std::vector<PixelRun>& runs, float tolerance, float qua
     matches.clear();
     const RatioBounds bounds(tolerance);
     const int32_t n = static_cast<int32_t>(runs.size());
-    for (int32_t i = 2; i < n && n - i >= 3; ++i) {
+    for (int32_t i = 2; i < n && n - i >= 3;) {
         const PixelRun& core = runs[static_cast<size_t>(i)];
-        if (core.Colour != 0 || core.Length < 3) continue;
-        if (!bounds.MayMatch(&runs[static_cast<size_t>(i) - 2])) continue;
-        if (auto m = ScanRunAnalysis::MatchRunPattern(runs, i - 2, kTemplate, 7.0f, tolerance, quality))
-            matches.push_back(*m);
+        if (core.Colour != 0) {
+            ++i;
+            continue;
+        }
+        if (core.Length >= 3 && bounds.MayMatch(&runs[static_cast<size_t>(i) - 2]))
+            if (auto m = ScanRunAnalysis::MatchRunPattern(runs, i - 2, kTemplate, 7.0f, tolerance, quality))
+                matches.push_back(*m);
+        // The light run after a dark one is no core.
+        i += runs[static_cast<size_t>(i) + 1].Colour != 0 ? 2 : 1;
     }
 }
 
@@ -113,9 +120,9 @@ const std::vector<RunPatternMatch>& QrFinderPatternFinder::MatchRuns(float toler
     if (runs.empty()) return matches;
     // Without an inner run of one pixel nothing merges (neighbouring runs
     // always differ): the second pass would see the same runs.
-    bool speck = false;
-    for (size_t i = 1; i + 1 < runs.size(); ++i) speck = speck || runs[i].Length <= 1;
-    if (!speck) return matches;
+    if (runs.size() < 3 ||
+        std::none_of(runs.begin() + 1, runs.end() - 1, [](const PixelRun& r) { return r.Length <= 1; }))
+        return matches;
     // A second pass over the runs with one-pixel specks absorbed.
     ScanRunAnalysis::MergeShortRunValues(runs, 255, 1, scratch.Twice);
     std::vector<PixelRun>& merged = scratch.Merged;
@@ -169,8 +176,15 @@ QrHitList QrFinderPatternFinder::ScanRowsInBox(const GrayImage& image, const Rec
     ImageOps::CheckedPixelCount(image);
     // Candidates are many and their boxes small: the buffers are kept by the thread.
     thread_local QrStripScratch scratch;
+    const std::vector<RunPatternMatch>* matches = nullptr;
     for (int32_t y = r.Y; y < r.Y + r.Height; ++y) {
-        for (const RunPatternMatch& m : MatchStrip(Row(image, y, r.X, r.X + r.Width), 0.8f, 0.65f, scratch))
+        const std::span<const uint8_t> strip = Row(image, y, r.X, r.X + r.Width);
+        // A strip of the same pixels as the one above has its matches (the
+        // rows of enlarged and drawn pictures repeat).
+        const uint8_t* above = strip.data() - image.Width;
+        if (!matches || strip[0] != above[0] || std::memcmp(strip.data(), above, strip.size()) != 0)
+            matches = &MatchStrip(strip, 0.8f, 0.65f, scratch);
+        for (const RunPatternMatch& m : *matches)
             hits.push_back(QrFinderRowHit::Make(m.Score, {r.X + m.Start, y}, {r.X + m.End, y}));
     }
     return hits;
@@ -187,20 +201,38 @@ QrHitList QrFinderPatternFinder::ScanColumnsInBox(const GrayImage& image, const 
     thread_local QrStripScratch scratch;
     ImageOps::CheckedPixelCount(image);
     const size_t stride = static_cast<size_t>(image.Width);
-    std::vector<uint8_t> column(static_cast<size_t>(clipped.Height));
+    const size_t n = static_cast<size_t>(clipped.Height);
+    std::vector<uint8_t> column(n), before(n), binarised(n);
+    // What the column before gave at its own level: a column of the same
+    // pixels gives the same (the columns of enlarged and drawn pictures
+    // repeat); its matches stay in the scratch buffers unless it was read
+    // again in the crop.
+    bool repeat = false, contrast = false, plain = false;
     for (int32_t x = clipped.X; x < clipped.X + clipped.Width; ++x) {
         const uint8_t* at = image.Pixels.data() + static_cast<size_t>(x) + static_cast<size_t>(clipped.Y) * stride;
-        for (size_t y = 0; y < column.size(); ++y) column[y] = at[y * stride];
-        const auto t = ContrastLevel(column, kSmallestRange);
-        if (!t) continue;
-        RunsAtLevel(column, *t, scratch.Runs);
-        const std::vector<RunPatternMatch>* matches = &MatchRuns(0.7f, 0.75f, scratch);
-        int32_t y0 = clipped.Y;
-        if (matches->empty()) {
+        for (size_t y = 0; y < n; ++y) column[y] = at[y * stride];
+        repeat = repeat && column[0] == before[0] && column == before;
+        const std::vector<RunPatternMatch>* matches = &scratch.Matches;
+        if (!repeat) {
+            const auto t = ContrastLevel(column, kSmallestRange);
+            contrast = t.has_value();
+            if (contrast) {
+                RunsAtLevel(column, *t, scratch.Runs);
+                matches = &MatchRuns(0.7f, 0.75f, scratch);
+            }
+            plain = contrast && !matches->empty();
+        }
+        std::swap(column, before);
+        repeat = true;
+        if (!contrast) continue;
+        const int32_t y0 = clipped.Y;
+        if (!plain) {
             if (!local) local = Binarizer::BinarizeLocalMean(ImageOps::Crop(image, clipped), 2);
             const size_t c = static_cast<size_t>(x - clipped.X), w = static_cast<size_t>(local->Width);
-            for (size_t y = 0; y < column.size(); ++y) column[y] = local->Pixels[c + y * w];
-            matches = &MatchFinderRuns(std::span<const uint8_t>(column), 0.7f, 0.75f, scratch);
+            for (size_t y = 0; y < n; ++y) binarised[y] = local->Pixels[c + y * w];
+            // The runs of the binarised column: zero pixels dark, the others light.
+            RunsAtLevel(binarised, 0, scratch.Runs);
+            matches = &MatchRuns(0.7f, 0.75f, scratch);
         }
         for (const RunPatternMatch& m : *matches)
             hits.push_back(QrFinderRowHit::Make(m.Score, {x, y0 + m.Start}, {x, y0 + m.End}));

@@ -1,7 +1,9 @@
 // The finder search from the whole-picture row scan to the finished
 // candidates, in the fixed order of its steps.
-#include <unordered_set>
+#include <algorithm>
+#include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "recognition/qr/qr_finder_pattern_finder.hpp"
 
@@ -21,19 +23,7 @@ std::vector<QrFinderPatternPtr> QrFinderPatternFinder::FindFinderPatterns(const 
     {
         RowScanHits scanned = ScanRowsAndSegments(image, kRowSegment);
         hits = std::move(scanned.Rows);
-        // A segment hit already found on its whole row counts once; the keys
-        // keep this linear on textured pictures with hits on every row. The
-        // segment hits and keys go before the clustering (on textures they
-        // are tens of megabytes).
-        const auto key = [](const QrFinderRowHit& h) {
-            return (static_cast<uint64_t>(static_cast<uint32_t>(h.StartY)) << 40) ^
-                   (static_cast<uint64_t>(static_cast<uint32_t>(h.StartX)) << 20) ^ static_cast<uint32_t>(h.EndX);
-        };
-        std::unordered_set<uint64_t> seen;
-        seen.reserve(hits.size() * 2);
-        for (const QrFinderRowHit& h : hits) seen.insert(key(h));
-        for (const QrFinderRowHit& h : scanned.Segments)
-            if (seen.insert(key(h)).second) hits.push_back(h);
+        AddSegmentHits(hits, scanned.Segments);
     }
     std::vector<QrFinderPatternPtr> candidates = RowCheckedCandidates(std::move(hits), image, expired);
     if (stopped()) return {};
@@ -43,6 +33,35 @@ std::vector<QrFinderPatternPtr> QrFinderPatternFinder::FindFinderPatterns(const 
     candidates = KeepCrossChecked(candidates);
     FinalizePatterns(candidates, image);
     return KeepAxisConsistent(candidates);
+}
+
+// The row hits run through the rows in order: each segment hit is looked up
+// by its exact ends among the row hits of its own row (sorted once for a run
+// of segment hits on one row), in work linear on textured pictures with hits
+// on every row and without a table of every hit.
+void QrFinderPatternFinder::AddSegmentHits(QrHitList& hits, const QrHitList& segments) {
+    const auto ends = [](const QrFinderRowHit& h) {
+        return static_cast<uint64_t>(static_cast<uint32_t>(h.StartX)) << 32 | static_cast<uint32_t>(h.EndX);
+    };
+    // Indexes, not iterators: the list grows.
+    const size_t rows = hits.size();
+    std::vector<uint64_t> onRow;
+    bool started = false;
+    int32_t row = 0;
+    for (const QrFinderRowHit& h : segments) {
+        if (!started || h.StartY != row) {
+            started = true;
+            row = h.StartY;
+            const auto end = hits.begin() + static_cast<ptrdiff_t>(rows);
+            onRow.clear();
+            for (auto it = std::lower_bound(hits.begin(), end, row,
+                                            [](const QrFinderRowHit& r, int32_t y) { return r.StartY < y; });
+                 it != end && it->StartY == row; ++it)
+                onRow.push_back(ends(*it));
+            std::sort(onRow.begin(), onRow.end());
+        }
+        if (!std::binary_search(onRow.begin(), onRow.end(), ends(h))) hits.push_back(h);
+    }
 }
 
 }  // namespace zelkar::recognition

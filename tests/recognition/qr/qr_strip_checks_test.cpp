@@ -1,9 +1,11 @@
 // The quick forms of the finder search's strip checks give what the plain
 // rules give: the strip level of short strips, the run-ratio pre-check
-// before the pattern match, and the grid walk that drops clustered hits.
+// before the pattern match, the grid walk that drops clustered hits, and
+// the lookup of segment hits among the row hits.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <random>
 
 #include "recognition/core/scan_run_analysis.hpp"
@@ -124,6 +126,71 @@ TEST(QrStripChecks, GridVisitsWhatTheQueryListsLessTheDroppedItems) {
         });
         ASSERT_EQ(visited, listed) << query;
     }
+}
+
+QrFinderRowHit RowHit(int32_t y, int32_t x0, int32_t x1) { return QrFinderRowHit::Make(0.9f, {x0, y}, {x1, y}); }
+
+TEST(QrStripChecks, SegmentHitsCountOnceByTheirRowAndBothEnds) {
+    constexpr int32_t kFar = 1 << 20;
+    const struct {
+        const char* what;
+        QrHitList rows, segments;
+        std::vector<bool> kept;
+    } cases[] = {
+        {"the hit of the whole row", {RowHit(3, 10, 40), RowHit(4, 10, 40)}, {RowHit(4, 10, 40)}, {false}},
+        {"the same ends on another row", {RowHit(3, 10, 40)}, {RowHit(2, 10, 40), RowHit(4, 10, 40)}, {true, true}},
+        {"one end off by a pixel", {RowHit(3, 10, 40)}, {RowHit(3, 11, 40), RowHit(3, 10, 41)}, {true, true}},
+        {"no row hits", {}, {RowHit(0, 1, 9), RowHit(7, 1, 9)}, {true, true}},
+        // Hits a million pixels apart, whose row, start and end folded into
+        // one word by shifts and exclusive or would be the same.
+        {"a wide picture, rows apart", {RowHit(0, kFar + 101, kFar + 130)}, {RowHit(1, 100, 130)}, {true}},
+        {"a wide picture, one row", {RowHit(5, 1, 50)}, {RowHit(5, 0, kFar + 50)}, {true}},
+        {"row hits on the rows around", {RowHit(1, 5, 30), RowHit(2, 60, 90), RowHit(2, 5, 30), RowHit(3, 5, 30)},
+         {RowHit(2, 5, 30), RowHit(2, 6, 30), RowHit(2, 60, 90)}, {false, true, false}},
+    };
+    for (const auto& c : cases) {
+        QrHitList hits = c.rows;
+        F::AddSegmentHits(hits, c.segments);
+        QrHitList expected = c.rows;
+        for (size_t i = 0; i < c.segments.size(); ++i)
+            if (c.kept[i]) expected.push_back(c.segments[i]);
+        ASSERT_EQ(hits.size(), expected.size()) << c.what;
+        for (size_t i = 0; i < hits.size(); ++i) {
+            EXPECT_EQ(hits[i].Start(), expected[i].Start()) << c.what;
+            EXPECT_EQ(hits[i].End(), expected[i].End()) << c.what;
+        }
+    }
+    // Dense rows of hits against the plain lookup among every row hit.
+    std::mt19937 random(17);
+    QrHitList rows, segments;
+    for (int32_t y = 0; y < 300; ++y) {
+        for (int n = static_cast<int>(random() % 6); n > 0; --n) {
+            const int32_t x = static_cast<int32_t>(random() % 40);
+            rows.push_back(RowHit(y, x, x + static_cast<int32_t>(random() % 4)));
+        }
+        for (int32_t x = 0; x < 40; x += 1 + static_cast<int32_t>(random() % 3))
+            if (random() % 3 == 0) segments.push_back(RowHit(y, x, x + static_cast<int32_t>(random() % 4)));
+    }
+    std::erase_if(segments, [&, before = std::optional<QrFinderRowHit>{}](const QrFinderRowHit& h) mutable {
+        const bool same = before && before->StartY == h.StartY && before->StartX == h.StartX && before->EndX == h.EndX;
+        before = h;
+        return same;
+    });
+    QrHitList expected = rows;
+    for (const QrFinderRowHit& h : segments)
+        if (std::none_of(rows.begin(), rows.end(), [&](const QrFinderRowHit& r) {
+                return r.StartY == h.StartY && r.StartX == h.StartX && r.EndX == h.EndX;
+            }))
+            expected.push_back(h);
+    QrHitList hits = rows;
+    F::AddSegmentHits(hits, segments);
+    ASSERT_EQ(hits.size(), expected.size());
+    for (size_t i = 0; i < hits.size(); ++i) {
+        EXPECT_EQ(hits[i].Start(), expected[i].Start()) << i;
+        EXPECT_EQ(hits[i].End(), expected[i].End()) << i;
+    }
+    EXPECT_GT(hits.size(), rows.size() + 100);
+    EXPECT_LT(hits.size(), rows.size() + segments.size());
 }
 
 }  // namespace
