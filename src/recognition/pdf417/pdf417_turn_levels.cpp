@@ -18,14 +18,11 @@ bool Pdf417TurnLevels::Fits(const GrayImage& picture) const {
 int32_t Pdf417TurnLevels::Row(const GrayImage& picture, int32_t y) {
     if (!Fits(picture) || y < 0 || y >= picture.Height) return Pdf417RowRuns::Threshold(picture, y);
     // Turned by two quarter turns, row y is the upright row h - 1 - y
-    // reversed; by one, the upright column w - 1 - y; by three, the reversed
-    // row w - 1 - y of one quarter turn.
+    // reversed; by one, the upright column w - 1 - y top to bottom; by three,
+    // the upright column y bottom to top.
     if (turns_ == 0) return levels_->Row(upright_, y);
     if (turns_ == 2) return levels_->Row(upright_, upright_.Height - 1 - y);
-    if (quarter_.size() != static_cast<size_t>(upright_.Width)) quarter_.assign(static_cast<size_t>(upright_.Width), -1);
-    int16_t& level = quarter_[static_cast<size_t>(turns_ == 1 ? y : upright_.Width - 1 - y)];
-    if (level < 0) level = static_cast<int16_t>(Pdf417RowRuns::Threshold(picture, y));
-    return level;
+    return levels_->Column(upright_, turns_ == 1 ? upright_.Width - 1 - y : y);
 }
 
 }  // namespace zelkar::recognition

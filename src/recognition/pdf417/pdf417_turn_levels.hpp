@@ -3,8 +3,8 @@
 // (counterclockwise, as the PDF417 stage turns it). Each turned row holds
 // the pixels of one row or column of the upright picture in some order, so
 // it has that line's Otsu level: the turned pictures take the upright rows'
-// levels (kept in the line levels, which other stages of a scan share), and
-// three quarter turns the levels of one quarter turn.
+// and columns' levels (kept in the line levels, which other stages of a scan
+// share).
 
 #include <cstdint>
 #include <vector>
@@ -33,7 +33,6 @@ private:
     LineLevels own_;
     LineLevels* levels_;
     int32_t turns_ = 0;
-    std::vector<int16_t> quarter_;  // rows of one quarter turn, -1: not yet worked out
 };
 
 }  // namespace zelkar::recognition
