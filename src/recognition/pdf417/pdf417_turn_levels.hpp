@@ -11,6 +11,7 @@
 
 #include "recognition/core/gray_image.hpp"
 #include "recognition/core/scan_threshold.hpp"
+#include "recognition/pdf417/pdf417_turned_picture.hpp"
 
 namespace zelkar::recognition {
 
@@ -27,8 +28,16 @@ public:
     bool Fits(const GrayImage& picture) const;
     // Pdf417RowRuns::Threshold(picture, y) of a picture that fits.
     int32_t Row(const GrayImage& picture, int32_t y);
+    // The same of a half-turned picture whose pixels are not made yet (the
+    // picture it would make, of the source's size and pixel count).
+    int32_t Row(Pdf417TurnedPicture& picture, int32_t y);
 
 private:
+    // Fits of a picture of that size and pixel count.
+    bool Fits(int32_t width, int32_t height, size_t pixelCount) const;
+    // The level of row y of the upright picture turned by the current turns (which it fits).
+    int32_t Kept(int32_t y);
+
     const GrayImage& upright_;
     LineLevels own_;
     LineLevels* levels_;
