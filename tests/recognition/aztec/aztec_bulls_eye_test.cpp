@@ -187,6 +187,34 @@ TEST(AztecBullsEye, RowRunsAreThoseOfThePixelWalk) {
             EXPECT_EQ(image.Runs(a, b, t), walked(a, b, t)) << t << " " << a.X << ".." << b.X;
 }
 
+TEST(AztecBullsEye, WholeRowRunsIntoAReusedListAreTheLinesRuns) {
+    // Every row (and rows beyond the picture, clamped) at fixed thresholds
+    // and at the line's own (-1), one list reused throughout; a short pixel
+    // array (read as 255 past its end) and one-pixel rows and columns.
+    std::mt19937 random(21);
+    const auto picture = [&](int32_t w, int32_t h, size_t cut) {
+        GrayImage g(w, h, 255);
+        for (auto& p : g.Pixels) p = static_cast<uint8_t>(random() % 3 == 0 ? random() % 256 : random() % 2 * 180 + 30);
+        g.Pixels.resize(g.Pixels.size() - cut);
+        return g;
+    };
+    const GrayImage pictures[] = {picture(53, 7, 0), picture(53, 7, 60), picture(1, 6, 0), picture(9, 1, 0)};
+    for (const GrayImage& g : pictures) {
+        AztecScanImage image(g);
+        std::vector<int32_t> runs = {7, 7, 7};
+        for (int32_t y = -2; y <= g.Height + 1; ++y)
+            for (const int32_t t : {-1, 0, 1, 100, 211, 256}) {
+                image.RowRunsOf(y, t, runs);
+                ASSERT_EQ(runs, image.Runs({0, y}, {g.Width - 1, y}, t)) << g.Width << " x " << g.Height << ", row " << y;
+            }
+    }
+    GrayImage empty;
+    AztecScanImage none(empty);
+    std::vector<int32_t> runs = {3};
+    none.RowRunsOf(0, 100, runs);
+    EXPECT_TRUE(runs.empty());
+}
+
 // The one-pass ring test against the plain rule: runs up to ten times the
 // shortest, each within the rounded tolerance of the rings' mean, the rings
 // within it of each other.
