@@ -38,8 +38,9 @@ bool AztecReader::Read(const GrayImage& gray, ResultLog& results, const std::ato
     const int32_t w = image.Width(), h = image.Height();
     std::vector<AztecBullsEyeCandidate> candidates;
     std::vector<AztecRingHit> hits;
+    std::vector<int32_t> runs;  // one row's, reused
     for (int32_t y = 1; y < h && !late(); y += 2) {
-        const std::vector<int32_t> runs = image.Runs({0, y}, {w - 1, y}, image.RowThreshold(y));
+        image.RowRunsOf(y, image.RowThreshold(y), runs);
         FindBullsEyes(runs, 0, {0, y}, {w, y}, candidates, image, &hits);
     }
     if (candidates.empty()) {

@@ -21,18 +21,22 @@ struct CentredRuns {
     int32_t origin = 0;  // coordinate of the segment start
 };
 
-CentredRuns RunsThrough(Point p, bool vertical, int32_t reach, const AztecScanImage& image) {
-    CentredRuns r;
+// Into r, its lists reused; `values` holds the segment's pixels.
+void RunsThrough(Point p, bool vertical, int32_t reach, const AztecScanImage& image, std::vector<uint8_t>& values,
+                 CentredRuns& r) {
+    r.runs.clear();
+    r.starts.clear();
+    r.at = -1;
     const int32_t lo = (vertical ? p.Y : p.X) - reach, hi = (vertical ? p.Y : p.X) + reach;
     r.origin = lo;
-    std::vector<int32_t> values;
+    values.clear();
     int32_t dark = 255, light = 0;
     for (int32_t t = lo; t <= hi; ++t) {
         const int32_t v = vertical ? image.Pixel(p.X, t) : image.Pixel(t, p.Y);
-        values.push_back(v);
+        values.push_back(static_cast<uint8_t>(v));
         dark = std::min(dark, v), light = std::max(light, v);
     }
-    if (light - dark < 16) return r;  // no contrast
+    if (light - dark < 16) return;  // no contrast
     const int32_t threshold = (dark + light + 1) / 2;
     bool previous = false;
     for (size_t i = 0; i < values.size(); ++i) {
@@ -45,10 +49,8 @@ CentredRuns RunsThrough(Point p, bool vertical, int32_t reach, const AztecScanIm
         if (static_cast<int32_t>(i) + lo == (vertical ? p.Y : p.X)) r.at = static_cast<int32_t>(r.runs.size()) - 1;
         previous = d;
     }
-    return r;
 }
 
-// The ring pattern of count runs centred on the run holding p.
 // The ring pattern of count runs centred on the run holding p: the rings'
 // tolerance test, or an even spacing of dark-light pairs (print that spreads
 // or thins the dark rings keeps their spacing).
@@ -89,6 +91,9 @@ void AztecReader::ReadRingHits(const std::vector<AztecRingHit>& hits, const std:
                                AztecScanImage& image, ResultLog& results) {
     constexpr size_t kMaxSamplings = 128;
     std::vector<PointF> tried;
+    // The segments' lists, reused from hit to hit.
+    std::vector<uint8_t> values;
+    CentredRuns column, row;
     for (const AztecRingHit& h : hits) {
         const bool known = std::any_of(read.begin(), read.end(), [&](const AztecBullsEyeCandidate& c) {
             const float reach = 3.0f * std::max(h.Module, c.ModuleEstimate);
@@ -101,10 +106,10 @@ void AztecReader::ReadRingHits(const std::vector<AztecRingHit>& hits, const std:
                       ToInt32Saturating(static_cast<double>(h.Centre.Y) + 0.5)};
         // The column through the centre run shows the rings too; the row
         // through the column's centre run then gives the centre.
-        const CentredRuns column = RunsThrough(p, true, reach, image);
+        RunsThrough(p, true, reach, image, values, column);
         if (!RingsThrough(column, 7)) continue;
         const Point q{p.X, ToInt32Saturating(static_cast<double>(Middle(column)) + 0.5)};
-        const CentredRuns row = RunsThrough(q, false, reach, image);
+        RunsThrough(q, false, reach, image, values, row);
         if (!RingsThrough(row, 7)) continue;
         const PointF centre{Middle(row), static_cast<float>(q.Y)};
         const float near = std::max(1.0f, 0.3f * h.Module);

@@ -106,6 +106,18 @@ std::vector<int32_t> AztecScanImage::Runs(Point a, Point b, int32_t threshold) {
     return runs;
 }
 
+void AztecScanImage::RowRunsOf(int32_t y, int32_t threshold, std::vector<int32_t>& runs) {
+    runs.clear();
+    if (Width() <= 0 || Height() <= 0) return;
+    Point a{0, y}, b{Width() - 1, y};
+    if (threshold < 0) threshold = LineThreshold(a, b);
+    Clamp(a);
+    Clamp(b);
+    RowRuns(std::span<const uint8_t>(pixels_ + static_cast<size_t>(a.Y) * static_cast<size_t>(Width()),
+                                     static_cast<size_t>(Width())),
+            threshold, runs);
+}
+
 std::vector<int32_t> AztecScanImage::Runs(Point a, Point b, int32_t threshold, size_t limit) {
     std::vector<int32_t> runs;
     if (Width() <= 0 || Height() <= 0 || limit == 0) return runs;

@@ -49,6 +49,8 @@ public:
     std::vector<int32_t> Runs(Point a, Point b, int32_t threshold);
     // The first `limit` of those runs (all when fewer), the walk ending there.
     std::vector<int32_t> Runs(Point a, Point b, int32_t threshold, size_t limit);
+    // Runs({0, y}, {Width() - 1, y}, threshold) into a reused list.
+    void RowRunsOf(int32_t y, int32_t threshold, std::vector<int32_t>& runs);
     // The runs of pixels of one row, left to right, into a reused list.
     static void RowRuns(std::span<const uint8_t> pixels, int32_t threshold, std::vector<int32_t>& runs);
     // The number of runs along the line at the threshold, stopping early

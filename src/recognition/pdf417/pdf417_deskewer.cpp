@@ -25,8 +25,12 @@ struct Bar {
     std::vector<Point> points;
 };
 
-// Long thin dark components of a binarised picture (0 dark).
-std::vector<Bar> FindBars(const GrayImage& binary) {
+// Whether bars of these extreme directions lie in more than one bundle.
+bool SpreadTooWide(double lo, double hi) { return (hi - lo) * 180 / kPi > kBundleSpread; }
+
+// Long thin dark components of a binarised picture (0 dark); none as soon
+// as the bars found lie in more than one bundle (more bars only widen it).
+std::optional<std::vector<Bar>> FindBars(const GrayImage& binary) {
     SByteGrid marks(binary.Width, binary.Height);
     if (binary.Pixels.size() >= marks.Cells.size()) {
         // The grid's cells in the picture's order: one pass over the pixels.
@@ -36,6 +40,7 @@ std::vector<Bar> FindBars(const GrayImage& binary) {
             for (int32_t x = 0; x < binary.Width; ++x) marks.At(x, y) = binary.GetPixel(x, y) == 0 ? 0 : 1;
     }
     std::vector<Bar> bars;
+    double lo = 0, hi = 0;
     // One seed and one point list for every component (a textured picture
     // has thousands); a bar takes its points along.
     std::vector<Point> seed(1), points;
@@ -72,6 +77,9 @@ std::vector<Bar> FindBars(const GrayImage& binary) {
             // Direction of the major axis, measured from the vertical.
             const double theta = 0.5 * std::atan2(2 * sxy, syy - sxx);
             if (std::abs(theta) > kPi / 4) continue;  // rows of a PDF417 symbol run across
+            lo = bars.empty() ? theta : std::min(lo, theta);
+            hi = bars.empty() ? theta : std::max(hi, theta);
+            if (SpreadTooWide(lo, hi)) return std::nullopt;
             bars.push_back({theta, std::move(points)});
         }
     return bars;
@@ -82,15 +90,16 @@ std::vector<Bar> FindBars(const GrayImage& binary) {
 float Pdf417Deskewer::MeasureEdgeAngle(const GrayImage& image, std::optional<std::array<Point, 4>>& region) {
     region.reset();
     const GrayImage binary = Binarizer::BinarizeLocalMean(image, 5);
-    const std::vector<Bar> bars = FindBars(binary);
-    if (bars.empty()) return 0;
+    const std::optional<std::vector<Bar>> found = FindBars(binary);
+    if (!found || found->empty()) return 0;
+    const std::vector<Bar>& bars = *found;
     double lo = bars.front().angle, hi = lo, sum = 0;
     for (const Bar& b : bars) {
         lo = std::min(lo, b.angle);
         hi = std::max(hi, b.angle);
         sum += b.angle;
     }
-    if ((hi - lo) * 180 / kPi > kBundleSpread) return 0;  // more than one bundle
+    if (SpreadTooWide(lo, hi)) return 0;  // more than one bundle
     const double theta = sum / static_cast<double>(bars.size());
     // u along the bars (downward), v across them (rightward).
     const double ux = std::sin(theta), uy = std::cos(theta);

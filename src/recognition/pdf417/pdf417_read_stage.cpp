@@ -6,6 +6,7 @@
 #include "recognition/core/image_ops.hpp"
 #include "recognition/core/light_flattening.hpp"
 #include "recognition/pdf417/pdf417_symbol_reader.hpp"
+#include "recognition/pdf417/pdf417_turned_picture.hpp"
 #include "symbology/bar_code_read_type.hpp"
 
 namespace zelkar::recognition {
@@ -41,23 +42,22 @@ ResultLog Pdf417ReadStage::ReadSymbols(GrayImage& image, const std::atomic<bool>
     // The rows are read left to right: a symbol turned by 180, 90 or 270
     // degrees is read on the picture turned back, its corners mapped back.
     // Two quarter turns of a row-major image reverse its pixel order, so one
-    // turned picture at a time serves all three.
+    // quarter turn serves all three; a half-turned row is a row read the
+    // other way, the reversed pixels made only for candidates to read.
     // Each turned picture holds the same pixels in another order, so the
     // whole picture's threshold, once worked out, is every turn's.
-    GrayImage turned(image.Width, image.Height, std::vector<uint8_t>(image.Pixels.rbegin(), image.Pixels.rend()));
-    turned.CachedThreshold = image.CachedThreshold;
+    uint8_t threshold = image.CachedThreshold;
+    GrayImage quarter;
     for (const int32_t turns : {2, 1, 3}) {
         if (stopped()) return results;
         if (turns == 1) {
-            const uint8_t threshold = turned.CachedThreshold;
-            turned = GrayImage();
-            turned = ImageOps::Rotate90(image);
-            turned.CachedThreshold = threshold;
-        } else if (turns == 3) {
-            std::reverse(turned.Pixels.begin(), turned.Pixels.end());
+            quarter = ImageOps::Rotate90(image);
+            quarter.CachedThreshold = threshold;
         }
+        Pdf417TurnedPicture turned(turns == 2 ? image : quarter, turns != 1, threshold);
         rowLevels.SetTurns(turns);
         Pdf417SymbolReader::Read(turned, results, &rowLevels);
+        if (turned.KnownThreshold() != 0) threshold = turned.KnownThreshold();
         if (results.empty()) continue;
         // The symbol stands turned clockwise by the quarter turns that straightened it.
         for (auto& result : results) {

@@ -92,11 +92,47 @@ bool CannotRoundToStart(std::span<const int32_t> r, int64_t total) {
     return !proportion;
 }
 
+// Whether the eight runs (summed to total) pass the matcher's proportion
+// test of a start pattern.
+bool StartProportions(std::span<const int32_t> r, int64_t total) {
+    if (!(total / 2 <= r[0] && r[0] <= (10 * total) / 17)) return false;
+    for (size_t i = 1; i < 7; ++i)
+        if (!(r[i] < r[7])) return false;
+    return true;
+}
+
+// Whether some rounding of the eight runs may give the start widths. A
+// rounding step of a width r with carry c takes w modules and carries
+// c + 17 r - w * total on, always above -2 and below 1 totals. So when the
+// widths come out 8 1 1 1 1 1 1 3 (and a key of widths in that range and
+// summing to 17 or 18 is the start key for those widths only), the carry
+// after the first k runs forward, or the last k backward, is 17 times their
+// sum less total times the modules of the start pattern there, within that
+// range for every k.
+bool CarriesAllowStart(std::span<const int32_t> r, int64_t total) {
+    static constexpr int64_t kLeading[7] = {8, 9, 10, 11, 12, 13, 14};   // modules of the first k elements
+    static constexpr int64_t kTrailing[7] = {3, 4, 5, 6, 7, 8, 9};       // of the last k
+    const auto within = [&](int64_t carry) { return carry > -2 * total && carry < total; };
+    bool forward = true, backward = true;
+    int64_t leading = 0, trailing = 0;
+    for (size_t k = 0; k < 7 && (forward || backward); ++k) {
+        leading += r[k];
+        trailing += r[7 - k];
+        forward = forward && within(17 * leading - total * kLeading[k]);
+        backward = backward && within(17 * trailing - total * kTrailing[k]);
+    }
+    return forward || backward;
+}
+
 // The window's first run as the first bar of a start pattern, the window
 // past the proportion test; -1 when it is none.
 float MatchedStart(std::span<const int32_t> runs, int32_t index, int64_t total, bool tight) {
     const int64_t first = runs[static_cast<size_t>(index)];
-    if (CannotRoundToStart(runs.subspan(static_cast<size_t>(index), 8), total)) return -1;
+    const auto window = runs.subspan(static_cast<size_t>(index), 8);
+    if (CannotRoundToStart(window, total)) return -1;
+    // The matcher answers the start pattern for its proportions or for a
+    // rounding to the start widths; neither possible, it is not run.
+    if (!StartProportions(window, total) && !CarriesAllowStart(window, total)) return -1;
     const int32_t v = Pdf417PatternMatcher::Create(runs, PatternDictionaries().start, index,
                                                    Pdf417SymbolReader::PatternDescriptors()[0])
                           .Match(Pdf417MatchKind::Start);

@@ -39,14 +39,24 @@ const std::array<int32_t, 9>& Pdf417SymbolReader::EcCodewordCounts() {
 }
 
 void Pdf417SymbolReader::Read(GrayImage& image, ResultLog& results, Pdf417TurnLevels* levels) {
+    Pdf417TurnedPicture picture(image, false);
+    Read(picture, results, levels);
+}
+
+void Pdf417SymbolReader::Read(Pdf417TurnedPicture& picture, ResultLog& results, Pdf417TurnLevels* levels) {
     try {
-        FindAndDecode(image, results, levels);
+        FindAndDecode(picture, results, levels);
     } catch (const std::exception&) {
         // The results found so far stay.
     }
 }
 
 void Pdf417SymbolReader::FindAndDecode(GrayImage& image, ResultLog& results, Pdf417TurnLevels* levels) {
+    Pdf417TurnedPicture picture(image, false);
+    FindAndDecode(picture, results, levels);
+}
+
+void Pdf417SymbolReader::FindAndDecode(Pdf417TurnedPicture& picture, ResultLog& results, Pdf417TurnLevels* levels) {
     int32_t step = 2;
     bool hitMode = false;
     int32_t hitCount = 0;
@@ -54,9 +64,10 @@ void Pdf417SymbolReader::FindAndDecode(GrayImage& image, ResultLog& results, Pdf
     std::vector<Pdf417CompactRow> compactRows;
     std::vector<int32_t> runs;
     Pdf417RunPrefix prefix;
-    for (int32_t y = 0; y < image.Height; y += step) {
-        const int32_t t = levels ? levels->Row(image, y) : Pdf417RowRuns::Threshold(image, y);
-        Pdf417RowRuns::Runs(image, y, t, runs);
+    const int32_t height = picture.Height();
+    for (int32_t y = 0; y < height; y += step) {
+        const int32_t t = levels ? levels->Row(picture, y) : Pdf417RowRuns::Threshold(picture.Picture(), y);
+        picture.Runs(y, t, runs);
         if (runs.size() <= 22) continue;
         prefix.Assign(runs);
         const auto count = static_cast<int32_t>(runs.size());
@@ -105,12 +116,13 @@ void Pdf417SymbolReader::FindAndDecode(GrayImage& image, ResultLog& results, Pdf
         }
     }
     const size_t found = results.size();
-    DecodeHits(hits, image, results);
+    // Fewer than two hits make no candidate: the picture is not needed.
+    if (hits.size() >= 2) DecodeHits(hits, picture.Picture(), results);
     if (results.size() == found && tightHits.size() >= static_cast<size_t>(kMinRowHits)) {
         hits.insert(hits.end(), tightHits.begin(), tightHits.end());
         std::stable_sort(hits.begin(), hits.end(),
                          [](const Pdf417RowHit& a, const Pdf417RowHit& b) { return a.Start.Y < b.Start.Y; });
-        DecodeHits(hits, image, results);
+        DecodeHits(hits, picture.Picture(), results);
     }
     // Rows with a start pattern but no stop pattern: a compact symbol.
     if (results.size() == found && compactRows.size() >= 2) Pdf417CompactReader::Decode(std::move(compactRows), results);

@@ -30,6 +30,9 @@ public:
     // row thresholds of a turned picture (none: the rows' own).
     static void Read(GrayImage& image, ResultLog& results, Pdf417TurnLevels* levels = nullptr);
     static void FindAndDecode(GrayImage& image, ResultLog& results, Pdf417TurnLevels* levels = nullptr);
+    // The same on a picture maybe half-turned, its pixels made only for candidates to read.
+    static void Read(Pdf417TurnedPicture& picture, ResultLog& results, Pdf417TurnLevels* levels = nullptr);
+    static void FindAndDecode(Pdf417TurnedPicture& picture, ResultLog& results, Pdf417TurnLevels* levels = nullptr);
     // Groups the row hits into candidates and decodes each of at least three hits.
     static void DecodeHits(const std::vector<Pdf417RowHit>& hits, GrayImage& image, ResultLog& results);
 

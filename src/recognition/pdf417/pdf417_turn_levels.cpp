@@ -8,24 +8,37 @@ Pdf417TurnLevels::Pdf417TurnLevels(const GrayImage& upright, LineLevels* shared)
     : upright_(upright), levels_(shared ? shared : &own_) {}
 
 bool Pdf417TurnLevels::Fits(const GrayImage& picture) const {
+    return Fits(picture.Width, picture.Height, picture.Pixels.size());
+}
+
+bool Pdf417TurnLevels::Fits(int32_t width, int32_t height, size_t pixelCount) const {
     const int32_t w = upright_.Width, h = upright_.Height;
     if (w <= 0 || h <= 0 || turns_ < 0 || turns_ > 3) return false;
     const auto pixels = static_cast<size_t>(w) * static_cast<size_t>(h);
-    if (upright_.Pixels.size() < pixels || picture.Pixels.size() < pixels) return false;
-    return turns_ % 2 == 0 ? picture.Width == w && picture.Height == h : picture.Width == h && picture.Height == w;
+    if (upright_.Pixels.size() < pixels || pixelCount < pixels) return false;
+    return turns_ % 2 == 0 ? width == w && height == h : width == h && height == w;
 }
 
 int32_t Pdf417TurnLevels::Row(const GrayImage& picture, int32_t y) {
     if (!Fits(picture) || y < 0 || y >= picture.Height) return Pdf417RowRuns::Threshold(picture, y);
+    return Kept(y);
+}
+
+int32_t Pdf417TurnLevels::Row(Pdf417TurnedPicture& picture, int32_t y) {
+    if (!picture.Lazy()) return Row(picture.Picture(), y);
+    // The picture it would make has the source's size and pixel count.
+    if (!Fits(picture.Width(), picture.Height(), picture.Source().Pixels.size()) || y < 0 || y >= picture.Height())
+        return Pdf417RowRuns::Threshold(picture.Picture(), y);
+    return Kept(y);
+}
+
+int32_t Pdf417TurnLevels::Kept(int32_t y) {
     // Turned by two quarter turns, row y is the upright row h - 1 - y
-    // reversed; by one, the upright column w - 1 - y; by three, the reversed
-    // row w - 1 - y of one quarter turn.
+    // reversed; by one, the upright column w - 1 - y top to bottom; by three,
+    // the upright column y bottom to top.
     if (turns_ == 0) return levels_->Row(upright_, y);
     if (turns_ == 2) return levels_->Row(upright_, upright_.Height - 1 - y);
-    if (quarter_.size() != static_cast<size_t>(upright_.Width)) quarter_.assign(static_cast<size_t>(upright_.Width), -1);
-    int16_t& level = quarter_[static_cast<size_t>(turns_ == 1 ? y : upright_.Width - 1 - y)];
-    if (level < 0) level = static_cast<int16_t>(Pdf417RowRuns::Threshold(picture, y));
-    return level;
+    return levels_->Column(upright_, turns_ == 1 ? upright_.Width - 1 - y : y);
 }
 
 }  // namespace zelkar::recognition

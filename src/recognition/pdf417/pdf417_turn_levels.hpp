@@ -3,14 +3,15 @@
 // (counterclockwise, as the PDF417 stage turns it). Each turned row holds
 // the pixels of one row or column of the upright picture in some order, so
 // it has that line's Otsu level: the turned pictures take the upright rows'
-// levels (kept in the line levels, which other stages of a scan share), and
-// three quarter turns the levels of one quarter turn.
+// and columns' levels (kept in the line levels, which other stages of a scan
+// share).
 
 #include <cstdint>
 #include <vector>
 
 #include "recognition/core/gray_image.hpp"
 #include "recognition/core/scan_threshold.hpp"
+#include "recognition/pdf417/pdf417_turned_picture.hpp"
 
 namespace zelkar::recognition {
 
@@ -27,13 +28,20 @@ public:
     bool Fits(const GrayImage& picture) const;
     // Pdf417RowRuns::Threshold(picture, y) of a picture that fits.
     int32_t Row(const GrayImage& picture, int32_t y);
+    // The same of a half-turned picture whose pixels are not made yet (the
+    // picture it would make, of the source's size and pixel count).
+    int32_t Row(Pdf417TurnedPicture& picture, int32_t y);
 
 private:
+    // Fits of a picture of that size and pixel count.
+    bool Fits(int32_t width, int32_t height, size_t pixelCount) const;
+    // The level of row y of the upright picture turned by the current turns (which it fits).
+    int32_t Kept(int32_t y);
+
     const GrayImage& upright_;
     LineLevels own_;
     LineLevels* levels_;
     int32_t turns_ = 0;
-    std::vector<int16_t> quarter_;  // rows of one quarter turn, -1: not yet worked out
 };
 
 }  // namespace zelkar::recognition

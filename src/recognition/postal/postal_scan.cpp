@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "recognition/linear/parallel_rows.hpp"
+#include "recognition/core/dark_changes.hpp"
 #include "recognition/postal/postal_reader.hpp"
 #include "recognition/postal/postal_walk.hpp"
 #include "symbology/bar_code_read_type.hpp"
@@ -42,29 +42,43 @@ struct LineSampler {
         }
         return {k, index};
     }
-    // The gray values at At(0) .. At(Length() - 1): straight from the row or
-    // column of a whole pixel array, through the bounds-safe access otherwise.
-    void Values(std::vector<uint8_t>& values) const {
+    // The runs of dark (below t) and light samples At(0) .. At(Length() - 1),
+    // the first of the first sample's class: from the row or column of a
+    // whole pixel array (a line read the other way has its runs reversed),
+    // from the bounds-safe samples in `values` otherwise.
+    void Runs(int32_t t, std::vector<uint8_t>& values, std::vector<int32_t>& runs) const {
         const int32_t n = Length();
-        values.resize(static_cast<size_t>(std::max(n, 0)));
         const size_t w = static_cast<size_t>(std::max(image.Width, 0)), h = static_cast<size_t>(std::max(image.Height, 0));
         if (n <= 0 || image.Pixels.size() < w * h) {
+            values.resize(static_cast<size_t>(std::max(n, 0)));
             for (int32_t k = 0; k < n; ++k) values[static_cast<size_t>(k)] = GrayPixelAccess::GetValueAtPoint(image, At(k));
+            RunsOfSamples(values, t, runs);
             return;
         }
         const auto count = static_cast<size_t>(n);
         const uint8_t* pixels = image.Pixels.data();
         const size_t at = static_cast<size_t>(index);
-        switch (direction) {
-            case Orientation::East: std::copy_n(pixels + at * w, count, values.begin()); break;
-            case Orientation::West: std::reverse_copy(pixels + at * w, pixels + at * w + count, values.begin()); break;
-            case Orientation::South:
-                for (size_t k = 0; k < count; ++k) values[k] = pixels[at + k * w];
-                break;
-            case Orientation::North:
-                for (size_t k = 0; k < count; ++k) values[k] = pixels[at + (count - 1 - k) * w];
-                break;
+        if (direction == Orientation::East || direction == Orientation::West) {
+            RunsOfSamples(std::span<const uint8_t>(pixels + at * w, count), t, runs);
+        } else {
+            values.resize(count);
+            for (size_t k = 0; k < count; ++k) values[k] = pixels[at + k * w];
+            RunsOfSamples(values, t, runs);
         }
+        if (direction == Orientation::West || direction == Orientation::North) std::reverse(runs.begin(), runs.end());
+    }
+
+    // The runs of the samples into a reused list.
+    static void RunsOfSamples(std::span<const uint8_t> samples, int32_t t, std::vector<int32_t>& runs) {
+        runs.clear();
+        if (samples.empty()) return;
+        size_t start = 0;
+        // Below t is at most t - 1 (none for t of 0 or less).
+        ForEachDarkChange(samples, t <= 0 ? -1 : t - 1, [&](size_t i) {
+            runs.push_back(static_cast<int32_t>(i - start));
+            start = i;
+        });
+        runs.push_back(static_cast<int32_t>(samples.size() - start));
     }
 };
 
@@ -107,15 +121,14 @@ std::optional<PostalReading> TryBar(ScanContext& context, Orientation direction,
 
 // The first symbol of one scan line.
 std::optional<PostalReading> FindSymbolOnLine(ScanContext& context, const LineSampler& line, int32_t checkMode,
-                                              std::vector<uint8_t>& values) {
-    line.Values(values);
+                                              std::vector<uint8_t>& values, std::vector<int32_t>& runs) {
     // The line's values are a whole row or column (turned for West and
     // North): its threshold is the scan's for that row or column.
     const bool row = line.direction == Orientation::East || line.direction == Orientation::West;
     const int32_t level =
         row ? context.LineLevels.Row(line.image, line.index) : context.LineLevels.Column(line.image, line.index);
     const int32_t t = std::max(level, kMinimumThreshold);
-    const std::vector<int32_t> runs = ParallelRows::RunsOf(values, t, false);
+    line.Runs(t, values, runs);
     int64_t offset = 0;  // sample index of run i
     for (size_t i = 0; i < runs.size();) {
         const int32_t c = CountSimilarBars(runs, i, kSimilarBars);
@@ -229,7 +242,9 @@ ResultLog PostalReader::DecodeAll(ScanContext& context, int32_t checkMode) {
     };
     constexpr Pass passes[] = {
         {Orientation::East, 2}, {Orientation::West, 4}, {Orientation::South, 4}, {Orientation::North, 4}};
+    // One line's samples and runs, reused from line to line.
     std::vector<uint8_t> values;
+    std::vector<int32_t> runs;
     for (const Pass& pass : passes) {
         if (!results.empty()) break;
         const bool rows = pass.direction == Orientation::East || pass.direction == Orientation::West;
@@ -237,7 +252,7 @@ ResultLog PostalReader::DecodeAll(ScanContext& context, int32_t checkMode) {
         for (int32_t index = 0; index < lines; index += pass.step) {
             if (context.Expired.load(std::memory_order_relaxed)) return results;
             const postal::LineSampler line{image, pass.direction, index};
-            auto reading = postal::FindSymbolOnLine(context, line, checkMode, values);
+            auto reading = postal::FindSymbolOnLine(context, line, checkMode, values, runs);
             if (!reading) continue;
             auto& result = reading->Result;
             const float angle = postal::AngleOf(pass.direction) + (reading->UpsideDown ? 180.0f : 0.0f);

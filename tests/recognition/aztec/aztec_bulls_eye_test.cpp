@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "recognition/aztec/aztec_ring_window.hpp"
 #include "recognition/aztec/aztec_test_support.hpp"
 
 namespace zelkar::recognition {
@@ -187,6 +188,34 @@ TEST(AztecBullsEye, RowRunsAreThoseOfThePixelWalk) {
             EXPECT_EQ(image.Runs(a, b, t), walked(a, b, t)) << t << " " << a.X << ".." << b.X;
 }
 
+TEST(AztecBullsEye, WholeRowRunsIntoAReusedListAreTheLinesRuns) {
+    // Every row (and rows beyond the picture, clamped) at fixed thresholds
+    // and at the line's own (-1), one list reused throughout; a short pixel
+    // array (read as 255 past its end) and one-pixel rows and columns.
+    std::mt19937 random(21);
+    const auto picture = [&](int32_t w, int32_t h, size_t cut) {
+        GrayImage g(w, h, 255);
+        for (auto& p : g.Pixels) p = static_cast<uint8_t>(random() % 3 == 0 ? random() % 256 : random() % 2 * 180 + 30);
+        g.Pixels.resize(g.Pixels.size() - cut);
+        return g;
+    };
+    const GrayImage pictures[] = {picture(53, 7, 0), picture(53, 7, 60), picture(1, 6, 0), picture(9, 1, 0)};
+    for (const GrayImage& g : pictures) {
+        AztecScanImage image(g);
+        std::vector<int32_t> runs = {7, 7, 7};
+        for (int32_t y = -2; y <= g.Height + 1; ++y)
+            for (const int32_t t : {-1, 0, 1, 100, 211, 256}) {
+                image.RowRunsOf(y, t, runs);
+                ASSERT_EQ(runs, image.Runs({0, y}, {g.Width - 1, y}, t)) << g.Width << " x " << g.Height << ", row " << y;
+            }
+    }
+    GrayImage empty;
+    AztecScanImage none(empty);
+    std::vector<int32_t> runs = {3};
+    none.RowRunsOf(0, 100, runs);
+    EXPECT_TRUE(runs.empty());
+}
+
 // The one-pass ring test against the plain rule: runs up to ten times the
 // shortest, each within the rounded tolerance of the rings' mean, the rings
 // within it of each other.
@@ -228,6 +257,32 @@ TEST(AztecBullsEye, OnePassRingTestIsThePlainRule) {
             << trial;
     }
     EXPECT_GT(rings, 1000);
+}
+
+TEST(AztecBullsEye, LeadingRingsApartRuleOutBothWindows) {
+    // Rings about a module with a random spread, the first three also drawn
+    // wide apart at times: whenever those three rule the windows out, neither
+    // the 7- nor the 11-run window is a candidate; and windows that pass with
+    // their first three rings over three times apart show the bound is close.
+    std::mt19937 random(33);
+    int32_t ruledOut = 0, passed = 0, closeToTheBound = 0;
+    for (int trial = 0; trial < 200000; ++trial) {
+        const int32_t module = 1 + static_cast<int32_t>(random() % 9);
+        std::vector<int32_t> runs(11);
+        for (int32_t& w : runs) w = std::max(1, module + static_cast<int32_t>(random() % (module + 3)) - (module + 3) / 2);
+        if (trial % 4 == 0) runs[static_cast<size_t>(random() % 3)] = 1 + static_cast<int32_t>(random() % (5 * module + 4));
+        const bool apart = RingWindow::LeadingRingsApart(runs.data());
+        const bool candidate = AztecReader::TryCandidateAt(runs, 0, 7, {0, 0}, {100, 0}).has_value() ||
+                               AztecReader::TryCandidateAt(runs, 0, 11, {0, 0}, {100, 0}).has_value();
+        if (apart) ASSERT_FALSE(candidate) << trial;
+        ruledOut += apart;
+        passed += candidate;
+        const int32_t lo = std::min({runs[0], runs[1], runs[2]}), hi = std::max({runs[0], runs[1], runs[2]});
+        closeToTheBound += candidate && hi > 3 * lo;
+    }
+    EXPECT_GT(ruledOut, 10000);
+    EXPECT_GT(passed, 10000);
+    EXPECT_GT(closeToTheBound, 0);
 }
 
 // The first runs of a walk are the walk's runs cut short: rows both ways,

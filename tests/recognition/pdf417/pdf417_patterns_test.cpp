@@ -159,6 +159,40 @@ TEST(Pdf417PatternMatcher, QuickRejectionsKeepTheMatchersAnswers) {
     }
 }
 
+TEST(Pdf417PatternMatcher, StartSearchAnswersAsTheMatcherAtTheRoundingLimits) {
+    // Start patterns at one to nine pixels a module with every run off by up
+    // to a module: windows the proportions reject and only a rounding (or
+    // none) accepts, where the search passes over the matcher on the
+    // carries its roundings could take.
+    const auto dictionary = StartDictionary();
+    const std::array<int32_t, 8> shape = {8, 1, 1, 1, 1, 1, 1, 3};
+    std::mt19937 random(1417);
+    int32_t accepted = 0, rejected = 0, roundedOnly = 0;
+    for (int trial = 0; trial < 40000; ++trial) {
+        const int32_t scale = 1 + trial % 9;
+        std::vector<int32_t> runs = {3, 40 * scale};
+        for (const int32_t w : shape) {
+            const int32_t noise = static_cast<int32_t>(random() % static_cast<uint32_t>(2 * scale + 1)) - scale;
+            runs.push_back(std::max(1, w * scale + noise));
+        }
+        runs.push_back(2);
+        const bool start = Pdf417PatternMatcher::Create(runs, dictionary, 2, kStart).Match(Pdf417MatchKind::Start) ==
+                           kPdf417StartValue;
+        EXPECT_EQ(Pdf417SymbolReader::StartPatternModuleWidth(runs, 2) > 0, start) << trial;
+        EXPECT_EQ(Pdf417SymbolReader::StartPatternModuleWidth(runs, 2, true) > 0, start) << trial;
+        int64_t total = 0;
+        for (size_t k = 2; k < 10; ++k) total += runs[k];
+        bool proportions = total / 2 <= runs[2] && runs[2] <= (10 * total) / 17;
+        for (size_t k = 3; k < 9; ++k) proportions = proportions && runs[k] < runs[9];
+        (start ? accepted : rejected) += 1;
+        roundedOnly += start && !proportions;
+    }
+    // Both answers, and acceptances by rounding alone, are common.
+    EXPECT_GT(accepted, 4000);
+    EXPECT_GT(rejected, 4000);
+    EXPECT_GT(roundedOnly, 1000);
+}
+
 // The matcher's rule in plain 64-bit division: the widths times the module
 // count rounded to modules forward and backward, each also with its element
 // of largest |remainder| (the first on ties, the ends excepted) rounded the

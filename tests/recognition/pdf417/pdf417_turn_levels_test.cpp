@@ -10,6 +10,7 @@
 #include "recognition/core/scan_threshold.hpp"
 #include "recognition/pdf417/pdf417_row_runs.hpp"
 #include "recognition/pdf417/pdf417_turn_levels.hpp"
+#include "recognition/pdf417/pdf417_turned_picture.hpp"
 
 namespace zelkar::recognition {
 namespace {
@@ -73,6 +74,60 @@ TEST(Pdf417TurnLevels, LevelsAnotherStageKeptLeaveTheTurnedRowsTheirOwn) {
         for (int32_t y = 0; y < turned.Height; ++y)
             ASSERT_EQ(levels.Row(turned, y), Pdf417RowRuns::Threshold(turned, y)) << "turns " << turns << ", row " << y;
     }
+}
+
+TEST(Pdf417TurnedPicture, HalfTurnedRowsReadFromTheSourceAreTheTurnedPicturesRows) {
+    // Odd and even sides, and one-pixel sides; thresholds below, inside and
+    // above the gray range (one run, or as many as there are changes).
+    const struct {
+        int32_t width, height;
+    } sizes[] = {{31, 20}, {20, 31}, {24, 24}, {1, 9}, {9, 1}};
+    for (const auto& size : sizes) {
+        GrayImage source = Picture(size.width, size.height, static_cast<uint32_t>(size.width * 7 + size.height));
+        GrayImage reversed = source;
+        std::reverse(reversed.Pixels.begin(), reversed.Pixels.end());
+        LineLevels lines;
+        Pdf417TurnLevels levels(source, &lines);
+        levels.SetTurns(2);
+        Pdf417TurnedPicture lazy(source, true, 0);
+        std::vector<int32_t> runs, expected;
+        const auto compare = [&](int32_t y) {
+            ASSERT_EQ(levels.Row(lazy, y), levels.Row(reversed, y)) << size.width << " x " << size.height << ", row " << y;
+            for (const int32_t threshold : {0, 1, 90, 140, 256}) {
+                lazy.Runs(y, threshold, runs);
+                Pdf417RowRuns::Runs(reversed, y, threshold, expected);
+                ASSERT_EQ(runs, expected) << size.width << " x " << size.height << ", row " << y << ", at " << threshold;
+            }
+        };
+        for (int32_t y = 0; y < source.Height; ++y) compare(y);
+        // The picture's rows did not make it; a row outside takes the made
+        // picture's level, and made, it is the reversed picture.
+        ASSERT_TRUE(lazy.Lazy());
+        compare(-1);
+        compare(source.Height);
+        EXPECT_FALSE(lazy.Lazy());
+        EXPECT_EQ(lazy.Picture().Pixels, reversed.Pixels);
+        EXPECT_EQ(lazy.Picture().Width, source.Width);
+        EXPECT_EQ(lazy.Picture().Height, source.Height);
+        lazy.Runs(0, 120, runs);
+        Pdf417RowRuns::Runs(reversed, 0, 120, expected);
+        EXPECT_EQ(runs, expected);
+    }
+}
+
+TEST(Pdf417TurnedPicture, KeepsTheSharedThresholdAndTurnsAShortArrayAtOnce) {
+    GrayImage source = Picture(13, 5, 9);
+    Pdf417TurnedPicture plain(source, false, 0), turned(source, true, 77);
+    EXPECT_FALSE(plain.Lazy());
+    EXPECT_EQ(&plain.Picture(), &source);
+    EXPECT_EQ(turned.KnownThreshold(), 77);
+    EXPECT_EQ(turned.Picture().CachedThreshold, 77);
+    // A pixel array short of the size: turned at once, as it is.
+    GrayImage cut = source;
+    cut.Pixels.resize(cut.Pixels.size() - 3);
+    Pdf417TurnedPicture shortTurned(cut, true, 0);
+    EXPECT_FALSE(shortTurned.Lazy());
+    EXPECT_EQ(shortTurned.Picture().Pixels, std::vector<uint8_t>(cut.Pixels.rbegin(), cut.Pixels.rend()));
 }
 
 TEST(Pdf417TurnLevels, APictureOfAnotherSizeTakesItsOwnLevels) {

@@ -89,6 +89,28 @@ TEST(PostalReading, ZintSymbolsInEveryOrientation) {
     }
 }
 
+TEST(PostalReading, AShortPixelArrayReadsAsItsPicturePaddedWithWhite) {
+    // The missing pixels of a short array read as white: the lines through
+    // them are sampled point by point, the others straight from the array,
+    // and both give the whole picture's readings in every direction.
+    for (const ZintCase& c : {kZintCases[0], kZintCases[4], kZintCases[9]}) {
+        for (int rotate : {0, 90, 180, 270}) {
+            SCOPED_TRACE(std::string(c.name) + " turned " + std::to_string(rotate));
+            const GrayImage whole = ZintPicture(c.symbology, c.data, 1.0f, rotate);
+            ASSERT_GT(whole.Width, 0);
+            GrayImage cut = whole;
+            cut.Pixels.resize(cut.Pixels.size() - static_cast<size_t>(whole.Width) * 10 - 3);
+            const ResultLog expected = ReadPostal(whole, kPostal), results = ReadPostal(cut, kPostal);
+            ASSERT_EQ(results.size(), expected.size());
+            ASSERT_EQ(results.size(), 1u);
+            EXPECT_EQ(results[0]->GetText(), expected[0]->GetText());
+            EXPECT_EQ(results[0]->Angle, expected[0]->Angle);
+            EXPECT_EQ(results[0]->Points(), expected[0]->Points());
+            EXPECT_EQ(results[0]->Quality, expected[0]->Quality);
+        }
+    }
+}
+
 TEST(PostalReading, AustraliaPostCustomerInformationModes) {
     // zint: 13 characters are format 59 with C-encoded customer information,
     // 16 digits format 59 with N-encoded information, 18 characters format 62.

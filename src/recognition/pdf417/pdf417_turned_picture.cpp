@@ -1,0 +1,61 @@
+#include "recognition/pdf417/pdf417_turned_picture.hpp"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+#include "recognition/pdf417/pdf417_row_runs.hpp"
+
+namespace zelkar::recognition {
+
+namespace {
+
+// The values in reverse order, eight at a time.
+std::vector<uint8_t> Reversed(const std::vector<uint8_t>& values) {
+    const size_t n = values.size();
+    std::vector<uint8_t> out(n);
+    const uint8_t* from = values.data();
+    uint8_t* to = out.data() + n;
+    size_t k = 0;
+    for (; k + 8 <= n; k += 8) {
+        uint64_t block;
+        std::memcpy(&block, from + k, 8);
+        block = __builtin_bswap64(block);
+        std::memcpy(to - k - 8, &block, 8);
+    }
+    for (; k < n; ++k) to[-1 - static_cast<std::ptrdiff_t>(k)] = from[k];
+    return out;
+}
+
+}  // namespace
+
+Pdf417TurnedPicture::Pdf417TurnedPicture(GrayImage& source, bool halfTurn, uint8_t threshold)
+    : source_(source), halfTurn_(halfTurn), threshold_(threshold) {
+    const bool whole = source.Width > 0 && source.Height > 0 &&
+                       source.Pixels.size() == static_cast<size_t>(source.Width) * static_cast<size_t>(source.Height);
+    if (halfTurn && !whole) Picture();
+}
+
+GrayImage& Pdf417TurnedPicture::Picture() {
+    if (!halfTurn_) return source_;
+    if (!turned_) {
+        turned_.emplace(source_.Width, source_.Height, Reversed(source_.Pixels));
+        // The same pixels in another order: the same threshold.
+        turned_->CachedThreshold = threshold_;
+    }
+    return *turned_;
+}
+
+void Pdf417TurnedPicture::Runs(int32_t y, int32_t threshold, std::vector<int32_t>& runs) {
+    if (!Lazy()) {
+        Pdf417RowRuns::Runs(Picture(), y, threshold, runs);
+        return;
+    }
+    runs.clear();
+    if (y < 0 || y >= Height()) return;
+    // Row y is source row h - 1 - y read the other way: its runs reversed.
+    Pdf417RowRuns::Runs(source_, Height() - 1 - y, threshold, runs);
+    std::reverse(runs.begin(), runs.end());
+}
+
+}  // namespace zelkar::recognition
