@@ -67,22 +67,13 @@ GrayImage DocumentBinarizer::BinarizeMinMaxMean(const GrayImage& image, int32_t 
     const auto width = static_cast<size_t>(std::max(w, 0));
     ScratchBuffer meanBuffer;
     float* mean = meanBuffer.Take<float>(width);
-    // Columns whose windows lie inside the picture.
-    const auto reach = static_cast<size_t>(r);
-    const bool inner = width > 2 * reach;
     for (int32_t y = 0; y < h; ++y) {
-        means.SetRow(y);
+        means.RowMeans(y, mean);
         const auto [lows, highs] = extremes.Next();
-        size_t x = 0;
-        if (inner) {
-            for (; x < reach; ++x) mean[x] = means.Mean(static_cast<int32_t>(x));
-            x = means.InnerMeans(reach, width - reach, mean);
-        }
-        for (; x < width; ++x) mean[x] = means.Mean(static_cast<int32_t>(x));
         const uint8_t* p = image.Pixels.data() + static_cast<size_t>(y) * width;
         uint8_t* levels = thresholds.Pixels.data() + static_cast<size_t>(y) * width;
         uint8_t* o = out.Pixels.data() + static_cast<size_t>(y) * width;
-        for (x = ThresholdRow(lows, highs, p, mean, width, k, levels, o); x < width; ++x) {
+        for (size_t x = ThresholdRow(lows, highs, p, mean, width, k, levels, o); x < width; ++x) {
             const float lo = lows[x], hi = highs[x];
             const float v = p[x];
             const float t = std::min(255.0f, ((hi - lo) * (255.0f - v) / 255.0f + mean[x]) * k + 0.5f);

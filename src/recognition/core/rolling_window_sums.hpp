@@ -163,6 +163,19 @@ public:
         return x;
     }
 
+    // Moves to row y and writes the mean of every column of it to out.
+    void RowMeans(int32_t y, float* out) {
+        SetRow(y);
+        const auto width = static_cast<size_t>(std::max(width_, 0));
+        const auto reach = static_cast<size_t>(std::max(radius_, 0));
+        size_t x = 0;
+        if (width > 2 * reach) {
+            for (; x < reach; ++x) out[x] = Mean(static_cast<int32_t>(x));
+            x = InnerMeans(reach, width - reach, out);
+        }
+        for (; x < width; ++x) out[x] = Mean(static_cast<int32_t>(x));
+    }
+
     // The table rows of the current row's windows and the rows they span.
     const int64_t* Top() const { return top_; }
     const int64_t* Bottom() const { return bottom_; }

@@ -116,22 +116,13 @@ GrayImage Binarizer::BinarizeLocalMean(const GrayImage& image, int32_t r) {
     uint8_t* const deviation = level + n;
     float* const rowMeans = meanBuffer.Take<float>(std::max<size_t>(width, 1));
     GrayHistogram hm{}, hd{};
-    // Columns whose windows lie inside the picture.
-    const auto reach = static_cast<size_t>(r);
-    const bool inner = width > 2 * reach;
     for (int32_t y = 0; y < h; ++y) {
-        means.SetRow(y);
-        size_t x = 0;
-        if (inner) {
-            for (; x < reach; ++x) rowMeans[x] = means.Mean(static_cast<int32_t>(x));
-            x = means.InnerMeans(reach, width - reach, rowMeans);
-        }
-        for (; x < width; ++x) rowMeans[x] = means.Mean(static_cast<int32_t>(x));
+        means.RowMeans(y, rowMeans);
         const size_t row = static_cast<size_t>(y) * width;
         uint8_t* l = level + row;
         uint8_t* d = deviation + row;
         RoundMeans(rowMeans, image.Pixels.data() + row, width, l, d);
-        for (x = 0; x < width; ++x) {
+        for (size_t x = 0; x < width; ++x) {
             ++hm[l[x]];
             ++hd[d[x]];
         }
@@ -147,19 +138,11 @@ GrayImage Binarizer::BinarizeAdaptive(const GrayImage& image, int32_t r, float k
     const auto width = static_cast<size_t>(std::max(image.Width, 0));
     ScratchBuffer meanBuffer;
     float* const rowMeans = meanBuffer.Take<float>(std::max<size_t>(width, 1));
-    const auto reach = static_cast<size_t>(r);
-    const bool inner = width > 2 * reach;
     for (int32_t y = 0; y < image.Height; ++y) {
-        means.SetRow(y);
-        size_t x = 0;
-        if (inner) {
-            for (; x < reach; ++x) rowMeans[x] = means.Mean(static_cast<int32_t>(x));
-            x = means.InnerMeans(reach, width - reach, rowMeans);
-        }
-        for (; x < width; ++x) rowMeans[x] = means.Mean(static_cast<int32_t>(x));
+        means.RowMeans(y, rowMeans);
         const uint8_t* p = image.Pixels.data() + static_cast<size_t>(y) * width;
         uint8_t* o = out.Pixels.data() + static_cast<size_t>(y) * width;
-        for (x = AdaptiveColumns(p, rowMeans, width, k, o); x < width; ++x) {
+        for (size_t x = AdaptiveColumns(p, rowMeans, width, k, o); x < width; ++x) {
             const uint8_t pixel = p[x];
             if (pixel == 0) continue;
             if (pixel == 255) {
