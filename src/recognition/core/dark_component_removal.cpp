@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "recognition/core/component_runs.hpp"
 #include "recognition/core/document_binarizer.hpp"
 #include "recognition/core/image_ops.hpp"
 #include "recognition/core/scratch_buffer.hpp"
@@ -21,15 +22,13 @@ inline size_t Index(int32_t width, int32_t x, int32_t y) {
 
 // The components of a copy bordered by one light pixel a side, each filled
 // run by run and gathered whole (its runs in the copy) before its size is
-// judged; those outside [min, max] are lightened in the image. A seed grows to
-// the dark run along its row, which is marked at once; the dark runs of the
-// rows above and below that touch it, diagonals included, are seeded in turn
-// (first in, first out, the taken seeds dropped once they are the most).
+// judged; those outside [min, max] are lightened in the image.
 template <class Index>
 void LightenComponentsOutside(GrayImage& image, int32_t min, int32_t max) {
     const size_t w = static_cast<size_t>(image.Width), h = static_cast<size_t>(image.Height), stride = w + 2;
     ScratchBuffer workBuffer;
-    uint8_t* work = workBuffer.Take<uint8_t>(stride * (h + 2));
+    // Sixteen bytes to spare for the run-start search past the bottom row.
+    uint8_t* work = workBuffer.Take<uint8_t>(stride * (h + 2) + 16);
     std::fill_n(work, stride, uint8_t{255});
     std::fill_n(work + stride * (h + 1), stride, uint8_t{255});
     for (size_t y = 0; y < h; ++y) {
@@ -38,7 +37,6 @@ void LightenComponentsOutside(GrayImage& image, int32_t min, int32_t max) {
         row[w + 1] = 255;
         std::copy_n(image.Pixels.data() + y * w, w, row + 1);
     }
-    constexpr size_t kDroppedSeeds = 4096;
     std::vector<Index> seeds;
     std::vector<std::pair<Index, Index>> runs;  // first index and length
     for (size_t y = 0; y < h; ++y) {
@@ -49,30 +47,12 @@ void LightenComponentsOutside(GrayImage& image, int32_t min, int32_t max) {
             if (!dark) break;
             const auto seed = static_cast<size_t>(dark - work);
             x = seed - rowStart;
-            seeds.assign(1, static_cast<Index>(seed));
             runs.clear();
-            size_t count = 0;
-            for (size_t next = 0; next < seeds.size();) {
-                if (next >= kDroppedSeeds && 2 * next >= seeds.size()) {
-                    seeds.erase(seeds.begin(), seeds.begin() + static_cast<std::ptrdiff_t>(next));
-                    next = 0;
-                }
-                const size_t at = seeds[next++];
-                if (work[at] != 0) continue;
-                // The light border ends every run inside the copy.
-                size_t l = at, r = at;
-                while (work[l - 1] == 0) --l;
-                while (work[r + 1] == 0) ++r;
-                const size_t length = r - l + 1;
-                std::memset(work + l, 255, length);
-                count += length;
-                runs.emplace_back(static_cast<Index>(l), static_cast<Index>(length));
-                for (const size_t beside : {l - stride, l + stride}) {
-                    const size_t from = beside - 1, to = beside + length;
-                    for (size_t i = from; i <= to; ++i)
-                        if (work[i] == 0 && (i == from || work[i - 1] != 0)) seeds.push_back(static_cast<Index>(i));
-                }
-            }
+            const size_t count = FillComponentRuns(work, stride, seed, uint8_t{255}, seeds,
+                                                   [&](size_t l, size_t length, size_t) {
+                                                       runs.emplace_back(static_cast<Index>(l),
+                                                                         static_cast<Index>(length));
+                                                   });
             const auto size = static_cast<int64_t>(count);
             if (size >= min && size <= max) continue;
             for (const auto& [first, length] : runs) {

@@ -9,6 +9,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "recognition/core/component_runs.hpp"
 #include "recognition/core/fixed_divisor.hpp"
 #include "recognition/core/scratch_buffer.hpp"
 #include "recognition/linear/bar_geometry.hpp"
@@ -42,34 +43,6 @@ void EdgeSegmentTracker::Track() {
     FinishRegions();
 }
 
-namespace {
-
-// Appends, in order, the first open mark of every open run in [from, to]
-// (open at `from` counts as a start): sixteen marks a step in SSE2, their
-// open bits less those of open marks before them.
-void SeedRunStarts(const uint8_t* marks, size_t from, size_t to, std::vector<size_t>& seeds) {
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    uint32_t before = 0;  // the previous mark open (0 or 1)
-    for (size_t at = from; at <= to; at += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(marks + at));
-        uint32_t open = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)));
-        if (to - at < 15) open &= (2u << (to - at)) - 1;
-        uint32_t starts = open & ~((open << 1) | before);
-        before = (open >> 15) & 1;
-        while (starts) {
-            seeds.push_back(at + static_cast<size_t>(std::countr_zero(starts)));
-            starts &= starts - 1;
-        }
-    }
-#else
-    for (size_t i = from; i <= to; ++i)
-        if (marks[i] == 0 && (i == from || marks[i - 1] != 0)) seeds.push_back(i);
-#endif
-}
-
-}  // namespace
-
 void EdgeSegmentTracker::LabelComponents() {
     const int32_t w = picture_.Width, h = picture_.Height;
     if (w <= 0 || h <= 0 || picture_.Pixels.size() < static_cast<size_t>(w) * static_cast<size_t>(h)) return;
@@ -95,17 +68,11 @@ void EdgeSegmentTracker::LabelComponents() {
     const auto rowOf = [&](size_t at) {
         return smallIndexes ? static_cast<size_t>(rows.Quotient(static_cast<int32_t>(at))) : at / stride;
     };
-    // Each component (8-connected) is filled span by span: a seed grows to
-    // the open run along its row, which is marked at once; the runs of the
-    // rows above and below that touch it, diagonals included, are seeded in
-    // turn. Its pixels are listed while fewer than kLimit (a component of
-    // kLimit pixels or more is only marked); their order does not matter, as
-    // the bar test reads them as a set. The seeds are taken first in, first
-    // out, so that those waiting are the component's growing edge (taken
-    // last in, first out, a picture-wide web of runs would hold a seed for
-    // most of its pixels); taken ones are dropped once they are the most.
+    // Each component (8-connected) is filled run by run. Its pixels are
+    // listed while fewer than kLimit (a component of kLimit pixels or more is
+    // only marked); their order does not matter, as the bar test reads them
+    // as a set.
     constexpr size_t kLimit = kAreaLimit / 4;
-    constexpr size_t kDroppedSeeds = 4096;
     std::vector<size_t> seeds;
     std::vector<Point> pixels;
     for (int32_t y = 0; y < h; ++y) {
@@ -118,31 +85,15 @@ void EdgeSegmentTracker::LabelComponents() {
             if (!open) break;
             const size_t seed = static_cast<size_t>(open - marks);
             x = static_cast<int32_t>(seed - rowStart);
-            seeds.assign(1, seed);
             pixels.clear();
-            size_t count = 0;
-            for (size_t next = 0; next < seeds.size();) {
-                if (next >= kDroppedSeeds && 2 * next >= seeds.size()) {
-                    seeds.erase(seeds.begin(), seeds.begin() + static_cast<std::ptrdiff_t>(next));
-                    next = 0;
-                }
-                const size_t at = seeds[next++];
-                if (marks[at] != 0) continue;
-                // The taken border ends every run inside the marks.
-                size_t l = at, r = at;
-                while (marks[l - 1] == 0) --l;
-                while (marks[r + 1] == 0) ++r;
-                const size_t length = r - l + 1;
-                std::memset(marks + l, 1, length);
-                count += length;
-                if (count < kLimit) {
+            const size_t count =
+                FillComponentRuns(marks, stride, seed, uint8_t{1}, seeds, [&](size_t l, size_t length, size_t sum) {
+                    if (sum >= kLimit) return;
                     const size_t row = rowOf(l);
                     const auto py = static_cast<int32_t>(row) - 1;
                     const auto px = static_cast<int32_t>(l - row * stride) - 1;
                     for (size_t k = 0; k < length; ++k) pixels.push_back({px + static_cast<int32_t>(k), py});
-                }
-                for (const size_t beside : {l - stride, l + stride}) SeedRunStarts(marks, beside - 1, beside + length, seeds);
-            }
+                });
             if (count >= kLimit) continue;
             // Specks fail the bar test's size check (a box of fewer than 8
             // pixels holds fewer than 8): dropped before a candidate is made.
