@@ -13,70 +13,69 @@
 
 namespace zelkar::recognition::local_statistics {
 
+#if defined(__SSE2__)
+// The count of each window (at least 1) and level(x) / count for columns
+// [from, to), four at a time; level(x) gives the level sums of columns x and
+// x + 1 as two floats. Returns the first column not done.
+template <class Level>
+size_t MeanColumnsWith(const int32_t* countTop, const int32_t* countBottom, size_t r, size_t from, size_t to,
+                       int32_t* c, float* e, Level level) {
+    size_t x = from;
+    const auto loadI = [](const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); };
+    const __m128i one = _mm_set1_epi32(1), zero = _mm_setzero_si128();
+    for (; x + 4 <= to; x += 4) {
+        const size_t a = x - r, b = x + r + 1;
+        __m128i count = _mm_add_epi32(loadI(countBottom + b), loadI(countTop + a));
+        count = _mm_sub_epi32(_mm_sub_epi32(count, loadI(countTop + b)), loadI(countBottom + a));
+        const __m128i positive = _mm_cmpgt_epi32(count, zero);
+        count = _mm_or_si128(_mm_and_si128(positive, count), _mm_andnot_si128(positive, one));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(c + x), count);
+        const __m128 sums = _mm_movelh_ps(level(x), level(x + 2));
+        _mm_storeu_ps(e + x, _mm_div_ps(sums, _mm_cvtepi32_ps(count)));
+    }
+    return x;
+}
+#endif
+
 // Second pass over columns [from, to) whose windows [x - r, x + r + 1) lie
 // inside the picture: the count of each window (at least 1) and the mean of
 // its levels (integer multiples of 2^-31) for every column, also where none
 // is read. Returns the first column not done.
 inline size_t MeanColumns(const int32_t* countTop, const int32_t* countBottom, const int64_t* levelTop,
                           const int64_t* levelBottom, size_t r, size_t from, size_t to, int32_t* c, float* e) {
-    size_t x = from;
 #if defined(__SSE2__)
     const auto loadI = [](const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); };
     // 2^52 + v for 0 <= v < 2^52 as a double's bits: v converted exactly.
     const __m128i magic = _mm_set1_epi64x(0x4330000000000000);
     const __m128d offset = _mm_set1_pd(0x1p52), scale = _mm_set1_pd(0x1p-31);
-    const __m128i one = _mm_set1_epi32(1), zero = _mm_setzero_si128();
-    const auto level = [&](size_t at) {
+    return MeanColumnsWith(countTop, countBottom, r, from, to, c, e, [&](size_t at) {
         const size_t a = at - r, b = at + r + 1;
         __m128i v = _mm_add_epi64(loadI(levelBottom + b), loadI(levelTop + a));
         v = _mm_sub_epi64(_mm_sub_epi64(v, loadI(levelTop + b)), loadI(levelBottom + a));
         const __m128d d = _mm_sub_pd(_mm_castsi128_pd(_mm_add_epi64(v, magic)), offset);
         return _mm_cvtpd_ps(_mm_mul_pd(d, scale));
-    };
-    for (; x + 4 <= to; x += 4) {
-        const size_t a = x - r, b = x + r + 1;
-        __m128i count = _mm_add_epi32(loadI(countBottom + b), loadI(countTop + a));
-        count = _mm_sub_epi32(_mm_sub_epi32(count, loadI(countTop + b)), loadI(countBottom + a));
-        const __m128i positive = _mm_cmpgt_epi32(count, zero);
-        count = _mm_or_si128(_mm_and_si128(positive, count), _mm_andnot_si128(positive, one));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(c + x), count);
-        const __m128 sums = _mm_movelh_ps(level(x), level(x + 2));
-        _mm_storeu_ps(e + x, _mm_div_ps(sums, _mm_cvtepi32_ps(count)));
-    }
+    });
 #else
     (void)countTop, (void)countBottom, (void)levelTop, (void)levelBottom, (void)r, (void)to, (void)c, (void)e;
+    return from;
 #endif
-    return x;
 }
 
 // The same for pictures whose level sums are doubles: the window sum in the
 // scalar order of its four terms, converted to single floats, then divided.
 inline size_t MeanColumnsOfDoubles(const int32_t* countTop, const int32_t* countBottom, const double* levelTop,
                                    const double* levelBottom, size_t r, size_t from, size_t to, int32_t* c, float* e) {
-    size_t x = from;
 #if defined(__SSE2__)
-    const auto loadI = [](const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); };
-    const __m128i one = _mm_set1_epi32(1), zero = _mm_setzero_si128();
-    const auto level = [&](size_t at) {
+    return MeanColumnsWith(countTop, countBottom, r, from, to, c, e, [&](size_t at) {
         const size_t a = at - r, b = at + r + 1;
         __m128d v = _mm_add_pd(_mm_loadu_pd(levelBottom + b), _mm_loadu_pd(levelTop + a));
         v = _mm_sub_pd(_mm_sub_pd(v, _mm_loadu_pd(levelTop + b)), _mm_loadu_pd(levelBottom + a));
         return _mm_cvtpd_ps(v);
-    };
-    for (; x + 4 <= to; x += 4) {
-        const size_t a = x - r, b = x + r + 1;
-        __m128i count = _mm_add_epi32(loadI(countBottom + b), loadI(countTop + a));
-        count = _mm_sub_epi32(_mm_sub_epi32(count, loadI(countTop + b)), loadI(countBottom + a));
-        const __m128i positive = _mm_cmpgt_epi32(count, zero);
-        count = _mm_or_si128(_mm_and_si128(positive, count), _mm_andnot_si128(positive, one));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(c + x), count);
-        const __m128 sums = _mm_movelh_ps(level(x), level(x + 2));
-        _mm_storeu_ps(e + x, _mm_div_ps(sums, _mm_cvtepi32_ps(count)));
-    }
+    });
 #else
     (void)countTop, (void)countBottom, (void)levelTop, (void)levelBottom, (void)r, (void)to, (void)c, (void)e;
+    return from;
 #endif
-    return x;
 }
 
 // Third pass over such columns: the threshold e + sqrt(mean g) / 2 where the
