@@ -142,9 +142,10 @@ public:
         size_t x = from;
 #if defined(__SSE2__)
         const auto r = static_cast<size_t>(radius_);
+        // 2901^2 * 255 < 2^31 <= 2903^2 * 255: a radius above 1450 gives
+        // windows whose sums may not fit (tested before the square overflows).
         const int64_t side = 2 * static_cast<int64_t>(radius_) + 1;
-        if (radius_ < 0 || from < r || to + r > static_cast<size_t>(std::max(width_, 0)) ||
-            side * side * 255 >= (int64_t{1} << 31))
+        if (radius_ < 0 || radius_ > 1450 || from < r || to + r > static_cast<size_t>(std::max(width_, 0)))
             return x;
         const auto load = [](const int64_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
         const __m128 area = _mm_set1_ps(static_cast<float>(side * static_cast<int64_t>(WindowRows())));
