@@ -34,19 +34,16 @@ public:
     size_t Bytes() const { return marks_.capacity(); }
     // The cells round the grid are never free; one more byte past the last
     // lets a neighbourhood be read as three 4-byte rows.
-    void Reset(int32_t width, int32_t height, bool fill = true) {
-        stride_ = static_cast<size_t>(width) + 2;
-        if (fill) marks_.assign(stride_ * (static_cast<size_t>(height) + 2) + 1, 2);
-        const auto s = static_cast<ptrdiff_t>(stride_);
-        const ptrdiff_t steps[8] = {-s - 1, -1, s - 1, -s, s, -s + 1, 1, s + 1};
-        for (int n = 0; n < 8; ++n) steps_[n] = steps[n];
+    void Reset(int32_t width, int32_t height) {
+        SetStride(width);
+        marks_.assign(stride_ * (static_cast<size_t>(height) + 2) + 1, 2);
     }
     // Sized for the grid with only the frame marked (2): every cell of the
     // grid is to be marked by the caller.
     void ResetFrame(int32_t width, int32_t height) {
         const size_t w = static_cast<size_t>(width), h = static_cast<size_t>(height);
         if (marks_.size() != (w + 2) * (h + 2) + 1) marks_.resize((w + 2) * (h + 2) + 1, 2);
-        Reset(width, height, false);
+        SetStride(width);
         std::fill_n(marks_.begin(), stride_ + 1, uint8_t{2});
         for (size_t y = 1; y <= h; ++y) marks_[y * stride_ + w + 1] = marks_[(y + 1) * stride_] = 2;
         std::fill(marks_.end() - static_cast<ptrdiff_t>(stride_ + 1), marks_.end(), uint8_t{2});
@@ -59,6 +56,13 @@ public:
     size_t Stride() const { return stride_; }
 
 private:
+    void SetStride(int32_t width) {
+        stride_ = static_cast<size_t>(width) + 2;
+        const auto s = static_cast<ptrdiff_t>(stride_);
+        const ptrdiff_t steps[8] = {-s - 1, -1, s - 1, -s, s, -s + 1, 1, s + 1};
+        for (int n = 0; n < 8; ++n) steps_[n] = steps[n];
+    }
+
     size_t stride_ = 2;
     ptrdiff_t steps_[8] = {-3, -1, 1, -2, 2, -1, 1, 3};
     std::vector<uint8_t> marks_;
@@ -87,9 +91,9 @@ public:
     std::vector<PackedPixel> Order;
 
 private:
-    // rows(y) gives row y of the image as floats, valid while row y - 1 is in use.
     // The grids sized to the picture, their storage lent by the thread.
     void Prepare(int32_t width, int32_t height);
+    // rows(y) gives row y of the image as floats, valid while row y - 1 is in use.
     template <class Rows>
     void ComputeGradient(int32_t width, int32_t height, Rows rows, double threshold);
     // The same values from whole 8-bit differences.
