@@ -23,22 +23,22 @@ inline size_t Index(int32_t width, int32_t x, int32_t y) {
 // The components of a copy bordered by one light pixel a side, each filled
 // run by run and gathered whole (its runs in the copy) before its size is
 // judged; those outside [min, max] are lightened in the image.
-template <class Index>
+template <class Position>
 void LightenComponentsOutside(GrayImage& image, int32_t min, int32_t max) {
     const size_t w = static_cast<size_t>(image.Width), h = static_cast<size_t>(image.Height), stride = w + 2;
     ScratchBuffer workBuffer;
     // Sixteen bytes to spare for the run-start search past the bottom row.
     uint8_t* work = workBuffer.Take<uint8_t>(stride * (h + 2) + 16);
     std::fill_n(work, stride, uint8_t{255});
-    std::fill_n(work + stride * (h + 1), stride, uint8_t{255});
+    std::fill_n(work + stride * (h + 1), stride + 16, uint8_t{255});
     for (size_t y = 0; y < h; ++y) {
         uint8_t* row = work + (y + 1) * stride;
         row[0] = 255;
         row[w + 1] = 255;
         std::copy_n(image.Pixels.data() + y * w, w, row + 1);
     }
-    std::vector<Index> seeds;
-    std::vector<std::pair<Index, Index>> runs;  // first index and length
+    std::vector<Position> seeds;
+    std::vector<std::pair<Position, Position>> runs;  // first index and length
     for (size_t y = 0; y < h; ++y) {
         const size_t rowStart = (y + 1) * stride + 1;
         for (size_t x = 0; x < w; ++x) {
@@ -50,8 +50,8 @@ void LightenComponentsOutside(GrayImage& image, int32_t min, int32_t max) {
             runs.clear();
             const size_t count = FillComponentRuns(work, stride, seed, uint8_t{255}, seeds,
                                                    [&](size_t l, size_t length, size_t) {
-                                                       runs.emplace_back(static_cast<Index>(l),
-                                                                         static_cast<Index>(length));
+                                                       runs.emplace_back(static_cast<Position>(l),
+                                                                         static_cast<Position>(length));
                                                    });
             const auto size = static_cast<int64_t>(count);
             if (size >= min && size <= max) continue;

@@ -1,13 +1,8 @@
 #include "recognition/linear/location/edge_segment_tracker.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <cstdlib>
 #include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "recognition/core/component_runs.hpp"
 #include "recognition/core/fixed_divisor.hpp"
@@ -54,7 +49,7 @@ void EdgeSegmentTracker::LabelComponents() {
     // marks a step, the last step reading past the bottom border row.
     uint8_t* marks = markBuffer.Take<uint8_t>(stride * (static_cast<size_t>(h) + 2) + 16);
     std::fill_n(marks, stride, uint8_t{1});
-    std::fill_n(marks + stride * (static_cast<size_t>(h) + 1), stride, uint8_t{1});
+    std::fill_n(marks + stride * (static_cast<size_t>(h) + 1), stride + 16, uint8_t{1});
     for (size_t y = 0; y < static_cast<size_t>(h); ++y) {
         uint8_t* row = marks + (y + 1) * stride;
         const uint8_t* from = picture_.Pixels.data() + y * width;
