@@ -113,8 +113,9 @@ namespace {
 
 // The cluster of the hits (those ClusterHits makes, in its order) nearest to
 // the middle of the rectangle, the first on ties, copied into `chosen`: the
-// clusters are not kept in a list. `chosen` is left as it is without hits.
-void TakeNearestCluster(QrHitList& hits, const HitClusterParams& params, const Rectangle& r, QrHitList& chosen) {
+// clusters are not kept in a list. False, `chosen` left as it is, when the
+// hits form no cluster.
+bool TakeNearestCluster(QrHitList& hits, const HitClusterParams& params, const Rectangle& r, QrHitList& chosen) {
     const Point p{r.X + r.Width / 2, r.Y + r.Height / 2};
     float bestDistance = std::numeric_limits<float>::infinity();
     bool first = true;
@@ -124,6 +125,7 @@ void TakeNearestCluster(QrHitList& hits, const HitClusterParams& params, const R
         if (d < bestDistance) bestDistance = d;
         first = false;
     });
+    return !first;
 }
 
 }  // namespace
@@ -192,8 +194,6 @@ std::vector<QrFinderPatternPtr> QrFinderPatternFinder::BuildCandidates(QrHitList
     return candidates;
 }
 
-bool QrFinderPatternFinder::PassesShapeCheck(const QrFinderPattern& c) { return ShapeFits(c.RowHits); }
-
 bool QrFinderPatternFinder::ShapeFits(const QrHitList& hits) {
     // The 3-module core crosses three rows at least: a single hit is noise.
     if (hits.size() < 2) return false;
@@ -212,8 +212,7 @@ void QrFinderPatternFinder::RescanRows(QrFinderPattern& c, const GrayImage& imag
     const int32_t cy = (2 * r.Y + r.Height) / 2;
     const Rectangle box = ImageOps::ClipToImage(image, {r.X - d, cy - b, r.Width + 2 * d, 2 * b});
     QrHitList hits = ScanRowsInBox(image, box);
-    if (hits.empty()) return;
-    TakeNearestCluster(hits, params, r, c.RowHits);
+    if (!TakeNearestCluster(hits, params, r, c.RowHits)) return;
     const QrHitList& chosen = c.RowHits;
     c.Bounds.emplace(BoundsOfHits(chosen));
     const PointF centre = CentreOfHits(chosen);

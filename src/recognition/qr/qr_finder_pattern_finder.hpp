@@ -109,7 +109,6 @@ struct QrFinderPatternFinder {
                               const HitClusterParams& params, const std::atomic<bool>* expired = nullptr);
     static void AddColumnHitsAll(const std::vector<QrFinderPatternPtr>& candidates, const GrayImage& image,
                                  const HitClusterParams& params, const std::atomic<bool>* expired = nullptr);
-    static bool PassesShapeCheck(const QrFinderPattern& candidate);
     // The shape check of a candidate with these row hits.
     static bool ShapeFits(const QrHitList& rowHits);
     static bool PassesRowCheck(const QrFinderPattern& candidate);

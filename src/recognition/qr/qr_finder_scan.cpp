@@ -181,8 +181,8 @@ QrHitList QrFinderPatternFinder::ScanRowsInBox(const GrayImage& image, const Rec
         const std::span<const uint8_t> strip = Row(image, y, r.X, r.X + r.Width);
         // A strip of the same pixels as the one above has its matches (the
         // rows of enlarged and drawn pictures repeat).
-        const uint8_t* above = strip.data() - image.Width;
-        if (!matches || strip[0] != above[0] || std::memcmp(strip.data(), above, strip.size()) != 0)
+        if (y == r.Y || strip[0] != strip.data()[-image.Width] ||
+            std::memcmp(strip.data(), strip.data() - image.Width, strip.size()) != 0)
             matches = &MatchStrip(strip, 0.8f, 0.65f, scratch);
         for (const RunPatternMatch& m : *matches)
             hits.push_back(QrFinderRowHit::Make(m.Score, {r.X + m.Start, y}, {r.X + m.End, y}));
