@@ -134,8 +134,10 @@ void LinearMergePasses::RemoveDuplicates(ResultLog& list) {
                                     *DecodedResult::FromTextAndPoints({}, b.ReadType, cb))
                          : SameBars(a, b)))
                 continue;
-            // The better reading stays; of equal ones, that of the longer line.
-            const bool dropA = b.Quality > a.Quality || (b.Quality == a.Quality && LineLength(cb) > LineLength(ca));
+            // The better reading stays; of equal turned ones, that of the
+            // longer line; of equal upright ones, the first.
+            const bool dropA =
+                b.Quality > a.Quality || (turned && b.Quality == a.Quality && LineLength(cb) > LineLength(ca));
             (dropA ? keep[j] : keep[k]) = false;
         }
     }

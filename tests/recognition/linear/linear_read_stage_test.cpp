@@ -324,6 +324,7 @@ TEST(LinearMergePasses, RowsOfAQuarterTurnedSymbolAreOneReading) {
         {Box(117, 37, 4, 239), Box(84, 124, 4, 154), 90, 100, 1},   // the better reading
         {Box(36, 11, 288, 4), Box(36, 60, 286, 4), 100, 100, 0},    // upright, as before
         {Box(36, 11, 288, 4), Box(37, 60, 288, 4), 100, 100, 0},
+        {Box(36, 11, 286, 4), Box(36, 60, 288, 4), 100, 100, 0},    // upright: the first, longer or not
         {Box(56, 129, 4, 337), Box(456, 129, 4, 337), 100, 100, 2}, // two labels side by side
         {Box(56, 129, 4, 337), Box(56, 600, 4, 337), 100, 100, 2},  // one above the other
         {Box(56, 129, 4, 337), Box(98, 130, 337, 4), 100, 100, 2},  // across each other
