@@ -90,7 +90,9 @@ bool StretchOnStartAndStop(ScanLine& line, int64_t& from, int64_t& to) {
     const size_t n = runs.size();
     if (n < row + 1) return false;
     const bool firstLight = GrayPixelAccess::GetValueAtPoint(line.Image(), line.GetStart()) >= threshold;
-    std::vector<int64_t> offset(n + 1, 0);
+    // Run offsets, kept by the thread: every blank grid line comes here.
+    thread_local std::vector<int64_t> offset;
+    offset.assign(n + 1, 0);
     for (size_t i = 0; i < n; ++i) offset[i + 1] = offset[i] + runs[i];
     const std::span<const int32_t> all(runs);
     std::array<int32_t, EdgeDistanceEngine::kMostElements> modules{};
