@@ -23,16 +23,18 @@ constexpr int32_t kSmallestRange = 25;
 using Counts = std::array<int32_t, 256>;
 
 // One half segment of a row: its pixels' range and (when some strip over it
-// has contrast) their counts.
+// has contrast) their counts. A flat block (one level, the margins of a page)
+// keeps no counts: all its pixels are at Lo.
 struct Block {
     int32_t Start = 0, End = 0;
     uint8_t Lo = 255, Hi = 0;
     bool Counted = false;
     Counts Histogram;
+    bool Flat() const { return Lo == Hi; }
 };
 
 void CountBlock(std::span<const uint8_t> row, Block& b) {
-    if (b.Counted) return;
+    if (b.Counted || b.Flat()) return;
     b.Counted = true;
     int32_t x = b.Start;
     if (b.End - b.Start <= 65535) {
@@ -57,8 +59,13 @@ int32_t LevelOf(const Counts& counts, uint8_t lo, uint8_t hi) {
     return static_cast<uint8_t>(QrFinderPatternFinder::StripLevel(counts, lo, hi));
 }
 
-void Add(Counts& to, const Counts& from) {
-    for (size_t i = 0; i < to.size(); ++i) to[i] += from[i];
+// The block's counts added to `to` (CountBlock done).
+void Add(Counts& to, const Block& b) {
+    if (b.Flat()) {
+        to[b.Lo] += b.End - b.Start;
+        return;
+    }
+    for (size_t i = 0; i < to.size(); ++i) to[i] += b.Histogram[i];
 }
 
 }  // namespace
@@ -140,7 +147,7 @@ QrFinderPatternFinder::RowScanHits QrFinderPatternFinder::ScanRowsAndSegments(co
             counts.fill(0);
             for (Block& b : blocks) {
                 CountBlock(row, b);
-                Add(counts, b.Histogram);
+                Add(counts, b);
             }
             for (const RunPatternMatch& m : match(row, LevelOf(counts, lo, hi)))
                 hits.Rows.push_back(QrFinderRowHit::Make(m.Score, {m.Start, y}, {m.End, y}));
@@ -153,8 +160,13 @@ QrFinderPatternFinder::RowScanHits QrFinderPatternFinder::ScanRowsAndSegments(co
             if (shi - slo < kSmallestRange) continue;
             CountBlock(row, a);
             CountBlock(row, b);
-            counts = a.Histogram;
-            Add(counts, b.Histogram);
+            if (a.Flat()) {
+                counts.fill(0);
+                Add(counts, a);
+            } else {
+                counts = a.Histogram;
+            }
+            Add(counts, b);
             const int32_t x0 = a.Start;
             const std::span<const uint8_t> pixels = row.subspan(static_cast<size_t>(x0), static_cast<size_t>(b.End - x0));
             for (const RunPatternMatch& m : match(pixels, LevelOf(counts, slo, shi))) {
