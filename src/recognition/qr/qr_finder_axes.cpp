@@ -58,6 +58,11 @@ void QrFinderPatternFinder::FinalizePatterns(const std::vector<QrFinderPatternPt
 }
 
 void QrFinderPatternFinder::FinalizePattern(QrFinderPattern& c, const GrayImage& image) {
+    FinalizeCuts(c, image);
+    ComputeCoverage(c, image);
+}
+
+void QrFinderPatternFinder::FinalizeCuts(QrFinderPattern& c, const GrayImage& image) {
     c.MeanRowWidth = MeanWidth(c.RowHits);
     c.MeanColumnWidth = MeanWidth(c.ColumnHits);
     QrHitList all = c.RowHits;
@@ -70,7 +75,6 @@ void QrFinderPatternFinder::FinalizePattern(QrFinderPattern& c, const GrayImage&
     c.CentreY += 0.5f;
     FindAxes(c, image);
     QrCornerEstimator::ProbeFinderEdge(c, image);
-    ComputeCoverage(c, image);
 }
 
 void QrFinderPatternFinder::RefineCentre(QrFinderPattern& c, const GrayImage& image) {
@@ -249,18 +253,36 @@ double QrFinderPatternFinder::CoverageAlong(const QrFinderRowHit& a, const QrFin
 }
 
 bool QrFinderPatternFinder::PassesAxisCheck(const QrFinderPattern& c) {
+    return PassesCentreCheck(c) && c.Coverage >= 0.2;
+}
+
+bool QrFinderPatternFinder::PassesCentreCheck(const QrFinderPattern& c) {
     const FinderAxisPair pair = QrFinderGeometry::AxisPairFor(c, QrFinderGeometry::LineBetween({0, 0}, {100, 0}));
     const float dx = std::fabs(static_cast<float>(pair.Along.CentreX) - c.CentreX);
     const float dy = std::fabs(static_cast<float>(pair.Across.CentreY) - c.CentreY);
     // 3 pixels; a quarter module for modules above 12 pixels.
     const float tolerance = std::max(3.0f, std::min(pair.Along.Width, pair.Across.Width) / 28.0f);
-    return std::max(dx, dy) <= tolerance && c.Coverage >= 0.2;
+    return std::max(dx, dy) <= tolerance;
 }
 
 std::vector<QrFinderPatternPtr> QrFinderPatternFinder::KeepAxisConsistent(const std::vector<QrFinderPatternPtr>& list) {
     std::vector<QrFinderPatternPtr> kept;
     for (const auto& c : list)
         if (PassesAxisCheck(*c)) kept.push_back(c);
+    return kept;
+}
+
+std::vector<QrFinderPatternPtr> QrFinderPatternFinder::FinishCandidates(const std::vector<QrFinderPatternPtr>& list,
+                                                                        const GrayImage& image) {
+    std::vector<QrFinderPatternPtr> kept;
+    for (const auto& c : list) {
+        FinalizeCuts(*c, image);
+        // The coverage (cross cuts along both axes, the costly part) decides
+        // only for a centre that agrees with the cuts.
+        if (!PassesCentreCheck(*c)) continue;
+        ComputeCoverage(*c, image);
+        if (PassesAxisCheck(*c)) kept.push_back(c);
+    }
     return kept;
 }
 

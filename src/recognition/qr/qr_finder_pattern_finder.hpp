@@ -121,6 +121,8 @@ struct QrFinderPatternFinder {
     // Finishing: widths, centre, axis cuts, edge probe, coverage.
     static void FinalizePatterns(const std::vector<QrFinderPatternPtr>& candidates, const GrayImage& image);
     static void FinalizePattern(QrFinderPattern& candidate, const GrayImage& image);
+    // FinalizePattern without the coverage.
+    static void FinalizeCuts(QrFinderPattern& candidate, const GrayImage& image);
     static void RefineCentre(QrFinderPattern& candidate, const GrayImage& image);
     static void FindAxes(QrFinderPattern& candidate, const GrayImage& image);
     static const QrFinderRowHit& NearestHit(const QrHitList& hits, float x, float y);
@@ -137,7 +139,14 @@ struct QrFinderPatternFinder {
     static double CoverageAlong(const QrFinderRowHit& a, const QrFinderRowHit& b, const GrayImage& image, float x,
                                 float y);
     static bool PassesAxisCheck(const QrFinderPattern& candidate);
+    // The axis check without the coverage: the centre lies on both cuts.
+    static bool PassesCentreCheck(const QrFinderPattern& candidate);
     static std::vector<QrFinderPatternPtr> KeepAxisConsistent(const std::vector<QrFinderPatternPtr>& list);
+    // FinalizePatterns and KeepAxisConsistent in one pass, the coverage made
+    // only for candidates that pass the centre check (the others have theirs
+    // left as it was).
+    static std::vector<QrFinderPatternPtr> FinishCandidates(const std::vector<QrFinderPatternPtr>& list,
+                                                            const GrayImage& image);
 };
 
 }  // namespace zelkar::recognition

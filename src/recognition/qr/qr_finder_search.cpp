@@ -31,8 +31,7 @@ std::vector<QrFinderPatternPtr> QrFinderPatternFinder::FindFinderPatterns(const 
     AddColumnHitsAll(candidates, image, HitClusterParams{}, expired);
     if (stopped()) return {};
     candidates = KeepCrossChecked(candidates);
-    FinalizePatterns(candidates, image);
-    return KeepAxisConsistent(candidates);
+    return FinishCandidates(candidates, image);
 }
 
 // The row hits run through the rows in order: each segment hit is looked up

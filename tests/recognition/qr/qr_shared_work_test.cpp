@@ -233,6 +233,8 @@ TEST(QrSharedWork, FinderSearchKeepsTheCandidatesOfItsSteps) {
             EXPECT_EQ(search[i]->RowHits.size(), staged[i]->RowHits.size()) << i;
             EXPECT_EQ(search[i]->ColumnHits.size(), staged[i]->ColumnHits.size()) << i;
             EXPECT_EQ(search[i]->Primary().Width, staged[i]->Primary().Width) << i;
+            EXPECT_EQ(search[i]->Secondary().Width, staged[i]->Secondary().Width) << i;
+            EXPECT_EQ(search[i]->Coverage, staged[i]->Coverage) << i;
         }
         found += search.size();
     }
