@@ -51,14 +51,21 @@ namespace {
 // which turns it down.
 struct RatioBounds {
     double OneLow, OneHigh, ThreeLow, ThreeHigh;
+    // With the core's lowest bound above the ones' highest (tolerances below
+    // 0.95), a core no longer than one of its four neighbours is outside.
+    bool CoreLongest;
     explicit RatioBounds(float tolerance) {
         const double t = static_cast<double>(tolerance) + 0.05;
         OneLow = 1 - t;
         OneHigh = 1 + t;
         ThreeLow = 3 - t;
         ThreeHigh = 3 + t;
+        CoreLongest = ThreeLow > OneHigh;
     }
     bool MayMatch(const PixelRun* r) const {
+        const int32_t core = r[2].Length;
+        if (CoreLongest && (core <= r[0].Length || core <= r[1].Length || core <= r[3].Length || core <= r[4].Length))
+            return false;
         const int64_t sum = int64_t{r[0].Length} + r[1].Length + r[2].Length + r[3].Length + r[4].Length;
         const double s = static_cast<double>(sum);
         const auto within = [&](int32_t length, double low, double high) {
@@ -120,15 +127,25 @@ const std::vector<RunPatternMatch>& QrFinderPatternFinder::MatchRuns(float toler
     if (runs.empty()) return matches;
     // Without an inner run of one pixel nothing merges (neighbouring runs
     // always differ): the second pass would see the same runs.
-    if (runs.size() < 3 ||
-        std::none_of(runs.begin() + 1, runs.end() - 1, [](const PixelRun& r) { return r.Length <= 1; }))
-        return matches;
-    // A second pass over the runs with one-pixel specks absorbed.
-    ScanRunAnalysis::MergeShortRunValues(runs, 255, 1, scratch.Twice);
-    std::vector<PixelRun>& merged = scratch.Merged;
-    ScanRunAnalysis::MergeShortRunValues(scratch.Twice, 0, 1, merged);
-    if (merged.size() == runs.size()) return matches;
-    MatchTemplate(merged, tolerance, quality, scratch.Second);
+    if (runs.size() < 3) return matches;
+    bool lightSpecks = false, darkSpecks = false;
+    for (size_t i = 1; i + 1 < runs.size(); ++i)
+        if (runs[i].Length <= 1) (runs[i].Colour != 0 ? lightSpecks : darkSpecks) = true;
+    if (!lightSpecks && !darkSpecks) return matches;
+    // A second pass over the runs with one-pixel specks absorbed, light ones
+    // first. A merge of a colour without inner specks would copy the runs:
+    // the inner dark specks after the light merge are among those before it.
+    const std::vector<PixelRun>* merged = &runs;
+    if (lightSpecks) {
+        ScanRunAnalysis::MergeShortRunValues(runs, 255, 1, scratch.Twice);
+        merged = &scratch.Twice;
+    }
+    if (darkSpecks) {
+        ScanRunAnalysis::MergeShortRunValues(*merged, 0, 1, scratch.Merged);
+        merged = &scratch.Merged;
+    }
+    if (merged->size() == runs.size()) return matches;
+    MatchTemplate(*merged, tolerance, quality, scratch.Second);
     for (const RunPatternMatch& m : scratch.Second)
         if (ScanRunAnalysis::FindMatchingRun(matches, m, 2) < 0) matches.push_back(m);
     return matches;

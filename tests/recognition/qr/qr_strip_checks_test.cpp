@@ -1,7 +1,8 @@
 // The quick forms of the finder search's strip checks give what the plain
 // rules give: the strip level of short strips, the run-ratio pre-check
-// before the pattern match, the grid walk that drops clustered hits, and
-// the lookup of segment hits among the row hits.
+// before the pattern match, the merges of the second pass, the grid walk
+// that drops clustered hits, and the lookup of segment hits among the row
+// hits.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -101,6 +102,48 @@ TEST(QrStripChecks, PreCheckedMatchesAreThePlainMatches) {
         total += got.size();
     }
     EXPECT_GT(total, 1000u);  // the strips hold matches to compare
+}
+
+TEST(QrStripChecks, SpecksOfOneColourAndWideTolerancesGiveThePlainMatches) {
+    // The second pass skips the merge of a colour without inner specks, and
+    // the pre-check leaves out cores no longer than a neighbour only while
+    // the core's bounds lie above the ones' (tolerances below 0.95).
+    struct Case {
+        bool lightSpecks, darkSpecks;
+        float tolerance;
+    };
+    const Case cases[] = {{true, false, 0.8f}, {false, true, 0.8f}, {true, false, 0.7f}, {false, true, 0.7f},
+                          {true, true, 0.8f},  {true, true, 0.95f}, {true, true, 1.2f},  {false, false, 1.0f}};
+    std::mt19937 random(57);
+    QrStripScratch scratch;
+    std::vector<PixelRun> runs;
+    for (const Case& c : cases) {
+        size_t total = 0;
+        for (int trial = 0; trial < 4000; ++trial) {
+            std::vector<uint8_t> strip;
+            const int module = 1 + static_cast<int>(random() % 4);
+            uint8_t colour = random() % 2 == 0 ? 0 : 255;
+            while (strip.size() < 20 + random() % 200) {
+                const int modules = random() % 3 == 0 ? 3 : 1;
+                int length = std::max(1, modules * module + static_cast<int>(random() % 5) - 2);
+                if (random() % 6 == 0) length = 1;
+                if (length == 1 && !(colour == 0 ? c.darkSpecks : c.lightSpecks)) length = 2;
+                strip.insert(strip.end(), static_cast<size_t>(length), colour);
+                colour = static_cast<uint8_t>(~colour);
+            }
+            ScanRunAnalysis::RunValuesOfRow(strip, runs);
+            const std::vector<RunPatternMatch> expected = PlainMatches(runs, c.tolerance, 0.55f);
+            const std::vector<RunPatternMatch>& got = F::MatchFinderRuns(strip, c.tolerance, 0.55f, scratch);
+            ASSERT_EQ(got.size(), expected.size()) << c.tolerance << " " << trial;
+            for (size_t i = 0; i < got.size(); ++i) {
+                EXPECT_EQ(got[i].Start, expected[i].Start);
+                EXPECT_EQ(got[i].End, expected[i].End);
+                EXPECT_EQ(got[i].Score, expected[i].Score);
+            }
+            total += got.size();
+        }
+        EXPECT_GT(total, 500u) << c.tolerance;
+    }
 }
 
 TEST(QrStripChecks, GridVisitsWhatTheQueryListsLessTheDroppedItems) {
