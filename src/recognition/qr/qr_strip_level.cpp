@@ -99,25 +99,29 @@ void Extremes(std::span<const uint8_t> pixels, uint8_t& lo, uint8_t& hi) {
 
 int32_t QrFinderPatternFinder::StripLevel(std::span<const int32_t, 256> counts, int32_t lo, int32_t hi) {
     if (lo < 0 || hi > 255 || hi < lo) return Binarizer::OtsuThresholdOfCounts(counts, lo, hi);
-    // The occupied levels with the pixel count and level sum up to each,
-    // listed without a branch per level.
-    std::array<int32_t, 257> levels, below, sums;
+    // Every level from the first occupied one to the last, with the pixel
+    // count and level sum up to each. An empty level splits as the occupied
+    // level before it (the same count and sum, so the same score) and comes
+    // after it: the first best split is an occupied level, the one among the
+    // occupied levels alone.
+    int32_t first = lo, last = hi;
+    while (first <= hi && counts[static_cast<size_t>(first)] == 0) ++first;
+    if (first > hi) return 0;
+    while (counts[static_cast<size_t>(last)] == 0) --last;
+    std::array<int32_t, 256> below, sums;
     int64_t n = 0, total = 0;
-    int32_t m = 0;
-    for (int32_t i = lo; i <= hi; ++i) {
+    for (int32_t i = first; i <= last; ++i) {
         const int32_t c = counts[static_cast<size_t>(i)];
         n += c;
         total += int64_t{c} * i;
-        levels[static_cast<size_t>(m)] = i;
-        below[static_cast<size_t>(m)] = static_cast<int32_t>(n);
-        sums[static_cast<size_t>(m)] = static_cast<int32_t>(total);
-        m += c != 0;
+        below[static_cast<size_t>(i - first)] = static_cast<int32_t>(n);
+        sums[static_cast<size_t>(i - first)] = static_cast<int32_t>(total);
     }
     // Larger strips take the running sums.
     if (total >= (int64_t{1} << 24) || n > INT32_MAX) return Binarizer::OtsuThresholdOfCounts(counts, lo, hi);
     // The last occupied level leaves nothing above it: it splits nothing.
-    const int32_t k = BestSplit(below.data(), sums.data(), m - 1, static_cast<int32_t>(n), static_cast<int32_t>(total));
-    return k < 0 ? 0 : levels[static_cast<size_t>(k)];
+    const int32_t k = BestSplit(below.data(), sums.data(), last - first, static_cast<int32_t>(n), static_cast<int32_t>(total));
+    return k < 0 ? 0 : first + k;
 }
 
 std::optional<int32_t> QrFinderPatternFinder::ContrastLevel(std::span<const uint8_t> pixels, int32_t smallestRange) {

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <random>
+#include <utility>
+#include <vector>
 
 #include "qr_test_support.hpp"
 #include "recognition/core/binarizer.hpp"
@@ -128,6 +131,36 @@ TEST(QrSharedWork, StripLevelIsTheOtsuLevelOfTheCounts) {
         ASSERT_EQ(F::StripLevel(counts, first, last), Binarizer::OtsuThresholdOfCounts(counts, first, last)) << trial;
         ASSERT_EQ(F::StripLevel(counts, 0, 255), Binarizer::OtsuThresholdOfCounts(counts, 0, 255)) << trial;
     }
+}
+
+TEST(QrSharedWork, StripLevelOfFewOccupiedLevels) {
+    // Empty levels inside, below and above the occupied ones split as the
+    // occupied level before them: the level is an occupied one, as the plain
+    // rule gives it, bounds beyond the occupied levels included.
+    struct Case {
+        std::vector<std::pair<int, int32_t>> levels;  // level, count
+        int32_t lo, hi;
+    };
+    const Case cases[] = {
+        {{{0, 5}}, 0, 0},
+        {{{90, 3}}, 0, 255},
+        {{{10, 4}, {11, 4}}, 10, 11},
+        {{{0, 1}, {255, 1}}, 0, 255},
+        {{{40, 7}, {41, 1}, {200, 7}}, 0, 255},
+        {{{30, 2}, {130, 50}, {131, 50}, {240, 2}}, 30, 240},
+        {{{100, 6}, {180, 6}}, 60, 220},
+        {{{5, 100000}, {250, 70000}}, 5, 250},
+    };
+    for (const Case& c : cases) {
+        std::array<int32_t, 256> counts{};
+        for (const auto& [level, count] : c.levels) counts[static_cast<size_t>(level)] = count;
+        EXPECT_EQ(F::StripLevel(counts, c.lo, c.hi), Binarizer::OtsuThresholdOfCounts(counts, c.lo, c.hi))
+            << c.levels.front().first << " " << c.lo << ".." << c.hi;
+    }
+    // No pixel between the bounds: level 0.
+    std::array<int32_t, 256> counts{};
+    counts[3] = 9;
+    EXPECT_EQ(F::StripLevel(counts, 10, 200), 0);
 }
 
 TEST(QrSharedWork, WarpHistogramCountsTheWarpedPixels) {
