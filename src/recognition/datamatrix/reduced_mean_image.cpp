@@ -3,6 +3,7 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "recognition/core/scratch_buffer.hpp"
@@ -16,7 +17,16 @@ namespace {
 struct Columns {
     std::vector<int32_t> Left, Right;
     std::vector<float> Weight, Rest;  // dx and 1 - dx
+    // Target columns 0 .. Paired - 1 have Right = Left + 1.
+    int32_t Paired = 0;
 };
+
+// The levels at p and p + 1 as the low and high bytes of one number.
+inline int32_t TwoLevels(const uint8_t* p) {
+    uint16_t v;
+    std::memcpy(&v, p, 2);
+    return v;
+}
 
 // One resized row: a (1 - dx)(1 - dy) + b dx (1 - dy) + c dy (1 - dx) + d dx dy
 // in the resampler's order of operations, truncated and clamped to 0..255.
@@ -28,15 +38,27 @@ void BilinearRow(const uint8_t* upper, const uint8_t* lower, const Columns& c, f
     const float* rest = c.Rest.data();
     int32_t j = 0;
     const __m128 vy = _mm_set1_ps(dy), vey = _mm_set1_ps(ey);
+    const __m128i low = _mm_set1_epi32(0xFF);
     for (; j + 4 <= w; j += 4) {
-        const __m128 a = _mm_cvtepi32_ps(
-            _mm_setr_epi32(upper[left[j]], upper[left[j + 1]], upper[left[j + 2]], upper[left[j + 3]]));
-        const __m128 b = _mm_cvtepi32_ps(
-            _mm_setr_epi32(upper[right[j]], upper[right[j + 1]], upper[right[j + 2]], upper[right[j + 3]]));
-        const __m128 cc = _mm_cvtepi32_ps(
-            _mm_setr_epi32(lower[left[j]], lower[left[j + 1]], lower[left[j + 2]], lower[left[j + 3]]));
-        const __m128 d = _mm_cvtepi32_ps(
-            _mm_setr_epi32(lower[right[j]], lower[right[j + 1]], lower[right[j + 2]], lower[right[j + 3]]));
+        __m128 a, b, cc, d;
+        if (j + 4 <= c.Paired) {
+            // Each column's two source levels in one 16-bit read.
+            const __m128i up = _mm_setr_epi32(TwoLevels(upper + left[j]), TwoLevels(upper + left[j + 1]),
+                                              TwoLevels(upper + left[j + 2]), TwoLevels(upper + left[j + 3]));
+            const __m128i down = _mm_setr_epi32(TwoLevels(lower + left[j]), TwoLevels(lower + left[j + 1]),
+                                                TwoLevels(lower + left[j + 2]), TwoLevels(lower + left[j + 3]));
+            a = _mm_cvtepi32_ps(_mm_and_si128(up, low));
+            b = _mm_cvtepi32_ps(_mm_srli_epi32(up, 8));
+            cc = _mm_cvtepi32_ps(_mm_and_si128(down, low));
+            d = _mm_cvtepi32_ps(_mm_srli_epi32(down, 8));
+        } else {
+            a = _mm_cvtepi32_ps(_mm_setr_epi32(upper[left[j]], upper[left[j + 1]], upper[left[j + 2]], upper[left[j + 3]]));
+            b = _mm_cvtepi32_ps(
+                _mm_setr_epi32(upper[right[j]], upper[right[j + 1]], upper[right[j + 2]], upper[right[j + 3]]));
+            cc = _mm_cvtepi32_ps(_mm_setr_epi32(lower[left[j]], lower[left[j + 1]], lower[left[j + 2]], lower[left[j + 3]]));
+            d = _mm_cvtepi32_ps(
+                _mm_setr_epi32(lower[right[j]], lower[right[j + 1]], lower[right[j + 2]], lower[right[j + 3]]));
+        }
         const __m128 dx = _mm_loadu_ps(weight + j), ex = _mm_loadu_ps(rest + j);
         __m128 v = _mm_mul_ps(_mm_mul_ps(a, ex), vey);
         v = _mm_add_ps(v, _mm_mul_ps(_mm_mul_ps(b, dx), vey));
@@ -89,6 +111,8 @@ void Into(const GrayImage& image, int32_t w, int32_t h, GrayImage& out) {
         const float dx = fx - static_cast<float>(x0);
         columns.Weight[static_cast<size_t>(j)] = dx;
         columns.Rest[static_cast<size_t>(j)] = 1 - dx;
+        if (columns.Paired == j && columns.Right[static_cast<size_t>(j)] == columns.Left[static_cast<size_t>(j)] + 1)
+            columns.Paired = j + 1;
     }
     const size_t stride = static_cast<size_t>(width);
     // Three resized rows in a ring, and the 3-row column sums between two zeros.
