@@ -18,6 +18,8 @@ namespace zelkar::recognition {
 namespace {
 
 constexpr int32_t kLargestSum = 2 * 255 * 255;
+// The vector loop weighs the first difference by the table's side.
+static_assert(GradientAngles::IndexOf(1, 0) - GradientAngles::IndexOf(0, 0) == 511);
 
 float MagnitudeOf(int32_t sum) { return static_cast<float>(std::sqrt(0.5 * static_cast<double>(sum))); }
 
@@ -122,12 +124,22 @@ void LevelLineField::ComputeGrayGradient(const GrayImage& image, double threshol
                 _mm_storeu_ps(angles + x + 4, none);
                 for (int i = 0; i < 4; ++i) _mm_storeu_ps(cs + 2 * x + 4 * i, nothing);
                 alignas(16) int16_t first[8], second[8];
+                alignas(16) int32_t index[8];
                 _mm_store_si128(reinterpret_cast<__m128i*>(first), c1);
                 _mm_store_si128(reinterpret_cast<__m128i*>(second), c2);
+                // The table indexes c1 511 + c2 + offset, from the pairs.
+                const __m128i weights = _mm_set1_epi32(static_cast<int32_t>((1u << 16) | 511u));
+                const __m128i offset = _mm_set1_epi32(GradientAngles::IndexOf(0, 0));
+                _mm_store_si128(reinterpret_cast<__m128i*>(index), _mm_add_epi32(_mm_madd_epi16(pairsLow, weights), offset));
+                _mm_store_si128(reinterpret_cast<__m128i*>(index + 4),
+                                _mm_add_epi32(_mm_madd_epi16(pairsHigh, weights), offset));
                 // The mask has two bits a pixel: the even ones.
+                float* const angles8 = angles + x;
+                float* const cs8 = cs + 2 * x;
                 for (auto bits = static_cast<uint32_t>(_mm_movemask_epi8(defined)) & 0x5555u; bits != 0; bits &= bits - 1) {
-                    const int32_t i = __builtin_ctz(bits) / 2;
-                    GradientAngles::Store(&angleTable.OfWhole(first[i], second[i]), angles + x + i, cs + 2 * (x + i));
+                    const auto i = static_cast<size_t>(__builtin_ctz(bits) / 2);
+                    GradientAngles::StoreEntry(angleTable.OfIndex(index[i], first[i], second[i]), angles8 + i,
+                                               cs8 + 2 * i);
                 }
             }
         }

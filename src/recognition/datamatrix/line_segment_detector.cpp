@@ -14,8 +14,6 @@ namespace zelkar::recognition {
 
 namespace {
 
-constexpr double kSmallestPositive = 4.9406564584124654e-324;
-
 size_t Index(const FloatGrid& g, int32_t x, int32_t y) {
     return static_cast<size_t>(y) * static_cast<size_t>(g.Width) + static_cast<size_t>(x);
 }
@@ -157,9 +155,8 @@ std::vector<SegmentRectangle> LineSegmentDetector::DetectInField(const LevelLine
         if (!RegionGrower::Refine(region, field, rectangle, used, kTolerance, kProbability, 0.7))
             continue;
         RectangleValidator validator(rectangle, logNT);
-        const float logNfa = validator.Improve(field.Angles);
+        if (!validator.ImproveToMeaningful(field.Angles)) continue;
         rectangle = validator.Rectangle();
-        if (!(static_cast<double>(logNfa) > kSmallestPositive)) continue;
         rectangle.X1 += 0.5;
         rectangle.Y1 += 0.5;
         rectangle.X2 += 0.5;

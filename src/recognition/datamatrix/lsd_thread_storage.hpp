@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -31,6 +32,16 @@ public:
         if (std::isnan(e.Angle)) e = Compute(static_cast<float>(com1), static_cast<float>(com2));
         return e;
     }
+    // OfWhole by the entry's index (com1 + 255) 511 + com2 + 255, as
+    // IndexOf gives it.
+    const Entry& OfIndex(int32_t index, int32_t com1, int32_t com2) {
+        Entry& e = entries_[static_cast<size_t>(index)];
+        if (std::isnan(e.Angle)) e = Compute(static_cast<float>(com1), static_cast<float>(com2));
+        return e;
+    }
+    static constexpr int32_t IndexOf(int32_t com1, int32_t com2) {
+        return (com1 + kReach) * static_cast<int32_t>(kSide) + com2 + kReach;
+    }
     // The reference stays valid until the next call.
     const Entry& Of(float com1, float com2) {
         // Whole differences of 8-bit levels come from the table, filled as
@@ -53,6 +64,11 @@ public:
         *angle = e ? e->Angle : LevelLineField::kNotDefined;
         cosineSine[0] = e ? e->Cosine : 0.0f;
         cosineSine[1] = e ? e->Sine : 0.0f;
+    }
+    // Store of an entry.
+    static void StoreEntry(const Entry& e, float* angle, float* cosineSine) {
+        *angle = e.Angle;
+        std::memcpy(cosineSine, &e.Cosine, 2 * sizeof(float));
     }
 
 private:

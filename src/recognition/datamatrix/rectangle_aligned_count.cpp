@@ -218,6 +218,33 @@ const double* AngleDistanceCache::Column(int64_t x, int64_t y0, int64_t y1) cons
     return distances_.data() + range.Start + (y0 - range.Low);
 }
 
+bool RectangleValidator::CountLevels(const SegmentRectangle& rectangle, const FloatGrid& angles,
+                                     const double* tolerances, int32_t* aligned) {
+    // The tolerances decrease: a pixel within one is within all before it,
+    // so each pixel is counted once, at the last it is within, and the
+    // counts summed from the finest up.
+    int32_t last[kLevels + 1] = {};
+    const double angle = rectangle.Angle;
+    const float* cells = angles.Cells.data();
+    const auto stride = static_cast<size_t>(angles.Width);
+    const bool near = VisitNearColumns(rectangle, angles, [&](int64_t x, int64_t y0, int64_t y1) {
+        const float* cell = cells + static_cast<size_t>(x);
+        for (int64_t y = y0; y <= y1; ++y) {
+            const double d = AngleDistance(cell[static_cast<size_t>(y) * stride], angle);
+            int32_t j = 0;
+            while (j < kLevels && d <= tolerances[j]) ++j;
+            ++last[j];
+        }
+    });
+    if (!near) return false;
+    int32_t within = 0;
+    for (int32_t j = kLevels; j > 0; --j) {
+        within += last[j];
+        aligned[j - 1] = within;
+    }
+    return true;
+}
+
 void RectangleValidator::CountAligned(const SegmentRectangle& rectangle, const FloatGrid& angles,
                                       const double* tolerances, int32_t count, int32_t& n, int32_t* aligned,
                                       const AngleDistanceCache* cache) {

@@ -133,7 +133,13 @@ float RectangleValidator::TryShift(const FloatGrid& angles, float best, double s
     return best;
 }
 
-float RectangleValidator::Improve(const FloatGrid& angles) {
+float RectangleValidator::Improve(const FloatGrid& angles) { return ImproveFrom(angles, false); }
+
+bool RectangleValidator::ImproveToMeaningful(const FloatGrid& angles) {
+    return IsMeaningful(ImproveFrom(angles, true));
+}
+
+float RectangleValidator::ImproveFrom(const FloatGrid& angles, bool bounded) {
     // Every rectangle tried has the angle of the first and lies about within
     // it: its pixels' distances are worked out once.
     thread_local AngleDistanceCache cache;
@@ -145,10 +151,57 @@ float RectangleValidator::Improve(const FloatGrid& angles) {
     } else {
         best = RectangleNfa(best_, angles);
     }
-    best = IsMeaningful(best) ? best : ImproveSteps(angles, best);
+    if (!IsMeaningful(best) && !(bounded && StepsCannotBeMeaningful(angles))) best = ImproveSteps(angles, best);
     cache_ = nullptr;
     cache.Trim(size_t{1} << 16);
     return best;
+}
+
+bool RectangleValidator::StepsCannotBeMeaningful(const FloatGrid& angles) const {
+    // Every rectangle the steps try has the first one's angle and ends and a
+    // band of its band (narrower, or shifted by a quarter while half a pixel
+    // narrower), so its pixels lie in the first rectangle grown by a margin
+    // far above the float rounding of corners below 2^16 (about 0.004).
+    // Its precision is the first one's halved at most ten times (five in
+    // each finer step). With k of its n pixels aligned at precision p, the
+    // tail P(X >= k) is at least p^k (the first k trials all aligned), so
+    // its value is at most -logNT - K log10 p, K the pixels of the grown
+    // rectangle aligned at p. The computed value exceeds the true one only
+    // through the log-gamma approximations and a tail cut once its rest is
+    // below a tenth of the value's size: by far less than the margin of
+    // 0.1 kept here; and its underflow branch needs k log p below -745,
+    // which no K within this bound reaches while logNT is below 100.
+    constexpr double kGrow = 0.05, kLimit = 65536.0, kMargin = 0.1;
+    if (!(logNT_ < 100)) return false;
+    // The growth holds the rectangle only for a unit direction along its
+    // centre line (a rectangle of the detector has one).
+    const SegmentRectangle& r = best_;
+    const double along = (r.X2 - r.X1) * r.DirX + (r.Y2 - r.Y1) * r.DirY;
+    const double across = (r.Y2 - r.Y1) * r.DirX - (r.X2 - r.X1) * r.DirY;
+    const double unit = r.DirX * r.DirX + r.DirY * r.DirY;
+    if (!(along >= 0 && std::fabs(across) <= 0.01 && std::fabs(unit - 1) <= 0.01)) return false;
+    SegmentRectangle grown = best_;
+    grown.X1 -= kGrow * grown.DirX;
+    grown.Y1 -= kGrow * grown.DirY;
+    grown.X2 += kGrow * grown.DirX;
+    grown.Y2 += kGrow * grown.DirY;
+    grown.Width += 2 * kGrow;
+    for (const PointF& p : grown.Corners())
+        if (!(std::fabs(p.X) < kLimit && std::fabs(p.Y) < kLimit)) return false;
+    double tolerances[kLevels], probabilities[kLevels];
+    double p = best_.Probability;
+    for (int32_t j = 0; j < kLevels; ++j) {
+        probabilities[j] = p;
+        tolerances[j] = j == 0 ? best_.Tolerance : p * LsdAngles::kPi;
+        p /= 2;
+    }
+    // A probability as the tails take it, and tolerances that decrease.
+    if (!(best_.Probability > 0 && best_.Probability < 1 && tolerances[0] >= tolerances[1])) return false;
+    int32_t aligned[kLevels];
+    if (!CountLevels(grown, angles, tolerances, aligned)) return false;
+    for (int32_t j = 0; j < kLevels; ++j)
+        if (!(-logNT_ - aligned[j] * std::log10(probabilities[j]) < -kMargin)) return false;
+    return true;
 }
 
 float RectangleValidator::ImproveSteps(const FloatGrid& angles, float best) {

@@ -56,6 +56,10 @@ public:
 
     // The best log NFA found (single precision); Rectangle() is then its rectangle.
     float Improve(const FloatGrid& angles);
+    // Whether Improve finds a meaningful value (Rectangle() is then Improve's).
+    // The steps are left out when a bound shows none of them can reach one;
+    // Rectangle() is then of no use.
+    bool ImproveToMeaningful(const FloatGrid& angles);
     const SegmentRectangle& Rectangle() const { return best_; }
 
     float RectangleNfa(const SegmentRectangle& rectangle, const FloatGrid& angles) const;
@@ -79,6 +83,14 @@ private:
 
     // The steps after a first value that is not meaningful.
     float ImproveSteps(const FloatGrid& angles, float best);
+    float ImproveFrom(const FloatGrid& angles, bool bounded);
+    // True when no rectangle the steps try can have a meaningful value.
+    bool StepsCannotBeMeaningful(const FloatGrid& angles) const;
+    // Pixels of a rectangle near the origin within each of kLevels
+    // decreasing tolerances; false, nothing counted, for another.
+    static constexpr int32_t kLevels = 11;
+    static bool CountLevels(const SegmentRectangle& rectangle, const FloatGrid& angles, const double* tolerances,
+                            int32_t* aligned);
 
     SegmentRectangle best_;
     double logNT_;

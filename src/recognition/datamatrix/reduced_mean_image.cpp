@@ -3,6 +3,7 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "recognition/core/scratch_buffer.hpp"
@@ -16,27 +17,50 @@ namespace {
 struct Columns {
     std::vector<int32_t> Left, Right;
     std::vector<float> Weight, Rest;  // dx and 1 - dx
+    // Target columns 0 .. Paired - 1 have Right = Left + 1.
+    int32_t Paired = 0;
 };
 
-// One resized row: a (1 - dx)(1 - dy) + b dx (1 - dy) + c dy (1 - dx) + d dx dy
-// in the resampler's order of operations, truncated and clamped to 0..255.
-void BilinearRow(const uint8_t* upper, const uint8_t* lower, const Columns& c, float dy, int32_t w, uint8_t* target) {
+// The levels at p and p + 1 as the low and high bytes of one number.
+inline int32_t TwoLevels(const uint8_t* p) {
+    uint16_t v;
+    std::memcpy(&v, p, 2);
+    return v;
+}
+
+// The levels of a source row at every target column's left and right
+// source columns, as floats (exact).
+void GatherRow(const uint8_t* row, const Columns& c, int32_t w, float* left, float* right) {
+    const int32_t* l = c.Left.data();
+    const int32_t* r = c.Right.data();
+    int32_t j = 0;
+    const __m128i low = _mm_set1_epi32(0xFF);
+    for (; j + 4 <= c.Paired; j += 4) {
+        // Each column's two source levels in one 16-bit read.
+        const __m128i two =
+            _mm_setr_epi32(TwoLevels(row + l[j]), TwoLevels(row + l[j + 1]), TwoLevels(row + l[j + 2]), TwoLevels(row + l[j + 3]));
+        _mm_storeu_ps(left + j, _mm_cvtepi32_ps(_mm_and_si128(two, low)));
+        _mm_storeu_ps(right + j, _mm_cvtepi32_ps(_mm_srli_epi32(two, 8)));
+    }
+    for (; j < w; ++j) {
+        left[j] = row[l[j]];
+        right[j] = row[r[j]];
+    }
+}
+
+// One resized row from the gathered upper (a, b) and lower (c, d) rows:
+// a (1 - dx)(1 - dy) + b dx (1 - dy) + c dy (1 - dx) + d dx dy in the
+// resampler's order of operations, truncated and clamped to 0..255.
+void BilinearRow(const float* upperLeft, const float* upperRight, const float* lowerLeft, const float* lowerRight,
+                 const Columns& c, float dy, int32_t w, uint8_t* target) {
     const float ey = 1 - dy;
-    const int32_t* left = c.Left.data();
-    const int32_t* right = c.Right.data();
     const float* weight = c.Weight.data();
     const float* rest = c.Rest.data();
     int32_t j = 0;
     const __m128 vy = _mm_set1_ps(dy), vey = _mm_set1_ps(ey);
     for (; j + 4 <= w; j += 4) {
-        const __m128 a = _mm_cvtepi32_ps(
-            _mm_setr_epi32(upper[left[j]], upper[left[j + 1]], upper[left[j + 2]], upper[left[j + 3]]));
-        const __m128 b = _mm_cvtepi32_ps(
-            _mm_setr_epi32(upper[right[j]], upper[right[j + 1]], upper[right[j + 2]], upper[right[j + 3]]));
-        const __m128 cc = _mm_cvtepi32_ps(
-            _mm_setr_epi32(lower[left[j]], lower[left[j + 1]], lower[left[j + 2]], lower[left[j + 3]]));
-        const __m128 d = _mm_cvtepi32_ps(
-            _mm_setr_epi32(lower[right[j]], lower[right[j + 1]], lower[right[j + 2]], lower[right[j + 3]]));
+        const __m128 a = _mm_loadu_ps(upperLeft + j), b = _mm_loadu_ps(upperRight + j);
+        const __m128 cc = _mm_loadu_ps(lowerLeft + j), d = _mm_loadu_ps(lowerRight + j);
         const __m128 dx = _mm_loadu_ps(weight + j), ex = _mm_loadu_ps(rest + j);
         __m128 v = _mm_mul_ps(_mm_mul_ps(a, ex), vey);
         v = _mm_add_ps(v, _mm_mul_ps(_mm_mul_ps(b, dx), vey));
@@ -51,7 +75,7 @@ void BilinearRow(const uint8_t* upper, const uint8_t* lower, const Columns& c, f
     }
     for (; j < w; ++j) {
         const float dx = weight[j];
-        const float a = upper[left[j]], b = upper[right[j]], cc = lower[left[j]], d = lower[right[j]];
+        const float a = upperLeft[j], b = upperRight[j], cc = lowerLeft[j], d = lowerRight[j];
         const float v = a * (1 - dx) * (1 - dy) + b * dx * (1 - dy) + cc * dy * (1 - dx) + d * dx * dy;
         target[j] = static_cast<uint8_t>(std::clamp(SaturatingCast<int32_t>(v), 0, 255));
     }
@@ -89,6 +113,8 @@ void Into(const GrayImage& image, int32_t w, int32_t h, GrayImage& out) {
         const float dx = fx - static_cast<float>(x0);
         columns.Weight[static_cast<size_t>(j)] = dx;
         columns.Rest[static_cast<size_t>(j)] = 1 - dx;
+        if (columns.Paired == j && columns.Right[static_cast<size_t>(j)] == columns.Left[static_cast<size_t>(j)] + 1)
+            columns.Paired = j + 1;
     }
     const size_t stride = static_cast<size_t>(width);
     // Three resized rows in a ring, and the 3-row column sums between two zeros.
@@ -97,13 +123,27 @@ void Into(const GrayImage& image, int32_t w, int32_t h, GrayImage& out) {
     int16_t* sums = sumBuffer.Take<int16_t>(static_cast<size_t>(w) + 2);
     sums[0] = sums[w + 1] = 0;
     const auto resized = [&](int32_t i) { return ring + static_cast<size_t>(i % 3) * static_cast<size_t>(w); };
+    // The last two source rows gathered: consecutive target rows share one.
+    ScratchBuffer gatherBuffer;
+    float* gathered = gatherBuffer.Take<float>(4 * static_cast<size_t>(w));
+    int32_t source[2] = {-1, -1};
+    const auto gatheredRow = [&](int32_t r, int32_t keep) {
+        for (int s = 0; s < 2; ++s)
+            if (source[s] == r) return gathered + 2 * static_cast<size_t>(s) * static_cast<size_t>(w);
+        const int s = source[0] == keep ? 1 : 0;
+        float* left = gathered + 2 * static_cast<size_t>(s) * static_cast<size_t>(w);
+        GatherRow(image.Pixels.data() + static_cast<size_t>(r) * stride, columns, w, left, left + w);
+        source[s] = r;
+        return left;
+    };
     const auto makeRow = [&](int32_t i) {
         const float fy = sy * static_cast<float>(i);
         const int32_t y0 = static_cast<int32_t>(fy);
         const float dy = fy - static_cast<float>(y0);
-        const uint8_t* upper = image.Pixels.data() + static_cast<size_t>(std::min(y0, height - 1)) * stride;
-        const uint8_t* lower = image.Pixels.data() + static_cast<size_t>(std::min(y0 + 1, height - 1)) * stride;
-        BilinearRow(upper, lower, columns, dy, w, resized(i));
+        const int32_t upper = std::min(y0, height - 1), lower = std::min(y0 + 1, height - 1);
+        const float* up = gatheredRow(upper, lower);
+        const float* down = gatheredRow(lower, upper);
+        BilinearRow(up, up + w, down, down + w, columns, dy, w, resized(i));
     };
     makeRow(0);
     if (h > 1) makeRow(1);

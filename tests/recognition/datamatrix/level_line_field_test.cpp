@@ -2,7 +2,9 @@
 // float copy: every magnitude, angle, cosine and sine, and the order.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "recognition/core/gray_image.hpp"
@@ -38,6 +40,25 @@ TEST(LevelLineField, GrayLevelsGiveTheFieldOfTheirFloats) {
         ASSERT_EQ(fromGray.Magnitudes.Cells, fromFloats.Magnitudes.Cells) << label;
         ASSERT_EQ(fromGray.Angles.Cells, fromFloats.Angles.Cells) << label;
         ASSERT_EQ(fromGray.CosineSine, fromFloats.CosineSine) << label;
+        // The angles of the gray path from the plain formula itself (the
+        // table of whole differences is shared by both paths).
+        for (int y = 0; y + 1 < c.H; ++y) {
+            for (int x = 0; x + 1 < c.W; ++x) {
+                const float a = fromGray.Angles.At(x, y);
+                if (!(a > LevelLineField::kNotDefined)) continue;
+                const auto level = [&](int px, int py) {
+                    const size_t i = static_cast<size_t>(py * c.W + px);
+                    return i < gray.Pixels.size() ? static_cast<float>(gray.Pixels[i]) : 0.0f;
+                };
+                const float com1 = level(x + 1, y + 1) - level(x, y), com2 = level(x + 1, y) - level(x, y + 1);
+                const double gx = (static_cast<double>(com1) + com2) / 2, gy = (static_cast<double>(com1) - com2) / 2;
+                const auto plain = static_cast<float>(std::atan2(gx, -gy));
+                const size_t k = static_cast<size_t>(y * c.W + x);
+                ASSERT_EQ(a, plain) << label << " " << x << " " << y;
+                ASSERT_EQ(fromGray.CosineSine[2 * k], std::cos(plain)) << label << " " << x << " " << y;
+                ASSERT_EQ(fromGray.CosineSine[2 * k + 1], std::sin(plain)) << label << " " << x << " " << y;
+            }
+        }
         ASSERT_EQ(fromGray.Order.size(), fromFloats.Order.size()) << label;
         for (size_t k = 0; k < fromGray.Order.size(); ++k) {
             ASSERT_EQ(fromGray.Order[k].X, fromFloats.Order[k].X) << label << " " << k;

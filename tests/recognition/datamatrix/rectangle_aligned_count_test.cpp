@@ -192,5 +192,54 @@ TEST(RectangleValidator, ImproveAtTheBordersMatchesItsStepsCountedAlone) {
     EXPECT_GT(improved, 10);
 }
 
+TEST(RectangleValidator, ImproveToMeaningfulKeepsWhatImproveFinds) {
+    // Fields of few to many aligned pixels (about 0.2, and about pi where
+    // differences wrap) and rectangles at every slant, partly off the grid,
+    // with numbers of tests round the values they reach: the steps left out
+    // by the bound never hold a meaningful value, and a meaningful one comes
+    // with Improve's rectangle.
+    constexpr double kPi = LsdAngles::kPi;
+    std::mt19937 random(17);
+    std::uniform_real_distribution<double> unit(0, 1);
+    int firstMeaningful = 0, stepsMeaningful = 0, none = 0;
+    for (int field = 0; field < 6; ++field) {
+        const double centre = field % 2 == 0 ? 0.2 : kPi - 0.05;
+        const double share = 0.1 + 0.15 * field;
+        FloatGrid angles(40, 32);
+        for (float& a : angles.Cells) {
+            const double u = unit(random);
+            a = u < 0.2             ? -1024.0f
+                : u < 0.2 + share * 0.8 ? static_cast<float>(centre + 0.25 * (unit(random) - 0.5))
+                                    : static_cast<float>(kPi * (2 * unit(random) - 1));
+        }
+        for (int i = 0; i < 150; ++i) {
+            const double slant = i % 5 == 0 ? 0 : i % 5 == 1 ? kPi / 2 : kPi * (2 * unit(random) - 1);
+            const double x1 = -4 + 44 * unit(random), y1 = -4 + 36 * unit(random);
+            const double length = 3 + 30 * unit(random);
+            const SegmentRectangle r = Through(x1, y1, x1 + length * std::cos(slant), y1 + length * std::sin(slant),
+                                               1 + 6 * unit(random), centre + 0.1 * (unit(random) - 0.5),
+                                               0.125 / (1 << (i % 3)));
+            const double logNT = 1.0 + 14 * unit(random);
+            RectangleValidator full(r, logNT), bounded(r, logNT);
+            const bool first = RectangleValidator(r, logNT).RectangleNfa(r, angles) > 0;
+            const float value = full.Improve(angles);
+            const bool meaningful = static_cast<double>(value) > 4.9406564584124654e-324;
+            ASSERT_EQ(bounded.ImproveToMeaningful(angles), meaningful) << field << " " << i;
+            if (meaningful) {
+                ASSERT_EQ(bounded.Rectangle().X1, full.Rectangle().X1) << field << " " << i;
+                ASSERT_EQ(bounded.Rectangle().Y1, full.Rectangle().Y1) << field << " " << i;
+                ASSERT_EQ(bounded.Rectangle().Width, full.Rectangle().Width) << field << " " << i;
+                ASSERT_EQ(bounded.Rectangle().Probability, full.Rectangle().Probability) << field << " " << i;
+            }
+            firstMeaningful += first ? 1 : 0;
+            stepsMeaningful += meaningful && !first ? 1 : 0;
+            none += meaningful ? 0 : 1;
+        }
+    }
+    EXPECT_GT(firstMeaningful, 50);
+    EXPECT_GT(stepsMeaningful, 20);
+    EXPECT_GT(none, 50);
+}
+
 }  // namespace
 }  // namespace zelkar::recognition
