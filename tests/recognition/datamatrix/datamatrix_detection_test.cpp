@@ -58,6 +58,30 @@ TEST(DataMatrixRegionFinder, PlausibleSizesAndSeedRows) {
     EXPECT_TRUE(DataMatrixRegionFinder(missed).Candidates().empty());
 }
 
+TEST(DataMatrixRegionFinder, SeedsAcrossTheRow) {
+    // Symbols side by side on the seed rows, starting at the row's first
+    // pixel, on either side of 64-pixel word edges and ending at its last:
+    // each is found once, its box where it was placed.
+    const GrayImage symbol = testing::RenderGrid(testing::ZintDataMatrixGrid(5, "SEEDS"), 3, 0);  // 54 x 54
+    const int32_t lefts[] = {0, 63, 127, 192, 320 - symbol.Width};
+    GrayImage image(320, 100, 255);
+    for (const int32_t left : lefts)
+        for (int32_t y = 0; y < symbol.Height; ++y)
+            for (int32_t x = 0; x < symbol.Width; ++x)
+                image.Pixels[static_cast<size_t>((y + 20) * image.Width + left + x)] =
+                    symbol.Pixels[static_cast<size_t>(y * symbol.Width + x)];
+    const DataMatrixRegionFinder finder(image);
+    std::vector<int32_t> found;
+    for (const DataMatrixCandidate& c : finder.Candidates()) {
+        found.push_back(c.Left);
+        EXPECT_EQ(c.Right - c.Left, symbol.Width - 1) << c.Left;
+        EXPECT_EQ(c.Top, 20) << c.Left;
+        EXPECT_EQ(c.Bottom, 20 + symbol.Height - 1) << c.Left;
+    }
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, std::vector<int32_t>(std::begin(lefts), std::end(lefts)));
+}
+
 TEST(DataMatrixContourTracer, OrientationFollowsTheSolidL) {
     const BitGrid symbol = testing::ZintDataMatrixGrid(5, "ORIENT");  // 18 x 18
     const uint32_t codes[4] = {1, 2, 4, 8};
