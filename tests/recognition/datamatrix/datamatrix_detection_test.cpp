@@ -101,6 +101,41 @@ TEST(DataMatrixContourTracer, OrientationFollowsTheSolidL) {
     }
 }
 
+TEST(DataMatrixContourTracer, UnscoredCornersPassAsScoredOnes) {
+    // A symbol (one corner holds the L) and a solid square (every corner
+    // passes, the runs decide): a corner passes unscored exactly when it
+    // passes scored, with no runs counted; the candidate keeps its L.
+    const GrayImage symbol = testing::RenderGrid(testing::ZintDataMatrixGrid(5, "ORIENT"), 5, 3);
+    GrayImage square(80, 80, 255);
+    for (int32_t y = 20; y < 60; ++y)
+        for (int32_t x = 20; x < 60; ++x) square.Pixels[static_cast<size_t>(y * 80 + x)] = 0;
+    const GrayImage* const pictures[] = {&symbol, &square};
+    for (const GrayImage* image : pictures) {
+        const DataMatrixRegionFinder finder(*image);
+        ASSERT_EQ(finder.Candidates().size(), 1u);
+        DataMatrixCandidate c = finder.Candidates()[0];
+        size_t passing = 0;
+        for (const bool perspective : {false, true}) {
+            for (const uint32_t code : {1u, 2u, 4u, 8u}) {
+                DataMatrixContourTracer::CornerTrace trace;
+                const auto unscored =
+                    DataMatrixContourTracer::TraceCorner(c, *image, code, perspective, nullptr, &trace, false);
+                EXPECT_FALSE(trace.SideRuns.has_value());
+                const auto scored = DataMatrixContourTracer::TraceCorner(c, *image, code, perspective, nullptr, &trace);
+                ASSERT_EQ(unscored.has_value(), scored.has_value()) << code << " " << perspective;
+                if (!unscored) continue;
+                ++passing;
+                EXPECT_EQ(unscored->Score, 0);
+                EXPECT_EQ(unscored->Code, code);
+            }
+        }
+        EXPECT_GE(passing, image == &square ? 4u : 1u);
+        const uint32_t orientation = c.Orientation;
+        ASSERT_TRUE(DataMatrixContourTracer::TraceCandidate(c, *image));
+        EXPECT_EQ(c.Orientation, orientation);
+    }
+}
+
 TEST(DataMatrixContourTracer, WalksJumpsAndAngleTolerances) {
     GrayImage image(30, 30, 255);
     const std::vector<Point> leg = {{5, 20}, {5, 19}, {5, 18}, {5, 17}, {5, 16}, {5, 15}};
