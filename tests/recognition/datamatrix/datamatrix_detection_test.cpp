@@ -609,6 +609,13 @@ TEST(DataMatrixDeskewer, EdgeSegmentsOfOneLevelLinesFollowThePlainRule) {
         EXPECT_FALSE(expected.empty());
         EXPECT_EQ(DataMatrixDeskewer::SelectEdgeSegments(square, {8, 8}, {72, 72}, lines), expected);
     }
+    // Ends beyond the picture's sides and corners are clamped into it.
+    std::vector<DataMatrixDeskewer::Segment> beyond;
+    for (int32_t g = -8; g <= 88; g += 8)
+        for (int32_t k = -8; k <= 88; k += 8) beyond.push_back({{g, -4}, {k, 85}});
+    const auto expected = PlainEdgeSegments(square, {8, 8}, {72, 72}, beyond);
+    EXPECT_FALSE(expected.empty());
+    EXPECT_EQ(DataMatrixDeskewer::SelectEdgeSegments(square, {8, 8}, {72, 72}, beyond), expected);
 }
 
 TEST(DataMatrixDeskewer, UprightAndLevelLinesSplitAtTheirWholeLinesLevel) {
