@@ -104,12 +104,10 @@ int32_t WholeLineLevels::RowHighest(int32_t y) {
     const auto k = static_cast<size_t>(y);
     if (rowKnown_.at(k) != 0) return rows_[k].Highest;
     if (rowHighest_[k] == 0) {
-        // 64 pixels at a time, up to the first stretch that holds a 255.
+        // A row is read whole: its pixels lie together, and the plain
+        // maximum of them all costs less than stopping at a 255.
         const uint8_t* row = image_.Pixels.data() + k * static_cast<size_t>(image_.Width);
-        const auto w = static_cast<size_t>(std::max(0, image_.Width));
-        uint8_t highest = 0;
-        for (size_t x = 0; x < w && highest != 255; x += 64)
-            highest = std::max(highest, *std::max_element(row + x, row + std::min(w, x + 64)));
+        const uint8_t highest = image_.Width > 0 ? *std::max_element(row, row + image_.Width) : uint8_t{0};
         rowHighest_[k] = static_cast<int16_t>(highest + 1);
     }
     return rowHighest_[k] - 1;
