@@ -195,7 +195,7 @@ std::optional<DataMatrixContourTracer::Corner> DataMatrixContourTracer::TraceCor
                                                                                   const GrayImage& image, uint32_t code,
                                                                                   bool perspective,
                                                                                   WholeLineLevels* levels,
-                                                                                  CornerTrace* trace) {
+                                                                                  CornerTrace* trace, bool scored) {
     const Settings* settings = nullptr;
     for (const Settings& s : kSettings)
         if (s.Code == code) settings = &s;
@@ -233,26 +233,19 @@ std::optional<DataMatrixContourTracer::Corner> DataMatrixContourTracer::TraceCor
     if (perspective) {
         const double degrees = Geometry2D::VertexAngle(c, d, g) * 57.29577951308232;
         if (degrees < 68 || degrees > 112) return std::nullopt;
-        const size_t first = runs(t.SideRuns, d);
-        const size_t second = runs(t.OtherSideRuns, g);
-        return Corner{static_cast<int32_t>(first + second), code};
+    } else {
+        if (!IsRightTriangle(c, d, g, 0.95f)) return std::nullopt;
+        const bool square = std::fabs(1.0 - w / h) < 0.05;
+        if (!IsNearRightAngle(square, Geometry2D::VertexAngle(c, d, g))) return std::nullopt;
+        const double a = Distance(c, d), b = Distance(c, g), ratio = a / b;
+        if (ratio < 0.95 || ratio > 1.05) {
+            const double proportion = (a / h) / (b / w);
+            if (proportion < 0.95 || proportion > 1.05) return std::nullopt;
+        }
     }
-    if (!IsRightTriangle(c, d, g, 0.95f)) return std::nullopt;
-
-    const bool square = std::fabs(1.0 - w / h) < 0.05;
-    if (!IsNearRightAngle(square, Geometry2D::VertexAngle(c, d, g))) return std::nullopt;
-
+    if (!scored) return Corner{0, code};
     const size_t first = runs(t.SideRuns, d);
-    const int32_t score = static_cast<int32_t>(first + runs(t.OtherSideRuns, g));
-
-    const double a = Distance(c, d);
-    const double b = Distance(c, g);
-    const double ratio = a / b;
-    if (ratio < 0.95 || ratio > 1.05) {
-        const double proportion = (a / h) / (b / w);
-        if (proportion < 0.95 || proportion > 1.05) return std::nullopt;
-    }
-    return Corner{score, code};
+    return Corner{static_cast<int32_t>(first + runs(t.OtherSideRuns, g)), code};
 }
 
 bool DataMatrixContourTracer::TraceCandidate(DataMatrixCandidate& candidate, const GrayImage& image,
@@ -264,9 +257,16 @@ bool DataMatrixContourTracer::TraceCandidate(DataMatrixCandidate& candidate, con
                                     DataMatrixCandidate::kTopRight, DataMatrixCandidate::kBottomRight};
     CornerTrace traces[4];
     for (const bool perspective : {false, true}) {
+        // The runs along the legs rank passing corners: one alone needs no count.
+        bool passes[4];
+        size_t passing = 0;
+        for (size_t k = 0; k < 4; ++k)
+            passing += (passes[k] =
+                            TraceCorner(candidate, image, kCodes[k], perspective, levels, &traces[k], false).has_value());
         std::optional<Corner> best;
         for (size_t k = 0; k < 4; ++k) {
-            const auto corner = TraceCorner(candidate, image, kCodes[k], perspective, levels, &traces[k]);
+            if (!passes[k]) continue;
+            const auto corner = TraceCorner(candidate, image, kCodes[k], perspective, levels, &traces[k], passing > 1);
             if (corner && (!best || corner->Score < best->Score)) best = corner;
         }
         if (best) {

@@ -43,9 +43,10 @@ struct DataMatrixContourTracer {
     // code: one of the four corner codes, tried with its own settings;
     // perspective: legs and corner as a tilted symbol shows them. `trace`,
     // when given, holds this corner's traces of this candidate and image.
+    // Unless scored, a passing corner's score is 0 (its runs are not counted).
     static std::optional<Corner> TraceCorner(const DataMatrixCandidate& candidate, const GrayImage& image, uint32_t code,
                                              bool perspective = false, WholeLineLevels* levels = nullptr,
-                                             CornerTrace* trace = nullptr);
+                                             CornerTrace* trace = nullptr, bool scored = true);
     // The Otsu level along a line (GrayImage::OtsuThresholdAlongLine).
     static uint8_t LineLevel(const GrayImage& image, Point a, Point b, WholeLineLevels* levels);
 

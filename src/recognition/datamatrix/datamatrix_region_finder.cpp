@@ -74,16 +74,27 @@ void DataMatrixRegionFinder::FindRegions(int32_t r) {
     DataMatrixCandidate box;
     for (int32_t j = 0; j < r; ++j) {
         const int32_t y = kBlock / 2 + kBlock * j;
-        bool previousDark = false;
-        for (int32_t x = 0; x < width_; ++x) {
-            const bool dark = IsDark(x, y);
-            // The visited marks are made when the first seed is found (a
-            // picture with no dark seed row needs none).
-            if (!previousDark && dark && visited_.empty()) {
-                visited_.assign((static_cast<size_t>(width_) * static_cast<size_t>(height_) + 63) / 64, 0);
-                dark_.emplace(image_, threshold_);
-            }
-            if (!previousDark && dark && !IsVisited(x, y)) {
+        // Every dark pixel after a light one (or at the row's start) is a
+        // seed unless filled already. The visited marks and the dark bits
+        // are made at the first seed (a picture with no dark seed row needs
+        // none); until then the row is read pixel by pixel.
+        int32_t first = 0;
+        if (!dark_) {
+            while (first < width_ && !IsDark(first, y)) ++first;
+            if (first == width_) continue;
+            visited_.assign((static_cast<size_t>(width_) * static_cast<size_t>(height_) + 63) / 64, 0);
+            dark_.emplace(image_, threshold_);
+        }
+        // Fills mark pixels visited but leave them dark or light: the run
+        // starts of a window are found before its seeds are filled.
+        for (int64_t s = first; s < width_; s += 64) {
+            uint64_t starts = dark_->Window(s, y) & ~dark_->Window(s - 1, y);
+            const int64_t span = std::min<int64_t>(64, width_ - s);
+            if (span < 64) starts &= (uint64_t{1} << span) - 1;
+            while (starts != 0) {
+                const auto x = static_cast<int32_t>(s + __builtin_ctzll(starts));
+                starts &= starts - 1;
+                if (IsVisited(x, y)) continue;
                 FillFromSeed(x, y, box);
                 while (!seeds_.empty()) {
                     const Point seed = seeds_.back();
@@ -93,7 +104,6 @@ void DataMatrixRegionFinder::FindRegions(int32_t r) {
                 if (IsPlausibleSize(box)) candidates_.push_back(box);
                 box = DataMatrixCandidate();
             }
-            previousDark = dark;
         }
     }
     // Largest box first; equal areas keep their order.

@@ -91,9 +91,10 @@ int32_t WholeLineLevels::ColumnHighest(int32_t x) {
     // A large picture's columns are counted a block at a time anyway.
     if (image_.Height > 0 && w * static_cast<size_t>(image_.Height) >= (size_t{1} << 20)) return Column(x).Highest;
     if (columnHighest_[k] == 0) {
+        // Nothing lies above 255: the read ends at the first such pixel.
         uint8_t highest = 0;
         const uint8_t* pixel = image_.Pixels.data() + k;
-        for (int32_t y = 0; y < image_.Height; ++y, pixel += w) highest = std::max(highest, *pixel);
+        for (int32_t y = 0; y < image_.Height && highest != 255; ++y, pixel += w) highest = std::max(highest, *pixel);
         columnHighest_[k] = static_cast<int16_t>(highest + 1);
     }
     return columnHighest_[k] - 1;
@@ -103,6 +104,8 @@ int32_t WholeLineLevels::RowHighest(int32_t y) {
     const auto k = static_cast<size_t>(y);
     if (rowKnown_.at(k) != 0) return rows_[k].Highest;
     if (rowHighest_[k] == 0) {
+        // A row is read whole: its pixels lie together, and the plain
+        // maximum of them all costs less than stopping at a 255.
         const uint8_t* row = image_.Pixels.data() + k * static_cast<size_t>(image_.Width);
         const uint8_t highest = image_.Width > 0 ? *std::max_element(row, row + image_.Width) : uint8_t{0};
         rowHighest_[k] = static_cast<int16_t>(highest + 1);

@@ -58,6 +58,30 @@ TEST(DataMatrixRegionFinder, PlausibleSizesAndSeedRows) {
     EXPECT_TRUE(DataMatrixRegionFinder(missed).Candidates().empty());
 }
 
+TEST(DataMatrixRegionFinder, SeedsAcrossTheRow) {
+    // Symbols side by side on the seed rows, starting at the row's first
+    // pixel, on either side of 64-pixel word edges and ending at its last:
+    // each is found once, its box where it was placed.
+    const GrayImage symbol = testing::RenderGrid(testing::ZintDataMatrixGrid(5, "SEEDS"), 3, 0);  // 54 x 54
+    const int32_t lefts[] = {0, 63, 127, 192, 320 - symbol.Width};
+    GrayImage image(320, 100, 255);
+    for (const int32_t left : lefts)
+        for (int32_t y = 0; y < symbol.Height; ++y)
+            for (int32_t x = 0; x < symbol.Width; ++x)
+                image.Pixels[static_cast<size_t>((y + 20) * image.Width + left + x)] =
+                    symbol.Pixels[static_cast<size_t>(y * symbol.Width + x)];
+    const DataMatrixRegionFinder finder(image);
+    std::vector<int32_t> found;
+    for (const DataMatrixCandidate& c : finder.Candidates()) {
+        found.push_back(c.Left);
+        EXPECT_EQ(c.Right - c.Left, symbol.Width - 1) << c.Left;
+        EXPECT_EQ(c.Top, 20) << c.Left;
+        EXPECT_EQ(c.Bottom, 20 + symbol.Height - 1) << c.Left;
+    }
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, std::vector<int32_t>(std::begin(lefts), std::end(lefts)));
+}
+
 TEST(DataMatrixContourTracer, OrientationFollowsTheSolidL) {
     const BitGrid symbol = testing::ZintDataMatrixGrid(5, "ORIENT");  // 18 x 18
     const uint32_t codes[4] = {1, 2, 4, 8};
@@ -74,6 +98,41 @@ TEST(DataMatrixContourTracer, OrientationFollowsTheSolidL) {
         ASSERT_TRUE(located.Grid.has_value()) << quarter;
         EXPECT_EQ(located.Angle, 90.0f * quarter);
         EXPECT_EQ(DataMatrixDecoder::Decode(*located.Grid), std::u16string(u"ORIENT")) << quarter;
+    }
+}
+
+TEST(DataMatrixContourTracer, UnscoredCornersPassAsScoredOnes) {
+    // A symbol (one corner holds the L) and a solid square (every corner
+    // passes, the runs decide): a corner passes unscored exactly when it
+    // passes scored, with no runs counted; the candidate keeps its L.
+    const GrayImage symbol = testing::RenderGrid(testing::ZintDataMatrixGrid(5, "ORIENT"), 5, 3);
+    GrayImage square(80, 80, 255);
+    for (int32_t y = 20; y < 60; ++y)
+        for (int32_t x = 20; x < 60; ++x) square.Pixels[static_cast<size_t>(y * 80 + x)] = 0;
+    const GrayImage* const pictures[] = {&symbol, &square};
+    for (const GrayImage* image : pictures) {
+        const DataMatrixRegionFinder finder(*image);
+        ASSERT_EQ(finder.Candidates().size(), 1u);
+        DataMatrixCandidate c = finder.Candidates()[0];
+        size_t passing = 0;
+        for (const bool perspective : {false, true}) {
+            for (const uint32_t code : {1u, 2u, 4u, 8u}) {
+                DataMatrixContourTracer::CornerTrace trace;
+                const auto unscored =
+                    DataMatrixContourTracer::TraceCorner(c, *image, code, perspective, nullptr, &trace, false);
+                EXPECT_FALSE(trace.SideRuns.has_value());
+                const auto scored = DataMatrixContourTracer::TraceCorner(c, *image, code, perspective, nullptr, &trace);
+                ASSERT_EQ(unscored.has_value(), scored.has_value()) << code << " " << perspective;
+                if (!unscored) continue;
+                ++passing;
+                EXPECT_EQ(unscored->Score, 0);
+                EXPECT_EQ(unscored->Code, code);
+            }
+        }
+        EXPECT_GE(passing, image == &square ? 4u : 1u);
+        const uint32_t orientation = c.Orientation;
+        ASSERT_TRUE(DataMatrixContourTracer::TraceCandidate(c, *image));
+        EXPECT_EQ(c.Orientation, orientation);
     }
 }
 
@@ -550,6 +609,13 @@ TEST(DataMatrixDeskewer, EdgeSegmentsOfOneLevelLinesFollowThePlainRule) {
         EXPECT_FALSE(expected.empty());
         EXPECT_EQ(DataMatrixDeskewer::SelectEdgeSegments(square, {8, 8}, {72, 72}, lines), expected);
     }
+    // Ends beyond the picture's sides and corners are clamped into it.
+    std::vector<DataMatrixDeskewer::Segment> beyond;
+    for (int32_t g = -8; g <= 88; g += 8)
+        for (int32_t k = -8; k <= 88; k += 8) beyond.push_back({{g, -4}, {k, 85}});
+    const auto expected = PlainEdgeSegments(square, {8, 8}, {72, 72}, beyond);
+    EXPECT_FALSE(expected.empty());
+    EXPECT_EQ(DataMatrixDeskewer::SelectEdgeSegments(square, {8, 8}, {72, 72}, beyond), expected);
 }
 
 TEST(DataMatrixDeskewer, UprightAndLevelLinesSplitAtTheirWholeLinesLevel) {

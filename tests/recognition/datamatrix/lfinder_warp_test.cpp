@@ -125,6 +125,29 @@ TEST(ReducedMeanImage, GivesTheMeanOfTheResizedImage) {
     }
 }
 
+TEST(WholeLineLevels, HighestLevelsReadAlone) {
+    // Columns and rows with their lightest pixel first, inside, last or
+    // nowhere at 255 (where the read may end), and lines of one level: the
+    // highest level read alone is the one of the full levels.
+    const int32_t w = 150, h = 70;
+    GrayImage image(w, h);
+    std::mt19937 random(4);
+    for (auto& p : image.Pixels) p = static_cast<uint8_t>(random() % 200);
+    const int32_t at[] = {0, 1, 63, 64, 65, 69, 127, 149};
+    for (size_t i = 0; i < std::size(at); ++i) {
+        image.Pixels[static_cast<size_t>(std::min(at[i], h - 1) * w + static_cast<int32_t>(i))] = 255;
+        image.Pixels[static_cast<size_t>((10 + static_cast<int32_t>(i)) * w + at[i])] = 255;
+    }
+    for (int32_t y = 0; y < h; ++y) image.Pixels[static_cast<size_t>(y * w + 140)] = 7;
+    for (int32_t x = 0; x < w; ++x) image.Pixels[static_cast<size_t>(60 * w + x)] = 0;
+    WholeLineLevels alone(image), full(image);
+    for (int32_t x = 0; x < w; ++x) ASSERT_EQ(alone.ColumnHighest(x), full.Column(x).Highest) << "column " << x;
+    for (int32_t y = 0; y < h; ++y) ASSERT_EQ(alone.RowHighest(y), full.Row(y).Highest) << "row " << y;
+    EXPECT_EQ(alone.ColumnHighest(3), 255);
+    EXPECT_EQ(alone.ColumnHighest(140), 7);
+    EXPECT_EQ(alone.RowHighest(60), 0);
+}
+
 TEST(WholeLineLevels, ColumnBlocksGiveEachColumnsOwnLevels) {
     // Widths around the block of 16, pictures below and above a megapixel
     // (where blocks are counted), columns asked for in a shuffled order.
