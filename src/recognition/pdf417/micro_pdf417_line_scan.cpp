@@ -169,9 +169,18 @@ void MicroPdf417LineScan::ScanAngle(const GrayImage& image, const MicroPdf417Lin
                 const double t = tFirst + static_cast<double>(static_cast<int32_t>(k));
                 offset[k] = static_cast<int32_t>(x0 + t * dx) + static_cast<int32_t>(y0 + t * dy) * stride;
             }
+            // In stretches of 64 without a branch per offset (a loop that
+            // vectorises), so a line that is not one ends within its first.
             const auto along = [&](int32_t step) {
-                for (size_t k = 1; k < count; ++k)
-                    if (offset[k] != offset[k - 1] + step) return false;
+                for (size_t from = 1; from < count; from += 64) {
+                    const size_t to = std::min(count, from + 64);
+                    uint32_t off = 0;
+                    // Offsets and steps lie in 0 .. 2^31 - 1: 0 modulo 2^32 only where equal.
+                    for (size_t k = from; k < to; ++k)
+                        off |= static_cast<uint32_t>(offset[k]) - static_cast<uint32_t>(offset[k - 1]) -
+                               static_cast<uint32_t>(step);
+                    if (off != 0) return false;
+                }
                 return true;
             };
             const bool wholeRow = lineLevels && count == static_cast<size_t>(image.Width) && offset[0] % stride == 0 &&
