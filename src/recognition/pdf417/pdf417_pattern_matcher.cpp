@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "recognition/pdf417/pdf417_pattern_roundings.hpp"
+#include "util/errors.hpp"
 
 namespace zelkar::recognition {
 
@@ -113,9 +114,18 @@ Outcomes RoundWidths(const int32_t* widths, int32_t n, int32_t modules, int32_t 
 
 std::array<std::pair<int64_t, int32_t>, 4> Pdf417PatternMatcher::Roundings(std::span<const int32_t> widths,
                                                                            int32_t modules) {
-    int32_t sum = 0;
-    for (const int32_t w : widths) sum += w;
-    return RoundWidths(widths.data(), static_cast<int32_t>(widths.size()), modules, sum);
+    // Outside what Match hands on, the roundings would read past their
+    // arrays or overflow: an argument failure instead.
+    if (widths.empty() || widths.size() > Pdf417PatternRoundings::kMaxElements || modules < 1)
+        ThrowArgumentOutOfRange("widths", "1 to 16 widths and 1 or more modules");
+    int64_t sum = 0;
+    for (const int32_t w : widths) {
+        if (int64_t{w} * modules < 1) ThrowArgumentOutOfRange("widths", "every width times the modules 1 or more");
+        sum += w;
+    }
+    if (sum * (int64_t{modules} + 2) > int64_t{INT32_MAX} - 1)
+        ThrowArgumentOutOfRange("widths", "the width sum times the modules plus 2 below 2^31");
+    return RoundWidths(widths.data(), static_cast<int32_t>(widths.size()), modules, static_cast<int32_t>(sum));
 }
 
 int32_t Pdf417PatternMatcher::Match(Pdf417MatchKind kind) const {

@@ -42,8 +42,9 @@ public:
 
     // The four roundings behind Match of 1 to 16 widths to `modules`
     // modules (forward, forward turned, backward, backward turned), each its
-    // summed |carries| and width key. Every width times `modules` is 1 or
-    // more and the sum times (modules + 2) below 2^31.
+    // summed |carries| and width key. Every width times `modules` must be 1
+    // or more and the sum times (modules + 2) below 2^31, else an argument
+    // failure.
     static std::array<std::pair<int64_t, int32_t>, 4> Roundings(std::span<const int32_t> widths, int32_t modules);
 
 private:

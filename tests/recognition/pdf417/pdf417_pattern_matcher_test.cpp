@@ -11,6 +11,7 @@
 
 #include "recognition/pdf417/pdf417_pattern_matcher.hpp"
 #include "recognition/pdf417/pdf417_pattern_roundings.hpp"
+#include "util/errors.hpp"
 
 namespace zelkar::recognition {
 namespace {
@@ -85,6 +86,23 @@ TEST(Pdf417PatternMatcher, RoundingsAtTheEdgesOfTheMirror) {
         {{8, 9, 8, 8, 9, 17, 16, 25}, 17},     // a turned last-but-one boundary
     };
     for (const auto& c : cases) ExpectReference(c.runs, c.modules);
+}
+
+TEST(Pdf417PatternMatcher, RoundingsRefuseWidthsMatchNeverHandsOn) {
+    const struct {
+        std::vector<int32_t> runs;
+        int32_t modules;
+    } cases[] = {
+        {{}, 17},                                                   // no widths
+        {std::vector<int32_t>(17, 2), 17},                          // more than 16
+        {{3, 0, 4}, 10},                                            // an empty run
+        {{3, -2, 4}, 10},                                           // a negative one
+        {{3, 2, 4}, 0},                                             // no modules
+        {{1 << 30, 1 << 30}, 17},                                   // sums past 32 bits
+    };
+    for (const auto& c : cases)
+        EXPECT_THROW(Pdf417PatternMatcher::Roundings(c.runs, c.modules), ArgumentOutOfRangeException)
+            << ::testing::PrintToString(c.runs);
 }
 
 }  // namespace
