@@ -159,9 +159,12 @@ std::vector<MicroPdf417LineRow> MicroPdf417LineReader::ParseRuns(std::span<const
         size_t bestEnd = i + 14;
         int32_t bestItems = -1;
         for (const auto& layout : kLayouts) {
-            // A fresh row that keeps the buffers of the last attempt.
+            // A fresh row that keeps the buffers of the last attempt, room
+            // for the most codewords a layout places made at once.
             row.Codewords.clear();
             row.RowAddresses.clear();
+            row.Codewords.reserve(4);
+            row.RowAddresses.reserve(4);
             row.CentreAfter = -1;
             row.CentreAddress = 0;
             row.RightAddress = 0;

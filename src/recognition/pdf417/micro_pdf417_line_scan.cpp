@@ -20,7 +20,49 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
+// The four level counts of a line added into the histogram and cleared, in
+// blocks of four levels from `from` (a multiple of 4) through `to`. Each sum
+// is below 2^31 (the line's length), so 32-bit lanes add it exactly.
+void MergeLevelCounts(std::array<std::array<uint32_t, 256>, 4>& levels, size_t from, size_t to,
+                      std::array<int64_t, 256>& histogram) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (size_t at = from; at <= to; at += 4) {
+        __m128i* const a = reinterpret_cast<__m128i*>(levels[0].data() + at);
+        __m128i* const b = reinterpret_cast<__m128i*>(levels[1].data() + at);
+        __m128i* const c = reinterpret_cast<__m128i*>(levels[2].data() + at);
+        __m128i* const d = reinterpret_cast<__m128i*>(levels[3].data() + at);
+        const __m128i sum = _mm_add_epi32(_mm_add_epi32(_mm_loadu_si128(a), _mm_loadu_si128(b)),
+                                          _mm_add_epi32(_mm_loadu_si128(c), _mm_loadu_si128(d)));
+        // Widened to 64 bits with zero high halves (the sums are not negative).
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(histogram.data() + at), _mm_unpacklo_epi32(sum, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(histogram.data() + at + 2), _mm_unpackhi_epi32(sum, zero));
+        _mm_storeu_si128(a, zero);
+        _mm_storeu_si128(b, zero);
+        _mm_storeu_si128(c, zero);
+        _mm_storeu_si128(d, zero);
+    }
+#else
+    for (size_t at = from; at <= to; at += 4)
+        for (size_t j = at; j < at + 4; ++j) {
+            histogram[j] = int64_t{levels[0][j]} + levels[1][j] + levels[2][j] + levels[3][j];
+            levels[0][j] = levels[1][j] = levels[2][j] = levels[3][j] = 0;
+        }
+#endif
+}
+
 }  // namespace
+
+int32_t MicroPdf417LineScan::LineLevel(const std::array<int64_t, 256>& histogram, int64_t count, int32_t lowest,
+                                       int32_t highest) {
+    // Two gray values alone leave the search one split, after the lower
+    // value: its between-class term (not negative) beats the search's
+    // start, so the level is the lower value plus 1.
+    if (lowest < highest && histogram[static_cast<size_t>(lowest)] > 0 && histogram[static_cast<size_t>(highest)] > 0 &&
+        histogram[static_cast<size_t>(lowest)] + histogram[static_cast<size_t>(highest)] == count)
+        return lowest + 1;
+    return OtsuThresholdOfHistogram(histogram, count, lowest, highest);
+}
 
 void MicroPdf417LineScan::ScanAngle(const GrayImage& image, const MicroPdf417LineGate& gate, double degrees,
                                     const ScanBox& box, double spacing, MicroPdf417LineMatches& matches,
@@ -127,9 +169,18 @@ void MicroPdf417LineScan::ScanAngle(const GrayImage& image, const MicroPdf417Lin
                 const double t = tFirst + static_cast<double>(static_cast<int32_t>(k));
                 offset[k] = static_cast<int32_t>(x0 + t * dx) + static_cast<int32_t>(y0 + t * dy) * stride;
             }
+            // In stretches of 64 without a branch per offset (a loop that
+            // vectorises), so a line that is not one ends within its first.
             const auto along = [&](int32_t step) {
-                for (size_t k = 1; k < count; ++k)
-                    if (offset[k] != offset[k - 1] + step) return false;
+                for (size_t from = 1; from < count; from += 64) {
+                    const size_t to = std::min(count, from + 64);
+                    uint32_t off = 0;
+                    // Offsets and steps lie in 0 .. 2^31 - 1: 0 modulo 2^32 only where equal.
+                    for (size_t k = from; k < to; ++k)
+                        off |= static_cast<uint32_t>(offset[k]) - static_cast<uint32_t>(offset[k - 1]) -
+                               static_cast<uint32_t>(step);
+                    if (off != 0) return false;
+                }
                 return true;
             };
             const bool wholeRow = lineLevels && count == static_cast<size_t>(image.Width) && offset[0] % stride == 0 &&
@@ -182,13 +233,14 @@ void MicroPdf417LineScan::ScanAngle(const GrayImage& image, const MicroPdf417Lin
             } else {
                 // In blocks of four levels from lowest's block on: the counts
                 // beyond lowest .. highest are 0 and their levels never read.
-                for (size_t at = static_cast<size_t>(lowest) & ~size_t{3}; at <= static_cast<size_t>(highest); at += 4)
-                    for (size_t j = at; j < at + 4; ++j) {
-                        histogram[j] = levels[0][j] + levels[1][j] + levels[2][j] + levels[3][j];
-                        levels[0][j] = levels[1][j] = levels[2][j] = levels[3][j] = 0;
-                    }
-                if (few) continue;
-                threshold = OtsuThresholdOfHistogram(histogram, static_cast<int64_t>(count), lowest, highest);
+                // A line passed by only clears its counts.
+                const size_t from = static_cast<size_t>(lowest) & ~size_t{3}, to = static_cast<size_t>(highest);
+                if (few) {
+                    for (auto& part : levels) std::fill(part.begin() + from, part.begin() + ((to | 3) + 1), 0u);
+                    continue;
+                }
+                MergeLevelCounts(levels, from, to, histogram);
+                threshold = MicroPdf417LineScan::LineLevel(histogram, static_cast<int64_t>(count), lowest, highest);
             }
         } else {
             for (size_t k = 0; k < count; ++k) {

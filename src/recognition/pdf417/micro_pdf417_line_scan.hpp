@@ -3,6 +3,8 @@
 // sampled inside a box, cut at its Otsu level into runs and read from each
 // end for rows (MicroPdf417LineReader::ParseRuns).
 
+#include <array>
+#include <cstdint>
 #include <vector>
 
 #include "recognition/core/gray_image.hpp"
@@ -16,6 +18,11 @@ namespace zelkar::recognition::MicroPdf417LineScan {
 struct ScanBox {
     double left, top, right, bottom;
 };
+
+// OtsuThresholdOfHistogram of a line's counts, where every level outside
+// lowest .. highest is empty; a line of two gray values takes its level
+// without the search.
+int32_t LineLevel(const std::array<int64_t, 256>& histogram, int64_t count, int32_t lowest, int32_t highest);
 
 // Reads the lines at one angle through the box, spaced by `spacing` pixels,
 // in both directions, and appends the rows found; lines that meet no edge

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "recognition/pdf417/pdf417_pattern_roundings.hpp"
+#include "util/errors.hpp"
 
 namespace zelkar::recognition {
 
@@ -20,17 +21,112 @@ struct MatchCandidate {
     int32_t votes;
 };
 
-// The four roundings of n widths, from running sums where they hold and
-// step by step where they do not.
+using Outcomes = std::array<std::pair<int64_t, int32_t>, 4>;
+
+// The forward roundings alone where the backward ones mirror them. With F_s
+// the scaled running sums (F_-1 = 0, F_last = modules * sum) and U_s each
+// rounded (half down), the backward running sums are modules * sum -
+// F_s, rounded to modules - U_s wherever no F_s lies exactly half way
+// between whole sums. Where U rises by one or more at every step no
+// element is pushed up to one module either way: both plain roundings
+// place the same widths, with the same |carries| in mirrored order. The
+// turned ones turn the boundary of the largest |carry| among F_0 ..
+// F_last-1, the first of equals forwards and the last backwards: the same
+// boundary where that largest is met once and is not 0 (a whole sum turns
+// up both ways, which no longer mirrors), and the same widths where the
+// turned boundary leaves both its elements a module or more. Every step
+// value then stays above -total, so these are the running-sum roundings'
+// answers. Otherwise (or below three widths) answers false.
 template <int32_t N>
-std::array<std::pair<int64_t, int32_t>, 4> RoundAll(const int32_t* widths, int32_t n, int32_t modules, int32_t sum) {
+bool MirroredRoundings(const int32_t* widths, int32_t count, int32_t modules, int32_t sum, Outcomes& out) {
+    const int32_t n = N > 0 ? N : count;
+    if (n < 3 || static_cast<size_t>(n) > Pdf417PatternRoundings::kMaxElements) return false;
+    const auto last = static_cast<size_t>(n) - 1;
+    const int32_t total = sum;
+    std::array<int32_t, Pdf417PatternRoundings::kMaxElements> rounded{}, scaled{};
+    int32_t running = 0, before = 0, largest = -1;
+    size_t turn = 0;
+    bool tied = false;
+    int64_t error = 0;
+    uint32_t key = 0;
+    for (size_t s = 0; s <= last; ++s) {
+        running += modules * widths[s];
+        const int32_t whole = running / total, part = running - whole * total;
+        if (2 * int64_t{part} == total) return false;
+        const int32_t u = whole + (2 * int64_t{part} > total ? 1 : 0);
+        if (u <= before) return false;
+        const int32_t carry = running - total * u, size = carry < 0 ? -carry : carry;
+        if (s < last) {
+            if (size > largest) {
+                largest = size;
+                turn = s;
+                tied = false;
+            } else if (size == largest) {
+                tied = true;
+            }
+        }
+        key += static_cast<uint32_t>(u - before) * Pdf417PatternRoundings::kPowersOfTen[last - s];
+        error += size;
+        rounded[s] = u;
+        scaled[s] = running;
+        before = u;
+    }
+    if (tied || largest <= 0) return false;
+    // The turned boundary: up where the plain rounding went down, and back.
+    const int32_t plain = rounded[turn];
+    const int32_t part = scaled[turn] - (scaled[turn] / total) * total;
+    const int32_t turned = 2 * int64_t{part} > total ? plain - 1 : plain + 1;
+    const int32_t previous = turn == 0 ? 0 : rounded[turn - 1];
+    if (turned <= previous || turned >= rounded[turn + 1]) return false;
+    const int32_t carry = scaled[turn] - total * turned;
+    const int64_t turnedError = error - largest + (carry < 0 ? -int64_t{carry} : int64_t{carry});
+    // One module more (or less) in the element at the boundary, one less
+    // (more) in the next.
+    const uint32_t shift = Pdf417PatternRoundings::kPowersOfTen[last - turn] -
+                           Pdf417PatternRoundings::kPowersOfTen[last - turn - 1];
+    const uint32_t turnedKey = key + static_cast<uint32_t>(turned - plain) * shift;
+    const std::pair<int64_t, int32_t> forward{error, static_cast<int32_t>(key)};
+    const std::pair<int64_t, int32_t> forwardTurned{turnedError, static_cast<int32_t>(turnedKey)};
+    out = {forward, forwardTurned, forward, forwardTurned};
+    return true;
+}
+
+// The four roundings of n widths: mirrored where they mirror, else from
+// running sums where they hold and step by step where they do not.
+template <int32_t N>
+Outcomes RoundAll(const int32_t* widths, int32_t n, int32_t modules, int32_t sum) {
+    Outcomes mirrored;
+    if (MirroredRoundings<N>(widths, n, modules, sum, mirrored)) return mirrored;
     Pdf417PatternRoundings::RunningSumRounding<N> fast(widths, n, modules, sum);
     const auto outcomes = fast.RunAll();
     if (fast.Valid()) return outcomes;
     return Pdf417PatternRoundings::Rounding32<N>(widths, n, modules, sum).RunAll();
 }
 
+Outcomes RoundWidths(const int32_t* widths, int32_t n, int32_t modules, int32_t sum) {
+    if (n == 6) return RoundAll<6>(widths, n, modules, sum);
+    if (n == 8) return RoundAll<8>(widths, n, modules, sum);
+    if (n == 9) return RoundAll<9>(widths, n, modules, sum);
+    return RoundAll<0>(widths, n, modules, sum);
+}
+
 }  // namespace
+
+std::array<std::pair<int64_t, int32_t>, 4> Pdf417PatternMatcher::Roundings(std::span<const int32_t> widths,
+                                                                           int32_t modules) {
+    // Outside what Match hands on, the roundings would read past their
+    // arrays or overflow: an argument failure instead.
+    if (widths.empty() || widths.size() > Pdf417PatternRoundings::kMaxElements || modules < 1)
+        ThrowArgumentOutOfRange("widths", "1 to 16 widths and 1 or more modules");
+    int64_t sum = 0;
+    for (const int32_t w : widths) {
+        if (int64_t{w} * modules < 1) ThrowArgumentOutOfRange("widths", "every width times the modules 1 or more");
+        sum += w;
+    }
+    if (sum * (int64_t{modules} + 2) > int64_t{INT32_MAX} - 1)
+        ThrowArgumentOutOfRange("widths", "the width sum times the modules plus 2 below 2^31");
+    return RoundWidths(widths.data(), static_cast<int32_t>(widths.size()), modules, static_cast<int32_t>(sum));
+}
 
 int32_t Pdf417PatternMatcher::Match(Pdf417MatchKind kind) const {
     const int32_t n = descriptor_.ElementCount;
@@ -79,18 +175,8 @@ int32_t Pdf417PatternMatcher::Match(Pdf417MatchKind kind) const {
     if (m > 0 && total > 0 &&
         (small ? total * (m + 2) <= int64_t{INT32_MAX} - 1 : total <= (int64_t{INT32_MAX} - 1) / (m + 2))) {
         const int32_t* widths = runs_.data() + startIndex_;
-        const auto modules = static_cast<int32_t>(m), sum = static_cast<int32_t>(total);
-        std::array<std::pair<int64_t, int32_t>, 4> outcomes;
-        if (n == 6) {
-            outcomes = RoundAll<6>(widths, n, modules, sum);
-        } else if (n == 8) {
-            outcomes = RoundAll<8>(widths, n, modules, sum);
-        } else if (n == 9) {
-            outcomes = RoundAll<9>(widths, n, modules, sum);
-        } else {
-            outcomes = RoundAll<0>(widths, n, modules, sum);
-        }
-        for (const auto& outcome : outcomes) consider(outcome);
+        for (const auto& outcome : RoundWidths(widths, n, static_cast<int32_t>(m), static_cast<int32_t>(total)))
+            consider(outcome);
     } else {
         Pdf417PatternRoundings::Rounding64 rounding(s, n, total);
         consider(rounding.Run(true, -1));

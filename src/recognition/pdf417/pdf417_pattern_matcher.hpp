@@ -3,8 +3,10 @@
 // tests for the start and stop patterns, then four rounding variants of the
 // widths to whole modules whose width keys vote through a dictionary.
 
+#include <array>
 #include <cstdint>
 #include <span>
+#include <utility>
 
 #include "recognition/pdf417/pdf417_cluster_tables.hpp"
 
@@ -37,6 +39,13 @@ public:
     // The matched value (a dictionary value within the descriptor's range,
     // or its start or stop value from the proportion tests), else -1.
     int32_t Match(Pdf417MatchKind kind) const;
+
+    // The four roundings behind Match of 1 to 16 widths to `modules`
+    // modules (forward, forward turned, backward, backward turned), each its
+    // summed |carries| and width key. Every width times `modules` must be 1
+    // or more and the sum times (modules + 2) below 2^31, else an argument
+    // failure.
+    static std::array<std::pair<int64_t, int32_t>, 4> Roundings(std::span<const int32_t> widths, int32_t modules);
 
 private:
     Pdf417PatternMatcher(std::span<const int32_t> runs, const Pdf417PatternDictionary& dictionary, int32_t startIndex,

@@ -3,7 +3,10 @@
 // and read the same rows as lines that work their levels out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pdf417_test_support.hpp"
@@ -73,6 +76,34 @@ TEST(MicroPdf417LineScan, WholeRowsAndColumnsTakeTheKeptLevels) {
         }
     }
     EXPECT_GT(complete, 10u);  // the lines along the rows read them
+}
+
+TEST(MicroPdf417LineScan, LineLevelIsTheSearchedLevel) {
+    // Two gray values (the search skipped) at the ends of the range, next to
+    // each other and with one pixel of either, and lines of more values,
+    // against the search over the same counts.
+    struct Case {
+        std::vector<std::pair<int32_t, int64_t>> counts;  // level, pixels
+    };
+    const Case cases[] = {
+        {{{0, 40}, {255, 60}}}, {{{0, 1}, {255, 99}}},   {{{0, 99}, {255, 1}}},  {{{254, 3}, {255, 5}}},
+        {{{0, 7}, {1, 9}}},     {{{17, 200}, {180, 2}}}, {{{90, 5}, {91, 5}}},   {{{0, 10}, {128, 1}, {255, 10}}},
+        {{{3, 4}, {9, 4}, {200, 30}, {201, 2}}},         {{{40, 1}, {41, 1}, {42, 1}}},
+    };
+    for (const Case& c : cases) {
+        std::array<int64_t, 256> histogram{};
+        int64_t count = 0;
+        int32_t lowest = 255, highest = 0;
+        for (const auto& [level, pixels] : c.counts) {
+            histogram[static_cast<size_t>(level)] = pixels;
+            count += pixels;
+            lowest = std::min(lowest, level);
+            highest = std::max(highest, level);
+        }
+        SCOPED_TRACE(::testing::PrintToString(c.counts));
+        EXPECT_EQ(MicroPdf417LineScan::LineLevel(histogram, count, lowest, highest),
+                  OtsuThresholdOfHistogram(histogram, count, lowest, highest));
+    }
 }
 
 }  // namespace
