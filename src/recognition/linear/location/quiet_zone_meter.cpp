@@ -1,76 +1,16 @@
 #include "recognition/linear/location/quiet_zone_meter.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
-#include <vector>
 
 #include "recognition/core/geometry_2d.hpp"
 #include "recognition/linear/location/column_profile_patterns.hpp"
+#include "recognition/linear/location/crop_column_counter.hpp"
 #include "recognition/linear/oriented_crop.hpp"
 
 namespace zelkar::recognition {
 
 namespace {
-
-// The dark (0) pixels of one column of a strip's upright cut, read at the
-// points OrientedCropFrame::PixelAt reads (the same float offsets, rounded
-// to the nearest pixel, ties to even) with the rows' terms formed once.
-class StripColumns {
-public:
-    void Start(const OrientedBox& strip, const GrayImage& picture, int32_t rows) {
-        frame_ = OrientedCropFrame(strip);
-        picture_ = &picture;
-        rows_ = std::max(rows, 0);
-        along_.resize(static_cast<size_t>(rows_));
-        across_.resize(static_cast<size_t>(rows_));
-        for (int32_t i = 0; i < rows_; ++i) {
-            const float fi = static_cast<float>(i);
-            across_[static_cast<size_t>(i)] = frame_.S * fi;
-            along_[static_cast<size_t>(i)] = frame_.C * fi;
-        }
-    }
-    // False where the column leaves the picture's stored pixels or the range
-    // of the rounding used here (the caller counts it by PixelAt then);
-    // otherwise `dark` is the column's count, or `enough` once that many
-    // were met.
-    bool CountDark(int32_t column, int32_t enough, int32_t& dark) const {
-        const GrayImage& picture = *picture_;
-        const int64_t width = picture.Width, height = picture.Height;
-        if (width <= 0 || height <= 0 || picture.Pixels.size() < static_cast<size_t>(width * height)) return false;
-        const float fj = static_cast<float>(column);
-        const OrientedCropFrame& f = frame_;
-        // Offset's terms for this column: dx = C j -/+ S i, dy = S j + C i or -S j + C i.
-        const float cj = f.C * fj, sj = f.Negative ? f.S * fj : -f.S * fj;
-        const auto dxAt = [&](size_t i) { return f.Negative ? cj - across_[i] : cj + across_[i]; };
-        const auto dyAt = [&](size_t i) { return sj + along_[i]; };
-        // Both offsets change monotonically down the column: its ends bound them.
-        const size_t last = static_cast<size_t>(rows_) - 1;
-        if (!(Small(dxAt(0)) && Small(dyAt(0)) && Small(dxAt(last)) && Small(dyAt(last)))) return false;
-        const uint8_t* pixels = picture.Pixels.data();
-        const int64_t ox = f.Origin.X, oy = f.Origin.Y;
-        int32_t count = 0;
-        for (size_t i = 0; i <= last; ++i) {
-            const int64_t x = ox + Round(dxAt(i)), y = oy + Round(dyAt(i));
-            if (x < 0 || y < 0 || x >= width || y >= height) continue;
-            if (pixels[static_cast<size_t>(x + y * width)] == 0 && ++count >= enough) break;
-        }
-        dark = count;
-        return true;
-    }
-
-private:
-    static bool Small(float v) { return std::fabs(v) < 1073741824.0f; }
-    static int64_t Round(float v) {
-        constexpr double kShift = 6755399441055744.0;  // 1.5 * 2^52
-        return static_cast<int64_t>((static_cast<double>(v) + kShift) - kShift);
-    }
-
-    OrientedCropFrame frame_{OrientedBox{}};
-    const GrayImage* picture_ = nullptr;
-    int32_t rows_ = 0;
-    std::vector<float> along_, across_;
-};
 
 Point Cross(const LineEquation& a, const LineEquation& b) {
     Point p;
@@ -149,7 +89,7 @@ QuietZone QuietZoneMeter::MeasureStrips(Point tl, Point tr, Point bl, Point br, 
     // sampled only until the first one that is not clear. With no dark pixel
     // allowed, a column's count stops at its first one.
     const int32_t enough = clear == 0.0f ? 1 : std::numeric_limits<int32_t>::max();
-    StripColumns sampler;
+    CropColumnCounter sampler;
     auto count = [&](const OrientedBox& strip, bool fromLast) {
         const OrientedCropColumns columns(strip, picture, 0, 255);
         const int32_t n = columns.Columns(), rows = columns.Rows();
@@ -158,7 +98,7 @@ QuietZone QuietZoneMeter::MeasureStrips(Point tl, Point tr, Point bl, Point br, 
         for (; k < n; ++k) {
             const int32_t column = fromLast ? n - 1 - k : k;
             int32_t dark = 0;
-            if (rows > 0 && !sampler.CountDark(column, enough, dark)) dark = columns.CountBelow(column, 1);
+            if (rows > 0 && !sampler.CountDark(column, dark, enough)) dark = columns.CountBelow(column, 1);
             const float fraction = rows > 0 ? static_cast<float>(dark) / static_cast<float>(rows) : 0.0f;
             if (!(fraction <= clear)) break;
         }
