@@ -262,12 +262,17 @@ GrayImage DocumentBinarizer::BinarizeMultiScale(const GrayImage& image, int32_t 
         level = DownscaleBlockMean(i == 0 ? image : level, f);
         const float ff = static_cast<float>(f) * static_cast<float>(f);
         const float maxSize = i == levels - 2 ? fullSize : area * static_cast<float>(f) * static_cast<float>(f);
+        const int32_t minSize = SaturatingCast<int32_t>(area * 0.9f / ff);
+        scale = static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(scale) * f, -2147483647, 2147483647));
+        area = maxSize;
+        // A level of fewer pixels than the least size kept holds no component
+        // of that size: every one would be lightened and no threshold spread.
+        const int64_t levelPixels = int64_t{level.Width} * level.Height;
+        if (levelPixels > 0 && levelPixels < minSize) continue;
         GrayImage levelThresholds;
         GrayImage binary = BinarizeMinMaxMean(level, r, levelThresholds, k);
-        RemoveComponentsBySize(binary, SaturatingCast<int32_t>(area * 0.9f / ff), SaturatingCast<int32_t>(maxSize));
-        scale = static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(scale) * f, -2147483647, 2147483647));
+        RemoveComponentsBySize(binary, minSize, SaturatingCast<int32_t>(maxSize));
         SpreadThresholds(thresholds, binary, levelThresholds, scale);
-        area = maxSize;
     }
     return ApplyThresholdImage(image, thresholds);
 }

@@ -5,6 +5,7 @@
 
 #include "recognition/core/geometry_2d.hpp"
 #include "recognition/linear/bar_geometry.hpp"
+#include "recognition/linear/location/crop_column_counter.hpp"
 #include "recognition/linear/oriented_crop.hpp"
 
 namespace zelkar::recognition {
@@ -64,22 +65,26 @@ bool BarVerifier::Verify(BarCandidate& bar, const GrayImage& picture) {
     BarGeometry::FitBox(bar, picture.Width, picture.Height, bar.Angle);
     const double boxArea = bar.Length * bar.Width;
     if (boxArea > 1000 && bar.PixelCount / boxArea < 0.1) return false;
-    const GrayImageRegion crop = OrientedCrop::Cut(bar, picture, 0, 255);
-    if (crop.Width <= 0 || crop.Height <= 0) return false;
-    const size_t w = static_cast<size_t>(crop.Width);
+    // The dark pixels of each column of the bar's upright cut (margin 0,
+    // light outside the picture), read column by column without making it.
+    const OrientedCropColumns columns(bar, picture, 0, 255);
+    const int32_t cropWidth = columns.Columns(), cropHeight = columns.Rows();
+    if (cropWidth <= 0 || cropHeight <= 0) return false;
+    const size_t w = static_cast<size_t>(cropWidth);
     int64_t dark = 0;
     int32_t light = 0, stripes = 0;
     bool inLight = false;
-    // Dark pixels of each column, counted row by row.
+    CropColumnCounter counter;
+    counter.Start(bar, picture, cropHeight);
     std::vector<int32_t> counts(w, 0);
-    for (int32_t y = 0; y < crop.Height; ++y) {
-        const uint8_t* row = crop.Pixels.data() + static_cast<size_t>(y) * w;
-        for (size_t x = 0; x < w; ++x) counts[x] += row[x] == 0 ? 1 : 0;
+    for (size_t x = 0; x < w; ++x) {
+        const auto column = static_cast<int32_t>(x);
+        if (!counter.CountDark(column, counts[x])) counts[x] = columns.CountBelow(column, 1);
     }
     for (size_t x = 0; x < w; ++x) {
         const int32_t count = counts[x];
         dark += count;
-        const bool mostlyDark = static_cast<float>(count) / static_cast<float>(crop.Height) > 0.5f;
+        const bool mostlyDark = static_cast<float>(count) / static_cast<float>(cropHeight) > 0.5f;
         if (!mostlyDark) {
             ++light;
             if (!inLight) ++stripes;
@@ -88,7 +93,7 @@ bool BarVerifier::Verify(BarCandidate& bar, const GrayImage& picture) {
     }
     bar.StripeCount = light == 0 ? 1 : stripes;
     if (light == 0) light = 1;
-    const double cropArea = static_cast<double>(crop.Width) * static_cast<double>(crop.Height);
+    const double cropArea = static_cast<double>(cropWidth) * static_cast<double>(cropHeight);
     bar.Fill = static_cast<double>(dark) / cropArea;
     bar.Straightness = total > 0 ? cluster->Weight / total : 0;
     if (bar.Length < bar.Width && bar.StripeCount < 5) {
@@ -97,7 +102,7 @@ bool BarVerifier::Verify(BarCandidate& bar, const GrayImage& picture) {
     }
     if (2.0 * static_cast<double>(dark) >= cropArea) return true;
     if (cluster->Weight > 0.75 * total &&
-        (crop.Width < 3 * light || (bar.Width < bar.Length / 5 && bar.Length > 70)))
+        (cropWidth < 3 * light || (bar.Width < bar.Length / 5 && bar.Length > 70)))
         return true;
     if (bar.Fill >= 0.15 && bar.Fill < 0.75 && bar.Straightness >= 0.5) {
         bar.Sparse = 1;

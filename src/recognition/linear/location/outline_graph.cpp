@@ -28,8 +28,10 @@ int64_t SquaredDistance(const Point& a, const Point& b) {
 // distance 8 of the start, and a step moves one pixel).
 constexpr int32_t kStepReach = 10;
 
+// Also the line's slope as LineThroughPoints forms it (it depends on the
+// offset alone) and the offset's length as Distance gives it.
 struct StepDirection {
-    double Cx = 0, Sy = 0, Cosine = 0;
+    double Cx = 0, Sy = 0, Cosine = 0, Slope = 0, Length = 0;
 };
 
 const std::vector<StepDirection>& StepDirections() {
@@ -40,7 +42,8 @@ const std::vector<StepDirection>& StepDirections() {
                 LineEquation line;
                 line.SetFromPoints({0, 0}, {dx, dy});
                 const double t = line.Angle;
-                all.push_back({std::cos(t + Geometry2D::kHalfPi), std::sin(t + Geometry2D::kHalfPi), std::cos(t)});
+                all.push_back({std::cos(t + Geometry2D::kHalfPi), std::sin(t + Geometry2D::kHalfPi), std::cos(t),
+                               line.Slope, Distance({0, 0}, {dx, dy})});
             }
         return all;
     }();
@@ -265,25 +268,29 @@ bool OutlineTracer::Step(OutlineVertex* s, OutlineVertex* e, std::vector<Point>&
     }
     const Point chosen = candidates[best];
     LineEquation line;
-    double cx, sy, cosine;
+    double cx, sy, cosine, length;
     const int32_t dx = chosen.X - s->Position.X, dy = chosen.Y - s->Position.Y;
     if (std::abs(dx) <= kStepReach && std::abs(dy) <= kStepReach) {
-        // The line's angle depends on the step's direction only.
+        // The line's angle, slope and length depend on the step's direction
+        // only; its intercept as LineThroughPoints forms it.
         const StepDirection& d = StepDirections()[static_cast<size_t>((dy + kStepReach) * (2 * kStepReach + 1) + dx + kStepReach)];
-        Geometry2D::LineThroughPoints(s->Position, chosen, line.Slope, line.Intercept);
+        line.Slope = d.Slope;
+        line.Intercept = static_cast<double>(chosen.Y) - d.Slope * static_cast<double>(chosen.X);
         cx = d.Cx;
         sy = d.Sy;
         cosine = d.Cosine;
+        length = d.Length;
     } else {
         line.SetFromPoints(s->Position, chosen);
         cx = std::cos(line.Angle + Geometry2D::kHalfPi);
         sy = std::sin(line.Angle + Geometry2D::kHalfPi);
         cosine = std::cos(line.Angle);
+        length = Distance(s->Position, chosen);
     }
     const double c = line.Intercept * cosine;
     double deviation = 0;
     for (const Point& p : run) deviation += std::fabs(p.X * cx + p.Y * sy - c);
-    if (deviation / static_cast<double>(run.size()) * Distance(s->Position, chosen) > 1.5) return false;
+    if (deviation / static_cast<double>(run.size()) * length > 1.5) return false;
     e->Position = chosen;
     run.push_back(chosen);
     Work(chosen.X, chosen.Y) = kVisited;

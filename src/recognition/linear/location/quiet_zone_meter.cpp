@@ -1,9 +1,11 @@
 #include "recognition/linear/location/quiet_zone_meter.hpp"
 
 #include <algorithm>
+#include <limits>
 
 #include "recognition/core/geometry_2d.hpp"
 #include "recognition/linear/location/column_profile_patterns.hpp"
+#include "recognition/linear/location/crop_column_counter.hpp"
 #include "recognition/linear/oriented_crop.hpp"
 
 namespace zelkar::recognition {
@@ -84,13 +86,19 @@ QuietZone QuietZoneMeter::MeasureStrips(Point tl, Point tr, Point bl, Point br, 
     const OrientedBox box = BoxFromCorners(tl, tr, bl, br, angle);
     const double l = std::min(2 * box.Length, static_cast<double>(cap));
     // Columns of the strip's upright cut from the region's side outward,
-    // sampled only until the first one that is not clear.
+    // sampled only until the first one that is not clear. With no dark pixel
+    // allowed, a column's count stops at its first one.
+    const int32_t enough = clear == 0.0f ? 1 : std::numeric_limits<int32_t>::max();
+    CropColumnCounter sampler;
     auto count = [&](const OrientedBox& strip, bool fromLast) {
         const OrientedCropColumns columns(strip, picture, 0, 255);
         const int32_t n = columns.Columns(), rows = columns.Rows();
+        sampler.Start(strip, picture, rows);
         int32_t k = start;
         for (; k < n; ++k) {
-            const int32_t dark = rows > 0 ? columns.CountBelow(fromLast ? n - 1 - k : k, 1) : 0;
+            const int32_t column = fromLast ? n - 1 - k : k;
+            int32_t dark = 0;
+            if (rows > 0 && !sampler.CountDark(column, dark, enough)) dark = columns.CountBelow(column, 1);
             const float fraction = rows > 0 ? static_cast<float>(dark) / static_cast<float>(rows) : 0.0f;
             if (!(fraction <= clear)) break;
         }

@@ -52,6 +52,37 @@ TEST(OutlineGraph, StraightLineTracesIntoOneEdge) {
     EXPECT_EQ(graph->At(0)->Neighbours.size(), 1u);
 }
 
+// Digital lines in several directions (steep, shallow, both leanings, at
+// and off the diagonals) trace into pieces that run the whole way the
+// deviation test allows (ends up to 8 apart), every vertex on the line.
+TEST(OutlineGraph, SlantedLinesTraceIntoLongPieces) {
+    const std::array<Point, 9> directions{{{1, 0}, {0, 1}, {1, 1}, {2, 1}, {1, 2}, {-1, 3}, {3, -1}, {5, -2}, {-4, 7}}};
+    for (const Point d : directions) {
+        GrayImage picture = Light(60, 60);
+        const Point from{30 - 12 * d.X / std::max(std::abs(d.X), std::abs(d.Y)),
+                         30 - 12 * d.Y / std::max(std::abs(d.X), std::abs(d.Y))};
+        const int32_t steps = 24;
+        const double length = std::hypot(d.X, d.Y);
+        std::vector<Point> pixels;
+        for (int32_t k = 0; k <= steps; ++k) {
+            const double t = static_cast<double>(k) / std::max(std::abs(d.X), std::abs(d.Y));
+            pixels.push_back({from.X + static_cast<int32_t>(std::lround(t * d.X)), from.Y + static_cast<int32_t>(std::lround(t * d.Y))});
+        }
+        for (const Point& p : pixels) picture.Pixels[static_cast<size_t>(p.X + p.Y * picture.Width)] = 0;
+        OutlineTracer tracer(picture);
+        tracer.Trace();
+        const VertexGraph& graph = tracer.Graph();
+        // 25 pixels: pieces of about 8, so a few vertices, not one a pixel or two.
+        EXPECT_LE(graph.Count(), 6u) << d.X << "," << d.Y;
+        for (size_t i = 0; i < graph.Count(); ++i) {
+            const Point v = graph.At(i)->Position;
+            const double off = std::fabs((v.X - from.X) * d.Y - (v.Y - from.Y) * d.X) / length;
+            EXPECT_LE(off, 1.0) << d.X << "," << d.Y << " vertex " << v.X << "," << v.Y;
+            EXPECT_LE(graph.At(i)->Neighbours.size(), 2u) << d.X << "," << d.Y;
+        }
+    }
+}
+
 TEST(OutlineGraph, IsolatedPixelKeepsOneEdgeAndRemovalUnlinks) {
     GrayImage dot = Light(3, 3);
     Fill(dot, 1, 1, 1, 1);

@@ -65,5 +65,27 @@ TEST(QuietZoneMeterTest, CountsEqualWholeStripProfiles) {
     }
 }
 
+// A dark line beside each side of an upright region at distances around
+// where the meter stops sampling column by column: the margin ends at the
+// line, as the whole profiles say.
+TEST(QuietZoneMeterTest, MarginEndsAtLineBesideRegion) {
+    constexpr double kUpright = 1.5707963267948966;
+    const Point tl{80, 45}, tr{104, 45}, bl{80, 75}, br{104, 75};
+    for (const int32_t distance : {5, 8, 14, 15, 16, 17, 30, 55}) {
+        GrayImage picture(200, 120, 255);
+        for (int32_t y = 0; y < picture.Height; ++y) {
+            picture.Pixels[static_cast<size_t>(y) * 200 + static_cast<size_t>(tl.X - distance)] = 0;
+            picture.Pixels[static_cast<size_t>(y) * 200 + static_cast<size_t>(tr.X + distance)] = 0;
+        }
+        const QuietZone expected = PlainMeasure(tl, tr, bl, br, picture, 3, 200, kUpright, 0.0f);
+        const QuietZone measured = QuietZoneMeter::MeasureStrips(tl, tr, bl, br, picture, 3, 200, kUpright, 0.0f);
+        EXPECT_EQ(measured.Before, expected.Before) << distance;
+        EXPECT_EQ(measured.After, expected.After) << distance;
+        // The line lies inside the strip (60 columns): the margin stops short of it.
+        EXPECT_LT(measured.Before, 60) << distance;
+        EXPECT_LT(measured.After, 60) << distance;
+    }
+}
+
 }  // namespace
 }  // namespace zelkar::recognition
