@@ -66,6 +66,9 @@ void Pdf417SymbolReader::FindAndDecode(Pdf417TurnedPicture& picture, ResultLog& 
     Pdf417RunPrefix prefix;
     const int32_t height = picture.Height();
     for (int32_t y = 0; y < height; y += step) {
+        // A row of 22 runs or fewer is passed by below whatever its threshold:
+        // one whose pixels change too seldom for more needs neither.
+        if (picture.AtMostRuns(y, 22)) continue;
         const int32_t t = levels ? levels->Row(picture, y) : Pdf417RowRuns::Threshold(picture.Picture(), y);
         picture.Runs(y, t, runs);
         if (runs.size() <= 22) continue;

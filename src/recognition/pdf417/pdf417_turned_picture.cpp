@@ -46,6 +46,26 @@ GrayImage& Pdf417TurnedPicture::Picture() {
     return *turned_;
 }
 
+bool Pdf417TurnedPicture::AtMostRuns(int32_t y, size_t runs) const {
+    // The turned row holds the source row's pixels the other way: the same changes.
+    const GrayImage& image = turned_ ? *turned_ : source_;
+    if (image.Width <= 0 || y < 0 || y >= image.Height) return false;
+    const int32_t row = halfTurn_ && !turned_ ? image.Height - 1 - y : y;
+    const auto w = static_cast<size_t>(image.Width);
+    const size_t begin = static_cast<size_t>(row) * w;
+    if (begin + w > image.Pixels.size()) return false;
+    const uint8_t* p = image.Pixels.data() + begin;
+    // Counted in stretches of 64 until there are too many.
+    size_t changes = 0;
+    for (size_t from = 1; from < w && changes + 1 <= runs; from += 64) {
+        const size_t to = std::min(w, from + 64);
+        size_t part = 0;
+        for (size_t j = from; j < to; ++j) part += p[j] != p[j - 1] ? 1u : 0u;
+        changes += part;
+    }
+    return changes + 1 <= runs;
+}
+
 void Pdf417TurnedPicture::Runs(int32_t y, int32_t threshold, std::vector<int32_t>& runs) {
     if (!Lazy()) {
         Pdf417RowRuns::Runs(Picture(), y, threshold, runs);
