@@ -2,6 +2,7 @@
 // picture's axes): ring hits are clustered, cross-checked along the column
 // through the centre run, re-centred and sampled through their rings.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "recognition/aztec/aztec_grid_sampler.hpp"
@@ -27,27 +28,43 @@ void RunsThrough(Point p, bool vertical, int32_t reach, const AztecScanImage& im
     r.runs.clear();
     r.starts.clear();
     r.at = -1;
-    const int32_t lo = (vertical ? p.Y : p.X) - reach, hi = (vertical ? p.Y : p.X) + reach;
-    r.origin = lo;
-    values.clear();
-    int32_t dark = 255, light = 0;
-    for (int32_t t = lo; t <= hi; ++t) {
-        const int32_t v = vertical ? image.Pixel(p.X, t) : image.Pixel(t, p.Y);
-        values.push_back(static_cast<uint8_t>(v));
-        dark = std::min(dark, v), light = std::max(light, v);
+    const int32_t centre = vertical ? p.Y : p.X;
+    const int64_t lo = int64_t{centre} - reach, hi = int64_t{centre} + reach;
+    if (hi < lo || hi - lo >= INT32_MAX) return;
+    r.origin = static_cast<int32_t>(lo);
+    const auto n = static_cast<size_t>(hi - lo + 1);
+    values.resize(n);
+    // Inside the image the pixels are read straight from the rows, a step
+    // apart (1 along a row, the width down a column); 255 outside.
+    const GrayImage& gray = image.Gray();
+    const int64_t length = vertical ? image.Height() : image.Width(), across = vertical ? p.X : p.Y;
+    const int64_t acrossLength = vertical ? image.Width() : image.Height();
+    const bool whole = gray.Pixels.size() >= static_cast<size_t>(image.Width()) * static_cast<size_t>(std::max(image.Height(), 0));
+    if (whole && across >= 0 && across < acrossLength && lo >= 0 && hi < length) {
+        const size_t step = vertical ? static_cast<size_t>(image.Width()) : 1;
+        const uint8_t* at = gray.Pixels.data() +
+                            (vertical ? static_cast<size_t>(lo) * step + static_cast<size_t>(p.X)
+                                      : static_cast<size_t>(p.Y) * static_cast<size_t>(image.Width()) + static_cast<size_t>(lo));
+        for (size_t i = 0; i < n; ++i, at += step) values[i] = *at;
+    } else {
+        for (size_t i = 0; i < n; ++i) {
+            const auto t = static_cast<int32_t>(lo + static_cast<int64_t>(i));
+            values[i] = static_cast<uint8_t>(vertical ? image.Pixel(p.X, t) : image.Pixel(t, p.Y));
+        }
     }
+    uint8_t dark = 255, light = 0;
+    for (const uint8_t v : values) dark = std::min(dark, v), light = std::max(light, v);
     if (light - dark < 16) return;  // no contrast
     const int32_t threshold = (dark + light + 1) / 2;
-    bool previous = false;
-    for (size_t i = 0; i < values.size(); ++i) {
-        const bool d = values[i] < threshold;
-        if (i == 0 || d != previous) {
-            r.runs.push_back(0);
-            r.starts.push_back(static_cast<int32_t>(i));
-        }
-        ++r.runs.back();
-        if (static_cast<int32_t>(i) + lo == (vertical ? p.Y : p.X)) r.at = static_cast<int32_t>(r.runs.size()) - 1;
-        previous = d;
+    const auto middle = static_cast<size_t>(int64_t{centre} - lo);
+    size_t start = 0;
+    for (size_t i = 1; i <= n; ++i) {
+        if (i < n && (values[i] < threshold) == (values[i - 1] < threshold)) continue;
+        // A run ends before i: the run holding the centre is the one just closed.
+        r.runs.push_back(static_cast<int32_t>(i - start));
+        r.starts.push_back(static_cast<int32_t>(start));
+        if (middle >= start && middle < i) r.at = static_cast<int32_t>(r.runs.size()) - 1;
+        start = i;
     }
 }
 

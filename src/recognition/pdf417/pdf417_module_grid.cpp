@@ -2,6 +2,7 @@
 // the changes between pixel rows, one pixel line through every symbol row
 // sampled into idealised modules, and the grid rows grouped into codewords.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <exception>
@@ -235,7 +236,8 @@ std::optional<BitGrid> Pdf417RowReader::SampleModuleGrid(GrayImage& image, const
             std::vector<int32_t> widths(std::begin(kStartWidths), std::end(kStartWidths));
             const auto data = std::span<const int32_t>(runs).subspan(8, runs.size() - 17);
             for (size_t g = 0; g + 8 <= data.size(); g += 8) {
-                const auto m = NormaliseWidths(data.subspan(g, 8), false).first;
+                std::array<int32_t, 8> m;
+                NormaliseWidthsInto(data.subspan(g, 8), false, m);
                 widths.insert(widths.end(), m.begin(), m.end());
             }
             widths.insert(widths.end(), std::begin(kStopWidths), std::end(kStopWidths));

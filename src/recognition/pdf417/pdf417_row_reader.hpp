@@ -90,6 +90,11 @@ public:
     std::pair<std::vector<int32_t>, int32_t> NormaliseWidths(std::span<const int32_t> widths,
                                                              bool detectAmbiguous) const;
     std::vector<int32_t> NormaliseCodewordWidths(std::span<const int32_t> widths) const;
+    // The same without allocating: NormaliseWidths into `modules` (at least
+    // as many as the widths), the ambiguous index returned (-1 for none);
+    // NormaliseCodewordWidths of exactly 8 widths into `result`.
+    int32_t NormaliseWidthsInto(std::span<const int32_t> widths, bool detectAmbiguous, std::span<int32_t> modules) const;
+    void NormaliseCodewordInto(std::span<const int32_t> widths, std::span<int32_t, 8> result) const;
     static std::optional<Pdf417Character> DecodeCodeword(std::span<const int32_t> modules);
     static std::vector<std::pair<int32_t, int32_t>> IndicatorSequence(const std::vector<std::vector<int32_t>>& lines,
                                                                       bool left);

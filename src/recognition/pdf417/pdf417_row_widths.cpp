@@ -2,6 +2,7 @@
 // 17-module characters, characters decoded by their cluster, the symbol's
 // shape estimated from the row indicators and codewords voted into a grid.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 
@@ -12,16 +13,6 @@
 
 namespace zelkar::recognition {
 
-namespace {
-
-std::vector<int32_t> Truncated(const std::vector<float>& v) {
-    std::vector<int32_t> out;
-    out.reserve(v.size());
-    for (float x : v) out.push_back(static_cast<int32_t>(x));
-    return out;
-}
-
-}  // namespace
 
 bool Pdf417RowReader::PatternsClose(std::span<const int32_t> a, std::span<const int32_t> b) {
     if (a.size() != b.size() || a.empty()) return false;
@@ -34,15 +25,27 @@ bool Pdf417RowReader::PatternsClose(std::span<const int32_t> a, std::span<const 
     return sum < 3;
 }
 
-std::pair<std::vector<int32_t>, int32_t> Pdf417RowReader::NormaliseWidths(std::span<const int32_t> widths,
-                                                                          bool detectAmbiguous) const {
+int32_t Pdf417RowReader::NormaliseWidthsInto(std::span<const int32_t> widths, bool detectAmbiguous,
+                                             std::span<int32_t> modules) const {
     const size_t n = widths.size();
-    std::vector<float> v(widths.begin(), widths.end());
+    if (modules.size() < n) throw IndexOutOfRangeException();
+    // A codeword's widths stay on the stack; longer lists take the heap.
+    std::array<float, 16> local;
+    std::vector<float> heap;
+    float* v = local.data();
+    if (n > local.size()) {
+        heap.resize(n);
+        v = heap.data();
+    }
+    for (size_t j = 0; j < n; ++j) v[j] = static_cast<float>(widths[j]);
+    const auto truncate = [&] {
+        for (size_t j = 0; j < n; ++j) modules[j] = static_cast<int32_t>(v[j]);
+    };
     float mw = ModuleWidth;
     if (CodewordModuleWidths && n == 8) {
         // In perspective the modules narrow along the row: each codeword's 17 modules set its own width.
         float sum = 0;
-        for (float x : v) sum += x;
+        for (size_t j = 0; j < n; ++j) sum += v[j];
         if (sum > 0) mw = sum / 17.0f;
     }
     for (size_t j = 0; j < n; ++j) {
@@ -52,7 +55,8 @@ std::pair<std::vector<int32_t>, int32_t> Pdf417RowReader::NormaliseWidths(std::s
         if (std::abs(r) <= 0.01f) {
             v[j] = g;
         } else if (j < n - 1 && detectAmbiguous && r > 0.4f && r < 0.6f) {
-            return {Truncated(v), static_cast<int32_t>(j)};
+            truncate();
+            return static_cast<int32_t>(j);
         } else if (j < n - 1 && r < 0.5f) {
             v[j] = std::max(g, 1.0f);
             v[j + 1] += r;
@@ -63,32 +67,61 @@ std::pair<std::vector<int32_t>, int32_t> Pdf417RowReader::NormaliseWidths(std::s
             v[j] = std::max(g, 1.0f);
             if (n == 8) {
                 float sum = 0;
-                for (float x : v) sum += x;
+                for (size_t k = 0; k < n; ++k) sum += v[k];
                 v[j] += 17.0f - sum;  // the last width takes up the difference to 17
             }
         }
     }
-    return {Truncated(v), -1};
+    truncate();
+    return -1;
+}
+
+std::pair<std::vector<int32_t>, int32_t> Pdf417RowReader::NormaliseWidths(std::span<const int32_t> widths,
+                                                                          bool detectAmbiguous) const {
+    std::vector<int32_t> modules(widths.size());
+    const int32_t ambiguous = NormaliseWidthsInto(widths, detectAmbiguous, modules);
+    return {std::move(modules), ambiguous};
+}
+
+void Pdf417RowReader::NormaliseCodewordInto(std::span<const int32_t> widths, std::span<int32_t, 8> result) const {
+    if (widths.size() != 8) throw IndexOutOfRangeException();
+    std::array<int32_t, 8> f;
+    const int32_t i = NormaliseWidthsInto(widths, true, f);
+    if (i == -1) {
+        std::copy(f.begin(), f.end(), result.begin());
+        return;
+    }
+    std::array<int32_t, 8> reversed, b;
+    std::reverse_copy(widths.begin(), widths.end(), reversed.begin());
+    const int32_t k = NormaliseWidthsInto(reversed, true, b);
+    if (k == -1) {
+        std::reverse_copy(b.begin(), b.end(), result.begin());
+        return;
+    }
+    // An ambiguous index lies below the last: i in 0 .. 6, j in 2 .. 8.
+    const int32_t j = 8 - k;
+    if (j < i || (j != i && j != i + 1)) {
+        NormaliseWidthsInto(widths, false, result);
+        return;
+    }
+    std::fill(result.begin(), result.end(), 0);
+    for (int32_t m = 0; m < i; ++m) result[static_cast<size_t>(m)] = f[static_cast<size_t>(m)];
+    for (int32_t m = j + 1; m <= 7; ++m) result[static_cast<size_t>(m)] = b[static_cast<size_t>(7 - m)];
+    // j is i or i + 1, at most 7: the middle lies inside the widths.
+    const auto middle = widths.subspan(static_cast<size_t>(i), static_cast<size_t>(j - i + 1));
+    std::array<int32_t, 8> mid;
+    NormaliseWidthsInto(middle, false, mid);
+    for (size_t t = 0; t < middle.size() && static_cast<size_t>(i) + t < 8; ++t) result[static_cast<size_t>(i) + t] = mid[t];
+    int64_t sum = 0;
+    for (int32_t x : result) sum += x;
+    result[static_cast<size_t>(i)] = static_cast<int32_t>(result[static_cast<size_t>(i)] + (17 - sum));
 }
 
 std::vector<int32_t> Pdf417RowReader::NormaliseCodewordWidths(std::span<const int32_t> widths) const {
     if (widths.size() != 8) return std::vector<int32_t>(widths.begin(), widths.end());
-    auto [f, i] = NormaliseWidths(widths, true);
-    if (i == -1) return f;
-    std::vector<int32_t> reversed(widths.rbegin(), widths.rend());
-    auto [b, k] = NormaliseWidths(reversed, true);
-    if (k == -1) return std::vector<int32_t>(b.rbegin(), b.rend());
-    const int32_t j = 8 - k;
-    if (j < i || (j != i && j != i + 1)) return NormaliseWidths(widths, false).first;
-    std::vector<int32_t> result(8, 0);
-    for (int32_t m = 0; m < i; ++m) result[static_cast<size_t>(m)] = f[static_cast<size_t>(m)];
-    for (int32_t m = j + 1; m <= 7; ++m) result[static_cast<size_t>(m)] = b[static_cast<size_t>(7 - m)];
-    const auto mid = NormaliseWidths(widths.subspan(static_cast<size_t>(i), static_cast<size_t>(j - i + 1)), false).first;
-    for (size_t t = 0; t < mid.size() && static_cast<size_t>(i) + t < 8; ++t) result[static_cast<size_t>(i) + t] = mid[t];
-    int64_t sum = 0;
-    for (int32_t x : result) sum += x;
-    result[static_cast<size_t>(i)] = static_cast<int32_t>(result[static_cast<size_t>(i)] + (17 - sum));
-    return result;
+    std::vector<int32_t> modules(8);
+    NormaliseCodewordInto(widths, std::span<int32_t, 8>(modules.data(), 8));
+    return modules;
 }
 
 std::optional<Pdf417Character> Pdf417RowReader::DecodeCodeword(std::span<const int32_t> m) {

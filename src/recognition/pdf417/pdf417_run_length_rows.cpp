@@ -83,7 +83,8 @@ void Pdf417RowReader::FindStopCorner(const GrayImage& image, bool top) {
         Pdf417RowRuns::RunsOfValues(values, t, runs);
         if (runs.size() < 33) continue;
         for (size_t w = 0; w + 8 <= runs.size(); ++w) {
-            const auto modules = NormaliseCodewordWidths(std::span<const int32_t>(runs).subspan(w, 8));
+            std::array<int32_t, 8> modules;
+            NormaliseCodewordInto(std::span<const int32_t>(runs).subspan(w, 8), modules);
             if (PatternsClose(modules, kStopWidths)) {
                 corner = p;
                 return;
@@ -161,8 +162,10 @@ std::optional<std::vector<int32_t>> Pdf417RowReader::ReadRowsBetweenCorners(Gray
     std::vector<std::vector<int32_t>> lines;
     for (const auto& runs : runLists) {
         std::vector<int32_t> modules;
+        modules.reserve(runs.size() + 1);
         for (size_t g = 0; g + 8 <= runs.size(); g += 8) {
-            const auto m = NormaliseCodewordWidths(std::span<const int32_t>(runs).subspan(g, 8));
+            std::array<int32_t, 8> m;
+            NormaliseCodewordInto(std::span<const int32_t>(runs).subspan(g, 8), m);
             modules.insert(modules.end(), m.begin(), m.end());
         }
         modules.push_back(1);  // the closing bar of the stop pattern

@@ -115,11 +115,11 @@ std::pair<int64_t, int64_t> Pdf417StartStopFinder::SampleRow(int32_t row, int64_
     image_.ClampPoints(ca, cb);
     const int32_t t = rows_.At(ca.Y);
     image_.LineValues(a, b, values_);
-    std::vector<int32_t> runs;
-    Pdf417RowRuns::RunsOfValues(values_, t, runs);
+    Pdf417RowRuns::RunsOfValues(values_, t, runs_);
     const bool dark = image_.GetPixel(left_, row) < t;
-    runs = Pdf417ModuleCounter::ToBarFirstArray(std::move(runs), dark);
-    return FindGuardPattern(runs, startColumn, pattern);
+    // Moved through and back: the row's runs keep one buffer.
+    runs_ = Pdf417ModuleCounter::ToBarFirstArray(std::move(runs_), dark);
+    return FindGuardPattern(runs_, startColumn, pattern);
 }
 
 Pdf417PatternVertices Pdf417StartStopFinder::FindRowsWithPattern(int64_t startColumn,

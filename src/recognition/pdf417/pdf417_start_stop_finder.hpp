@@ -64,6 +64,7 @@ private:
     int32_t left_, top_, width_, height_;
     Pdf417RowRuns::RowThresholds rows_;
     std::vector<uint8_t> values_;
+    std::vector<int32_t> runs_;  // of the row sampled last
 };
 
 }  // namespace zelkar::recognition

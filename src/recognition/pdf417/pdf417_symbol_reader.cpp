@@ -66,6 +66,9 @@ void Pdf417SymbolReader::FindAndDecode(Pdf417TurnedPicture& picture, ResultLog& 
     Pdf417RunPrefix prefix;
     const int32_t height = picture.Height();
     for (int32_t y = 0; y < height; y += step) {
+        // A row of 22 runs or fewer is passed by below whatever its threshold:
+        // one whose pixels change too seldom for more needs neither.
+        if (picture.AtMostRuns(y, 22)) continue;
         const int32_t t = levels ? levels->Row(picture, y) : Pdf417RowRuns::Threshold(picture.Picture(), y);
         picture.Runs(y, t, runs);
         if (runs.size() <= 22) continue;
@@ -116,26 +119,30 @@ void Pdf417SymbolReader::FindAndDecode(Pdf417TurnedPicture& picture, ResultLog& 
         }
     }
     const size_t found = results.size();
+    // Both readings of the hits read the same picture: it is straightened once.
+    Pdf417DeskewCache deskewed;
     // Fewer than two hits make no candidate: the picture is not needed.
-    if (hits.size() >= 2) DecodeHits(hits, picture.Picture(), results);
+    if (hits.size() >= 2) DecodeHits(hits, picture.Picture(), results, &deskewed);
     if (results.size() == found && tightHits.size() >= static_cast<size_t>(kMinRowHits)) {
         hits.insert(hits.end(), tightHits.begin(), tightHits.end());
         std::stable_sort(hits.begin(), hits.end(),
                          [](const Pdf417RowHit& a, const Pdf417RowHit& b) { return a.Start.Y < b.Start.Y; });
-        DecodeHits(hits, picture.Picture(), results);
+        DecodeHits(hits, picture.Picture(), results, &deskewed);
     }
     // Rows with a start pattern but no stop pattern: a compact symbol.
     if (results.size() == found && compactRows.size() >= 2) Pdf417CompactReader::Decode(std::move(compactRows), results);
 }
 
-void Pdf417SymbolReader::DecodeHits(const std::vector<Pdf417RowHit>& hits, GrayImage& image, ResultLog& results) {
+void Pdf417SymbolReader::DecodeHits(const std::vector<Pdf417RowHit>& hits, GrayImage& image, ResultLog& results,
+                                    Pdf417DeskewCache* deskewed) {
     if (hits.size() < 2) return;
     std::vector<Pdf417RowReader> candidates = GroupCandidates(hits, image);
-    Pdf417DeskewCache deskewed;
+    Pdf417DeskewCache own;
+    if (!deskewed) deskewed = &own;
     for (auto& candidate : candidates) {
         // A start and a stop pattern on one or two rows only are texture, not a symbol.
         if (candidate.HitCount < kMinRowHits || candidate.WidthInModules < kMinRowModules) continue;
-        candidate.Deskewed = &deskewed;
+        candidate.Deskewed = deskewed;
         try {
             candidate.ExtendCorners(image);
             if (auto result = DecodeCandidate(candidate, image)) results.push_back(std::move(result));

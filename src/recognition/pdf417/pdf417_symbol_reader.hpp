@@ -34,7 +34,10 @@ public:
     static void Read(Pdf417TurnedPicture& picture, ResultLog& results, Pdf417TurnLevels* levels = nullptr);
     static void FindAndDecode(Pdf417TurnedPicture& picture, ResultLog& results, Pdf417TurnLevels* levels = nullptr);
     // Groups the row hits into candidates and decodes each of at least three hits.
-    static void DecodeHits(const std::vector<Pdf417RowHit>& hits, GrayImage& image, ResultLog& results);
+    // `deskewed`: the image's straightened picture, shared with other
+    // readings of the same image (none: this reading's own).
+    static void DecodeHits(const std::vector<Pdf417RowHit>& hits, GrayImage& image, ResultLog& results,
+                           Pdf417DeskewCache* deskewed = nullptr);
 
     // The module width when a start pattern with its quiet zone begins at
     // the index, else -1.

@@ -4,6 +4,10 @@
 #include <cstddef>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "recognition/pdf417/pdf417_row_runs.hpp"
 
 namespace zelkar::recognition {
@@ -44,6 +48,29 @@ GrayImage& Pdf417TurnedPicture::Picture() {
         turned_->CachedThreshold = threshold_;
     }
     return *turned_;
+}
+
+bool Pdf417TurnedPicture::AtMostRuns(int32_t y, size_t runs) const {
+    // The turned row holds the source row's pixels the other way: the same changes.
+    const GrayImage& image = turned_ ? *turned_ : source_;
+    if (image.Width <= 0 || y < 0 || y >= image.Height) return false;
+    const int32_t row = halfTurn_ && !turned_ ? image.Height - 1 - y : y;
+    const auto w = static_cast<size_t>(image.Width);
+    const size_t begin = static_cast<size_t>(row) * w;
+    if (begin + w > image.Pixels.size()) return false;
+    const uint8_t* p = image.Pixels.data() + begin;
+    // Counted sixteen neighbour pairs at a time, until there are too many.
+    size_t changes = 0, j = 1;
+#if defined(__SSE2__)
+    for (; j + 16 <= w && changes + 1 <= runs; j += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + j - 1));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + j));
+        const auto same = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)));
+        changes += static_cast<size_t>(__builtin_popcount(~same & 0xFFFFu));
+    }
+#endif
+    for (; j < w && changes + 1 <= runs; ++j) changes += p[j] != p[j - 1] ? 1u : 0u;
+    return changes + 1 <= runs;
 }
 
 void Pdf417TurnedPicture::Runs(int32_t y, int32_t threshold, std::vector<int32_t>& runs) {

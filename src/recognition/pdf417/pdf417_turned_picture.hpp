@@ -30,6 +30,10 @@ public:
 
     // Pdf417RowRuns::Runs of row y of the picture.
     void Runs(int32_t y, int32_t threshold, std::vector<int32_t>& runs);
+    // Whether row y, inside the pixel array, has so few changes between
+    // neighbouring pixels that no threshold cuts it into more than `runs`
+    // runs (n changes make at most n + 1); false for a row outside it.
+    bool AtMostRuns(int32_t y, size_t runs) const;
     // The picture, made on first use (the source itself without a turn).
     GrayImage& Picture();
     // The whole picture's threshold when known, else 0.

@@ -3,7 +3,12 @@
 // the symbol from that bar, its closing gap, and the decoders in turn.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <iterator>
+#include <span>
+#include <utility>
+#include <vector>
 
 #include "recognition/core/dark_changes.hpp"
 #include "recognition/postal/postal_reader.hpp"
@@ -82,6 +87,35 @@ struct LineSampler {
     }
 };
 
+// The runs of the lines of one pass, kept for a later pass that reads the
+// same lines the other way: a line read the other way has its runs reversed.
+class KeptRuns {
+public:
+    void Start(int32_t lines) {
+        runs_.clear();
+        spans_.assign(static_cast<size_t>(std::max(lines, 0)), {0, kNone});
+    }
+    void Keep(int32_t index, std::span<const int32_t> runs) {
+        if (index < 0 || static_cast<size_t>(index) >= spans_.size()) return;
+        spans_[static_cast<size_t>(index)] = {runs_.size(), runs.size()};
+        runs_.insert(runs_.end(), runs.begin(), runs.end());
+    }
+    // The kept runs of the line reversed into `runs`; false when none were kept.
+    bool TakeReversed(int32_t index, std::vector<int32_t>& runs) const {
+        if (index < 0 || static_cast<size_t>(index) >= spans_.size()) return false;
+        const auto [begin, count] = spans_[static_cast<size_t>(index)];
+        if (count == kNone) return false;
+        const auto first = runs_.begin() + static_cast<std::ptrdiff_t>(begin);
+        runs.assign(std::make_reverse_iterator(first + static_cast<std::ptrdiff_t>(count)), std::make_reverse_iterator(first));
+        return true;
+    }
+
+private:
+    static constexpr size_t kNone = SIZE_MAX;
+    std::vector<int32_t> runs_;
+    std::vector<std::pair<size_t, size_t>> spans_;  // begin and count in runs_, kNone: not kept
+};
+
 // The decoders of the walk in their order, each under its read type.
 std::optional<PostalReading> DecodeWalk(const Walk& walk, uint64_t readTypes) {
     using Decoder = std::optional<PostalReading> (*)(const Walk&);
@@ -119,16 +153,20 @@ std::optional<PostalReading> TryBar(ScanContext& context, Orientation direction,
     return reading;
 }
 
-// The first symbol of one scan line.
+// The first symbol of one scan line. `earlier`: the runs of a pass over the
+// same lines the other way (at the same thresholds), else none; `keep`
+// takes this line's runs, or none.
 std::optional<PostalReading> FindSymbolOnLine(ScanContext& context, const LineSampler& line, int32_t checkMode,
-                                              std::vector<uint8_t>& values, std::vector<int32_t>& runs) {
+                                              std::vector<uint8_t>& values, std::vector<int32_t>& runs,
+                                              const KeptRuns* earlier, KeptRuns* keep) {
     // The line's values are a whole row or column (turned for West and
     // North): its threshold is the scan's for that row or column.
     const bool row = line.direction == Orientation::East || line.direction == Orientation::West;
     const int32_t level =
         row ? context.LineLevels.Row(line.image, line.index) : context.LineLevels.Column(line.image, line.index);
     const int32_t t = std::max(level, kMinimumThreshold);
-    line.Runs(t, values, runs);
+    if (!earlier || !earlier->TakeReversed(line.index, runs)) line.Runs(t, values, runs);
+    if (keep) keep->Keep(line.index, runs);
     int64_t offset = 0;  // sample index of run i
     for (size_t i = 0; i < runs.size();) {
         const int32_t c = CountSimilarBars(runs, i, kSimilarBars);
@@ -242,17 +280,25 @@ ResultLog PostalReader::DecodeAll(ScanContext& context, int32_t checkMode) {
     };
     constexpr Pass passes[] = {
         {Orientation::East, 2}, {Orientation::West, 4}, {Orientation::South, 4}, {Orientation::North, 4}};
-    // One line's samples and runs, reused from line to line.
+    // One line's samples and runs, reused from line to line. The West and
+    // North passes read lines of the East and South passes the other way:
+    // those keep the runs of the lines the next pass reads.
     std::vector<uint8_t> values;
     std::vector<int32_t> runs;
+    postal::KeptRuns kept;
     for (const Pass& pass : passes) {
         if (!results.empty()) break;
         const bool rows = pass.direction == Orientation::East || pass.direction == Orientation::West;
         const int32_t lines = rows ? image.Height : image.Width;
+        const bool keeps = pass.direction == Orientation::East || pass.direction == Orientation::South;
+        const bool reverses = !keeps;
+        const int32_t nextStep = 4;  // of the West and North passes
+        if (keeps) kept.Start(lines);
         for (int32_t index = 0; index < lines; index += pass.step) {
             if (context.Expired.load(std::memory_order_relaxed)) return results;
             const postal::LineSampler line{image, pass.direction, index};
-            auto reading = postal::FindSymbolOnLine(context, line, checkMode, values, runs);
+            postal::KeptRuns* keep = keeps && index % nextStep == 0 ? &kept : nullptr;
+            auto reading = postal::FindSymbolOnLine(context, line, checkMode, values, runs, reverses ? &kept : nullptr, keep);
             if (!reading) continue;
             auto& result = reading->Result;
             const float angle = postal::AngleOf(pass.direction) + (reading->UpsideDown ? 180.0f : 0.0f);

@@ -188,6 +188,40 @@ TEST(AztecReading, ASymbolBeyondCorrectionDoesNotEndTheReading) {
     EXPECT_FALSE(Find(results, u"Broken"));
 }
 
+TEST(AztecReading, TurnedSymbolsAtTheEdgeAndInAShortArrayReadAsTheWholePicture) {
+    // Turned symbols are found through their ring hits, whose segments are
+    // read straight from the pixel rows inside the picture and pixel by pixel
+    // beyond its sides or over a short array: the same pixels, the same
+    // readings. The short array leaves out white rows below the symbol.
+    const struct {
+        const char* data;
+        const char* options;
+        double module;
+        double turn;
+        int32_t x, y;  // where the turned picture lands on the canvas
+    } cases[] = {
+        {"Thirty degrees", "--vers=1", 4, 30, 40, 30},
+        {"Near the top", "--vers=4", 3, -30, 30, -12},
+        {"Near the left", "--vers=3", 4, 120, -14, 25},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.data);
+        const GrayImage turned = Turn(Render(ZintWindow(c.data, c.options), c.module, 2), c.turn);
+        GrayImage canvas(turned.Width + 80, turned.Height + 80, 255);
+        Paste(canvas, turned, c.x, c.y);
+        GrayImage cut = canvas;
+        cut.Pixels.resize(cut.Pixels.size() - static_cast<size_t>(canvas.Width) * 20 - 7);
+        const ResultLog expected = ReadAll(canvas), results = ReadAll(cut);
+        ASSERT_TRUE(Find(expected, Utf8ToUtf16(c.data)));
+        ASSERT_EQ(results.size(), expected.size());
+        for (size_t i = 0; i < results.size(); ++i) {
+            EXPECT_EQ(results[i]->Text, expected[i]->Text);
+            EXPECT_EQ(results[i]->Points(), expected[i]->Points());
+            EXPECT_EQ(results[i]->Angle, expected[i]->Angle);
+        }
+    }
+}
+
 TEST(AztecReading, NothingWithoutASymbol) {
     ResultLog results;
     EXPECT_FALSE(AztecReader::Read(GrayImage(200, 150, 255), results));

@@ -3,6 +3,7 @@
 // row grouping, row counting and the scan grid's cells.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -162,6 +163,37 @@ TEST(Pdf417RowReader, WidthsToModules) {
     EXPECT_FALSE(Pdf417RowReader::PatternsClose(std::vector<int32_t>{7, 1, 1, 3, 1, 1, 1, 2},
                                                 std::vector<int32_t>{5, 1, 1, 3, 1, 1, 1, 4}));
     EXPECT_FALSE(Pdf417RowReader::PatternsClose(std::vector<int32_t>{}, std::vector<int32_t>{}));
+}
+
+TEST(Pdf417RowReader, WidthsIntoBuffersMatchTheLists) {
+    const Pdf417RowReader r = Reader(2.0f);
+    // Exact, carried, ambiguous one way, ambiguous both ways, and a list
+    // longer than a codeword's stack buffer.
+    const std::vector<std::vector<int32_t>> cases = {
+        {16, 2, 2, 2, 2, 2, 2, 6},
+        {15, 3, 2, 2, 3, 1, 2, 7},
+        {2, 2, 2, 3, 2, 2, 2, 18},
+        {3, 2, 2, 3, 2, 2, 2, 17},
+        {4, 5, 3, 2, 2, 7, 2, 3, 2, 2, 2, 2, 2, 2, 2, 2, 2, 5, 3, 2, 6},
+    };
+    for (const auto& widths : cases) {
+        for (const bool ambiguous : {false, true}) {
+            std::vector<int32_t> modules(widths.size(), -7);
+            const int32_t index = r.NormaliseWidthsInto(widths, ambiguous, modules);
+            const auto [list, listIndex] = r.NormaliseWidths(widths, ambiguous);
+            EXPECT_EQ(modules, list);
+            EXPECT_EQ(index, listIndex);
+        }
+        if (widths.size() != 8) continue;
+        std::array<int32_t, 8> codeword;
+        r.NormaliseCodewordInto(widths, codeword);
+        EXPECT_EQ(std::vector<int32_t>(codeword.begin(), codeword.end()), r.NormaliseCodewordWidths(widths));
+    }
+    // Too small a buffer, or a codeword of another width count, is refused.
+    std::vector<int32_t> shortBuffer(7);
+    EXPECT_THROW(r.NormaliseWidthsInto(cases[0], false, shortBuffer), std::exception);
+    std::array<int32_t, 8> codeword;
+    EXPECT_THROW(r.NormaliseCodewordInto(cases[4], codeword), std::exception);
 }
 
 TEST(Pdf417RowReader, ShapeFromRowIndicatorsAndVotes) {

@@ -130,6 +130,50 @@ TEST(Pdf417TurnedPicture, KeepsTheSharedThresholdAndTurnsAShortArrayAtOnce) {
     EXPECT_EQ(shortTurned.Picture().Pixels, std::vector<uint8_t>(cut.Pixels.rbegin(), cut.Pixels.rend()));
 }
 
+TEST(Pdf417TurnedPicture, RowsOfFewChangesHaveFewRunsAtEveryThreshold) {
+    // Row r below 13 holds r single dark pixels 12 apart on a light row of
+    // 200 (2r changes, 2r + 1 runs between the two grays); the last rows are
+    // noise. A row passed as having at most n runs has at most n at every
+    // threshold; one refused has more at some threshold.
+    const int32_t width = 200, height = 16;
+    GrayImage source(width, height, 200);
+    for (int32_t y = 0; y < 13; ++y)
+        for (int32_t k = 0; k < y; ++k) source.Pixels[static_cast<size_t>(y * width + 10 + 12 * k)] = 30;
+    const GrayImage noise = Picture(width, 3, 5);
+    std::copy(noise.Pixels.begin(), noise.Pixels.end(), source.Pixels.begin() + 13 * width);
+    GrayImage reversed = source;
+    std::reverse(reversed.Pixels.begin(), reversed.Pixels.end());
+    Pdf417TurnedPicture upright(source, false), lazy(source, true), made(source, true);
+    made.Picture();
+    std::vector<int32_t> runs;
+    for (const size_t limit : {size_t{1}, size_t{9}, size_t{22}}) {
+        for (int32_t y = 0; y < height; ++y) {
+            if (y < 13) EXPECT_EQ(upright.AtMostRuns(y, limit), static_cast<size_t>(2 * y + 1) <= limit) << y;
+            size_t most = 0;
+            for (int32_t t = 0; t <= 256; ++t) {
+                Pdf417RowRuns::Runs(source, y, t, runs);
+                most = std::max(most, runs.size());
+            }
+            EXPECT_EQ(upright.AtMostRuns(y, limit), most <= limit) << "row " << y << ", limit " << limit;
+            // Turned by half a turn, row y is source row height - 1 - y, read
+            // from the source or from the made picture alike.
+            EXPECT_EQ(lazy.AtMostRuns(height - 1 - y, limit), upright.AtMostRuns(y, limit));
+            EXPECT_EQ(made.AtMostRuns(height - 1 - y, limit), upright.AtMostRuns(y, limit));
+        }
+    }
+    // Rows outside the picture or the pixel array are never passed by here.
+    EXPECT_FALSE(upright.AtMostRuns(-1, 22));
+    EXPECT_FALSE(upright.AtMostRuns(height, 22));
+    GrayImage cut = source;
+    cut.Pixels.resize(cut.Pixels.size() - 5);
+    Pdf417TurnedPicture shortPicture(cut, false);
+    EXPECT_TRUE(shortPicture.AtMostRuns(0, 22));
+    EXPECT_FALSE(shortPicture.AtMostRuns(height - 1, 22));
+    GrayImage empty(0, 4);
+    Pdf417TurnedPicture none(empty, false);
+    EXPECT_FALSE(none.AtMostRuns(0, 22));
+}
+
 TEST(Pdf417TurnLevels, APictureOfAnotherSizeTakesItsOwnLevels) {
     const GrayImage upright = Picture(30, 20, 1), other = Picture(20, 30, 2), small = Picture(30, 10, 3);
     Pdf417TurnLevels levels(upright, nullptr);
