@@ -37,6 +37,9 @@ struct FormDefinitions {
     const LinearSymbologyDefinition* itf14 = &Itf14Definition::Instance();
     const LinearSymbologyDefinition* itf6 = &Itf6Definition::Instance();
     const LinearSymbologyDefinition* interleaved = &Interleaved2of5Definition::Instance();
+    const LinearSymbologyDefinition* iata = &Iata2of5Definition::Instance();
+    const TwoWidthEngine* twoWidth = &TwoWidthEngine::Instance();
+    const EanUpcEngine* eanUpc = &EanUpcEngine::Instance();
 };
 
 const FormDefinitions& Forms() {
@@ -52,23 +55,71 @@ const LinearSymbologyDefinition* CandidateForm(const LinearSymbologyDefinition& 
     return &definition;
 }
 
+// The definition whose start search another's equals, or none; fewest: the
+// least element count of the definitions of that form.
+// The EAN/UPC definitions read one guard with one set of bounds (they differ
+// in their characters and lengths only). The Interleaved and IATA 2 of 5
+// starts are the same four narrow elements, read with the same wide-to-narrow
+// floor (the ceiling, where the two differ, bounds no start without wide
+// elements) and the same table: their searches meet the same starts.
+const LinearSymbologyDefinition* StartForm(const LinearDecodingEngine& engine,
+                                           const LinearSymbologyDefinition& definition, int64_t& fewest) {
+    const FormDefinitions& f = Forms();
+    if (&engine == f.eanUpc && definition.AsEanUpc()) {
+        fewest = EanUpcDefinition::Ean8().GetMinElementCount();
+        return f.ean13;
+    }
+    if (&engine == f.twoWidth && (&definition == f.interleaved || &definition == f.iata)) {
+        fewest = std::min(f.interleaved->GetMinElementCount(), f.iata->GetMinElementCount());
+        return f.interleaved;
+    }
+    return nullptr;
+}
+
+// The runs DecodeRow searches for starts under a definition of fewest
+// elements at least: the starts a whole symbol can follow.
+std::span<const int32_t> StartWindow(std::span<const int32_t> runs, const LinearSymbologyDefinition& form,
+                                     int64_t fewest) {
+    const auto count = static_cast<int64_t>(runs.size());
+    const int64_t searched = std::clamp<int64_t>(count - fewest + form.GetStartElementCount() + 1, 0, count);
+    return runs.first(static_cast<size_t>(searched));
+}
+
 uint64_t WidthsHash(const std::vector<int32_t>& widths) {
     uint64_t h = 1469598103934665603ull;  // FNV-1a over the widths
     for (const int32_t w : widths) h = (h ^ static_cast<uint32_t>(w)) * 1099511628211ull;
     return h;
 }
 
+// The engine's decode of the line's own runs, its start search shared with
+// the definitions of its start form.
+std::shared_ptr<const DecodedResult> DecodeOwnRuns(const LinearDecodingEngine& engine, const ScanLine& line,
+                                                   LineMemo& memo, const LinearSymbologyDefinition& definition,
+                                                   const std::vector<int32_t>& runs) {
+    int64_t fewest = 0;
+    const LinearSymbologyDefinition* startForm = StartForm(engine, definition, fewest);
+    if (!startForm || definition.GetMinElementCount() < fewest) return engine.DecodeRow(line, definition, runs, 0);
+    LineMemo::Starts* starts = memo.FindStarts(&engine, startForm);
+    if (!starts) {
+        memo.StartLists.push_back({&engine, startForm, false, {}});
+        starts = &memo.StartLists.back();
+        starts->Found = engine.CollectStarts(StartWindow(runs, *startForm, fewest), *startForm, starts->Hits);
+    }
+    return starts->Found ? engine.DecodeRowWithStarts(line, definition, runs, 0, starts->Hits)
+                         : engine.DecodeRow(line, definition, runs, 0);
+}
+
 // The engine's decode of the line's own runs, kept in the line's memo.
 // memo: the line's (the engine's decode leaves the line's runs as they are).
-std::shared_ptr<const DecodedResult> OwnDecode(const LinearDecodingEngine& engine, const ScanLine& line,
-                                               LineMemo& memo, const LinearSymbologyDefinition& definition,
-                                               const std::vector<int32_t>& runs, uint64_t& keptType) {
+inline std::shared_ptr<const DecodedResult> OwnDecode(const LinearDecodingEngine& engine, const ScanLine& line,
+                                                      LineMemo& memo, const LinearSymbologyDefinition& definition,
+                                                      const std::vector<int32_t>& runs, uint64_t& keptType) {
     const LinearSymbologyDefinition* form = LinearRowDecoder::DecodeForm(definition);
     if (const LineMemo::Decode* kept = LineMemo::Find(memo.Decodes, &engine, form)) {
         keptType = kept->ReadType;
         return kept->Result;
     }
-    std::shared_ptr<const DecodedResult> own = engine.DecodeRow(line, definition, runs, 0);
+    std::shared_ptr<const DecodedResult> own = DecodeOwnRuns(engine, line, memo, definition, runs);
     keptType = definition.GetReadType();
     memo.Decodes.push_back({&engine, form, keptType, own});
     return own;
