@@ -67,9 +67,11 @@ public:
     // leaves the definition to the place-by-place search.
     bool CollectStarts(std::span<const int32_t> runs, const LinearSymbologyDefinition& definition,
                        std::vector<StartHit>& hits) const;
-    // DecodeRow with the starts CollectStarts found under a definition whose
-    // start search is this one's, in these runs or in a part of them from
-    // their first run that holds every start DecodeRow's search reads.
+    // DecodeRow with the starts CollectStarts found (by this engine or
+    // another) under a definition whose search meets the starts this
+    // engine's search meets under this one, in these runs or in a part of
+    // them from their first run that holds every start DecodeRow's search
+    // reads.
     std::shared_ptr<DecodedResult> DecodeRowWithStarts(const ScanLine& line,
                                                        const LinearSymbologyDefinition& definition,
                                                        std::span<const int32_t> runs, float hint,

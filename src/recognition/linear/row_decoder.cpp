@@ -38,8 +38,11 @@ struct FormDefinitions {
     const LinearSymbologyDefinition* itf6 = &Itf6Definition::Instance();
     const LinearSymbologyDefinition* interleaved = &Interleaved2of5Definition::Instance();
     const LinearSymbologyDefinition* iata = &Iata2of5Definition::Instance();
+    const LinearSymbologyDefinition* ean8 = &EanUpcDefinition::Ean8();
+    const LinearSymbologyDefinition* upce = &UpceDefinition::Instance();
     const TwoWidthEngine* twoWidth = &TwoWidthEngine::Instance();
     const EanUpcEngine* eanUpc = &EanUpcEngine::Instance();
+    const MultiWidthEngine* multiWidth = &MultiWidthEngine::Instance();
 };
 
 const FormDefinitions& Forms() {
@@ -55,25 +58,33 @@ const LinearSymbologyDefinition* CandidateForm(const LinearSymbologyDefinition& 
     return &definition;
 }
 
-// The definition whose start search another's equals, or none; fewest: the
-// least element count of the definitions of that form.
+// The search whose starts another definition's search meets: its engine
+// and definition, and the least element count of the definitions sharing it.
+struct StartShare {
+    const LinearDecodingEngine* Engine = nullptr;
+    const LinearSymbologyDefinition* Form = nullptr;
+    int64_t Fewest = 0;
+};
+
 // The EAN/UPC definitions read one guard with one set of bounds (they differ
-// in their characters and lengths only). The Interleaved and IATA 2 of 5
-// starts are the same four narrow elements, read with the same wide-to-narrow
-// floor (the ceiling, where the two differ, bounds no start without wide
-// elements) and the same table: their searches meet the same starts.
-const LinearSymbologyDefinition* StartForm(const LinearDecodingEngine& engine,
-                                           const LinearSymbologyDefinition& definition, int64_t& fewest) {
+// in their characters and lengths only); the multi-width search for the
+// UPC-E guard, whose bounds are the same, rounds and matches its windows as
+// the EAN/UPC search does (a width it would count as the widest rounds to
+// more modules than the guard holds, where that search refuses it). The
+// Interleaved and IATA 2 of 5 starts are the same four narrow elements, read
+// with the same wide-to-narrow floor (the ceiling, where the two differ,
+// bounds no start without wide elements) and the same table. Either group's
+// searches meet the same starts.
+std::optional<StartShare> StartShareOf(const LinearDecodingEngine& engine, const LinearSymbologyDefinition& definition) {
     const FormDefinitions& f = Forms();
-    if (&engine == f.eanUpc && definition.AsEanUpc()) {
-        fewest = EanUpcDefinition::Ean8().GetMinElementCount();
-        return f.ean13;
+    if ((&engine == f.eanUpc && definition.AsEanUpc()) || (&engine == f.multiWidth && &definition == f.upce)) {
+        const int64_t fewest = std::min(f.ean8->GetMinElementCount(), f.upce->GetMinElementCount());
+        return StartShare{f.eanUpc, f.ean13, fewest};
     }
-    if (&engine == f.twoWidth && (&definition == f.interleaved || &definition == f.iata)) {
-        fewest = std::min(f.interleaved->GetMinElementCount(), f.iata->GetMinElementCount());
-        return f.interleaved;
-    }
-    return nullptr;
+    if (&engine == f.twoWidth && (&definition == f.interleaved || &definition == f.iata))
+        return StartShare{f.twoWidth, f.interleaved,
+                          std::min(f.interleaved->GetMinElementCount(), f.iata->GetMinElementCount())};
+    return std::nullopt;
 }
 
 // The runs DecodeRow searches for starts under a definition of fewest
@@ -96,14 +107,14 @@ uint64_t WidthsHash(const std::vector<int32_t>& widths) {
 std::shared_ptr<const DecodedResult> DecodeOwnRuns(const LinearDecodingEngine& engine, const ScanLine& line,
                                                    LineMemo& memo, const LinearSymbologyDefinition& definition,
                                                    const std::vector<int32_t>& runs) {
-    int64_t fewest = 0;
-    const LinearSymbologyDefinition* startForm = StartForm(engine, definition, fewest);
-    if (!startForm || definition.GetMinElementCount() < fewest) return engine.DecodeRow(line, definition, runs, 0);
-    LineMemo::Starts* starts = memo.FindStarts(&engine, startForm);
+    const std::optional<StartShare> share = StartShareOf(engine, definition);
+    if (!share || definition.GetMinElementCount() < share->Fewest) return engine.DecodeRow(line, definition, runs, 0);
+    LineMemo::Starts* starts = memo.FindStarts(share->Engine, share->Form);
     if (!starts) {
-        memo.StartLists.push_back({&engine, startForm, false, {}});
+        memo.StartLists.push_back({share->Engine, share->Form, false, {}});
         starts = &memo.StartLists.back();
-        starts->Found = engine.CollectStarts(StartWindow(runs, *startForm, fewest), *startForm, starts->Hits);
+        starts->Found = share->Engine->CollectStarts(StartWindow(runs, *share->Form, share->Fewest), *share->Form,
+                                                     starts->Hits);
     }
     return starts->Found ? engine.DecodeRowWithStarts(line, definition, runs, 0, starts->Hits)
                          : engine.DecodeRow(line, definition, runs, 0);

@@ -1,7 +1,8 @@
 // The start list one search collects for every definition that looks for
 // the same starts: a decode that walks it gives what the decode with its own
-// search gives, for each EAN/UPC definition and for Interleaved and IATA 2
-// of 5, on rows of symbols, crowded and cut rows and noise.
+// search gives, for each EAN/UPC definition, for the multi-width UPC-E
+// decode and for Interleaved and IATA 2 of 5, on rows of symbols, crowded
+// and cut rows and noise.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,6 +31,15 @@ Runs Ean8Runs(const std::string& digits, int32_t px = 2) {
     Append(runs, {1, 1, 1, 1, 1}, px);
     for (int i = 4; i < 8; ++i) Append(runs, SetA(digits[i] - '0'), px);
     Append(runs, {1, 1, 1, 10}, px);
+    return runs;
+}
+
+// A UPC-E of six digits, sets A and B by turns, quiet zones of 10 modules.
+Runs UpceRuns(const std::string& digits, int32_t px = 2) {
+    Runs runs;
+    Append(runs, {10, 1, 1, 1}, px);
+    for (int i = 0; i < 6; ++i) Append(runs, i % 2 == 0 ? SetA(digits[i] - '0') : SetB(digits[i] - '0'), px);
+    Append(runs, {1, 1, 1, 1, 1, 1, 10}, px);
     return runs;
 }
 
@@ -88,6 +98,8 @@ std::vector<std::pair<std::string, Runs>> Rows() {
     rows.push_back({"upca", Ean13Runs("0036000291452")});
     rows.push_back({"ean8", Ean8Runs("96385074")});
     rows.push_back({"ean8 at 1 px", Ean8Runs("96385074", 1)});
+    rows.push_back({"upce", UpceRuns("123456")});
+    rows.push_back({"upce at 3 px", UpceRuns("654321", 3)});
     Runs two = Ean13Runs("5901234123457");
     const Runs second = Ean8Runs("96385074", 3);
     two.insert(two.end(), second.begin() + 1, second.end());
@@ -133,6 +145,35 @@ TEST(SharedStarts, EanUpcDecodesWalkingOneStartList) {
     }
     // The symbol rows read under their own definitions and the like.
     EXPECT_GE(decoded, 8);
+}
+
+TEST(SharedStarts, UpceDecodesWalkingTheEanUpcStartList) {
+    const MultiWidthEngine& engine = MultiWidthEngine::Instance();
+    const UpceDefinition& def = UpceDefinition::Instance();
+    LineScene s;
+    int32_t decoded = 0;
+    for (const auto& [name, runs] : Rows()) {
+        std::vector<StartHit> hits;
+        ASSERT_TRUE(EanUpcEngine::Instance().CollectStarts(runs, EanUpcDefinition::Ean13(), hits)) << name;
+        // The multi-width search meets the same starts, with the same modules.
+        std::vector<int64_t> found, listed;
+        for (int64_t n = engine.FindStart(runs, 0, def); n >= 0; n = engine.FindStart(runs, n + 1, def)) {
+            found.push_back(n);
+            std::vector<int32_t> modules;
+            int16_t value = 0;
+            ASSERT_TRUE(engine.MatchPatternAt(runs, n, def, PatternKind::Start, modules, value)) << name;
+            const auto hit = std::find_if(hits.begin(), hits.end(), [&](const StartHit& h) { return h.At == n; });
+            ASSERT_NE(hit, hits.end()) << name << " " << n;
+            EXPECT_EQ(std::vector<int32_t>(hit->Modules.begin(), hit->Modules.begin() + hit->Count), modules) << name;
+            EXPECT_EQ(hit->Value, value) << name;
+        }
+        for (const StartHit& h : hits) listed.push_back(h.At);
+        EXPECT_EQ(listed, found) << name;
+        const auto alone = engine.DecodeRow(s.line, def, runs, 0);
+        decoded += alone ? 1 : 0;
+        EXPECT_EQ(Describe(engine.DecodeRowWithStarts(s.line, def, runs, 0, hits)), Describe(alone)) << name;
+    }
+    EXPECT_GE(decoded, 2);
 }
 
 TEST(SharedStarts, InterleavedAndIataDecodeWalkingOneStartList) {
