@@ -14,6 +14,7 @@
 #include "recognition/linear/result_collector.hpp"
 #include "recognition/linear/scan_line.hpp"
 #include "recognition/linear/two_of_five_definitions.hpp"
+#include "recognition/pipeline/scan_context.hpp"
 
 namespace zelkar::recognition {
 
@@ -74,11 +75,15 @@ struct StartShare {
 // Interleaved and IATA 2 of 5 starts are the same four narrow elements, read
 // with the same wide-to-narrow floor (the ceiling, where the two differ,
 // bounds no start without wide elements) and the same table. Either group's
-// searches meet the same starts.
-std::optional<StartShare> StartShareOf(const LinearDecodingEngine& engine, const LinearSymbologyDefinition& definition) {
+// searches meet the same starts. asked: the scan's read types (the list
+// reaches as far as the shortest of their definitions needs).
+std::optional<StartShare> StartShareOf(const LinearDecodingEngine& engine, const LinearSymbologyDefinition& definition,
+                                       uint64_t asked) {
     const FormDefinitions& f = Forms();
     if ((&engine == f.eanUpc && definition.AsEanUpc()) || (&engine == f.multiWidth && &definition == f.upce)) {
-        const int64_t fewest = std::min(f.ean8->GetMinElementCount(), f.upce->GetMinElementCount());
+        int64_t fewest = f.ean13->GetMinElementCount();
+        for (const LinearSymbologyDefinition* shorter : {f.ean8, f.upce})
+            if ((asked & shorter->GetReadType()) != 0) fewest = std::min<int64_t>(fewest, shorter->GetMinElementCount());
         return StartShare{f.eanUpc, f.ean13, fewest};
     }
     if (&engine == f.twoWidth && (&definition == f.interleaved || &definition == f.iata))
@@ -107,7 +112,7 @@ uint64_t WidthsHash(const std::vector<int32_t>& widths) {
 std::shared_ptr<const DecodedResult> DecodeOwnRuns(const LinearDecodingEngine& engine, const ScanLine& line,
                                                    LineMemo& memo, const LinearSymbologyDefinition& definition,
                                                    const std::vector<int32_t>& runs) {
-    const std::optional<StartShare> share = StartShareOf(engine, definition);
+    const std::optional<StartShare> share = StartShareOf(engine, definition, line.Context().ReadTypes);
     if (!share || definition.GetMinElementCount() < share->Fewest) return engine.DecodeRow(line, definition, runs, 0);
     LineMemo::Starts* starts = memo.FindStarts(share->Engine, share->Form);
     if (!starts) {
