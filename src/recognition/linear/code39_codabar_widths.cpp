@@ -101,9 +101,23 @@ bool NarrowWideReading::IsClean(ScanLine& line, const DecodedResult& reading,
 
 bool NarrowWideReading::Balance(std::span<const int32_t> runs, std::vector<int32_t>& balanced) {
     if (runs.size() < 5) return false;
-    // The lower quartile of each colour, the line's two ends left out.
+    // Both lower quartiles above kBalancedNarrowMost leave nothing to
+    // balance: a quartile lies above it exactly when fewer than a quarter
+    // and one of its colour's widths do not (counted without ordering them).
+    auto above = [&](size_t parity) {
+        size_t n = 0, small = 0;
+        for (size_t i = 1 + parity; i + 1 < runs.size(); i += 2) {
+            ++n;
+            small += runs[i] <= kBalancedNarrowMost ? 1 : 0;
+        }
+        return n > 0 && small < n / 4 + 1;
+    };
+    if (above(0) && above(1)) return false;
+    // The lower quartile of each colour, the line's two ends left out (the
+    // widths gathered in the thread's buffer).
+    thread_local std::vector<int32_t> w;
     auto quartile = [&](size_t parity) {
-        std::vector<int32_t> w;
+        w.clear();
         for (size_t i = 1 + parity; i + 1 < runs.size(); i += 2) w.push_back(runs[i]);
         if (w.empty()) return 0;
         std::nth_element(w.begin(), w.begin() + static_cast<std::ptrdiff_t>(w.size() / 4), w.end());

@@ -101,6 +101,56 @@ int64_t LinearDecodingEngine::FindStart(std::span<const int32_t> runs, int64_t f
 std::shared_ptr<DecodedResult> LinearDecodingEngine::DecodeRow(const ScanLine& line,
                                                                const LinearSymbologyDefinition& definition,
                                                                std::span<const int32_t> runs, float hint) const {
+    return DecodeRowFrom(line, definition, runs, hint, nullptr);
+}
+
+std::shared_ptr<DecodedResult> LinearDecodingEngine::DecodeRowWithStarts(const ScanLine& line,
+                                                                         const LinearSymbologyDefinition& definition,
+                                                                         std::span<const int32_t> runs, float hint,
+                                                                         std::span<const StartHit> hits) const {
+    return DecodeRowFrom(line, definition, runs, hint, &hits);
+}
+
+bool LinearDecodingEngine::CollectStarts(std::span<const int32_t> runs, const LinearSymbologyDefinition& definition,
+                                         std::vector<StartHit>& hits) const {
+    hits.clear();
+    thread_local std::vector<int32_t> modules;
+    int16_t value = 0;
+    struct Context {
+        std::vector<StartHit>* hits;
+        const std::vector<int32_t>* modules;
+        bool* fits;
+    };
+    bool fits = true;
+    const Context context{&hits, &modules, &fits};
+    // Every start met is kept and passed by, as an untaken one is.
+    const StartCheck keep{[](const void* c, int64_t at, int16_t v) {
+                              const auto& x = *static_cast<const Context*>(c);
+                              StartHit hit;
+                              hit.At = at;
+                              hit.Value = v;
+                              if (x.modules->size() > StartHit::kMostModules) {
+                                  *x.fits = false;
+                                  return false;
+                              }
+                              hit.Count = static_cast<uint8_t>(x.modules->size());
+                              std::copy(x.modules->begin(), x.modules->end(), hit.Modules.begin());
+                              x.hits->push_back(hit);
+                              return false;
+                          },
+                          &context};
+    const int64_t found = SearchStartFor(runs, 0, definition, modules, value, keep);
+    if (found == kPlainSearch || !fits) {
+        hits.clear();
+        return false;
+    }
+    return true;
+}
+
+std::shared_ptr<DecodedResult> LinearDecodingEngine::DecodeRowFrom(const ScanLine& line,
+                                                                   const LinearSymbologyDefinition& definition,
+                                                                   std::span<const int32_t> runs, float hint,
+                                                                   const std::span<const StartHit>* hits) const {
     Call call{line, definition, runs, hint};
     std::shared_ptr<DecodedResult> result;
     const auto count = static_cast<int64_t>(runs.size());
@@ -131,7 +181,7 @@ std::shared_ptr<DecodedResult> LinearDecodingEngine::DecodeRow(const ScanLine& l
     int64_t n = 0;
     while (true) {
         int16_t startValue = 0;
-        n = NextStart(starts, runs, n, definition, modules, startValue, take);
+        n = NextStart(starts, runs, n, definition, modules, startValue, take, hits);
         if (n < 0) return result;
         if (count < n + definition.GetMinElementCount()) return result;
         const int32_t len = definition.GetPatternLength(startValue);
@@ -208,8 +258,24 @@ void LinearDecodingEngine::Annotate(const Call&, DecodedResult&) const {}
 
 int64_t LinearDecodingEngine::NextStart(std::span<const int32_t> starts, std::span<const int32_t> runs, int64_t from,
                                         const LinearSymbologyDefinition& definition, std::vector<int32_t>& modules,
-                                        int16_t& value, const StartCheck& take) const {
+                                        int16_t& value, const StartCheck& take,
+                                        const std::span<const StartHit>* hits) const {
     value = 0;
+    if (hits) {
+        // The search over starts meets the hits whose window lies in them.
+        const int64_t s = definition.GetStartElementCount();
+        const auto count = static_cast<int64_t>(starts.size());
+        auto it = std::lower_bound(hits->begin(), hits->end(), from,
+                                   [](const StartHit& h, int64_t at) { return h.At < at; });
+        for (; it != hits->end() && it->At + s < count; ++it) {
+            modules.assign(it->Modules.begin(), it->Modules.begin() + it->Count);
+            value = it->Value;
+            if (take(it->At, value)) return it->At;
+        }
+        modules.clear();
+        value = 0;
+        return -1;
+    }
     const int64_t found = SearchStartFor(starts, from, definition, modules, value, take);
     if (found != kPlainSearch) {
         if (found < 0) {

@@ -8,6 +8,7 @@
 // The engines keep no state: each decode keeps its module list, values and
 // flags in the call, so any number of scans may use them at once.
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -23,6 +24,15 @@ namespace zelkar::recognition {
 
 class ScanLine;
 class EanUpcDefinition;
+
+// A start the engine's own search met: its place, value and modules.
+struct StartHit {
+    static constexpr size_t kMostModules = 8;
+    int64_t At = 0;
+    int16_t Value = 0;
+    uint8_t Count = 0;
+    std::array<int32_t, kMostModules> Modules{};
+};
 
 class LinearDecodingEngine {
 public:
@@ -51,6 +61,21 @@ public:
     // The first index at or after from where a start pattern matches, or -1.
     virtual int64_t FindStart(std::span<const int32_t> runs, int64_t from,
                               const LinearSymbologyDefinition& definition) const;
+    // Every start the engine's own search meets in the runs, in order, as
+    // DecodeRow's search meets them before its quiet-zone test takes one (a
+    // start reads its own runs only). False, with no hits, when the engine
+    // leaves the definition to the place-by-place search.
+    bool CollectStarts(std::span<const int32_t> runs, const LinearSymbologyDefinition& definition,
+                       std::vector<StartHit>& hits) const;
+    // DecodeRow with the starts CollectStarts found (by this engine or
+    // another) under a definition whose search meets the starts this
+    // engine's search meets under this one, in these runs or in a part of
+    // them from their first run that holds every start DecodeRow's search
+    // reads.
+    std::shared_ptr<DecodedResult> DecodeRowWithStarts(const ScanLine& line,
+                                                       const LinearSymbologyDefinition& definition,
+                                                       std::span<const int32_t> runs, float hint,
+                                                       std::span<const StartHit> hits) const;
 
     // The module width of n widths: the mean of the narrowest ones that lie
     // within 20 percent of each other, up to keyMax of them.
@@ -112,9 +137,10 @@ protected:
     // the next place, as FindStart from there would. The engine's own search
     // (SearchStartFor) answers first; the place-by-place search serves the
     // engines and definitions it leaves to it.
+    // Given hits (CollectStarts over runs), the search walks them instead.
     int64_t NextStart(std::span<const int32_t> starts, std::span<const int32_t> runs, int64_t from,
                       const LinearSymbologyDefinition& definition, std::vector<int32_t>& modules, int16_t& value,
-                      const StartCheck& take) const;
+                      const StartCheck& take, const std::span<const StartHit>* hits = nullptr) const;
     // What SearchStartFor answers for a search it leaves to FindStart.
     static constexpr int64_t kPlainSearch = -2;
     // NextStart by the engine's own search over starts, which keeps the
@@ -125,6 +151,12 @@ protected:
                                    std::vector<int32_t>&, int16_t&, const StartCheck&) const {
         return kPlainSearch;
     }
+
+private:
+    // DecodeRow, its start search walking the hits when given.
+    std::shared_ptr<DecodedResult> DecodeRowFrom(const ScanLine& line, const LinearSymbologyDefinition& definition,
+                                                 std::span<const int32_t> runs, float hint,
+                                                 const std::span<const StartHit>* hits) const;
 };
 
 class EanUpcEngine final : public LinearDecodingEngine {

@@ -19,6 +19,8 @@ void LineMemo::EndVisit() {
     DataBarRows.clear();
     DataBarRows.shrink_to_fit();
     DataBarLocatedLevel.reset();
+    StartLists.clear();
+    StartLists.shrink_to_fit();
     Balanced.clear();
     Balanced.shrink_to_fit();
     BalancedRuns.reset();
@@ -28,6 +30,12 @@ const LineMemo::Decode* LineMemo::Find(const std::vector<Decode>& list, const Li
                                        const LinearSymbologyDefinition* form) {
     for (const Decode& d : list)
         if (d.Engine == engine && d.Form == form) return &d;
+    return nullptr;
+}
+
+LineMemo::Starts* LineMemo::FindStarts(const LinearDecodingEngine* engine, const LinearSymbologyDefinition* form) {
+    for (Starts& s : StartLists)
+        if (s.Engine == engine && s.Form == form) return &s;
     return nullptr;
 }
 

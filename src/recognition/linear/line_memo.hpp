@@ -16,6 +16,7 @@
 
 #include "recognition/core/decoded_result.hpp"
 #include "recognition/linear/candidate_segment.hpp"
+#include "recognition/linear/decoding_engine.hpp"
 
 namespace zelkar::recognition {
 
@@ -44,6 +45,15 @@ struct LineMemo {
         std::vector<CandidateSegment> Segments;
         std::vector<std::shared_ptr<const DecodedResult>> Results;
     };
+    // The starts an engine's search met in the line's runs under a start
+    // form, shared by the definitions that search for the same starts;
+    // Found false: the engine leaves the form to the place-by-place search.
+    struct Starts {
+        const LinearDecodingEngine* Engine = nullptr;
+        const LinearSymbologyDefinition* Form = nullptr;
+        bool Found = false;
+        std::vector<StartHit> Hits;
+    };
     // The whole-reading tests whose verdicts are kept.
     enum Test : int32_t { NarrowWidePasses = 1, EndBarsStandAlone = 2, NarrowWideClean = 3 };
     // A test's verdict on a reading: the test, the definition form and what
@@ -58,6 +68,7 @@ struct LineMemo {
     };
 
     std::vector<Decode> Decodes;
+    std::vector<Starts> StartLists;
     std::vector<Candidates> CandidateLists;
     // The balanced runs (none when there is nothing to balance), once made,
     // and their decodes.
@@ -84,12 +95,13 @@ struct LineMemo {
     std::optional<size_t> Row;
 
     // Drops what serves only the readers of one visit of the line (the
-    // samplings and the balanced decodes), keeping the decodes and verdicts
-    // that the second pass reads again.
+    // samplings, the start lists and the balanced decodes), keeping the
+    // decodes and verdicts that the second pass reads again.
     void EndVisit();
 
     static const Decode* Find(const std::vector<Decode>& list, const LinearDecodingEngine* engine,
                               const LinearSymbologyDefinition* form);
+    Starts* FindStarts(const LinearDecodingEngine* engine, const LinearSymbologyDefinition* form);
     Candidates* FindCandidates(const LinearDecodingEngine* engine, const LinearSymbologyDefinition* form);
     // The verdict kept for the test on the reading, or none.
     std::optional<bool> FindVerdict(int32_t test, const LinearSymbologyDefinition* form,

@@ -233,10 +233,16 @@ void LinearMergePasses::DropPartialReadings(ResultLog& list, const RowLog& log) 
     for (size_t i = 0; i < list.size(); ++i) {
         const auto it = readings.find(list[i].get());
         if (it == readings.end()) continue;
-        size_t partial = 0;
-        for (const RowLog::Reading* reading : it->second)
+        // The verdict is known once half the readings hold bars beside them,
+        // or once the readings left could not bring them to half.
+        const size_t n = it->second.size();
+        size_t partial = 0, weighed = 0;
+        for (const RowLog::Reading* reading : it->second) {
+            if ((partial > 0 && 2 * partial >= n) || 2 * (partial + n - weighed) < n) break;
             if (HoldsBarsBeside(log, *reading, list[i]->ReadType, regions[log.Rows()[reading->Row].Group])) ++partial;
-        drop[i] = partial > 0 && 2 * partial >= it->second.size();
+            ++weighed;
+        }
+        drop[i] = partial > 0 && 2 * partial >= n;
     }
     RemoveMarked(list, drop);
 }

@@ -2,7 +2,9 @@
 // rows at its place read of its halves (the row log of the set), their
 // checks passed or not.
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <set>
@@ -66,8 +68,6 @@ std::optional<Layout> LayoutOf(DecodedResult& r) {
     return std::nullopt;
 }
 
-Point Rounded(PointF p) { return {static_cast<int32_t>(RoundHalfAway(p.X)), static_cast<int32_t>(RoundHalfAway(p.Y))}; }
-
 // A reading whose full values this many rows or fewer decode is weighed
 // against the gray profile of its rows as well: a digit whose own pattern
 // misfits there kProfileMisfit times more than another value's, which
@@ -105,58 +105,18 @@ bool ProfileContradicts(const RowLog& log, const std::vector<const RowLog::Readi
         if (!digits || digits->size() != values.size()) continue;
         ++weighed;
         bool contradicted = false;
-        for (size_t i = 0; i < digits->size(); ++i) {
+        for (size_t i = 0; i < digits->size() && !contradicted; ++i) {
             const auto& d = (*digits)[i];
             if (d.Ratio >= kProfileSure || (d.Ratio >= kProfileMisfit && corroborated(i, d.Best))) contradicted = true;
         }
-        if (contradicted) ++misfit;
+        // One reading its profile does not contradict settles it.
+        if (!contradicted) return false;
+        ++misfit;
     }
     return weighed > 0 && misfit == weighed;
 }
 
 }  // namespace
-
-std::vector<bool> LinearMergePasses::RowsAtPlace(const RowLog& log, const std::vector<const RowLog::Reading*>& readings,
-                                                 bool inItsBoxes) {
-    std::vector<bool> atPlace(log.Rows().size(), false);
-    if (readings.empty()) return atPlace;
-    // The families the reading was read in, the middles of its spans and the
-    // boxes of its rows.
-    std::set<int32_t> groups;
-    std::vector<Point> middles;
-    std::vector<std::vector<Point>> boxes;
-    for (const RowLog::Reading* r : readings) {
-        const RowLog::Row& row = log.Rows()[r->Row];
-        groups.insert(row.Group);
-        middles.push_back(Rounded(row.Middle(r->First, r->Last)));
-        boxes.emplace_back(row.Box.begin(), row.Box.end());
-    }
-    // Rows are weighed that read the bars the reading's way: a row read
-    // backwards decodes other values (the right half of an EAN-13 backwards
-    // is a left half of other digits).
-    auto direction = [](const RowLog::Row& row) -> std::pair<double, double> {
-        if (row.Edges.size() < 2) return {0, 0};
-        return {row.Edges.back().X - row.Edges.front().X, row.Edges.back().Y - row.Edges.front().Y};
-    };
-    const auto [ux, uy] = direction(log.Rows()[readings.front()->Row]);
-    for (size_t i = 0; i < log.Rows().size(); ++i) {
-        const RowLog::Row& row = log.Rows()[i];
-        const auto [vx, vy] = direction(row);
-        if (ux * vx + uy * vy <= 0) continue;
-        if (groups.count(row.Group)) {
-            atPlace[i] = true;
-            continue;
-        }
-        const std::vector<Point> box(row.Box.begin(), row.Box.end());
-        const Point middle = Rounded(row.Middle(1, static_cast<int32_t>(row.Runs.size()) - 2));
-        atPlace[i] = std::any_of(middles.begin(), middles.end(),
-                                 [&](Point p) { return PolygonOps::PointInPolygon(p, box); }) ||
-                     (inItsBoxes && std::any_of(boxes.begin(), boxes.end(), [&](const std::vector<Point>& b) {
-                          return PolygonOps::PointInPolygon(middle, b);
-                      }));
-    }
-    return atPlace;
-}
 
 bool LinearMergePasses::Contradicted(DecodedResult& result, const RowLog& log,
                                      const std::vector<const RowLog::Reading*>& readings) {

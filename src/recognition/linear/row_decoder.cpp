@@ -14,6 +14,7 @@
 #include "recognition/linear/result_collector.hpp"
 #include "recognition/linear/scan_line.hpp"
 #include "recognition/linear/two_of_five_definitions.hpp"
+#include "recognition/pipeline/scan_context.hpp"
 
 namespace zelkar::recognition {
 
@@ -37,6 +38,12 @@ struct FormDefinitions {
     const LinearSymbologyDefinition* itf14 = &Itf14Definition::Instance();
     const LinearSymbologyDefinition* itf6 = &Itf6Definition::Instance();
     const LinearSymbologyDefinition* interleaved = &Interleaved2of5Definition::Instance();
+    const LinearSymbologyDefinition* iata = &Iata2of5Definition::Instance();
+    const LinearSymbologyDefinition* ean8 = &EanUpcDefinition::Ean8();
+    const LinearSymbologyDefinition* upce = &UpceDefinition::Instance();
+    const TwoWidthEngine* twoWidth = &TwoWidthEngine::Instance();
+    const EanUpcEngine* eanUpc = &EanUpcEngine::Instance();
+    const MultiWidthEngine* multiWidth = &MultiWidthEngine::Instance();
 };
 
 const FormDefinitions& Forms() {
@@ -52,23 +59,83 @@ const LinearSymbologyDefinition* CandidateForm(const LinearSymbologyDefinition& 
     return &definition;
 }
 
+// The search whose starts another definition's search meets: its engine
+// and definition, and the least element count of the definitions sharing it.
+struct StartShare {
+    const LinearDecodingEngine* Engine = nullptr;
+    const LinearSymbologyDefinition* Form = nullptr;
+    int64_t Fewest = 0;
+};
+
+// The EAN/UPC definitions read one guard with one set of bounds (they differ
+// in their characters and lengths only); the multi-width search for the
+// UPC-E guard, whose bounds are the same, rounds and matches its windows as
+// the EAN/UPC search does (a width it would count as the widest rounds to
+// more modules than the guard holds, where that search refuses it). The
+// Interleaved and IATA 2 of 5 starts are the same four narrow elements, read
+// with the same wide-to-narrow floor (the ceiling, where the two differ,
+// bounds no start without wide elements) and the same table. Either group's
+// searches meet the same starts. asked: the scan's read types (the list
+// reaches as far as the shortest of their definitions needs).
+std::optional<StartShare> StartShareOf(const LinearDecodingEngine& engine, const LinearSymbologyDefinition& definition,
+                                       uint64_t asked) {
+    const FormDefinitions& f = Forms();
+    if ((&engine == f.eanUpc && definition.AsEanUpc()) || (&engine == f.multiWidth && &definition == f.upce)) {
+        int64_t fewest = f.ean13->GetMinElementCount();
+        for (const LinearSymbologyDefinition* shorter : {f.ean8, f.upce})
+            if ((asked & shorter->GetReadType()) != 0) fewest = std::min<int64_t>(fewest, shorter->GetMinElementCount());
+        return StartShare{f.eanUpc, f.ean13, fewest};
+    }
+    if (&engine == f.twoWidth && (&definition == f.interleaved || &definition == f.iata))
+        return StartShare{f.twoWidth, f.interleaved,
+                          std::min(f.interleaved->GetMinElementCount(), f.iata->GetMinElementCount())};
+    return std::nullopt;
+}
+
+// The runs DecodeRow searches for starts under a definition of fewest
+// elements at least: the starts a whole symbol can follow.
+std::span<const int32_t> StartWindow(std::span<const int32_t> runs, const LinearSymbologyDefinition& form,
+                                     int64_t fewest) {
+    const auto count = static_cast<int64_t>(runs.size());
+    const int64_t searched = std::clamp<int64_t>(count - fewest + form.GetStartElementCount() + 1, 0, count);
+    return runs.first(static_cast<size_t>(searched));
+}
+
 uint64_t WidthsHash(const std::vector<int32_t>& widths) {
     uint64_t h = 1469598103934665603ull;  // FNV-1a over the widths
     for (const int32_t w : widths) h = (h ^ static_cast<uint32_t>(w)) * 1099511628211ull;
     return h;
 }
 
+// The engine's decode of the line's own runs, its start search shared with
+// the definitions of its start form.
+std::shared_ptr<const DecodedResult> DecodeOwnRuns(const LinearDecodingEngine& engine, const ScanLine& line,
+                                                   LineMemo& memo, const LinearSymbologyDefinition& definition,
+                                                   const std::vector<int32_t>& runs) {
+    const std::optional<StartShare> share = StartShareOf(engine, definition, line.Context().ReadTypes);
+    if (!share || definition.GetMinElementCount() < share->Fewest) return engine.DecodeRow(line, definition, runs, 0);
+    LineMemo::Starts* starts = memo.FindStarts(share->Engine, share->Form);
+    if (!starts) {
+        memo.StartLists.push_back({share->Engine, share->Form, false, {}});
+        starts = &memo.StartLists.back();
+        starts->Found = share->Engine->CollectStarts(StartWindow(runs, *share->Form, share->Fewest), *share->Form,
+                                                     starts->Hits);
+    }
+    return starts->Found ? engine.DecodeRowWithStarts(line, definition, runs, 0, starts->Hits)
+                         : engine.DecodeRow(line, definition, runs, 0);
+}
+
 // The engine's decode of the line's own runs, kept in the line's memo.
 // memo: the line's (the engine's decode leaves the line's runs as they are).
-std::shared_ptr<const DecodedResult> OwnDecode(const LinearDecodingEngine& engine, const ScanLine& line,
-                                               LineMemo& memo, const LinearSymbologyDefinition& definition,
-                                               const std::vector<int32_t>& runs, uint64_t& keptType) {
+inline std::shared_ptr<const DecodedResult> OwnDecode(const LinearDecodingEngine& engine, const ScanLine& line,
+                                                      LineMemo& memo, const LinearSymbologyDefinition& definition,
+                                                      const std::vector<int32_t>& runs, uint64_t& keptType) {
     const LinearSymbologyDefinition* form = LinearRowDecoder::DecodeForm(definition);
     if (const LineMemo::Decode* kept = LineMemo::Find(memo.Decodes, &engine, form)) {
         keptType = kept->ReadType;
         return kept->Result;
     }
-    std::shared_ptr<const DecodedResult> own = engine.DecodeRow(line, definition, runs, 0);
+    std::shared_ptr<const DecodedResult> own = DecodeOwnRuns(engine, line, memo, definition, runs);
     keptType = definition.GetReadType();
     memo.Decodes.push_back({&engine, form, keptType, own});
     return own;
