@@ -18,6 +18,60 @@ using MicroPdf417LineGroups::Repeats;
 using MicroPdf417LineGroups::RowsOf;
 using MicroPdf417LineScan::ScanAngle;
 using MicroPdf417LineScan::ScanBox;
+using MicroPdf417LineReader::ColumnsOf;
+using MicroPdf417LineReader::Wrap52;
+
+namespace {
+
+// Every third line of an angle is read first, the lines between only
+// through windows about groups of those rows that look like a symbol's: a
+// symbol the reader reads meets lines three spacings apart at several of
+// its angles and gives such a group (every sample and case at 25 turns
+// does), while texture seldom does, and its lines between go unread.
+constexpr uint32_t kCoarse = 3;
+
+// The boxes of the groups of three or more of the first lines' rows in
+// which two rows agree: two complete rows of one layout and one step from
+// the left to the right row address, or two with the centre pattern after
+// as many codewords and one step from the left to the centre address (the
+// rows of one symbol do); grown by 40 of their widest module and 8 pixels,
+// room for the rows of the rest of the symbol.
+std::vector<ScanBox> Windows(const std::vector<std::vector<MicroPdf417LineRow>>& rowsOf) {
+    std::vector<MicroPdf417LineRow> first;
+    for (const auto& rows : rowsOf) first.insert(first.end(), rows.begin(), rows.end());
+    std::vector<ScanBox> windows;
+    std::vector<int32_t> keys;
+    for (const auto& g : GroupRows(first)) {
+        if (g.size() < 3) continue;
+        keys.clear();
+        for (const size_t j : g) {
+            const auto& r = first[j];
+            if (const int32_t columns = ColumnsOf(r); columns >= 1)
+                keys.push_back(columns * 64 + Wrap52(r.RightAddress - r.RowAddress));
+            if (r.CentreAfter >= 0 && r.CentreAddress > 0)
+                keys.push_back(-(r.CentreAfter * 64 + Wrap52(r.CentreAddress - r.RowAddress)));
+        }
+        std::sort(keys.begin(), keys.end());
+        if (std::adjacent_find(keys.begin(), keys.end()) == keys.end()) continue;
+        ScanBox w{1e300, 1e300, -1e300, -1e300};
+        float width = 0;
+        for (const size_t j : g) {
+            const auto& r = first[j];
+            width = std::max(width, r.ModuleWidth);
+            for (const PointF& q : {r.Start, r.End}) {
+                w.left = std::min<double>(w.left, q.X);
+                w.top = std::min<double>(w.top, q.Y);
+                w.right = std::max<double>(w.right, q.X);
+                w.bottom = std::max<double>(w.bottom, q.Y);
+            }
+        }
+        const double margin = 40.0 * width + 8;
+        windows.push_back({w.left - margin, w.top - margin, w.right + margin, w.bottom + margin});
+    }
+    return windows;
+}
+
+}  // namespace
 
 ResultLog MicroPdf417LineReader::Read(const GrayImage& image, const std::atomic<bool>* expired, LineLevels* levels) {
     ResultLog results;
@@ -37,22 +91,47 @@ ResultLog MicroPdf417LineReader::Read(const GrayImage& image, const std::atomic<
     for (int32_t degrees = 0; degrees < 180; degrees += 15) angles.push_back(degrees);
     for (const double peak : EdgeDirections(image))
         for (const double d : {-3.0, -1.5, 0.0, 1.5, 3.0}) angles.push_back(peak + d);
+    // Coarse to fine: every third line of each angle first, then the lines
+    // between only through the windows about the symbol-like groups of the
+    // first lines' rows.
+    std::vector<std::vector<MicroPdf417LineRow>> rowsOf(angles.size());
+    std::vector<std::vector<uint32_t>> linesOf(angles.size());
     // An edge direction's angle can be one of the fixed ones exactly (a
     // peak at k + 0.5 gives k - 1 and k + 2): its lines are the same, so
     // its rows are those rows again, copied rather than read again.
-    std::vector<std::pair<size_t, size_t>> scanned;  // rows of each angle in `all`
+    std::vector<size_t> sameAs(angles.size());
+    for (size_t k = 0; k < angles.size(); ++k)
+        sameAs[k] = static_cast<size_t>(
+            std::find(angles.begin(), angles.begin() + static_cast<std::ptrdiff_t>(k), angles[k]) - angles.begin());
     for (size_t k = 0; k < angles.size(); ++k) {
         if (stopped()) return results;
-        const auto same = std::find(angles.begin(), angles.begin() + static_cast<std::ptrdiff_t>(k), angles[k]);
-        const size_t from = all.size();
-        if (same != angles.begin() + static_cast<std::ptrdiff_t>(k)) {
-            const auto [begin, end] = scanned[static_cast<size_t>(same - angles.begin())];
-            all.reserve(all.size() + (end - begin));
-            for (size_t r = begin; r < end; ++r) all.push_back(all[r]);
-        } else {
-            ScanAngle(image, gate, angles[k], picture, spacing, matches, all, levels);
+        if (sameAs[k] == k)
+            ScanAngle(image, gate, angles[k], picture, spacing, matches, rowsOf[k], levels, {kCoarse, false, {}},
+                      &linesOf[k]);
+    }
+    const std::vector<ScanBox> windows = Windows(rowsOf);
+    if (!windows.empty())
+        for (size_t k = 0; k < angles.size(); ++k) {
+            if (stopped()) return results;
+            if (sameAs[k] == k)
+                ScanAngle(image, gate, angles[k], picture, spacing, matches, rowsOf[k], levels,
+                          {kCoarse, true, windows}, &linesOf[k]);
         }
-        scanned.emplace_back(from, all.size());
+    // The rows in the order of a reading of every line: by angle, then line.
+    for (size_t k = 0; k < angles.size(); ++k) {
+        if (sameAs[k] != k) continue;
+        std::vector<size_t> order(rowsOf[k].size());
+        for (size_t j = 0; j < order.size(); ++j) order[j] = j;
+        std::stable_sort(order.begin(), order.end(),
+                         [&](size_t a, size_t b) { return linesOf[k][a] < linesOf[k][b]; });
+        std::vector<MicroPdf417LineRow> sorted;
+        sorted.reserve(order.size());
+        for (const size_t j : order) sorted.push_back(std::move(rowsOf[k][j]));
+        rowsOf[k] = std::move(sorted);
+    }
+    for (size_t k = 0; k < angles.size(); ++k) {
+        const auto& rows = rowsOf[sameAs[k]];
+        all.insert(all.end(), rows.begin(), rows.end());
     }
     // Each group of rows is decoded; a group that fails but read whole rows
     // is read again at fine angles about its best angle, inside its box.

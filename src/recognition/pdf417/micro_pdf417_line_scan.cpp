@@ -51,6 +51,20 @@ void MergeLevelCounts(std::array<std::array<uint32_t, 256>, 4>& levels, size_t f
 #endif
 }
 
+// Whether the stretch t0 .. t1 of the line (x0, y0) + t (dx, dy) meets the box.
+bool Meets(const MicroPdf417LineScan::ScanBox& box, double x0, double y0, double dx, double dy, double t0,
+           double t1) {
+    const auto clip = [&](double origin, double step, double lo, double hi) {
+        if (std::abs(step) < 1e-12) return origin >= lo && origin <= hi;
+        double a = (lo - origin) / step, b = (hi - origin) / step;
+        if (a > b) std::swap(a, b);
+        t0 = std::max(t0, a);
+        t1 = std::min(t1, b);
+        return t0 <= t1;
+    };
+    return clip(x0, dx, box.left, box.right) && clip(y0, dy, box.top, box.bottom);
+}
+
 }  // namespace
 
 int32_t MicroPdf417LineScan::LineLevel(const std::array<int64_t, 256>& histogram, int64_t count, int32_t lowest,
@@ -66,7 +80,8 @@ int32_t MicroPdf417LineScan::LineLevel(const std::array<int64_t, 256>& histogram
 
 void MicroPdf417LineScan::ScanAngle(const GrayImage& image, const MicroPdf417LineGate& gate, double degrees,
                                     const ScanBox& box, double spacing, MicroPdf417LineMatches& matches,
-                                    std::vector<MicroPdf417LineRow>& rows, LineLevels* lineLevels) {
+                                    std::vector<MicroPdf417LineRow>& rows, LineLevels* lineLevels,
+                                    const LineChoice& choice, std::vector<uint32_t>* lines) {
     const double a = degrees * kPi / 180.0;
     const double dx = std::cos(a), dy = std::sin(a);
     const double cx = (box.left + box.right) / 2, cy = (box.top + box.bottom) / 2;
@@ -95,7 +110,9 @@ void MicroPdf417LineScan::ScanAngle(const GrayImage& image, const MicroPdf417Lin
     const uint8_t* pixels = image.Pixels.data();
     const auto stride = static_cast<int32_t>(image.Width);
     const bool offsets32 = int64_t{image.Width} * image.Height <= INT32_MAX;
-    for (double o = -half; o <= half; o += spacing) {
+    uint32_t line = 0;
+    for (double o = -half; o <= half; o += spacing, ++line) {
+        if (choice.every > 1 && (line % choice.every == 0) == choice.others) continue;
         // The stretch of the line inside the box.
         const double x0 = cx - o * dy, y0 = cy + o * dx;
         double t0 = -half, t1 = half;
@@ -113,6 +130,10 @@ void MicroPdf417LineScan::ScanAngle(const GrayImage& image, const MicroPdf417Lin
         clip(y0, dy, top, bottom);
         const double tBegin = std::ceil(t0);
         if (!(t1 >= tBegin)) continue;
+        if (!choice.windows.empty() && std::none_of(choice.windows.begin(), choice.windows.end(), [&](const ScanBox& w) {
+                return Meets(w, x0, y0, dx, dy, tBegin, t1);
+            }))
+            continue;
         if (!gate.Crosses(x0, y0, dx, dy, tBegin, t1)) continue;
         // x and y are monotone in t (rounding included), so the points inside
         // the box are one stretch of whole t, found from both ends; a point is
@@ -290,6 +311,7 @@ void MicroPdf417LineScan::ScanAngle(const GrayImage& image, const MicroPdf417Lin
                 if (!r.Complete && r.CentreAfter < 0 && r.Codewords.size() < 2) continue;
                 r.Angle = static_cast<float>(direction == 0 ? degrees : degrees + 180);
                 rows.push_back(std::move(r));
+                if (lines) lines->push_back(line);
             }
         }
     }

@@ -1,6 +1,7 @@
 // The scan lines of the MicroPDF417 line reader: lines that are whole rows
 // or columns of the picture take their levels from the scan's line levels
-// and read the same rows as lines that work their levels out.
+// and read the same rows as lines that work their levels out; the lines
+// chosen in parts read the rows of all lines.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -103,6 +104,44 @@ TEST(MicroPdf417LineScan, LineLevelIsTheSearchedLevel) {
         SCOPED_TRACE(::testing::PrintToString(c.counts));
         EXPECT_EQ(MicroPdf417LineScan::LineLevel(histogram, count, lowest, highest),
                   OtsuThresholdOfHistogram(histogram, count, lowest, highest));
+    }
+}
+
+TEST(MicroPdf417LineScan, ChosenLinesTogetherReadEveryLine) {
+    // Every third line and the lines between (through a window over the
+    // whole picture) give the rows of every line, each beside its line's
+    // number; through a window off the picture the lines between read none.
+    TempFolder folder;
+    const std::string path = testing::ZintPng(folder, "-b 84 --cols=2 --scale=2", "Chosen lines 0123");
+    ASSERT_FALSE(path.empty());
+    const GrayImage image = testing::LoadGray(path);
+    const MicroPdf417LineGate gate(image);
+    const MicroPdf417LineScan::ScanBox box{0, 0, static_cast<double>(image.Width), static_cast<double>(image.Height)};
+    const MicroPdf417LineScan::ScanBox off[] = {{-90, -90, -40, -40}};
+    for (const double degrees : {0.0, 1.0, 180.0}) {
+        SCOPED_TRACE(degrees);
+        MicroPdf417LineMatches matches;
+        std::vector<MicroPdf417LineRow> every, rows, none;
+        MicroPdf417LineScan::ScanAngle(image, gate, degrees, box, 2.0, matches, every);
+        std::vector<uint32_t> lines, noLines;
+        MicroPdf417LineScan::ScanAngle(image, gate, degrees, box, 2.0, matches, rows, nullptr, {3, false, {}}, &lines);
+        const size_t first = rows.size();
+        MicroPdf417LineScan::ScanAngle(image, gate, degrees, box, 2.0, matches, rows, nullptr, {3, true, {&box, 1}},
+                                       &lines);
+        ASSERT_EQ(lines.size(), rows.size());
+        for (size_t k = 0; k < lines.size(); ++k) EXPECT_EQ(lines[k] % 3 == 0, k < first) << k;
+        EXPECT_GT(first, 0u);
+        EXPECT_GT(rows.size(), first);
+        std::vector<size_t> order(rows.size());
+        for (size_t k = 0; k < order.size(); ++k) order[k] = k;
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return lines[a] < lines[b]; });
+        std::vector<MicroPdf417LineRow> sorted;
+        for (const size_t k : order) sorted.push_back(rows[k]);
+        ExpectSameRows(sorted, every);
+        MicroPdf417LineScan::ScanAngle(image, gate, degrees, box, 2.0, matches, none, nullptr, {3, true, off},
+                                       &noLines);
+        EXPECT_TRUE(none.empty());
+        EXPECT_TRUE(noLines.empty());
     }
 }
 
