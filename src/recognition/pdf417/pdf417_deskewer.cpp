@@ -93,13 +93,9 @@ float Pdf417Deskewer::MeasureEdgeAngle(const GrayImage& image, std::optional<std
     const std::optional<std::vector<Bar>> found = FindBars(binary);
     if (!found || found->empty()) return 0;
     const std::vector<Bar>& bars = *found;
-    double lo = bars.front().angle, hi = lo, sum = 0;
-    for (const Bar& b : bars) {
-        lo = std::min(lo, b.angle);
-        hi = std::max(hi, b.angle);
-        sum += b.angle;
-    }
-    if (SpreadTooWide(lo, hi)) return 0;  // more than one bundle
+    // The bars lie in one bundle: FindBars gives none otherwise.
+    double sum = 0;
+    for (const Bar& b : bars) sum += b.angle;
     const double theta = sum / static_cast<double>(bars.size());
     // u along the bars (downward), v across them (rightward).
     const double ux = std::sin(theta), uy = std::cos(theta);
