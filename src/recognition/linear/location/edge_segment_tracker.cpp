@@ -9,6 +9,7 @@
 #include "recognition/core/scratch_buffer.hpp"
 #include "recognition/linear/bar_geometry.hpp"
 #include "recognition/core/geometry_2d.hpp"
+#include "recognition/core/point_bounds.hpp"
 #include "recognition/linear/location/bar_grouper.hpp"
 #include "recognition/linear/location/bar_verifier.hpp"
 #include "recognition/linear/location/group_geometry.hpp"
@@ -93,14 +94,8 @@ void EdgeSegmentTracker::LabelComponents() {
             // Specks fail the bar test's size check (a box of fewer than 8
             // pixels holds fewer than 8): dropped before a candidate is made.
             if (count < 8) {
-                int32_t x0 = pixels[0].X, x1 = x0, y0 = pixels[0].Y, y1 = y0;
-                for (const Point& p : pixels) {
-                    x0 = std::min(x0, p.X);
-                    x1 = std::max(x1, p.X);
-                    y0 = std::min(y0, p.Y);
-                    y1 = std::max(y1, p.Y);
-                }
-                if (FailsSize(int64_t{x1} - x0 + 1, int64_t{y1} - y0 + 1)) continue;
+                const Rectangle box = PointBounds(pixels).GetRectangle();
+                if (FailsSize(box.Width, box.Height)) continue;
             }
             auto bar = std::make_shared<BarCandidate>();
             bar->PixelCount = static_cast<int32_t>(count);
