@@ -2,7 +2,6 @@
 // rows at its place read of its halves (the row log of the set), their
 // checks passed or not.
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <map>
