@@ -114,6 +114,7 @@ std::shared_ptr<DecodedResult> LinearDecodingEngine::DecodeRowWithStarts(const S
 bool LinearDecodingEngine::CollectStarts(std::span<const int32_t> runs, const LinearSymbologyDefinition& definition,
                                          std::vector<StartHit>& hits) const {
     hits.clear();
+    if (!ModulesBeforeCheck()) return false;
     thread_local std::vector<int32_t> modules;
     int16_t value = 0;
     struct Context {

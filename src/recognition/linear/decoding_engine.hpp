@@ -151,6 +151,10 @@ protected:
                                    std::vector<int32_t>&, int16_t&, const StartCheck&) const {
         return kPlainSearch;
     }
+    // Whether SearchStartFor has written a start's modules when it asks the
+    // check about it (CollectStarts keeps them from there); engines that
+    // write them only after the check is passed collect no starts.
+    virtual bool ModulesBeforeCheck() const { return false; }
 
 private:
     // DecodeRow, its start search walking the hits when given.
@@ -178,6 +182,7 @@ protected:
     // FindStart with the start's modules and value kept.
     int64_t SearchStartFor(std::span<const int32_t> runs, int64_t from, const LinearSymbologyDefinition& definition,
                            std::vector<int32_t>& modules, int16_t& value, const StartCheck& take) const override;
+    bool ModulesBeforeCheck() const override { return true; }
 
 private:
     EanUpcEngine() = default;
@@ -247,6 +252,7 @@ protected:
     // FindStart with the start's modules (as long as the start) and value kept.
     int64_t SearchStartFor(std::span<const int32_t> runs, int64_t from, const LinearSymbologyDefinition& definition,
                            std::vector<int32_t>& modules, int16_t& value, const StartCheck& take) const override;
+    bool ModulesBeforeCheck() const override { return true; }
 
 private:
     TwoWidthEngine() = default;
