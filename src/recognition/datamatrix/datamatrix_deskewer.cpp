@@ -31,8 +31,6 @@ Point First(const std::vector<Point>& points, Order order) {
     return *std::min_element(points.begin(), points.end(), [&](Point a, Point b) { return order(a, b) < 0; });
 }
 
-bool Inside(const GrayImage& image, Point p) { return p.X >= 0 && p.X < image.Width && p.Y >= 0 && p.Y < image.Height; }
-
 // A dark corner estimate pushed outward along the dark area.
 Point PushOut(Point p, int32_t hStep, int32_t vStep, const GrayImage& image) {
     if (GrayPixelAccess::GetPixelAtPoint(image, p) > 128) return p;
@@ -145,7 +143,7 @@ std::vector<DataMatrixDeskewer::Segment> DataMatrixDeskewer::SelectEdgeSegments(
         // Clamped ends (those inside stay): every point lies inside the
         // image. No run is longer than its line, and once a run is kept only
         // one at least as long can be kept: the length a run must reach.
-        if (!Inside(image, a) || !Inside(image, b)) image.ClampPoints(a, b);
+        if (!image.Contains(a) || !image.Contains(b)) image.ClampPoints(a, b);
         const double reach = std::max(need, static_cast<double>(best));
         const auto count = static_cast<double>(std::max(std::abs(int64_t{b.X} - a.X), std::abs(int64_t{b.Y} - a.Y)) + 1);
         if (count < 0.9 * boxHeight || count < reach) continue;
