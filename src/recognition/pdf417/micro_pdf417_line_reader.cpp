@@ -117,8 +117,9 @@ ResultLog MicroPdf417LineReader::Read(const GrayImage& image, const std::atomic<
                 ScanAngle(image, gate, angles[k], picture, spacing, matches, rowsOf[k], levels,
                           {kCoarse, true, windows}, &linesOf[k]);
         }
-    // The rows in the order of a reading of every line: by angle, then line.
-    for (size_t k = 0; k < angles.size(); ++k) {
+    // The rows in the order of a reading of every line: by angle, then line
+    // (without windows only the first lines were read, in that order).
+    for (size_t k = 0; k < angles.size() && !windows.empty(); ++k) {
         if (sameAs[k] != k) continue;
         std::vector<size_t> order(rowsOf[k].size());
         for (size_t j = 0; j < order.size(); ++j) order[j] = j;
