@@ -1,5 +1,5 @@
-// Finder candidates: hit clustering, denser rescans, column scans and the
-// shape, row and cross checks, in the fixed order of the search.
+// Finder candidates: hit clustering, denser row rescans and the shape and
+// row checks, in the fixed order of the search.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -13,10 +13,6 @@
 namespace zelkar::recognition {
 
 namespace {
-
-float Elongation(const Rectangle& r) {
-    return std::fabs(static_cast<float>(r.Height - r.Width)) / static_cast<float>(std::max(r.Width, r.Height));
-}
 
 float MaxQuality(const QrHitList& hits) {
     float best = 0;
@@ -109,13 +105,12 @@ void ForEachCluster(QrHitList& hits, const HitClusterParams& params, bool useGri
 
 }  // namespace
 
-namespace {
+float QrFinderPatternFinder::Elongation(const Rectangle& r) {
+    return std::fabs(static_cast<float>(r.Height - r.Width)) / static_cast<float>(std::max(r.Width, r.Height));
+}
 
-// The cluster of the hits (those ClusterHits makes, in its order) nearest to
-// the middle of the rectangle, the first on ties, copied into `chosen`: the
-// clusters are not kept in a list. False, `chosen` left as it is, when the
-// hits form no cluster.
-bool TakeNearestCluster(QrHitList& hits, const HitClusterParams& params, const Rectangle& r, QrHitList& chosen) {
+bool QrFinderPatternFinder::TakeNearestCluster(QrHitList& hits, const HitClusterParams& params, const Rectangle& r,
+                                               QrHitList& chosen) {
     const Point p{r.X + r.Width / 2, r.Y + r.Height / 2};
     float bestDistance = std::numeric_limits<float>::infinity();
     bool first = true;
@@ -127,8 +122,6 @@ bool TakeNearestCluster(QrHitList& hits, const HitClusterParams& params, const R
     });
     return !first;
 }
-
-}  // namespace
 
 std::vector<QrHitList> QrFinderPatternFinder::ClusterHits(QrHitList hits, const HitClusterParams& params,
                                                           bool useGrid) {
@@ -230,52 +223,12 @@ bool QrFinderPatternFinder::PassesRowCheck(const QrFinderPattern& c) {
     return sum / static_cast<float>(c.RowHits.size()) > 0.65f;
 }
 
-void QrFinderPatternFinder::AddColumnHits(QrFinderPattern& c, const GrayImage& image, const HitClusterParams& params) {
-    const Rectangle r = c.BoundsRectangle();
-    const Rectangle box = ImageOps::ClipToImage(image, {r.X, (2 * r.Y + r.Height) / 2 - r.Width, r.Width, 2 * r.Width});
-    QrHitList hits = ScanColumnsInBox(image, box);
-    if (hits.empty()) return;
-    TakeNearestCluster(hits, params, r, c.ColumnHits);
-    const PointBounds columns = BoundsOfHits(c.ColumnHits);
-    for (const Point& p : {columns.Top, columns.Bottom, columns.Left, columns.Right}) c.Bounds->IncludePoint(p);
-}
-
-bool QrFinderPatternFinder::PassesCrossCheck(const QrFinderPattern& c) {
-    if (c.ColumnHits.size() < 3) return false;
-    const Rectangle R = BoundsOfHits(c.RowHits).GetRectangle();
-    const Rectangle C = BoundsOfHits(c.ColumnHits).GetRectangle();
-    float quality = 0;
-    for (const auto* list : {&c.RowHits, &c.ColumnHits})
-        for (const auto& h : *list) quality += h.Quality;
-    quality /= static_cast<float>(c.RowHits.size() + c.ColumnHits.size());
-    if (!(Elongation(R) >= 0.1f && Elongation(C) >= 0.1f && quality > 0.75f)) return false;
-    const double dist = Geometry2D::Distance({R.X + R.Width / 2, R.Y + R.Height / 2}, {C.X + C.Width / 2, C.Y + C.Height / 2});
-    if (dist < 1.5) return true;
-    const double size = std::min(std::max(R.Width, R.Height), std::max(C.Width, C.Height));
-    return dist < std::min(0.1 * size, 10.0);
-}
-
 void QrFinderPatternFinder::RescanRowsAll(const std::vector<QrFinderPatternPtr>& list, const GrayImage& image,
                                           const HitClusterParams& params, const std::atomic<bool>* expired) {
     for (const auto& c : list) {
         if (expired && expired->load(std::memory_order_relaxed)) return;
         RescanRows(*c, image, params);
     }
-}
-
-void QrFinderPatternFinder::AddColumnHitsAll(const std::vector<QrFinderPatternPtr>& list, const GrayImage& image,
-                                             const HitClusterParams& params, const std::atomic<bool>* expired) {
-    for (const auto& c : list) {
-        if (expired && expired->load(std::memory_order_relaxed)) return;
-        AddColumnHits(*c, image, params);
-    }
-}
-
-std::vector<QrFinderPatternPtr> QrFinderPatternFinder::KeepCrossChecked(const std::vector<QrFinderPatternPtr>& list) {
-    std::vector<QrFinderPatternPtr> kept;
-    for (const auto& c : list)
-        if (PassesCrossCheck(*c)) kept.push_back(c);
-    return kept;
 }
 
 std::vector<QrFinderPatternPtr> QrFinderPatternFinder::RowCheckedCandidates(QrHitList hits, const GrayImage& image,

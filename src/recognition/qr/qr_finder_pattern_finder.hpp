@@ -7,6 +7,7 @@
 // two axis cuts and coverage. Stateless.
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -34,9 +35,12 @@ struct QrStripScratch {
 
 struct QrFinderPatternFinder {
     // With `expired` set by the scan's time limit, the search ends between
-    // candidates and returns nothing.
+    // candidates and returns nothing. Where fewer than `fewest` candidates
+    // would be found it returns nothing either, and stops as soon as that is
+    // certain (a QR Code symbol needs three finders).
     static std::vector<QrFinderPatternPtr> FindFinderPatterns(const GrayImage& image,
-                                                              const std::atomic<bool>* expired = nullptr);
+                                                              const std::atomic<bool>* expired = nullptr,
+                                                              size_t fewest = 1);
 
     // The hit of a finder crossed by the cut of half-length L through (x, y)
     // at the angle whose centre lies within 2 pixels of (x, y), or none.
@@ -97,6 +101,14 @@ struct QrFinderPatternFinder {
     static PointBounds BoundsOfHits(const QrHitList& hits);
     static PointF CentreOfHits(const QrHitList& hits);
     static float DistanceToClusterCentre(const QrHitList& hits, Point p);
+    // |height - width| over the longer side.
+    static float Elongation(const Rectangle& r);
+    // The cluster of the hits (those ClusterHits makes, in its order) nearest
+    // to the middle of the rectangle, the first on ties, copied into `chosen`:
+    // the clusters are not kept in a list. False, `chosen` left as it is, when
+    // the hits form no cluster.
+    static bool TakeNearestCluster(QrHitList& hits, const HitClusterParams& params, const Rectangle& r,
+                                   QrHitList& chosen);
     static void RescanRows(QrFinderPattern& candidate, const GrayImage& image, const HitClusterParams& params);
     // BuildCandidates (shape-checked), RescanRowsAll and the row check of
     // KeepRowCheckedAndMerge candidate by candidate: those the check turns
@@ -105,6 +117,28 @@ struct QrFinderPatternFinder {
     static std::vector<QrFinderPatternPtr> RowCheckedCandidates(QrHitList rowHits, const GrayImage& image,
                                                                 const std::atomic<bool>* expired = nullptr);
     static void AddColumnHits(QrFinderPattern& candidate, const GrayImage& image, const HitClusterParams& params);
+    // The columns within this reach of the middle column of a candidate's row
+    // hits hold a hit of every cluster of column hits (clustered with these
+    // parameters) that passes the cross check.
+    static int32_t CrossingReach(const HitClusterParams& params);
+    // The hits of ScanColumnsInBox over the candidate's column box, or none
+    // when the columns within CrossingReach of the middle hold no hit: the
+    // other columns are then left unread.
+    static std::optional<QrHitList> ScanCrossingColumns(const GrayImage& image, const QrFinderPattern& candidate,
+                                                        const HitClusterParams& params);
+    // AddColumnHits where ScanCrossingColumns gives hits; false, the
+    // candidate left as it is, where it gives none (a candidate that cannot
+    // pass the cross check).
+    static bool AddCrossingColumnHits(QrFinderPattern& candidate, const GrayImage& image,
+                                      const HitClusterParams& params);
+    // The candidates that pass the cross check, in order, those of
+    // AddColumnHitsAll and KeepCrossChecked. With `expired` set the list is
+    // incomplete; it is too where fewer than `fewest` would pass (the
+    // candidates left are then not checked).
+    static std::vector<QrFinderPatternPtr> CrossCheckedCandidates(const std::vector<QrFinderPatternPtr>& candidates,
+                                                                  const GrayImage& image,
+                                                                  const std::atomic<bool>* expired = nullptr,
+                                                                  size_t fewest = 0);
     static void RescanRowsAll(const std::vector<QrFinderPatternPtr>& candidates, const GrayImage& image,
                               const HitClusterParams& params, const std::atomic<bool>* expired = nullptr);
     static void AddColumnHitsAll(const std::vector<QrFinderPatternPtr>& candidates, const GrayImage& image,

@@ -1,4 +1,4 @@
-// Strip scans of the finder search: rows, columns, boxes and oblique cuts
+// Strip scans of the finder search: rows, row boxes and oblique cuts
 // matched against the 1:1:3:1:1 template.
 #include <algorithm>
 #include <array>
@@ -203,56 +203,6 @@ QrHitList QrFinderPatternFinder::ScanRowsInBox(const GrayImage& image, const Rec
             matches = &MatchStrip(strip, 0.8f, 0.65f, scratch);
         for (const RunPatternMatch& m : *matches)
             hits.push_back(QrFinderRowHit::Make(m.Score, {r.X + m.Start, y}, {r.X + m.End, y}));
-    }
-    return hits;
-}
-
-QrHitList QrFinderPatternFinder::ScanColumnsInBox(const GrayImage& image, const Rectangle& box) {
-    QrHitList hits;
-    const Rectangle clipped = ImageOps::ClipToImage(image, box);
-    if (clipped.Width <= 0 || clipped.Height <= 0) return hits;
-    // Columns without a match at their own threshold are read again in a
-    // locally binarised crop, made when the first such column comes.
-    std::optional<GrayImage> local;
-    // Candidates are many and their boxes small: the buffers are kept by the thread.
-    thread_local QrStripScratch scratch;
-    ImageOps::CheckedPixelCount(image);
-    const size_t stride = static_cast<size_t>(image.Width);
-    const size_t n = static_cast<size_t>(clipped.Height);
-    std::vector<uint8_t> column(n), before(n), binarised(n);
-    // What the column before gave at its own level: a column of the same
-    // pixels gives the same (the columns of enlarged and drawn pictures
-    // repeat); its matches stay in the scratch buffers unless it was read
-    // again in the crop.
-    bool repeat = false, contrast = false, plain = false;
-    for (int32_t x = clipped.X; x < clipped.X + clipped.Width; ++x) {
-        const uint8_t* at = image.Pixels.data() + static_cast<size_t>(x) + static_cast<size_t>(clipped.Y) * stride;
-        for (size_t y = 0; y < n; ++y) column[y] = at[y * stride];
-        repeat = repeat && column[0] == before[0] && column == before;
-        const std::vector<RunPatternMatch>* matches = &scratch.Matches;
-        if (!repeat) {
-            const auto t = ContrastLevel(column, kSmallestRange);
-            contrast = t.has_value();
-            if (contrast) {
-                RunsAtLevel(column, *t, scratch.Runs);
-                matches = &MatchRuns(0.7f, 0.75f, scratch);
-            }
-            plain = contrast && !matches->empty();
-        }
-        std::swap(column, before);
-        repeat = true;
-        if (!contrast) continue;
-        const int32_t y0 = clipped.Y;
-        if (!plain) {
-            if (!local) local = Binarizer::BinarizeLocalMean(ImageOps::Crop(image, clipped), 2);
-            const size_t c = static_cast<size_t>(x - clipped.X), w = static_cast<size_t>(local->Width);
-            for (size_t y = 0; y < n; ++y) binarised[y] = local->Pixels[c + y * w];
-            // The runs of the binarised column: zero pixels dark, the others light.
-            RunsAtLevel(binarised, 0, scratch.Runs);
-            matches = &MatchRuns(0.7f, 0.75f, scratch);
-        }
-        for (const RunPatternMatch& m : *matches)
-            hits.push_back(QrFinderRowHit::Make(m.Score, {x, y0 + m.Start}, {x, y0 + m.End}));
     }
     return hits;
 }

@@ -17,7 +17,8 @@ constexpr int32_t kRowSegment = 512;
 }  // namespace
 
 std::vector<QrFinderPatternPtr> QrFinderPatternFinder::FindFinderPatterns(const GrayImage& image,
-                                                                          const std::atomic<bool>* expired) {
+                                                                          const std::atomic<bool>* expired,
+                                                                          size_t fewest) {
     const auto stopped = [expired] { return expired && expired->load(std::memory_order_relaxed); };
     QrHitList hits;
     {
@@ -28,9 +29,10 @@ std::vector<QrFinderPatternPtr> QrFinderPatternFinder::FindFinderPatterns(const 
     std::vector<QrFinderPatternPtr> candidates = RowCheckedCandidates(std::move(hits), image, expired);
     if (stopped()) return {};
     MergeRowChecked(candidates);
-    AddColumnHitsAll(candidates, image, HitClusterParams{}, expired);
-    if (stopped()) return {};
-    candidates = KeepCrossChecked(candidates);
+    // Each later step only drops candidates.
+    if (candidates.size() < fewest) return {};
+    candidates = CrossCheckedCandidates(candidates, image, expired, fewest);
+    if (stopped() || candidates.size() < fewest) return {};
     return FinishCandidates(candidates, image);
 }
 

@@ -56,7 +56,8 @@ std::vector<QrDecodedSymbol> QrReader::ReadOnce(const GrayImage& image, bool wan
     const auto stopped = [expired] { return expired && expired->load(std::memory_order_relaxed); };
     std::vector<QrFinderPatternPtr> patterns;
     try {
-        patterns = QrFinderPatternFinder::FindFinderPatterns(image, expired);
+        // Without Micro QR only triples of finders are read.
+        patterns = QrFinderPatternFinder::FindFinderPatterns(image, expired, wantMicroQr ? 1 : 3);
     } catch (const std::exception&) {
         return symbols;  // the search failed on this picture: nothing from this pass
     }

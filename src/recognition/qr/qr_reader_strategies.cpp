@@ -120,7 +120,7 @@ std::optional<QrDecodedSymbol> QrReader::DecodeRescaledCrop(const QrFinderTriple
     const GrayImage crop = ImageOps::Crop(image, box);
     const GrayImage enlarged = ImageResampler::ResizeNearest(crop, crop.Width * 3, crop.Height * 3);
     std::vector<QrFinderTriple> triples =
-        QrFinderGrouper::GroupIntoTriples(QrFinderPatternFinder::FindFinderPatterns(enlarged), enlarged);
+        QrFinderGrouper::GroupIntoTriples(QrFinderPatternFinder::FindFinderPatterns(enlarged, nullptr, 3), enlarged);
     QrFinderGrouper::RefineTriples(triples, enlarged);
     if (triples.empty()) return std::nullopt;
     return DecodeQr(triples.front(), enlarged, false);
