@@ -273,9 +273,11 @@ std::vector<QrFinderPatternPtr> QrFinderPatternFinder::KeepAxisConsistent(const 
 }
 
 std::vector<QrFinderPatternPtr> QrFinderPatternFinder::FinishCandidates(const std::vector<QrFinderPatternPtr>& list,
-                                                                        const GrayImage& image) {
+                                                                        const GrayImage& image, size_t fewest) {
     std::vector<QrFinderPatternPtr> kept;
-    for (const auto& c : list) {
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (kept.size() + (list.size() - i) < fewest) return kept;
+        const QrFinderPatternPtr& c = list[i];
         FinalizeCuts(*c, image);
         // The coverage (cross cuts along both axes, the costly part) decides
         // only for a centre that agrees with the cuts.

@@ -178,9 +178,10 @@ struct QrFinderPatternFinder {
     static std::vector<QrFinderPatternPtr> KeepAxisConsistent(const std::vector<QrFinderPatternPtr>& list);
     // FinalizePatterns and KeepAxisConsistent in one pass, the coverage made
     // only for candidates that pass the centre check (the others have theirs
-    // left as it was).
+    // left as it was). Where fewer than `fewest` would be kept the list is
+    // incomplete (the candidates left are then not finished).
     static std::vector<QrFinderPatternPtr> FinishCandidates(const std::vector<QrFinderPatternPtr>& list,
-                                                            const GrayImage& image);
+                                                            const GrayImage& image, size_t fewest = 0);
 };
 
 }  // namespace zelkar::recognition

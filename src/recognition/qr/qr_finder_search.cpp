@@ -33,7 +33,9 @@ std::vector<QrFinderPatternPtr> QrFinderPatternFinder::FindFinderPatterns(const 
     if (candidates.size() < fewest) return {};
     candidates = CrossCheckedCandidates(candidates, image, expired, fewest);
     if (stopped() || candidates.size() < fewest) return {};
-    return FinishCandidates(candidates, image);
+    candidates = FinishCandidates(candidates, image, fewest);
+    if (candidates.size() < fewest) return {};
+    return candidates;
 }
 
 // The row hits run through the rows in order: each segment hit is looked up

@@ -193,5 +193,53 @@ TEST(QrCrossCheck, TooFewFindersGiveNothing) {
     EXPECT_LT(F::FindFinderPatterns(two).size(), F::FindFinderPatterns(three).size());
 }
 
+TEST(QrCrossCheck, FinishingStopsOnlyWhenTooFewCanBeKept) {
+    // Cross-checked candidates after copies of them moved off their finders
+    // (turned down when finished): the list finishes as the whole list
+    // wherever enough are kept.
+    const GrayImage image = CrossPicture(5);
+    const F::RowScanHits scanned = F::ScanRowsAndSegments(image, 512);
+    std::vector<QrFinderPatternPtr> candidates = F::RowCheckedCandidates(scanned.Rows, image);
+    F::MergeRowChecked(candidates);
+    candidates = F::CrossCheckedCandidates(candidates, image);
+    ASSERT_GE(candidates.size(), 2u);
+    std::vector<QrFinderPatternPtr> list;
+    for (const QrFinderPatternPtr& c : candidates) {
+        // Moved onto the random cells in the middle of the picture.
+        const int32_t dx = 95 - static_cast<int32_t>(c->CentreX), dy = 95 - static_cast<int32_t>(c->CentreY);
+        QrFinderPatternPtr off = std::make_shared<QrFinderPattern>();
+        for (const auto* from : {&c->RowHits, &c->ColumnHits})
+            for (const QrFinderRowHit& h : *from)
+                (from == &c->RowHits ? off->RowHits : off->ColumnHits)
+                    .push_back(QrFinderRowHit::Make(h.Quality, {h.StartX + dx, h.StartY + dy}, {h.EndX + dx, h.EndY + dy}));
+        off->Bounds.emplace(F::BoundsOfHits(off->RowHits));
+        off->CentreX = c->CentreX + static_cast<float>(dx);
+        off->CentreY = c->CentreY + static_cast<float>(dy);
+        off->MeanRowWidth = c->MeanRowWidth;
+        list.push_back(off);
+    }
+    for (const QrFinderPatternPtr& c : candidates) list.push_back(c);
+    const auto copies = [&] {
+        std::vector<QrFinderPatternPtr> out;
+        for (const QrFinderPatternPtr& c : list) out.push_back(c->CopyFrom());
+        return out;
+    };
+    const std::vector<QrFinderPatternPtr> all = F::FinishCandidates(copies(), image);
+    ASSERT_GE(all.size(), 2u);
+    ASSERT_LT(all.size(), list.size());
+    for (size_t fewest = 0; fewest <= list.size() + 1; ++fewest) {
+        const std::vector<QrFinderPatternPtr> some = F::FinishCandidates(copies(), image, fewest);
+        if (all.size() < fewest) {
+            EXPECT_LT(some.size(), fewest);
+            continue;
+        }
+        ASSERT_EQ(some.size(), all.size()) << fewest;
+        for (size_t i = 0; i < all.size(); ++i) {
+            EXPECT_EQ(some[i]->CentreX, all[i]->CentreX) << fewest;
+            EXPECT_EQ(some[i]->Coverage, all[i]->Coverage) << fewest;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zelkar::recognition
