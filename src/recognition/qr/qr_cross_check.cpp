@@ -129,12 +129,17 @@ std::optional<QrHitList> QrFinderPatternFinder::ScanCrossingColumns(const GrayIm
     const Rectangle box = ColumnBox(candidate, image);
     if (box.Width <= 0 || box.Height <= 0) return std::nullopt;
     ImageOps::CheckedPixelCount(image);
+    BoxColumns columns(image, box);
+    // Without row hits there is no middle: every column.
+    if (candidate.RowHits.empty()) {
+        columns.Scan(box.X, box.X + box.Width, hits);
+        return hits;
+    }
     const Rectangle rows = BoundsOfHits(candidate.RowHits).GetRectangle();
     const int64_t middle = int64_t{rows.X} + rows.Width / 2, reach = CrossingReach(params);
     const int32_t end = box.X + box.Width;
     const auto within = [&](int64_t x) { return static_cast<int32_t>(std::clamp<int64_t>(x, box.X, end)); };
     const int32_t b0 = within(middle - reach), b1 = within(middle + reach + 1);
-    BoxColumns columns(image, box);
     columns.Scan(b0, b1, hits);
     if (hits.empty()) return std::nullopt;
     // The columns on both sides, the hits put back in column order.

@@ -110,7 +110,42 @@ int32_t QrFinderPatternFinder::StripLevel(std::span<const int32_t, 256> counts, 
     while (counts[static_cast<size_t>(last)] == 0) --last;
     std::array<int32_t, 256> below, sums;
     int64_t n = 0, total = 0;
-    for (int32_t i = first; i <= last; ++i) {
+    int32_t i = first;
+#if defined(__SSE2__)
+    // Levels of fewer than 2^15 pixels each, four at a time: a count and its
+    // level fit 16 bits for their product, and the running sums (below
+    // 2^23 pixels, 2^31 for the level sums) fit the lanes.
+    if (last - first >= 4) {
+        __m128i any = _mm_setzero_si128();
+        int32_t k = first;
+        for (; k + 4 <= last + 1; k += 4)
+            any = _mm_or_si128(any, _mm_loadu_si128(reinterpret_cast<const __m128i*>(counts.data() + k)));
+        for (; k <= last; ++k) any = _mm_or_si128(any, _mm_cvtsi32_si128(counts[static_cast<size_t>(k)]));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(any, _mm_set1_epi32(~0x7FFF)), _mm_setzero_si128())) ==
+            0xFFFF) {
+            __m128i belowCarry = _mm_setzero_si128(), sumCarry = _mm_setzero_si128();
+            __m128i levels = _mm_setr_epi32(first, first + 1, first + 2, first + 3);
+            const __m128i step = _mm_set1_epi32(4);
+            const auto prefix = [](__m128i v, __m128i carry) {
+                v = _mm_add_epi32(v, _mm_slli_si128(v, 4));
+                v = _mm_add_epi32(v, _mm_slli_si128(v, 8));
+                return _mm_add_epi32(v, carry);
+            };
+            for (; i + 4 <= last + 1; i += 4) {
+                const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(counts.data() + i));
+                const __m128i b = prefix(c, belowCarry), t = prefix(_mm_madd_epi16(c, levels), sumCarry);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(below.data() + (i - first)), b);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(sums.data() + (i - first)), t);
+                belowCarry = _mm_shuffle_epi32(b, _MM_SHUFFLE(3, 3, 3, 3));
+                sumCarry = _mm_shuffle_epi32(t, _MM_SHUFFLE(3, 3, 3, 3));
+                levels = _mm_add_epi32(levels, step);
+            }
+            n = _mm_cvtsi128_si32(belowCarry);
+            total = _mm_cvtsi128_si32(sumCarry);
+        }
+    }
+#endif
+    for (; i <= last; ++i) {
         const int32_t c = counts[static_cast<size_t>(i)];
         n += c;
         total += int64_t{c} * i;

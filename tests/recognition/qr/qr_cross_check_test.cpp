@@ -157,6 +157,16 @@ TEST(QrCrossCheck, CrossingColumnsAreThoseOfTheWholeBoxOrNone) {
     }
     EXPECT_GT(read, 3u);
     EXPECT_GT(left, 3u);
+    // A candidate without row hits has every column read.
+    {
+        const GrayImage image = CrossPicture(1);
+        QrFinderPattern bare;
+        bare.Bounds.emplace(std::vector<Point>{{150, 34}, {178, 34}});
+        const std::optional<QrHitList> crossing = F::ScanCrossingColumns(image, bare, HitClusterParams{});
+        ASSERT_TRUE(crossing.has_value());
+        EXPECT_EQ(crossing->size(), F::ScanColumnsInBox(image, {150, 34 - 29, 29, 58}).size());
+        EXPECT_FALSE(crossing->empty());
+    }
     // Out of time: nothing more is checked.
     const std::atomic<bool> expired{true};
     const GrayImage image = CrossPicture(1);
