@@ -123,7 +123,8 @@ struct QrFinderPatternFinder {
     static int32_t CrossingReach(const HitClusterParams& params);
     // The hits of ScanColumnsInBox over the candidate's column box, or none
     // when the columns within CrossingReach of the middle hold no hit: the
-    // other columns are then left unread.
+    // other columns are then left unread (a candidate without row hits has
+    // every column read).
     static std::optional<QrHitList> ScanCrossingColumns(const GrayImage& image, const QrFinderPattern& candidate,
                                                         const HitClusterParams& params);
     // AddColumnHits where ScanCrossingColumns gives hits; false, the
