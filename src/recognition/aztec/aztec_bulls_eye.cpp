@@ -120,7 +120,7 @@ void AztecReader::FindBullsEyes(const std::vector<int32_t>& runs, int32_t first,
         for (; summed < a; ++summed) before += runs[static_cast<size_t>(summed)];
         // The ring tests alone first: most windows of a textured row fail them.
         const int32_t* at = runs.data() + a;
-        if (RingWindow::LeadingRingsApart(at)) continue;
+        if (RingWindow::CommonRingsApart(at)) continue;
         if (!(count >= a + 11 && RingWindow::Of(at, 11).Passes(11)) && !RingWindow::Of(at, 7).Passes(7)) continue;
         std::optional<AztecBullsEyeCandidate> kept[2];
         int32_t n = 0;
