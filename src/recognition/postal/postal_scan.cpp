@@ -95,10 +95,11 @@ public:
         runs_.clear();
         spans_.assign(static_cast<size_t>(std::max(lines, 0)), {0, kNone});
     }
-    // A line whose runs hold no similar bars either way is kept as such, its runs not.
-    void Keep(int32_t index, std::span<const int32_t> runs) {
+    // A line whose runs hold no similar bars either way (`bars` false) is
+    // kept as such, its runs not.
+    void Keep(int32_t index, std::span<const int32_t> runs, bool bars) {
         if (index < 0 || static_cast<size_t>(index) >= spans_.size()) return;
-        if (!MayHoldSimilarBars(runs, kSimilarBars)) {
+        if (!bars) {
             spans_[static_cast<size_t>(index)] = {0, kBarless};
             return;
         }
@@ -178,7 +179,10 @@ std::optional<PostalReading> FindSymbolOnLine(ScanContext& context, const LineSa
         row ? context.LineLevels.Row(line.image, line.index) : context.LineLevels.Column(line.image, line.index);
     const int32_t t = std::max(level, kMinimumThreshold);
     if (!earlier || !earlier->TakeReversed(line.index, runs)) line.Runs(t, values, runs);
-    if (keep) keep->Keep(line.index, runs);
+    // Without five similar bars anywhere no run starts a symbol.
+    const bool bars = MayHoldSimilarBars(runs, kSimilarBars);
+    if (keep) keep->Keep(line.index, runs, bars);
+    if (!bars) return std::nullopt;
     int64_t offset = 0;  // sample index of run i
     for (size_t i = 0; i < runs.size();) {
         const int32_t c = CountSimilarBars(runs, i, kSimilarBars);
