@@ -13,13 +13,18 @@ namespace zelkar::recognition {
 
 namespace {
 
+// Runs either side of the centre run that the ring tests read (half of the
+// widest window, eleven runs).
+constexpr int32_t kSideRuns = 5;
+
 // The runs of the segment through p (vertical or horizontal, half-length
-// reach) at the mid-level of its pixels, and the index of the run holding p.
+// reach) at the mid-level of its pixels: the run holding p and up to
+// kSideRuns runs either side of it (fewer only where the segment ends).
 struct CentredRuns {
     std::vector<int32_t> runs;
     std::vector<int32_t> starts;  // offsets from the segment start
-    int32_t at = -1;
-    int32_t origin = 0;  // coordinate of the segment start
+    int32_t at = -1;              // the run holding p
+    int32_t origin = 0;           // coordinate of the segment start
 };
 
 // Into r, its lists reused; `values` holds the segment's pixels.
@@ -35,36 +40,58 @@ void RunsThrough(Point p, bool vertical, int32_t reach, const AztecScanImage& im
     const auto n = static_cast<size_t>(hi - lo + 1);
     values.resize(n);
     // Inside the image the pixels are read straight from the rows, a step
-    // apart (1 along a row, the width down a column); 255 outside.
+    // apart (1 along a row, the width down a column); 255 outside. The
+    // extremes come with them.
     const GrayImage& gray = image.Gray();
     const int64_t length = vertical ? image.Height() : image.Width(), across = vertical ? p.X : p.Y;
     const int64_t acrossLength = vertical ? image.Width() : image.Height();
     const bool whole = gray.Pixels.size() >= static_cast<size_t>(image.Width()) * static_cast<size_t>(std::max(image.Height(), 0));
+    uint8_t dark = 255, light = 0;
     if (whole && across >= 0 && across < acrossLength && lo >= 0 && hi < length) {
         const size_t step = vertical ? static_cast<size_t>(image.Width()) : 1;
         const uint8_t* at = gray.Pixels.data() +
                             (vertical ? static_cast<size_t>(lo) * step + static_cast<size_t>(p.X)
                                       : static_cast<size_t>(p.Y) * static_cast<size_t>(image.Width()) + static_cast<size_t>(lo));
-        for (size_t i = 0; i < n; ++i, at += step) values[i] = *at;
+        for (size_t i = 0; i < n; ++i, at += step) {
+            const uint8_t v = *at;
+            values[i] = v;
+            dark = std::min(dark, v), light = std::max(light, v);
+        }
     } else {
         for (size_t i = 0; i < n; ++i) {
             const auto t = static_cast<int32_t>(lo + static_cast<int64_t>(i));
-            values[i] = static_cast<uint8_t>(vertical ? image.Pixel(p.X, t) : image.Pixel(t, p.Y));
+            const auto v = static_cast<uint8_t>(vertical ? image.Pixel(p.X, t) : image.Pixel(t, p.Y));
+            values[i] = v;
+            dark = std::min(dark, v), light = std::max(light, v);
         }
     }
-    uint8_t dark = 255, light = 0;
-    for (const uint8_t v : values) dark = std::min(dark, v), light = std::max(light, v);
     if (light - dark < 16) return;  // no contrast
     const int32_t threshold = (dark + light + 1) / 2;
+    const auto isDark = [&](size_t i) { return values[i] < threshold; };
+    // The centre run, then the runs before it back to front and after it.
     const auto middle = static_cast<size_t>(int64_t{centre} - lo);
-    size_t start = 0;
-    for (size_t i = 1; i <= n; ++i) {
-        if (i < n && (values[i] < threshold) == (values[i - 1] < threshold)) continue;
-        // A run ends before i: the run holding the centre is the one just closed.
-        r.runs.push_back(static_cast<int32_t>(i - start));
-        r.starts.push_back(static_cast<int32_t>(start));
-        if (middle >= start && middle < i) r.at = static_cast<int32_t>(r.runs.size()) - 1;
-        start = i;
+    size_t begin = middle, end = middle + 1;
+    while (begin > 0 && isDark(begin - 1) == isDark(middle)) --begin;
+    while (end < n && isDark(end) == isDark(middle)) ++end;
+    int32_t before = 0;
+    for (size_t b = begin; before < kSideRuns && b > 0; ++before) {
+        const size_t last = b;
+        const bool d = isDark(b - 1);
+        while (b > 0 && isDark(b - 1) == d) --b;
+        r.runs.push_back(static_cast<int32_t>(last - b));
+        r.starts.push_back(static_cast<int32_t>(b));
+    }
+    std::reverse(r.runs.begin(), r.runs.end());
+    std::reverse(r.starts.begin(), r.starts.end());
+    r.at = before;
+    r.runs.push_back(static_cast<int32_t>(end - begin));
+    r.starts.push_back(static_cast<int32_t>(begin));
+    for (int32_t after = 0; after < kSideRuns && end < n; ++after) {
+        const size_t first = end;
+        const bool d = isDark(end);
+        while (end < n && isDark(end) == d) ++end;
+        r.runs.push_back(static_cast<int32_t>(end - first));
+        r.starts.push_back(static_cast<int32_t>(first));
     }
 }
 

@@ -36,13 +36,14 @@ struct RingWindow {
     // (hi / lo <= 10 in whole numbers).
     bool Proportionate() const { return Lo > 0 && int64_t{Hi} < int64_t{Lo} * 11; }
 
-    // Whether the first three runs of a window (rings of a 7- and of an
-    // 11-run window alike) rule both windows out: a passing window's rings
-    // lie within three quarters of their mean (at most the widest ring) and
-    // half a pixel of each other, so its widest ring is at most four times
-    // its narrowest and 2 more, and so are any three of its rings.
-    static bool LeadingRingsApart(const int32_t* runs) {
-        const int32_t lo = std::min({runs[0], runs[1], runs[2]}), hi = std::max({runs[0], runs[1], runs[2]});
+    // Whether the rings that a 7- and an 11-run window from the same run
+    // share (runs 0, 1, 2, 4 and 6) rule both windows out: a passing
+    // window's rings lie within three quarters of their mean (at most the
+    // widest ring) and half a pixel of each other, so its widest ring is at
+    // most four times its narrowest and 2 more, and so are any of its rings.
+    static bool CommonRingsApart(const int32_t* runs) {
+        const int32_t lo = std::min({runs[0], runs[1], runs[2], runs[4], runs[6]});
+        const int32_t hi = std::max({runs[0], runs[1], runs[2], runs[4], runs[6]});
         return int64_t{hi} > 4 * int64_t{lo} + 2;
     }
 

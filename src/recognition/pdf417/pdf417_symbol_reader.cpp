@@ -30,6 +30,24 @@ constexpr int32_t kMinRowHits = 3;
 // of a large QR Code give such pairs, and walking and reading their boxes
 // cost most of the stage on a 12 MP picture).
 constexpr double kMinRowModules = 43;
+// Fewest module widths down the start pattern's first bar, in pixel rows,
+// once the corners are extended: that bar runs down every row of a symbol,
+// and a symbol has three rows or more, each a module high or more (rows
+// are printed three high or more). A symbol turned off the rows keeps the bound:
+// its hits need rows that cross both patterns, so it stands far taller, and
+// the vertical walk inside its bar of eight modules goes (8 modules - 1
+// pixel) / tan(angle), three modules or more up to the 66 degrees past
+// which a quarter-turned pass reads it. A bar broken by noise right above
+// and below the hit rows would be lost. The pairs of patterns that texture
+// gives on a few neighbouring rows stop here, before their codewords are read.
+constexpr double kMinStartBarModules = 3;
+
+// Whether the candidate's start bar, from its top to its bottom corner,
+// spans the rows of a symbol.
+bool StartBarSpansRows(const Pdf417RowReader& candidate) {
+    const int64_t rows = int64_t{candidate.Corners.P3.Y} - candidate.Corners.P1.Y + 1;
+    return static_cast<double>(rows) >= kMinStartBarModules * static_cast<double>(candidate.ModuleWidth);
+}
 
 }  // namespace
 
@@ -145,6 +163,7 @@ void Pdf417SymbolReader::DecodeHits(const std::vector<Pdf417RowHit>& hits, GrayI
         candidate.Deskewed = deskewed;
         try {
             candidate.ExtendCorners(image);
+            if (!StartBarSpansRows(candidate)) continue;
             if (auto result = DecodeCandidate(candidate, image)) results.push_back(std::move(result));
         } catch (const std::exception&) {
             // This candidate only.

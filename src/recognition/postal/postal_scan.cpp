@@ -95,25 +95,36 @@ public:
         runs_.clear();
         spans_.assign(static_cast<size_t>(std::max(lines, 0)), {0, kNone});
     }
-    void Keep(int32_t index, std::span<const int32_t> runs) {
+    // A line whose runs hold no similar bars either way (`bars` false) is
+    // kept as such, its runs not.
+    void Keep(int32_t index, std::span<const int32_t> runs, bool bars) {
         if (index < 0 || static_cast<size_t>(index) >= spans_.size()) return;
+        if (!bars) {
+            spans_[static_cast<size_t>(index)] = {0, kBarless};
+            return;
+        }
         spans_[static_cast<size_t>(index)] = {runs_.size(), runs.size()};
         runs_.insert(runs_.end(), runs.begin(), runs.end());
+    }
+    // Whether the line was kept with no similar bars: read the other way it
+    // holds no symbol either.
+    bool Barless(int32_t index) const {
+        return index >= 0 && static_cast<size_t>(index) < spans_.size() && spans_[static_cast<size_t>(index)].second == kBarless;
     }
     // The kept runs of the line reversed into `runs`; false when none were kept.
     bool TakeReversed(int32_t index, std::vector<int32_t>& runs) const {
         if (index < 0 || static_cast<size_t>(index) >= spans_.size()) return false;
         const auto [begin, count] = spans_[static_cast<size_t>(index)];
-        if (count == kNone) return false;
+        if (count == kNone || count == kBarless) return false;
         const auto first = runs_.begin() + static_cast<std::ptrdiff_t>(begin);
         runs.assign(std::make_reverse_iterator(first + static_cast<std::ptrdiff_t>(count)), std::make_reverse_iterator(first));
         return true;
     }
 
 private:
-    static constexpr size_t kNone = SIZE_MAX;
+    static constexpr size_t kNone = SIZE_MAX, kBarless = SIZE_MAX - 1;
     std::vector<int32_t> runs_;
-    std::vector<std::pair<size_t, size_t>> spans_;  // begin and count in runs_, kNone: not kept
+    std::vector<std::pair<size_t, size_t>> spans_;  // begin and count in runs_, kNone: not kept, kBarless: no bars
 };
 
 // The decoders of the walk in their order, each under its read type.
@@ -159,6 +170,8 @@ std::optional<PostalReading> TryBar(ScanContext& context, Orientation direction,
 std::optional<PostalReading> FindSymbolOnLine(ScanContext& context, const LineSampler& line, int32_t checkMode,
                                               std::vector<uint8_t>& values, std::vector<int32_t>& runs,
                                               const KeptRuns* earlier, KeptRuns* keep) {
+    // Five similar bars nowhere on the line the other way: nowhere this way.
+    if (earlier && earlier->Barless(line.index)) return std::nullopt;
     // The line's values are a whole row or column (turned for West and
     // North): its threshold is the scan's for that row or column.
     const bool row = line.direction == Orientation::East || line.direction == Orientation::West;
@@ -166,7 +179,10 @@ std::optional<PostalReading> FindSymbolOnLine(ScanContext& context, const LineSa
         row ? context.LineLevels.Row(line.image, line.index) : context.LineLevels.Column(line.image, line.index);
     const int32_t t = std::max(level, kMinimumThreshold);
     if (!earlier || !earlier->TakeReversed(line.index, runs)) line.Runs(t, values, runs);
-    if (keep) keep->Keep(line.index, runs);
+    // Without five similar bars anywhere no run starts a symbol.
+    const bool bars = MayHoldSimilarBars(runs, kSimilarBars);
+    if (keep) keep->Keep(line.index, runs, bars);
+    if (!bars) return std::nullopt;
     int64_t offset = 0;  // sample index of run i
     for (size_t i = 0; i < runs.size();) {
         const int32_t c = CountSimilarBars(runs, i, kSimilarBars);
@@ -214,6 +230,23 @@ int32_t CountSimilarBars(std::span<const int32_t> runs, size_t s, int32_t need) 
         s += 2;
     }
     return similar;
+}
+
+bool MayHoldSimilarBars(std::span<const int32_t> runs, int32_t need) {
+    // CountSimilarBars steps from a run to the one two on only within its
+    // tolerance, at most half the smaller of the two: runs further apart
+    // break every chain through them, in either direction. Chains of even
+    // and of odd runs are counted apart.
+    if (need <= 1) return !runs.empty();
+    int32_t chain[2] = {0, 0};
+    for (size_t j = 0; j + 2 < runs.size(); ++j) {
+        const int32_t a = runs[j], b = runs[j + 2];
+        const bool apart = static_cast<float>(std::abs(int64_t{a} - b)) > 0.5f * static_cast<float>(std::min(a, b));
+        int32_t& c = chain[j % 2];
+        c = apart ? 0 : c + 1;
+        if (c >= need - 1) return true;
+    }
+    return false;
 }
 
 int32_t FindSymbolEnd(std::span<const int32_t> runs) {

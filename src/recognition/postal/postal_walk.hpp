@@ -57,6 +57,10 @@ int32_t Rnd(double x);
 // How many runs s, s + 2, ... in a row have similar widths; 0 when fewer
 // than `need` such runs fit in the list from s.
 int32_t CountSimilarBars(std::span<const int32_t> runs, size_t s, int32_t need);
+// Whether some `need` runs s, s + 2, ... each lie within half the smaller
+// of two neighbours two runs apart: else CountSimilarBars gives less than
+// `need` at every run, of the list and of the list reversed.
+bool MayHoldSimilarBars(std::span<const int32_t> runs, int32_t need);
 // The light run that ends the symbol: the first whose width leaves the
 // running mean of the gaps before it.
 int32_t FindSymbolEnd(std::span<const int32_t> runs);

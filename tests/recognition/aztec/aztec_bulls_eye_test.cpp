@@ -259,25 +259,28 @@ TEST(AztecBullsEye, OnePassRingTestIsThePlainRule) {
     EXPECT_GT(rings, 1000);
 }
 
-TEST(AztecBullsEye, LeadingRingsApartRuleOutBothWindows) {
-    // Rings about a module with a random spread, the first three also drawn
-    // wide apart at times: whenever those three rule the windows out, neither
-    // the 7- nor the 11-run window is a candidate; and windows that pass with
-    // their first three rings over three times apart show the bound is close.
+TEST(AztecBullsEye, CommonRingsApartRuleOutBothWindows) {
+    // Rings about a module with a random spread, the rings both windows
+    // share (runs 0, 1, 2, 4 and 6) also drawn wide apart at times: whenever
+    // those rule the windows out, neither the 7- nor the 11-run window is a
+    // candidate; and windows that pass with those rings over three times
+    // apart show the bound is close.
     std::mt19937 random(33);
+    constexpr size_t kShared[] = {0, 1, 2, 4, 6};
     int32_t ruledOut = 0, passed = 0, closeToTheBound = 0;
     for (int trial = 0; trial < 200000; ++trial) {
         const int32_t module = 1 + static_cast<int32_t>(random() % 9);
         std::vector<int32_t> runs(11);
         for (int32_t& w : runs) w = std::max(1, module + static_cast<int32_t>(random() % (module + 3)) - (module + 3) / 2);
-        if (trial % 4 == 0) runs[static_cast<size_t>(random() % 3)] = 1 + static_cast<int32_t>(random() % (5 * module + 4));
-        const bool apart = RingWindow::LeadingRingsApart(runs.data());
+        if (trial % 4 == 0) runs[kShared[random() % 5]] = 1 + static_cast<int32_t>(random() % (5 * module + 4));
+        const bool apart = RingWindow::CommonRingsApart(runs.data());
         const bool candidate = AztecReader::TryCandidateAt(runs, 0, 7, {0, 0}, {100, 0}).has_value() ||
                                AztecReader::TryCandidateAt(runs, 0, 11, {0, 0}, {100, 0}).has_value();
         if (apart) ASSERT_FALSE(candidate) << trial;
         ruledOut += apart;
         passed += candidate;
-        const int32_t lo = std::min({runs[0], runs[1], runs[2]}), hi = std::max({runs[0], runs[1], runs[2]});
+        int32_t lo = runs[0], hi = runs[0];
+        for (const size_t k : kShared) lo = std::min(lo, runs[k]), hi = std::max(hi, runs[k]);
         closeToTheBound += candidate && hi > 3 * lo;
     }
     EXPECT_GT(ruledOut, 10000);
