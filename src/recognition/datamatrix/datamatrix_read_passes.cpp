@@ -124,8 +124,8 @@ void DataMatrixReader::ReadProposal(const DataMatrixLFinderCandidate& proposal,
     Mappings mappings;
     if (refined) mappings.push_back(&refined->Mapping);
     mappings.push_back(&proposal.Mapping);
-    ReadContourCandidates(image, *finder, results, mappings);
-    if (results.size() == before) ReadDeskewedCandidates(image, *finder, results, mappings);
+    ReadCandidates(image, *finder, results, mappings, false, true);
+    if (results.size() == before) ReadCandidates(image, *finder, results, mappings, true, true);
 }
 
 void DataMatrixReader::ReadAll(const GrayImage& gray, ResultLog& results) const {
