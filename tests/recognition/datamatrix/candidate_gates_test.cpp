@@ -109,3 +109,73 @@ TEST(DataMatrixCandidateGates, ProposalCutsKeepRegionsOfHalfTheirSideOrMore) {
 
 }  // namespace
 }  // namespace zelkar::recognition
+
+namespace zelkar::recognition {
+namespace {
+
+// The plain finder's candidates that pass `read`, in order.
+std::vector<DataMatrixCandidate> Passing(const DataMatrixRegionFinder& finder, const GrayImage& image,
+                                         DataMatrixRegionFinder::ReadTest read) {
+    std::vector<DataMatrixCandidate> out;
+    for (const auto& c : finder.Candidates())
+        if (read(c, image)) out.push_back(c);
+    return out;
+}
+
+void ExpectSameCandidates(const std::vector<DataMatrixCandidate>& a, const std::vector<DataMatrixCandidate>& b) {
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t k = 0; k < a.size(); ++k) {
+        EXPECT_EQ(a[k].Left, b[k].Left) << k;
+        EXPECT_EQ(a[k].Top, b[k].Top) << k;
+        EXPECT_EQ(a[k].Right, b[k].Right) << k;
+        EXPECT_EQ(a[k].Bottom, b[k].Bottom) << k;
+        EXPECT_EQ(a[k].Orientation, b[k].Orientation) << k;
+        EXPECT_EQ(a[k].Perspective, b[k].Perspective) << k;
+        EXPECT_EQ(a[k].DominantShare, b[k].DominantShare) << k;
+    }
+}
+
+TEST(DataMatrixCandidateGates, RegionsPassedByBeforeTracingLeaveTheOthersAsTheyWere) {
+    // A symbol in a cut-like frame with dark specks and bars about it, a
+    // turned one, and symbols side by side: the finder told which regions
+    // the passes skip keeps exactly the others of the plain finder (traced
+    // alike, in the same order), and still tells whether any region traced.
+    const BitGrid symbol = testing::ZintDataMatrixGrid(8, "CUT 42");
+    std::vector<GrayImage> pictures;
+    pictures.push_back(testing::RenderGrid(symbol, 4, 2));
+    pictures.push_back(testing::RenderGrid(symbol, 5, 3, 5));
+    GrayImage pair(2 * pictures[0].Width, pictures[0].Height, 255);
+    for (int32_t y = 0; y < pair.Height; ++y)
+        for (int32_t x = 0; x < pair.Width; ++x)
+            pair.Pixels[static_cast<size_t>(y * pair.Width + x)] =
+                pictures[0].Pixels[static_cast<size_t>(y * pictures[0].Width + x % pictures[0].Width)];
+    pictures.push_back(pair);
+    for (GrayImage& p : pictures) {
+        // Bars and a block in the margins: regions under half the picture.
+        for (int32_t y = 0; y < 4; ++y)
+            for (int32_t x = 0; x < p.Width / 3; ++x) p.Pixels[static_cast<size_t>(y * p.Width + x)] = 0;
+        for (int32_t y = p.Height - 20; y < p.Height; ++y)
+            for (int32_t x = p.Width - 20; x < p.Width; ++x) p.Pixels[static_cast<size_t>(y * p.Width + x)] = 0;
+    }
+    const auto none = [](const DataMatrixCandidate&, const GrayImage&) { return false; };
+    size_t passedBy = 0;
+    for (size_t k = 0; k < pictures.size(); ++k) {
+        const GrayImage& image = pictures[k];
+        const DataMatrixRegionFinder plain(image);
+        ASSERT_FALSE(plain.Candidates().empty()) << k;
+        EXPECT_TRUE(plain.HasTracedRegion()) << k;
+        passedBy += plain.Candidates().size() - Passing(plain, image, gates::SpansProposal).size();
+        for (const DataMatrixRegionFinder::ReadTest read : {gates::SpansProposal, +none}) {
+            const DataMatrixRegionFinder told(image, read);
+            ExpectSameCandidates(told.Candidates(), Passing(plain, image, read));
+            EXPECT_TRUE(told.HasTracedRegion()) << k;
+        }
+    }
+    EXPECT_GT(passedBy, 0u);
+    // A blank picture has no region at all.
+    const GrayImage blank(120, 120, 255);
+    EXPECT_FALSE(DataMatrixRegionFinder(blank, gates::SpansProposal).HasTracedRegion());
+}
+
+}  // namespace
+}  // namespace zelkar::recognition
