@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "recognition/datamatrix/datamatrix_candidate_gates.hpp"
 #include "recognition/datamatrix/datamatrix_lfinder_search.hpp"
 #include "recognition/datamatrix/datamatrix_read_outlines.hpp"
 #include "recognition/datamatrix/datamatrix_reader.hpp"
@@ -113,19 +114,22 @@ void DataMatrixReader::ReadWithLFinder(const GrayImage& gray, ResultLog& results
 void DataMatrixReader::ReadProposal(const DataMatrixLFinderCandidate& proposal,
                                     std::optional<DataMatrixLFinderCandidate>& refined, ResultLog& results) const {
     const size_t before = results.size();
-    auto finder = std::make_unique<DataMatrixRegionFinder>(proposal.Image);
-    if (finder->Candidates().empty()) {
+    // Regions the proposal passes skip are not traced: a region inside the
+    // box of one under half the cut is under half the cut too.
+    const auto spans = datamatrix_candidate_gates::SpansProposal;
+    auto finder = std::make_unique<DataMatrixRegionFinder>(proposal.Image, spans);
+    if (!finder->HasTracedRegion()) {
         DataMatrixLFinderSearch inner(proposal.Image);
         refined = inner.RefinedCandidateImage(proposal.Image);
-        if (refined) finder = std::make_unique<DataMatrixRegionFinder>(refined->Image);
+        if (refined) finder = std::make_unique<DataMatrixRegionFinder>(refined->Image, spans);
     }
     const GrayImage& image = refined ? refined->Image : proposal.Image;
     // Points of the refined sub-image go through its own mapping first.
     Mappings mappings;
     if (refined) mappings.push_back(&refined->Mapping);
     mappings.push_back(&proposal.Mapping);
-    ReadContourCandidates(image, *finder, results, mappings);
-    if (results.size() == before) ReadDeskewedCandidates(image, *finder, results, mappings);
+    ReadCandidates(image, *finder, results, mappings, false, true);
+    if (results.size() == before) ReadCandidates(image, *finder, results, mappings, true, true);
 }
 
 void DataMatrixReader::ReadAll(const GrayImage& gray, ResultLog& results) const {

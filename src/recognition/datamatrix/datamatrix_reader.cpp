@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "recognition/core/gs1_element_formatter.hpp"
+#include "recognition/datamatrix/datamatrix_candidate_gates.hpp"
 #include "recognition/datamatrix/datamatrix_decoder.hpp"
 #include "recognition/datamatrix/datamatrix_deskewer.hpp"
 #include "recognition/datamatrix/datamatrix_grid_locator.hpp"
@@ -127,14 +128,18 @@ std::shared_ptr<DecodedResult> DataMatrixReader::DecodeDeskewed(const std::optio
 }
 
 void DataMatrixReader::ReadCandidates(const GrayImage& image, const DataMatrixRegionFinder& finder, ResultLog& results,
-                                      const Mappings& mappings, bool deskewed) const {
+                                      const Mappings& mappings, bool deskewed, bool proposal) const {
     // Whole-line thresholds of the image, shared by its candidates (and with
     // the tracer, when the finder was built on this image).
     std::optional<WholeLineLevels> own;
     WholeLineLevels* levels = nullptr;
     if (deskewed) levels = &finder.LineLevels().Image() == &image ? &finder.LineLevels() : &own.emplace(image);
+    namespace gates = datamatrix_candidate_gates;
     for (const DataMatrixCandidate& candidate : finder.Candidates()) {
         if (Expired()) return;
+        if (!gates::HasSymbolProportions(candidate)) continue;
+        if (deskewed && !gates::MayReadDeskewed(candidate)) continue;
+        if (proposal && !gates::SpansProposal(candidate, image)) continue;
         // The deskewed image does not depend on the attempt: made once per candidate.
         std::optional<DeskewedCandidate> turned;
         if (deskewed) turned = DataMatrixDeskewer::DeskewCandidate(image, candidate, levels);
@@ -171,12 +176,12 @@ void DataMatrixReader::ReadCandidates(const GrayImage& image, const DataMatrixRe
 
 void DataMatrixReader::ReadContourCandidates(const GrayImage& image, const DataMatrixRegionFinder& finder,
                                              ResultLog& results, const Mappings& mappings) const {
-    ReadCandidates(image, finder, results, mappings, false);
+    ReadCandidates(image, finder, results, mappings, false, false);
 }
 
 void DataMatrixReader::ReadDeskewedCandidates(const GrayImage& image, const DataMatrixRegionFinder& finder,
                                               ResultLog& results, const Mappings& mappings) const {
-    ReadCandidates(image, finder, results, mappings, true);
+    ReadCandidates(image, finder, results, mappings, true, false);
 }
 
 }  // namespace zelkar::recognition

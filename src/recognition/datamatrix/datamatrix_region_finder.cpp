@@ -9,7 +9,9 @@
 
 namespace zelkar::recognition {
 
-DataMatrixRegionFinder::DataMatrixRegionFinder(const GrayImage& image)
+DataMatrixRegionFinder::DataMatrixRegionFinder(const GrayImage& image) : DataMatrixRegionFinder(image, nullptr) {}
+
+DataMatrixRegionFinder::DataMatrixRegionFinder(const GrayImage& image, ReadTest read)
     : image_(image), height_(image.Height), width_(image.Width) {
     if (width_ <= 0 || height_ <= 0) return;
     const int32_t r = height_ / kBlock;
@@ -20,7 +22,19 @@ DataMatrixRegionFinder::DataMatrixRegionFinder(const GrayImage& image)
     FindRegions(r);
     visited_.clear();
     visited_.shrink_to_fit();
+    // A passed-by region drops only traced regions inside its box, which are
+    // passed by as well: the kept ones are traced as among all.
+    std::vector<DataMatrixCandidate> passedBy;
+    if (read) {
+        const auto first = std::stable_partition(candidates_.begin(), candidates_.end(),
+                                                 [&](const DataMatrixCandidate& c) { return read(c, image_); });
+        passedBy.assign(first, candidates_.end());
+        candidates_.erase(first, candidates_.end());
+    }
     if (!candidates_.empty()) DataMatrixContourTracer::Trace(candidates_, image_, &LineLevels());
+    traced_ = !candidates_.empty();
+    for (size_t k = 0; k < passedBy.size() && !traced_; ++k)
+        traced_ = DataMatrixContourTracer::TraceCandidate(passedBy[k], image_, &LineLevels());
     for (auto& candidate : candidates_) {
         const auto histogram = MinMaxFilter::HistogramOfRectangle(&image_, candidate.Left, candidate.Top,
                                                                   candidate.Right - candidate.Left,

@@ -20,6 +20,14 @@ class DataMatrixRegionFinder {
 public:
     // Does the whole search on the image (which must outlive the constructor only).
     explicit DataMatrixRegionFinder(const GrayImage& image);
+    // Regions that fail `read` (the passes would pass them by) are not
+    // traced or kept: they are traced only while no other region passes,
+    // until one does, to tell whether any region of the image would.
+    using ReadTest = bool (*)(const DataMatrixCandidate& region, const GrayImage& image);
+    DataMatrixRegionFinder(const GrayImage& image, ReadTest read);
+
+    // Whether some region passed the tracer, kept or not.
+    bool HasTracedRegion() const { return traced_; }
 
     const std::vector<DataMatrixCandidate>& Candidates() const { return candidates_; }
     // The levels of whole columns and rows of the image, kept for the tracer
@@ -60,6 +68,7 @@ private:
     int32_t ScanRowForSeeds(int32_t x0, int32_t x1, int32_t y);
 
     const GrayImage& image_;
+    bool traced_ = false;
     mutable std::unique_ptr<WholeLineLevels> levels_;
     std::vector<DataMatrixCandidate> candidates_;
     std::vector<uint64_t> visited_;
