@@ -108,7 +108,7 @@ DataMatrixLFinderSearch::DataMatrixLFinderSearch(const GrayImage& image, const s
     std::vector<uint8_t> excluded;
     if (!read.empty()) excluded = DataMatrixReadOutlines::InteriorMask(read, w, h, scale, 0.9);
     const auto segments =
-        MergeCollinearSegments(LineSegmentDetector::Detect(reduced, read.empty() ? nullptr : &excluded));
+        MergeCollinearSegments(LineSegmentDetector::Detect(reduced, read.empty() ? nullptr : &excluded, &MarkPossiblePartners));
     auto pairs = DataMatrixCornerCandidate(segments).FindPairs();
     for (SegmentRectangle& s : pairs) {
         s.X1 /= scale;
