@@ -1,10 +1,11 @@
 // Which grown rectangles of the L-finder's detector can take part in a
 // merge or a corner pair once validated; the others are not validated.
 //
-// Validation keeps a rectangle's angle, direction and length and moves its
-// ends across by at most LineSegmentDetector::kValidationShift, so each
-// test below is the merge or pair test of the search loosened by that
-// movement of both rectangles:
+// Validation keeps a rectangle's angle, direction and length and moves it
+// across by a quarter pixel a step, each step half a pixel narrower, while
+// it is at least a pixel wide, five steps at most (see Shift); so each test
+// below is the merge or pair test of the search loosened by that movement
+// of both rectangles:
 // - a merge needs ends within 5 (Manhattan, so within 5 Euclidean) and
 //   angles within 0.05;
 // - a pair needs ends within a tenth of the shorter length and directions
@@ -28,36 +29,66 @@ namespace zelkar::recognition {
 namespace {
 
 constexpr double kPi = 3.141592653589793;
-// Both rectangles moved, and the single-precision ends of the tests.
-constexpr double kSlack = 2 * LineSegmentDetector::kValidationShift + 0.05;
-constexpr double kMergeReach = 5 + kSlack;
+// Room for the single-precision ends and lengths of the tests.
+constexpr double kRoom = 0.05;
+constexpr double kMergeEnds = 5;
 constexpr double kMergeAngle = 0.05 + 1e-5;
 // Half the merge angle, with room.
 constexpr double kPairAngleSlack = 0.03;
-constexpr double kCell = 8;
+constexpr double kLongestShift = 5 * 0.25;
+// Two ends within a cell of each other are in neighbouring cells: a cell
+// holds any merge and any pair of rectangles whose tenth is within kMergeEnds.
+constexpr double kCell = kMergeEnds + 2 * kLongestShift + kRoom;
 
 bool Finite(const SegmentRectangle& s) {
     return std::isfinite(s.X1) && std::isfinite(s.Y1) && std::isfinite(s.X2) && std::isfinite(s.Y2) &&
-           std::isfinite(s.Angle) && std::isfinite(s.DirX) && std::isfinite(s.DirY);
+           std::isfinite(s.Angle) && std::isfinite(s.DirX) && std::isfinite(s.DirY) && std::isfinite(s.Width);
+}
+
+// How far validation may move a rectangle of this width across: a quarter
+// pixel for each half-pixel narrowing that leaves it at least half a pixel
+// wide, five at most (LineSegmentDetector::kValidationShift).
+double Shift(double width) {
+    const double steps = std::floor(2 * width - 1 + 1e-6);
+    return 0.25 * std::clamp(steps, 0.0, 5.0);
 }
 
 // A rectangle's end with what the tests take of the rectangle.
 struct End {
     double X, Y;
-    float Angle, Direction, Length;
+    float Angle, Direction, Length, Shift;
     uint32_t Rectangle;
 };
 
-// Whether the two rectangles pass the loosened merge or pair test through
-// these ends.
-bool MayJoin(const End& a, const End& b) {
-    const double dx = b.X - a.X, dy = b.Y - a.Y, squared = dx * dx + dy * dy;
-    const double pairReach = 0.1 * std::max(a.Length, b.Length) * 1.001 + kSlack;
-    if (!(squared < std::max(kMergeReach, pairReach) * std::max(kMergeReach, pairReach))) return false;
-    if (squared < kMergeReach * kMergeReach && std::fabs(a.Angle - b.Angle) < kMergeAngle) return true;
-    if (!(squared < pairReach * pairReach)) return false;
+double Moved(const End& a, const End& b) { return static_cast<double>(a.Shift) + static_cast<double>(b.Shift) + kRoom; }
+
+// Whether the two rectangles pass the loosened merge test through these ends.
+bool MayMerge(const End& a, const End& b) {
+    const double dx = b.X - a.X, dy = b.Y - a.Y, moved = Moved(a, b), reach = kMergeEnds + moved;
+    return dx * dx + dy * dy < reach * reach && std::fabs(dx) + std::fabs(dy) < kMergeEnds + std::sqrt(2.0) * moved &&
+           std::fabs(a.Angle - b.Angle) < kMergeAngle;
+}
+
+// Whether the two rectangles pass the loosened pair test through these
+// ends, each as itself when it cannot merge (`mergesA`, `mergesB` false),
+// else as itself or as part of a merged segment.
+bool MayPair(const End& a, bool mergesA, const End& b, bool mergesB) {
+    const double la = static_cast<double>(a.Length), lb = static_cast<double>(b.Length);
+    // The reach: a tenth of the shorter length of the two as they pair;
+    // a merged segment can be of any length.
+    double tenth = 0.1 * std::max(la, lb);
+    if (!mergesA && !mergesB) {
+        if (!(std::max(la, lb) < 5 * std::min(la, lb) * 1.001)) return false;
+        tenth = 0.1 * std::min(la, lb);
+    } else if (!mergesA || !mergesB) {
+        tenth = 0.1 * (mergesA ? lb : la);
+    }
+    const double dx = b.X - a.X, dy = b.Y - a.Y, reach = tenth * 1.001 + Moved(a, b);
+    if (!(dx * dx + dy * dy < reach * reach)) return false;
+    // A merged segment's direction is within half the merge angle of its parts'.
+    const double slack = mergesA || mergesB ? kPairAngleSlack : 1e-4;
     const double angle = std::fabs(LsdAngles::SignedDifference(a.Direction, b.Direction));
-    return angle > kPi / 3 - kPairAngleSlack && angle < 2 * kPi / 3 + kPairAngleSlack;
+    return angle > kPi / 3 - slack && angle < 2 * kPi / 3 + slack;
 }
 
 }  // namespace
@@ -76,61 +107,81 @@ void DataMatrixLFinderSearch::MarkPossiblePartners(const std::vector<SegmentRect
         // Single precision, the tests loosened by far more than its rounding.
         const auto length = static_cast<float>(std::hypot(s.X2 - s.X1, s.Y2 - s.Y1));
         const auto angle = static_cast<float>(s.Angle), direction = static_cast<float>(std::atan2(s.DirY, s.DirX));
-        own[2 * k] = {s.X1, s.Y1, angle, direction, length, static_cast<uint32_t>(k)};
-        own[2 * k + 1] = {s.X2, s.Y2, angle, direction, length, static_cast<uint32_t>(k)};
-        const double xs[2] = {s.X1, s.X2}, ys[2] = {s.Y1, s.Y2};
-        for (int e = 0; e < 2; ++e) {
-            if (k == 0 && e == 0) {
-                left = right = xs[0];
-                top = bottom = ys[0];
-            }
-            left = std::min(left, xs[e]);
-            right = std::max(right, xs[e]);
-            top = std::min(top, ys[e]);
-            bottom = std::max(bottom, ys[e]);
+        const auto shift = static_cast<float>(Shift(s.Width));
+        own[2 * k] = {s.X1, s.Y1, angle, direction, length, shift, static_cast<uint32_t>(k)};
+        own[2 * k + 1] = {s.X2, s.Y2, angle, direction, length, shift, static_cast<uint32_t>(k)};
+        if (k == 0) {
+            left = right = s.X1;
+            top = bottom = s.Y1;
         }
+        left = std::min({left, s.X1, s.X2});
+        right = std::max({right, s.X1, s.X2});
+        top = std::min({top, s.Y1, s.Y2});
+        bottom = std::max({bottom, s.Y1, s.Y2});
     }
     if (n < 2) return;
-    // The ends bucketed by cells of kCell, a cell's ends together.
+    // The ends bucketed by cells, a cell's ends together.
     const double spanX = (right - left) / kCell + 1, spanY = (bottom - top) / kCell + 1;
     if (!(spanX * spanY < static_cast<double>(1 << 22))) return all();
     const auto columns = static_cast<int64_t>(spanX), rows = static_cast<int64_t>(spanY);
-    const auto cellOf = [&](double x, double y) {
-        const auto cx = std::clamp<int64_t>(static_cast<int64_t>((x - left) / kCell), 0, columns - 1);
-        const auto cy = std::clamp<int64_t>(static_cast<int64_t>((y - top) / kCell), 0, rows - 1);
-        return static_cast<size_t>(cy * columns + cx);
-    };
+    const auto column = [&](double x) { return std::clamp<int64_t>(static_cast<int64_t>((x - left) / kCell), 0, columns - 1); };
+    const auto row = [&](double y) { return std::clamp<int64_t>(static_cast<int64_t>((y - top) / kCell), 0, rows - 1); };
+    const auto cellOf = [&](const End& e) { return static_cast<size_t>(row(e.Y) * columns + column(e.X)); };
     std::vector<uint32_t> first(static_cast<size_t>(columns * rows) + 1, 0);
-    for (const SegmentRectangle& s : rectangles) {
-        ++first[cellOf(s.X1, s.Y1) + 1];
-        ++first[cellOf(s.X2, s.Y2) + 1];
-    }
+    for (const End& e : own) ++first[cellOf(e) + 1];
     for (size_t c = 1; c < first.size(); ++c) first[c] += first[c - 1];
     std::vector<End> ends(2 * n);
     {
         std::vector<uint32_t> next(first.begin(), first.end() - 1);
-        for (const End& e : own) ends[next[cellOf(e.X, e.Y)]++] = e;
+        for (const End& e : own) ends[next[cellOf(e)]++] = e;
     }
-    // A pair within the reach of the longer one is found from its ends:
-    // beyond the reach no end of another at most as long passes a test.
-    for (size_t i = 0; i < n; ++i) {
-        const double reach = std::max(5.0, 0.1 * static_cast<double>(own[2 * i].Length) * 1.001) + kSlack;
-        for (int e = 0; e < 2; ++e) {
-            const End& a = own[2 * i + static_cast<size_t>(e)];
-            const double x = a.X, y = a.Y;
-            const auto x0 = std::max<int64_t>(0, static_cast<int64_t>(std::floor((x - reach - left) / kCell)));
-            const auto x1 = std::min<int64_t>(columns - 1, static_cast<int64_t>(std::floor((x + reach - left) / kCell)));
-            const auto y0 = std::max<int64_t>(0, static_cast<int64_t>(std::floor((y - reach - top) / kCell)));
-            const auto y1 = std::min<int64_t>(rows - 1, static_cast<int64_t>(std::floor((y + reach - top) / kCell)));
-            for (int64_t cy = y0; cy <= y1; ++cy) {
-                const size_t row = static_cast<size_t>(cy * columns);
-                for (uint32_t q = first[row + static_cast<size_t>(x0)]; q < first[row + static_cast<size_t>(x1) + 1]; ++q) {
-                    const End& b = ends[q];
-                    const size_t j = b.Rectangle;
-                    if (j == i || (keep[i] != 0 && keep[j] != 0)) continue;
-                    if (MayJoin(a, b)) keep[i] = keep[j] = 1;
-                }
+    // Each two ends of a cell and of neighbouring cells, once: from each
+    // end, the later ones of its cell and those of the cells after it.
+    const auto nearPairs = [&](const auto& test) {
+        for (uint32_t p = 0; p < ends.size(); ++p) {
+            const End& a = ends[p];
+            const int64_t cx = column(a.X), cy = row(a.Y);
+            const size_t c = static_cast<size_t>(cy * columns + cx);
+            const auto from = [&](uint32_t q, uint32_t end) {
+                for (; q < end; ++q) test(a, ends[q]);
+            };
+            from(p + 1, first[c + 1]);
+            if (cx + 1 < columns) from(first[c + 1], first[c + 2]);
+            if (cy + 1 < rows) {
+                const size_t below = c + static_cast<size_t>(columns);
+                from(first[cx > 0 ? below - 1 : below], first[cx + 1 < columns ? below + 2 : below + 1]);
             }
+        }
+    };
+    // The rectangles that may merge (all kept), and the ends that may pair
+    // as parts of merged segments (of any length): the pairs as they are
+    // are among those.
+    std::vector<uint8_t> merges(n, 0);
+    std::vector<std::pair<uint32_t, uint32_t>> loose;
+    nearPairs([&](const End& a, const End& b) {
+        if (a.Rectangle == b.Rectangle || (merges[a.Rectangle] != 0 && merges[b.Rectangle] != 0)) return;
+        if (MayMerge(a, b)) {
+            merges[a.Rectangle] = merges[b.Rectangle] = 1;
+        } else if (MayPair(a, true, b, true)) {
+            loose.emplace_back(static_cast<uint32_t>(&a - ends.data()), static_cast<uint32_t>(&b - ends.data()));
+        }
+    });
+    std::copy(merges.begin(), merges.end(), keep.begin());
+    const auto pairs = [&](const End& a, const End& b) {
+        if (a.Rectangle == b.Rectangle || (keep[a.Rectangle] != 0 && keep[b.Rectangle] != 0)) return;
+        if (MayPair(a, merges[a.Rectangle] != 0, b, merges[b.Rectangle] != 0)) keep[a.Rectangle] = keep[b.Rectangle] = 1;
+    };
+    for (const auto& [a, b] : loose) pairs(ends[a], ends[b]);
+    // A long rectangle's tenth reaches beyond the neighbouring cells: its
+    // ends look further.
+    for (const End& a : own) {
+        const double reach = 0.1 * static_cast<double>(a.Length) * 1.001 + static_cast<double>(a.Shift) + kLongestShift + kRoom;
+        if (!(reach > kCell)) continue;
+        const int64_t x0 = column(a.X - reach), x1 = column(a.X + reach), y0 = row(a.Y - reach), y1 = row(a.Y + reach);
+        for (int64_t cy = y0; cy <= y1; ++cy) {
+            const size_t base = static_cast<size_t>(cy * columns);
+            for (uint32_t q = first[base + static_cast<size_t>(x0)]; q < first[base + static_cast<size_t>(x1) + 1]; ++q)
+                pairs(a, ends[q]);
         }
     }
 }

@@ -58,14 +58,22 @@ TEST(LFinderPartnerGate, MarksRectanglesThatMayMergeOrPair) {
         {"piece", Ray(146, 100, 2, 40, 3), true},
         {"piece turned", Ray(146, 100, 4, 40, 3), false},
         {"piece far", Ray(154, 100, 2, 40, 3), false},
-        // A far end of a long rectangle: a tenth of its length reaches it.
-        {"long corner", Ray(149, 100, 90, 200, 3), true},
+        // A corner of lengths over 5 apart never pairs; 3.75 apart it does, within
+        // a tenth of the shorter length.
+        {"ratio 5.1", Ray(140, 100, 90, 204, 3), false},
+        {"ratio 3.75", Ray(145, 100, 90, 150, 3), true},
+        {"ratio 3.75 apart", Ray(147, 100, 90, 150, 3), false},
     };
     for (const auto& c : cases) {
         const auto keep = Marks({base, c.other});
         EXPECT_EQ(keep[0] != 0, c.kept) << c.name;
         EXPECT_EQ(keep[1] != 0, c.kept) << c.name;
     }
+    // A piece that may merge with another pairs as part of a longer
+    // segment: a tenth of the other's length reaches it.
+    const SegmentRectangle p1 = Ray(0, 0, 0, 30), p2 = Ray(34, 0, 1, 30), t = Ray(70, 0, 90, 100);
+    EXPECT_EQ(Marks({p1, p2, t}), (std::vector<uint8_t>{1, 1, 1}));
+    EXPECT_EQ(Marks({p2, t}), (std::vector<uint8_t>{0, 0}));
     // A lone rectangle, and none at all.
     EXPECT_EQ(Marks({base}), std::vector<uint8_t>{0});
     EXPECT_TRUE(Marks({}).empty());
