@@ -8,12 +8,14 @@
 // of both rectangles:
 // - a merge needs ends within 5 (Manhattan, so within 5 Euclidean) and
 //   angles within 0.05;
-// - a pair needs ends within a tenth of the shorter length and directions
-//   60 to 120 degrees apart; a merged segment has the ends of its two
-//   parts, a direction halfway between theirs (they are within 0.05) and
-//   any length, so a pair with it needs ends within a tenth of the other
-//   segment's length of an end of one part, at an angle off by 0.025 at
-//   most. A tenth of the longer of the two lengths bounds both cases.
+// - a pair needs ends within a tenth of the shorter length, lengths less
+//   than 5 times apart and directions 60 to 120 degrees apart. A rectangle
+//   that can merge with none pairs as itself; a merged segment has the ends
+//   of its two parts, a direction halfway between theirs (they are within
+//   0.05) and any length, so a pair of it with a rectangle that cannot
+//   merge needs ends within a tenth of that rectangle's length of an end of
+//   one part, at an angle off by 0.025 at most. Rectangles that can merge
+//   are kept whatever they pair with.
 // The tests are symmetric: a rectangle none of them holds for merges with
 // no segment and pairs with none, merged or not, and leaving it out changes
 // neither the merges nor the pairs of the others.
@@ -78,7 +80,7 @@ bool MayPair(const End& a, bool mergesA, const End& b, bool mergesB) {
     // a merged segment can be of any length.
     double tenth = 0.1 * std::max(la, lb);
     if (!mergesA && !mergesB) {
-        if (!(std::max(la, lb) < 5 * std::min(la, lb) * 1.001)) return false;
+        if (!(std::max(la, lb) < 5 * std::min(la, lb) * 1.001 + kRoom)) return false;
         tenth = 0.1 * std::min(la, lb);
     } else if (!mergesA || !mergesB) {
         tenth = 0.1 * (mergesA ? lb : la);

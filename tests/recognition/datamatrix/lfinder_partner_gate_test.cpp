@@ -109,6 +109,13 @@ TEST(LFinderPartnerGate, PairsOfGatedSegmentsAreThoseOfAll) {
             for (int x = x0; x < std::min(160, x0 + s); ++x) blobs.Pixels[static_cast<size_t>(y * 160 + x)] = v;
     }
     pictures.push_back(blobs);
+    // Modules of little more than a pixel, and a turned checkerboard: many
+    // short segments meeting at corners.
+    pictures.push_back(testing::RenderGrid(grid, 1.3, 2, 23.0));
+    BitGrid board(24, 24);
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 24; ++x) board.Set(x, y, (x + y) % 2 == 0);
+    pictures.push_back(testing::RenderGrid(board, 5, 1, 30.0));
     size_t left = 0, pairs = 0;
     for (size_t k = 0; k < pictures.size(); ++k) {
         const auto all = LineSegmentDetector::Detect(pictures[k]);
