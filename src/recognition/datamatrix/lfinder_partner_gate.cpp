@@ -58,7 +58,7 @@ double Shift(double width) {
 // A rectangle's end with what the tests take of the rectangle.
 struct End {
     double X, Y;
-    float Angle, Direction, Length, Shift;
+    float Angle, DirX, DirY, Length, Shift;
     uint32_t Rectangle;
 };
 
@@ -87,10 +87,15 @@ bool MayPair(const End& a, bool mergesA, const End& b, bool mergesB) {
     }
     const double dx = b.X - a.X, dy = b.Y - a.Y, reach = tenth * 1.001 + Moved(a, b);
     if (!(dx * dx + dy * dy < reach * reach)) return false;
-    // A merged segment's direction is within half the merge angle of its parts'.
-    const double slack = mergesA || mergesB ? kPairAngleSlack : 1e-4;
-    const double angle = std::fabs(LsdAngles::SignedDifference(a.Direction, b.Direction));
-    return angle > kPi / 3 - slack && angle < 2 * kPi / 3 + slack;
+    // Directions 60 to 120 degrees apart (widened by the slack) have a
+    // cosine within the slack's of 60 degrees either way. A merged
+    // segment's direction is within half the merge angle of its parts'.
+    static const double kLoose = std::cos(kPi / 3 - kPairAngleSlack), kTight = std::cos(kPi / 3 - 1e-4);
+    const double limit = mergesA || mergesB ? kLoose : kTight;
+    const double dot = static_cast<double>(a.DirX) * b.DirX + static_cast<double>(a.DirY) * b.DirY;
+    const double norms = (static_cast<double>(a.DirX) * a.DirX + static_cast<double>(a.DirY) * a.DirY) *
+                         (static_cast<double>(b.DirX) * b.DirX + static_cast<double>(b.DirY) * b.DirY);
+    return !(norms > 0) || dot * dot < limit * limit * norms;
 }
 
 }  // namespace
@@ -107,11 +112,12 @@ void DataMatrixLFinderSearch::MarkPossiblePartners(const std::vector<SegmentRect
         // every rectangle is validated.
         if (!Finite(s)) return all();
         // Single precision, the tests loosened by far more than its rounding.
-        const auto length = static_cast<float>(std::hypot(s.X2 - s.X1, s.Y2 - s.Y1));
-        const auto angle = static_cast<float>(s.Angle), direction = static_cast<float>(std::atan2(s.DirY, s.DirX));
+        const double dx = s.X2 - s.X1, dy = s.Y2 - s.Y1;
+        const auto length = static_cast<float>(std::sqrt(dx * dx + dy * dy));
+        const auto angle = static_cast<float>(s.Angle), dirX = static_cast<float>(s.DirX), dirY = static_cast<float>(s.DirY);
         const auto shift = static_cast<float>(Shift(s.Width));
-        own[2 * k] = {s.X1, s.Y1, angle, direction, length, shift, static_cast<uint32_t>(k)};
-        own[2 * k + 1] = {s.X2, s.Y2, angle, direction, length, shift, static_cast<uint32_t>(k)};
+        own[2 * k] = {s.X1, s.Y1, angle, dirX, dirY, length, shift, static_cast<uint32_t>(k)};
+        own[2 * k + 1] = {s.X2, s.Y2, angle, dirX, dirY, length, shift, static_cast<uint32_t>(k)};
         if (k == 0) {
             left = right = s.X1;
             top = bottom = s.Y1;
