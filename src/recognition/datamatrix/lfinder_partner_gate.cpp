@@ -58,7 +58,8 @@ double Shift(double width) {
 // A rectangle's end with what the tests take of the rectangle.
 struct End {
     double X, Y;
-    float Angle, DirX, DirY, Length, Shift;
+    // Reach: beyond it neither test holds with a rectangle at most as long.
+    float Angle, DirX, DirY, Length, Shift, Reach;
     uint32_t Rectangle;
 };
 
@@ -115,9 +116,11 @@ void DataMatrixLFinderSearch::MarkPossiblePartners(const std::vector<SegmentRect
         const double dx = s.X2 - s.X1, dy = s.Y2 - s.Y1;
         const auto length = static_cast<float>(std::sqrt(dx * dx + dy * dy));
         const auto angle = static_cast<float>(s.Angle), dirX = static_cast<float>(s.DirX), dirY = static_cast<float>(s.DirY);
-        const auto shift = static_cast<float>(Shift(s.Width));
-        own[2 * k] = {s.X1, s.Y1, angle, dirX, dirY, length, shift, static_cast<uint32_t>(k)};
-        own[2 * k + 1] = {s.X2, s.Y2, angle, dirX, dirY, length, shift, static_cast<uint32_t>(k)};
+        const double shift = Shift(s.Width);
+        const auto reach = static_cast<float>(std::max(kMergeEnds, 0.1 * static_cast<double>(length) * 1.001) + shift +
+                                              kLongestShift + 2 * kRoom);
+        own[2 * k] = {s.X1, s.Y1, angle, dirX, dirY, length, static_cast<float>(shift), reach, static_cast<uint32_t>(k)};
+        own[2 * k + 1] = {s.X2, s.Y2, angle, dirX, dirY, length, static_cast<float>(shift), reach, static_cast<uint32_t>(k)};
         if (k == 0) {
             left = right = s.X1;
             top = bottom = s.Y1;
@@ -168,6 +171,8 @@ void DataMatrixLFinderSearch::MarkPossiblePartners(const std::vector<SegmentRect
     std::vector<std::pair<uint32_t, uint32_t>> loose;
     nearPairs([&](const End& a, const End& b) {
         if (a.Rectangle == b.Rectangle || (merges[a.Rectangle] != 0 && merges[b.Rectangle] != 0)) return;
+        const double dx = b.X - a.X, dy = b.Y - a.Y, reach = std::max(a.Reach, b.Reach);
+        if (!(dx * dx + dy * dy < reach * reach)) return;
         if (MayMerge(a, b)) {
             merges[a.Rectangle] = merges[b.Rectangle] = 1;
         } else if (MayPair(a, true, b, true)) {
