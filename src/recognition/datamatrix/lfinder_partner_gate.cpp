@@ -37,7 +37,7 @@ constexpr double kMergeEnds = 5;
 constexpr double kMergeAngle = 0.05 + 1e-5;
 // Half the merge angle, with room.
 constexpr double kPairAngleSlack = 0.03;
-constexpr double kLongestShift = 5 * 0.25;
+constexpr double kLongestShift = LineSegmentDetector::kValidationShift;
 // Two ends within a cell of each other are in neighbouring cells: a cell
 // holds any merge and any pair of rectangles whose tenth is within kMergeEnds.
 constexpr double kCell = kMergeEnds + 2 * kLongestShift + kRoom;
@@ -115,12 +115,14 @@ void DataMatrixLFinderSearch::MarkPossiblePartners(const std::vector<SegmentRect
         // Single precision, the tests loosened by far more than its rounding.
         const double dx = s.X2 - s.X1, dy = s.Y2 - s.Y1;
         const auto length = static_cast<float>(std::sqrt(dx * dx + dy * dy));
-        const auto angle = static_cast<float>(s.Angle), dirX = static_cast<float>(s.DirX), dirY = static_cast<float>(s.DirY);
+        const auto angle = static_cast<float>(s.Angle);
+        const auto dirX = static_cast<float>(s.DirX), dirY = static_cast<float>(s.DirY);
         const double shift = Shift(s.Width);
-        const auto reach = static_cast<float>(std::max(kMergeEnds, 0.1 * static_cast<double>(length) * 1.001) + shift +
-                                              kLongestShift + 2 * kRoom);
-        own[2 * k] = {s.X1, s.Y1, angle, dirX, dirY, length, static_cast<float>(shift), reach, static_cast<uint32_t>(k)};
-        own[2 * k + 1] = {s.X2, s.Y2, angle, dirX, dirY, length, static_cast<float>(shift), reach, static_cast<uint32_t>(k)};
+        const auto reach = static_cast<float>(std::max(kMergeEnds, 0.1 * static_cast<double>(length) * 1.001) +
+                                              shift + kLongestShift + 2 * kRoom);
+        const auto index = static_cast<uint32_t>(k);
+        own[2 * k] = {s.X1, s.Y1, angle, dirX, dirY, length, static_cast<float>(shift), reach, index};
+        own[2 * k + 1] = {s.X2, s.Y2, angle, dirX, dirY, length, static_cast<float>(shift), reach, index};
         if (k == 0) {
             left = right = s.X1;
             top = bottom = s.Y1;
@@ -135,8 +137,12 @@ void DataMatrixLFinderSearch::MarkPossiblePartners(const std::vector<SegmentRect
     const double spanX = (right - left) / kCell + 1, spanY = (bottom - top) / kCell + 1;
     if (!(spanX * spanY < static_cast<double>(1 << 22))) return all();
     const auto columns = static_cast<int64_t>(spanX), rows = static_cast<int64_t>(spanY);
-    const auto column = [&](double x) { return std::clamp<int64_t>(static_cast<int64_t>((x - left) / kCell), 0, columns - 1); };
-    const auto row = [&](double y) { return std::clamp<int64_t>(static_cast<int64_t>((y - top) / kCell), 0, rows - 1); };
+    const auto column = [&](double x) {
+        return std::clamp<int64_t>(static_cast<int64_t>((x - left) / kCell), 0, columns - 1);
+    };
+    const auto row = [&](double y) {
+        return std::clamp<int64_t>(static_cast<int64_t>((y - top) / kCell), 0, rows - 1);
+    };
     const auto cellOf = [&](const End& e) { return static_cast<size_t>(row(e.Y) * columns + column(e.X)); };
     std::vector<uint32_t> first(static_cast<size_t>(columns * rows) + 1, 0);
     for (const End& e : own) ++first[cellOf(e) + 1];
@@ -182,13 +188,15 @@ void DataMatrixLFinderSearch::MarkPossiblePartners(const std::vector<SegmentRect
     std::copy(merges.begin(), merges.end(), keep.begin());
     const auto pairs = [&](const End& a, const End& b) {
         if (a.Rectangle == b.Rectangle || (keep[a.Rectangle] != 0 && keep[b.Rectangle] != 0)) return;
-        if (MayPair(a, merges[a.Rectangle] != 0, b, merges[b.Rectangle] != 0)) keep[a.Rectangle] = keep[b.Rectangle] = 1;
+        if (MayPair(a, merges[a.Rectangle] != 0, b, merges[b.Rectangle] != 0))
+            keep[a.Rectangle] = keep[b.Rectangle] = 1;
     };
     for (const auto& [a, b] : loose) pairs(ends[a], ends[b]);
     // A long rectangle's tenth reaches beyond the neighbouring cells: its
     // ends look further.
     for (const End& a : own) {
-        const double reach = 0.1 * static_cast<double>(a.Length) * 1.001 + static_cast<double>(a.Shift) + kLongestShift + kRoom;
+        const double reach =
+            0.1 * static_cast<double>(a.Length) * 1.001 + static_cast<double>(a.Shift) + kLongestShift + kRoom;
         if (!(reach > kCell)) continue;
         const int64_t x0 = column(a.X - reach), x1 = column(a.X + reach), y0 = row(a.Y - reach), y1 = row(a.Y + reach);
         for (int64_t cy = y0; cy <= y1; ++cy) {

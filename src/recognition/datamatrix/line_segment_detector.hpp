@@ -126,8 +126,8 @@ struct LineSegmentDetector {
     static constexpr double kProbability = 0.125;
     static constexpr int32_t kMaxSide = 32767;
     // How far validation may move a rectangle's ends: it keeps its angle,
-    // direction and length and shifts it across by at most five quarter
-    // pixels (either way).
+    // direction and length and shifts it across, a quarter pixel a step
+    // while it is at least a pixel wide, five steps at most (either way).
     static constexpr double kValidationShift = 1.25;
 
     // Marks (1) the rectangles worth validating among every grown one, in

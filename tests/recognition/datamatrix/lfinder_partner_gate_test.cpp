@@ -119,7 +119,8 @@ TEST(LFinderPartnerGate, PairsOfGatedSegmentsAreThoseOfAll) {
     size_t left = 0, pairs = 0;
     for (size_t k = 0; k < pictures.size(); ++k) {
         const auto all = LineSegmentDetector::Detect(pictures[k]);
-        const auto gated = LineSegmentDetector::Detect(pictures[k], nullptr, &DataMatrixLFinderSearch::MarkPossiblePartners);
+        const auto gated =
+            LineSegmentDetector::Detect(pictures[k], nullptr, &DataMatrixLFinderSearch::MarkPossiblePartners);
         // The gated segments are some of all, in their order.
         size_t next = 0;
         for (const SegmentRectangle& s : gated) {
