@@ -107,8 +107,9 @@ DataMatrixLFinderSearch::DataMatrixLFinderSearch(const GrayImage& image, const s
     reduced_mean_image::Into(image, w, h, reduced);
     std::vector<uint8_t> excluded;
     if (!read.empty()) excluded = DataMatrixReadOutlines::InteriorMask(read, w, h, scale, 0.9);
-    const auto segments =
-        MergeCollinearSegments(LineSegmentDetector::Detect(reduced, read.empty() ? nullptr : &excluded));
+    // Only rectangles that may still merge or pair are validated.
+    const auto segments = MergeCollinearSegments(
+        LineSegmentDetector::Detect(reduced, read.empty() ? nullptr : &excluded, &MarkPossiblePartners));
     auto pairs = DataMatrixCornerCandidate(segments).FindPairs();
     for (SegmentRectangle& s : pairs) {
         s.X1 /= scale;

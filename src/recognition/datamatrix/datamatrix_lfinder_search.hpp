@@ -46,6 +46,10 @@ public:
     static void Recycle(GrayImage& image);
     static void ReleaseSpare(size_t keep);
 
+    // The detector's gate: marks the grown rectangles that, once validated,
+    // may merge with another or pair with one at a corner.
+    static void MarkPossiblePartners(const std::vector<SegmentRectangle>& rectangles, std::vector<uint8_t>& keep);
+
     static double ComputeScale(const GrayImage& image);
     static std::vector<SegmentRectangle> MergeCollinearSegments(const std::vector<SegmentRectangle>& segments);
     const std::vector<QuadrilateralF>& SourceQuadrilaterals() const { return sources_; }

@@ -71,6 +71,8 @@ void LineSegmentDetector::ReleaseStorage(size_t keep) {
     ReleaseAbove(storage.Defined, keep);
     ReleaseAbove(storage.GrayRows, keep);
     ReleaseAbove(storage.Region, keep);
+    ReleaseAbove(storage.Grown, keep);
+    ReleaseAbove(storage.Keep, keep);
     if (storage.Used.Bytes() > keep) storage.Used.Release();
 }
 
@@ -83,23 +85,25 @@ void CheckSides(int32_t width, int32_t height) {
 
 }  // namespace
 
-std::vector<SegmentRectangle> LineSegmentDetector::Detect(const FloatGrid& image, const std::vector<uint8_t>* excluded) {
+std::vector<SegmentRectangle> LineSegmentDetector::Detect(const FloatGrid& image, const std::vector<uint8_t>* excluded,
+                                                          ValidationGate gate) {
     CheckSides(image.Width, image.Height);
     if (image.Width < 2 || image.Height < 2) return {};
     const LevelLineField field(image, kTolerance);
-    return DetectInField(field, image.Width, image.Height, excluded);
+    return DetectInField(field, image.Width, image.Height, excluded, gate);
 }
 
-std::vector<SegmentRectangle> LineSegmentDetector::Detect(const GrayImage& image, const std::vector<uint8_t>* excluded) {
+std::vector<SegmentRectangle> LineSegmentDetector::Detect(const GrayImage& image, const std::vector<uint8_t>* excluded,
+                                                          ValidationGate gate) {
     CheckSides(image.Width, image.Height);
     if (image.Width < 2 || image.Height < 2) return {};
     const LevelLineField field(image, kTolerance);
-    return DetectInField(field, image.Width, image.Height, excluded);
+    return DetectInField(field, image.Width, image.Height, excluded, gate);
 }
 
 std::vector<SegmentRectangle> LineSegmentDetector::DetectInField(const LevelLineField& field, int32_t width,
-                                                                 int32_t height, const std::vector<uint8_t>* excluded) {
-    std::vector<SegmentRectangle> segments;
+                                                                 int32_t height, const std::vector<uint8_t>* excluded,
+                                                                 ValidationGate gate) {
     const struct {
         int32_t Width, Height;
     } image{width, height};
@@ -120,6 +124,10 @@ std::vector<SegmentRectangle> LineSegmentDetector::DetectInField(const LevelLine
                     image.Width);
     }
     std::vector<PackedPixel>& region = ThreadLsdStorage().Region;
+    // The rectangles of the regions grown and refined, validated once all
+    // are known (validation reads only the angles).
+    std::vector<SegmentRectangle>& grown = ThreadLsdStorage().Grown;
+    grown.clear();
     // Seeds come in order of strength, all over the grid: the mark and the
     // cosine and sine of a seed some places ahead are fetched early (most
     // seeds are taken by then; a grown one reads its rows itself).
@@ -154,9 +162,17 @@ std::vector<SegmentRectangle> LineSegmentDetector::DetectInField(const LevelLine
             RegionGrower::RegionToRectangle(region, field.Magnitudes, angle, kTolerance, kProbability);
         if (!RegionGrower::Refine(region, field, rectangle, used, kTolerance, kProbability, 0.7))
             continue;
-        RectangleValidator validator(rectangle, logNT);
+        grown.push_back(rectangle);
+    }
+    std::vector<uint8_t>& keep = ThreadLsdStorage().Keep;
+    keep.assign(grown.size(), gate ? 0 : 1);
+    if (gate) gate(grown, keep);
+    std::vector<SegmentRectangle> segments;
+    for (size_t k = 0; k < grown.size(); ++k) {
+        if (keep[k] == 0) continue;
+        RectangleValidator validator(grown[k], logNT);
         if (!validator.ImproveToMeaningful(field.Angles)) continue;
-        rectangle = validator.Rectangle();
+        SegmentRectangle rectangle = validator.Rectangle();
         rectangle.X1 += 0.5;
         rectangle.Y1 += 0.5;
         rectangle.X2 += 0.5;

@@ -125,21 +125,34 @@ struct LineSegmentDetector {
     static constexpr double kTolerance = 0.39269908169872414;  // pi / 8
     static constexpr double kProbability = 0.125;
     static constexpr int32_t kMaxSide = 32767;
+    // How far validation may move a rectangle's ends: it keeps its angle,
+    // direction and length and shifts it across, a quarter pixel a step
+    // while it is at least a pixel wide, five steps at most (either way).
+    static constexpr double kValidationShift = 1.25;
+
+    // Marks (1) the rectangles worth validating among every grown one, in
+    // detection order, ends not yet moved by half a pixel; `keep` comes
+    // sized and cleared.
+    using ValidationGate = void (*)(const std::vector<SegmentRectangle>& rectangles, std::vector<uint8_t>& keep);
 
     // Segments in detection order, ends moved by half a pixel. A grid wider
     // or taller than 32,767 pixels is refused (ArgumentOutOfRangeException).
     // Pixels marked in `excluded` (one byte a pixel, row-major, when it has
     // one for each pixel) neither seed nor join a region; the angles of the
-    // validation are those of the whole grid.
-    static std::vector<SegmentRectangle> Detect(const FloatGrid& image, const std::vector<uint8_t>* excluded = nullptr);
+    // validation are those of the whole grid. With a gate, only the
+    // rectangles it marks are validated (and can be segments): validation
+    // changes no region, so the others' segments stay as they are.
+    static std::vector<SegmentRectangle> Detect(const FloatGrid& image, const std::vector<uint8_t>* excluded = nullptr,
+                                                ValidationGate gate = nullptr);
     // The segments of the gray levels as floats (ToFloatGrid), without the float copy.
-    static std::vector<SegmentRectangle> Detect(const GrayImage& image, const std::vector<uint8_t>* excluded = nullptr);
+    static std::vector<SegmentRectangle> Detect(const GrayImage& image, const std::vector<uint8_t>* excluded = nullptr,
+                                                ValidationGate gate = nullptr);
     // Lets go of the thread's kept storage arrays of more than `keep` bytes.
     static void ReleaseStorage(size_t keep);
 
 private:
     static std::vector<SegmentRectangle> DetectInField(const LevelLineField& field, int32_t width, int32_t height,
-                                                       const std::vector<uint8_t>* excluded);
+                                                       const std::vector<uint8_t>* excluded, ValidationGate gate);
 };
 
 }  // namespace zelkar::recognition

@@ -1,8 +1,9 @@
 #pragma once
 // Storage of the line segment detector kept by each thread between
 // searches (a search reads many pictures in a row): the level-line field's
-// grids, its order, the used map and the growing region. A field takes the
-// arrays over while it lives and gives them back.
+// grids, its order, the used map, the growing region and the rectangles
+// awaiting validation. A field takes the arrays over while it lives and
+// gives them back.
 
 #include <cmath>
 #include <cstdint>
@@ -97,6 +98,9 @@ struct LsdThreadStorage {
     std::vector<uint8_t> GrayRows;
     UsedMap Used;
     std::vector<PackedPixel> Region;
+    // The rectangles awaiting validation and the gate's marks.
+    std::vector<SegmentRectangle> Grown;
+    std::vector<uint8_t> Keep;
     GradientAngles Angles8;
 };
 
