@@ -64,10 +64,24 @@ std::vector<SegmentRectangle> DataMatrixLFinderSearch::MergeCollinearSegments(co
             if (!(NearestEnds(r, s) < 5)) continue;
             if (!(std::fabs(r.Angle - s.Angle) < 0.05) || !(std::fabs(r.Width - s.Width) < 0.5)) continue;
             SegmentRectangle m;
-            m.X1 = r.X1;
-            m.Y1 = r.Y1;
-            m.X2 = s.X2;
-            m.Y2 = s.Y2;
+            // The nearest pair of ends is the join; the merged segment spans
+            // from the far end of one piece to the far end of the other, in r's
+            // direction (r ending where s starts: r's first end to s's second).
+            const float d[4] = {Manhattan(r.X1, r.Y1, s.X1, s.Y1), Manhattan(r.X1, r.Y1, s.X2, s.Y2),
+                                Manhattan(r.X2, r.Y2, s.X1, s.Y1), Manhattan(r.X2, r.Y2, s.X2, s.Y2)};
+            const size_t join = static_cast<size_t>(std::min_element(d, d + 4) - d);
+            const double sFarX = join % 2 == 0 ? s.X2 : s.X1, sFarY = join % 2 == 0 ? s.Y2 : s.Y1;
+            if (join >= 2) {
+                m.X1 = r.X1;
+                m.Y1 = r.Y1;
+                m.X2 = sFarX;
+                m.Y2 = sFarY;
+            } else {
+                m.X1 = sFarX;
+                m.Y1 = sFarY;
+                m.X2 = r.X2;
+                m.Y2 = r.Y2;
+            }
             m.CenterX = (m.X1 + m.X2) / 2;
             m.CenterY = (m.Y1 + m.Y2) / 2;
             m.Width = (r.Width + s.Width) / 2;

@@ -283,10 +283,30 @@ TEST(DataMatrixLFinderSearch, ScaleMergeAndPairing) {
     // Two pieces of one edge 4 pixels apart merge; angles of 3.13 and -3.13 do not.
     SegmentRectangle a = Horizontal(0, 40, 10, 2), b = Horizontal(44, 80, 10, 2.4);
     b.Angle = 0.04;
+    // The merged segment spans both pieces, in the later-listed piece's
+    // direction, whichever way the pieces are listed or run (it once ran from
+    // the later piece's first end to the earlier one's second: here the gap).
+    const SegmentRectangle aBack = Horizontal(40, 0, 10, 2), bBack = Horizontal(80, 44, 10, 2.4);
+    const struct {
+        SegmentRectangle earlier, later;
+        double x1, x2;
+    } joins[] = {
+        {a, b, 0, 80},          // the later piece runs on from the earlier
+        {b, a, 0, 80},          // the later piece ends where the earlier starts
+        {bBack, aBack, 80, 0},  // both run backwards
+        {aBack, b, 0, 80},      // the pieces run away from the join
+        {a, bBack, 80, 0},      // the pieces run into the join
+    };
+    for (const auto& c : joins) {
+        SegmentRectangle earlier = c.earlier, later = c.later;
+        earlier.Angle = later.Angle = 0.01;
+        const auto one = DataMatrixLFinderSearch::MergeCollinearSegments({earlier, later});
+        ASSERT_EQ(one.size(), 1u) << c.x1 << " " << c.x2;
+        EXPECT_EQ(one[0].X1, c.x1);
+        EXPECT_EQ(one[0].X2, c.x2);
+    }
     auto merged = DataMatrixLFinderSearch::MergeCollinearSegments({a, b});
     ASSERT_EQ(merged.size(), 1u);
-    EXPECT_EQ(merged[0].X1, 44);  // from the later-listed piece's first end
-    EXPECT_EQ(merged[0].X2, 40);  // to the earlier-listed piece's second end
     a.Angle = 3.13;
     b.Angle = -3.13;
     EXPECT_EQ(DataMatrixLFinderSearch::MergeCollinearSegments({a, b}).size(), 2u);
@@ -340,14 +360,24 @@ TEST(DataMatrixLFinderSearch, NearSegmentsAloneDecideMergesAndPairs) {
             const auto m = [](double x1, double y1, double x2, double y2) {
                 return std::fabs(static_cast<float>(x1) - static_cast<float>(x2)) + std::fabs(static_cast<float>(y1) - static_cast<float>(y2));
             };
-            const float nearest = std::min({m(r.X1, r.Y1, q.X1, q.Y1), m(r.X1, r.Y1, q.X2, q.Y2), m(r.X2, r.Y2, q.X1, q.Y1),
-                                            m(r.X2, r.Y2, q.X2, q.Y2)});
+            const float ends[4] = {m(r.X1, r.Y1, q.X1, q.Y1), m(r.X1, r.Y1, q.X2, q.Y2), m(r.X2, r.Y2, q.X1, q.Y1),
+                                   m(r.X2, r.Y2, q.X2, q.Y2)};
+            const float nearest = std::min({ends[0], ends[1], ends[2], ends[3]});
             if (nearest < 5 && std::fabs(r.Angle - q.Angle) < 0.05 && std::fabs(r.Width - q.Width) < 0.5) {
                 list[i].reset();
                 list[j].reset();
+                // Joined at the nearest ends, spanning from r's other end to q's.
+                int join = 0;
+                while (ends[join] != nearest) ++join;
+                const double farX = join % 2 == 0 ? q.X2 : q.X1, farY = join % 2 == 0 ? q.Y2 : q.Y1;
                 SegmentRectangle joined = r;
-                joined.X2 = q.X2;
-                joined.Y2 = q.Y2;
+                if (join >= 2) {
+                    joined.X2 = farX;
+                    joined.Y2 = farY;
+                } else {
+                    joined.X1 = farX;
+                    joined.Y1 = farY;
+                }
                 list.push_back(joined);
                 ++merges;
             }
@@ -361,6 +391,8 @@ TEST(DataMatrixLFinderSearch, NearSegmentsAloneDecideMergesAndPairs) {
     ASSERT_EQ(merged.size(), expected.size());
     for (size_t k = 0; k < merged.size(); ++k) {
         EXPECT_EQ(merged[k].X1, expected[k].X1) << k;
+        EXPECT_EQ(merged[k].Y1, expected[k].Y1) << k;
+        EXPECT_EQ(merged[k].X2, expected[k].X2) << k;
         EXPECT_EQ(merged[k].Y2, expected[k].Y2) << k;
     }
     // Pairing: the first later free segment that passes the three tests.
