@@ -51,11 +51,9 @@ void MergeLevelCounts(std::array<std::array<uint32_t, 256>, 4>& levels, size_t f
 #endif
 }
 
-// The part of the stretch t0 .. t1 of the line (x0, y0) + t (dx, dy) inside
-// the box, widened to the ends of any part found before (from, to); false
-// when it meets the box nowhere.
+// Whether the stretch t0 .. t1 of the line (x0, y0) + t (dx, dy) meets the box.
 bool Meets(const MicroPdf417LineScan::ScanBox& box, double x0, double y0, double dx, double dy, double t0,
-           double t1, double& from, double& to) {
+           double t1) {
     const auto clip = [&](double origin, double step, double lo, double hi) {
         if (std::abs(step) < 1e-12) return origin >= lo && origin <= hi;
         double a = (lo - origin) / step, b = (hi - origin) / step;
@@ -64,10 +62,7 @@ bool Meets(const MicroPdf417LineScan::ScanBox& box, double x0, double y0, double
         t1 = std::min(t1, b);
         return t0 <= t1;
     };
-    if (!clip(x0, dx, box.left, box.right) || !clip(y0, dy, box.top, box.bottom)) return false;
-    from = std::min(from, t0);
-    to = std::max(to, t1);
-    return true;
+    return clip(x0, dx, box.left, box.right) && clip(y0, dy, box.top, box.bottom);
 }
 
 }  // namespace
@@ -133,25 +128,13 @@ void MicroPdf417LineScan::ScanAngle(const GrayImage& image, const MicroPdf417Lin
         };
         clip(x0, dx, left, right);
         clip(y0, dy, top, bottom);
-        double tBegin = std::ceil(t0);
+        const double tBegin = std::ceil(t0);
         if (!(t1 >= tBegin)) continue;
-        double tEnd = t1;
-        // Through windows, only the part from the first window to the last.
-        // The rest of the line would add rows far from any group of rows
-        // that looks like a symbol's, and its pixels would move the level;
-        // the part's own level follows the symbol's grays at least as well.
-        // A symbol could be lost only where the whole line's level read a
-        // row that the part's level cuts apart.
-        if (!choice.windows.empty()) {
-            double from = 1e300, to = -1e300;
-            bool met = false;
-            for (const ScanBox& w : choice.windows) met = Meets(w, x0, y0, dx, dy, tBegin, t1, from, to) || met;
-            if (!met) continue;
-            tBegin = std::max(tBegin, std::ceil(from));
-            tEnd = std::min(t1, to);
-            if (!(tEnd >= tBegin)) continue;
-        }
-        if (!gate.Crosses(x0, y0, dx, dy, tBegin, tEnd)) continue;
+        if (!choice.windows.empty() && std::none_of(choice.windows.begin(), choice.windows.end(), [&](const ScanBox& w) {
+                return Meets(w, x0, y0, dx, dy, tBegin, t1);
+            }))
+            continue;
+        if (!gate.Crosses(x0, y0, dx, dy, tBegin, t1)) continue;
         // x and y are monotone in t (rounding included), so the points inside
         // the box are one stretch of whole t, found from both ends; a point is
         // found again from its t.
@@ -159,7 +142,7 @@ void MicroPdf417LineScan::ScanAngle(const GrayImage& image, const MicroPdf417Lin
             const double x = x0 + t * dx, y = y0 + t * dy;
             return !(x < left || y < top || x >= right || y >= bottom);
         };
-        double tFirst = tBegin, tLast = std::floor(tEnd);
+        double tFirst = tBegin, tLast = std::floor(t1);
         while (tFirst <= tLast && !inside(tFirst)) tFirst += 1.0;
         while (tLast >= tFirst && !inside(tLast)) tLast -= 1.0;
         const size_t count = tLast >= tFirst ? static_cast<size_t>(tLast - tFirst) + 1 : 0;

@@ -27,9 +27,7 @@ int32_t LineLevel(const std::array<int64_t, 256>& histogram, int64_t count, int3
 
 // Which of an angle's lines (numbered from 0 across the box) are read:
 // every `every`-th one from line 0, or with `others` the lines between
-// those; with `windows` only the lines that pass through one of them, each
-// over its stretch from the first window it meets to the last, cut at that
-// stretch's own level.
+// those; with `windows` only the lines that pass through one of them.
 struct LineChoice {
     uint32_t every = 1;
     bool others = false;

@@ -1,8 +1,7 @@
 // The scan lines of the MicroPDF417 line reader: lines that are whole rows
 // or columns of the picture take their levels from the scan's line levels
 // and read the same rows as lines that work their levels out; the lines
-// chosen in parts read the rows of all lines; lines through windows read
-// only the part in them.
+// chosen in parts read the rows of all lines.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -143,50 +142,6 @@ TEST(MicroPdf417LineScan, ChosenLinesTogetherReadEveryLine) {
                                        &noLines);
         EXPECT_TRUE(none.empty());
         EXPECT_TRUE(noLines.empty());
-    }
-}
-
-TEST(MicroPdf417LineScan, LinesThroughWindowsReadOnlyTheirPart) {
-    // Two symbols side by side, the right one greyer, and a window about the
-    // left one: the lines between read only from the window's first point
-    // to its last along them, at that part's own level, so they give the
-    // same rows as on the picture without the right symbol and none of it.
-    TempFolder folder;
-    const std::string path = testing::ZintPng(folder, "-b 84 --cols=2 --scale=2", "Window part 0123");
-    ASSERT_FALSE(path.empty());
-    const GrayImage symbol = testing::LoadGray(path);
-    const int32_t gap = 60;
-    GrayImage both, alone;
-    both.Width = alone.Width = 2 * symbol.Width + gap;
-    both.Height = alone.Height = symbol.Height;
-    both.Pixels.assign(static_cast<size_t>(both.Width) * static_cast<size_t>(both.Height), 255);
-    for (int32_t y = 0; y < symbol.Height; ++y)
-        for (int32_t x = 0; x < symbol.Width; ++x) {
-            const uint8_t p = symbol.Pixels[static_cast<size_t>(x + y * symbol.Width)];
-            both.Pixels[static_cast<size_t>(x + y * both.Width)] = p;
-            both.Pixels[static_cast<size_t>(x + symbol.Width + gap + y * both.Width)] = static_cast<uint8_t>(40 + p * 3 / 4);
-        }
-    alone.Pixels = both.Pixels;
-    for (int32_t y = 0; y < symbol.Height; ++y)
-        for (int32_t x = symbol.Width + gap; x < alone.Width; ++x) alone.Pixels[static_cast<size_t>(x + y * alone.Width)] = 255;
-    const MicroPdf417LineScan::ScanBox box{0, 0, static_cast<double>(both.Width), static_cast<double>(both.Height)};
-    const MicroPdf417LineScan::ScanBox window[] = {{-4, -4, symbol.Width + gap / 2.0, symbol.Height + 4.0}};
-    for (const double degrees : {0.0, 1.0, 180.0}) {
-        SCOPED_TRACE(degrees);
-        std::vector<MicroPdf417LineRow> rows[2];
-        for (const int32_t k : {0, 1}) {
-            const GrayImage& picture = k == 0 ? both : alone;
-            const MicroPdf417LineGate gate(picture);
-            MicroPdf417LineMatches matches;
-            MicroPdf417LineScan::ScanAngle(picture, gate, degrees, box, 2.0, matches, rows[k], nullptr,
-                                           {3, true, window});
-        }
-        EXPECT_GT(rows[0].size(), 3u);
-        ExpectSameRows(rows[0], rows[1]);
-        for (const auto& r : rows[0]) {
-            EXPECT_LT(r.Start.X, window[0].right);
-            EXPECT_LT(r.End.X, window[0].right);
-        }
     }
 }
 
