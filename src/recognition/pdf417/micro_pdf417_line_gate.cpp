@@ -46,19 +46,15 @@ MicroPdf417LineGate::MicroPdf417LineGate(const GrayImage& image)
     }
 }
 
-bool MicroPdf417LineGate::Crosses(double x0, double y0, double dx, double dy, double t0, double t1,
-                                  int32_t visits) const {
+bool MicroPdf417LineGate::Crosses(double x0, double y0, double dx, double dy, double t0, double t1) const {
     if (columns_ == 0 || rows_ == 0) return false;
-    if (visits < 1) return true;
     // A step along the line mixes both neighbour steps by the direction.
     const double ax = std::abs(dx), ay = std::abs(dy);
     // Blocks visited every half block, each with its neighbours across the
-    // line: the line's samples near a block edge take their steps from
-    // either side. A point in the block of the point before sees the same.
+    // line: the line's samples near a block edge take their steps from either side.
     const double stride = kBlock / 2.0;
     const int32_t reachX = ax < 0.5 ? 1 : 0, reachY = ax < 0.5 ? 0 : 1;
-    int32_t lastColumn = -1, lastRow = -1, met = 0;
-    bool edge = false;
+    int32_t lastColumn = -1, lastRow = -1;
     for (double t = t0;; t += stride) {
         const double at = std::min(t, t1);
         const auto column = static_cast<int32_t>(std::floor((x0 + at * dx) / kBlock));
@@ -66,17 +62,12 @@ bool MicroPdf417LineGate::Crosses(double x0, double y0, double dx, double dy, do
         if (column != lastColumn || row != lastRow) {
             lastColumn = column;
             lastRow = row;
-            edge = false;
-            for (int32_t r = std::max(0, row - reachY); r <= std::min(rows_ - 1, row + reachY) && !edge; ++r)
+            for (int32_t r = std::max(0, row - reachY); r <= std::min(rows_ - 1, row + reachY); ++r)
                 for (int32_t c = std::max(0, column - reachX); c <= std::min(columns_ - 1, column + reachX); ++c) {
                     const size_t k = static_cast<size_t>(c) + static_cast<size_t>(r) * static_cast<size_t>(columns_);
-                    if (ax * stepX_[k] + ay * stepY_[k] >= kEdge) {
-                        edge = true;
-                        break;
-                    }
+                    if (ax * stepX_[k] + ay * stepY_[k] >= kEdge) return true;
                 }
         }
-        if (edge && ++met >= visits) return true;
         if (at >= t1) return false;
     }
 }

@@ -22,9 +22,8 @@ public:
     explicit MicroPdf417LineGate(const GrayImage& image);
 
     // Whether the line from (x0, y0) + t0 (dx, dy) to t1 (a unit direction)
-    // meets an edge along its direction at `visits` or more of the points
-    // it is looked at, every half block from t0 through t1.
-    bool Crosses(double x0, double y0, double dx, double dy, double t0, double t1, int32_t visits = 1) const;
+    // meets an edge along its direction.
+    bool Crosses(double x0, double y0, double dx, double dy, double t0, double t1) const;
 
 private:
     int32_t columns_ = 0, rows_ = 0;

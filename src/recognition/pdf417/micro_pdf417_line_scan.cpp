@@ -20,15 +20,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// The points of a line, every half block, that must meet an edge for the
-// line to be sampled. A row that is kept holds a row address pattern, a
-// codeword and a third pattern: 37 modules or more, so at least 37 pixels
-// and 9 points, with 20 or more colour changes among them. Only a row so
-// faint or blurred that fewer than 4 of its points see a step of an edge
-// is lost; every line of the samples and cases at 25 turns that read a row
-// met 4 or more (the fewest met by one was 4).
-constexpr int32_t kEdgeVisits = 4;
-
 // The four level counts of a line added into the histogram and cleared, in
 // blocks of four levels from `from` (a multiple of 4) through `to`. Each sum
 // is below 2^31 (the line's length), so 32-bit lanes add it exactly.
@@ -143,7 +134,7 @@ void MicroPdf417LineScan::ScanAngle(const GrayImage& image, const MicroPdf417Lin
                 return Meets(w, x0, y0, dx, dy, tBegin, t1);
             }))
             continue;
-        if (!gate.Crosses(x0, y0, dx, dy, tBegin, t1, kEdgeVisits)) continue;
+        if (!gate.Crosses(x0, y0, dx, dy, tBegin, t1)) continue;
         // x and y are monotone in t (rounding included), so the points inside
         // the box are one stretch of whole t, found from both ends; a point is
         // found again from its t.

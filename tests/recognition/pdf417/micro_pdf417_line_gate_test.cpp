@@ -1,5 +1,5 @@
-// Where MicroPDF417 scan lines are read: a line is passed by where it meets
-// steps of the gray along its direction at too few of its points.
+// Where MicroPDF417 scan lines are read: a line is passed by only where it
+// meets no step of the gray along its direction, in any block it crosses.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -69,28 +69,6 @@ TEST(MicroPdf417LineGate, LinesMeetEdgesAlongTheirDirectionOnly) {
         clip(c.x, dx, image.Width);
         clip(c.y, dy, image.Height);
         EXPECT_EQ(gate.Crosses(c.x, c.y, dx, dy, t0, t1), c.crosses);
-    }
-}
-
-TEST(MicroPdf417LineGate, LinesMeetEdgesAtEnoughPoints) {
-    // A horizontal line through a patch of bars, looked at every 4 pixels:
-    // a patch of 4 pixels shows its steps in one block (2 points), one of
-    // 60 pixels in 8 blocks (16 points).
-    struct Case {
-        int32_t left, right;  // the patch's columns
-        int32_t visits;
-        bool crosses;
-    };
-    const Case cases[] = {
-        {100, 104, 1, true}, {100, 104, 2, true},  {100, 104, 3, false}, {100, 104, 4, false},
-        {20, 80, 4, true},   {20, 80, 16, true},   {20, 80, 17, false},  {0, 0, 1, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.left << ".." << c.right << " at " << c.visits);
-        const GrayImage image =
-            Picture([&](int32_t x, int32_t y) { return BarsIn(x, y, c.left, 10, c.right, 40, 150); });
-        const MicroPdf417LineGate gate(image);
-        EXPECT_EQ(gate.Crosses(0, 25, 1, 0, 0, image.Width - 1e-9, c.visits), c.crosses);
     }
 }
 
