@@ -8,6 +8,7 @@
 #include "recognition/pdf417/micro_pdf417_line_gate.hpp"
 #include "recognition/pdf417/micro_pdf417_line_groups.hpp"
 #include "recognition/pdf417/micro_pdf417_line_scan.hpp"
+#include "recognition/pdf417/micro_pdf417_line_windows.hpp"
 
 namespace zelkar::recognition {
 
@@ -19,7 +20,6 @@ using MicroPdf417LineGroups::RowsOf;
 using MicroPdf417LineScan::ScanAngle;
 using MicroPdf417LineScan::ScanBox;
 using MicroPdf417LineReader::ColumnsOf;
-using MicroPdf417LineReader::Wrap52;
 
 namespace {
 
@@ -29,47 +29,6 @@ namespace {
 // its angles and gives such a group (every sample and case at 25 turns
 // does), while texture seldom does, and its lines between go unread.
 constexpr uint32_t kCoarse = 3;
-
-// The boxes of the groups of three or more of the first lines' rows in
-// which two rows agree: two complete rows of one layout and one step from
-// the left to the right row address, or two with the centre pattern after
-// as many codewords and one step from the left to the centre address (the
-// rows of one symbol do); grown by 40 of their widest module and 8 pixels,
-// room for the rows of the rest of the symbol.
-std::vector<ScanBox> Windows(const std::vector<std::vector<MicroPdf417LineRow>>& rowsOf) {
-    std::vector<MicroPdf417LineRow> first;
-    for (const auto& rows : rowsOf) first.insert(first.end(), rows.begin(), rows.end());
-    std::vector<ScanBox> windows;
-    std::vector<int32_t> keys;
-    for (const auto& g : GroupRows(first)) {
-        if (g.size() < 3) continue;
-        keys.clear();
-        for (const size_t j : g) {
-            const auto& r = first[j];
-            if (const int32_t columns = ColumnsOf(r); columns >= 1)
-                keys.push_back(columns * 64 + Wrap52(r.RightAddress - r.RowAddress));
-            if (r.CentreAfter >= 0 && r.CentreAddress > 0)
-                keys.push_back(-(r.CentreAfter * 64 + Wrap52(r.CentreAddress - r.RowAddress)));
-        }
-        std::sort(keys.begin(), keys.end());
-        if (std::adjacent_find(keys.begin(), keys.end()) == keys.end()) continue;
-        ScanBox w{1e300, 1e300, -1e300, -1e300};
-        float width = 0;
-        for (const size_t j : g) {
-            const auto& r = first[j];
-            width = std::max(width, r.ModuleWidth);
-            for (const PointF& q : {r.Start, r.End}) {
-                w.left = std::min<double>(w.left, q.X);
-                w.top = std::min<double>(w.top, q.Y);
-                w.right = std::max<double>(w.right, q.X);
-                w.bottom = std::max<double>(w.bottom, q.Y);
-            }
-        }
-        const double margin = 40.0 * width + 8;
-        windows.push_back({w.left - margin, w.top - margin, w.right + margin, w.bottom + margin});
-    }
-    return windows;
-}
 
 }  // namespace
 
@@ -109,7 +68,7 @@ ResultLog MicroPdf417LineReader::Read(const GrayImage& image, const std::atomic<
             ScanAngle(image, gate, angles[k], picture, spacing, matches, rowsOf[k], levels, {kCoarse, false, {}},
                       &linesOf[k]);
     }
-    const std::vector<ScanBox> windows = Windows(rowsOf);
+    const std::vector<ScanBox> windows = MicroPdf417LineWindows::Of(rowsOf);
     if (!windows.empty())
         for (size_t k = 0; k < angles.size(); ++k) {
             if (stopped()) return results;
