@@ -15,6 +15,7 @@
 #include "recognition/linear/reader_registry.hpp"
 #include "recognition/linear/scan_sources.hpp"
 #include "recognition/pipeline/scan_context.hpp"
+#include "symbology/bar_code_read_type.hpp"
 #include "util/numeric.hpp"
 
 namespace zelkar::recognition {
@@ -80,6 +81,17 @@ bool LinearSymbolLocator::RepeatsKnownResult(const ScanLine& line) const {
                 if (result && known && result->ReadType == known->ReadType && result->GetText() == known->GetText())
                     return true;
     return false;
+}
+
+bool LinearSymbolLocator::ReadsSymbol(const ScanLine& line) {
+    return std::any_of(line.Results().begin(), line.Results().end(), [](const auto& r) {
+        return r && r->ReadType != static_cast<uint64_t>(ToBits(BarCodeReadType::Supplement));
+    });
+}
+
+bool LinearSymbolLocator::FoundSymbolSince(size_t from) const {
+    return std::any_of(found_.begin() + static_cast<std::ptrdiff_t>(std::min(from, found_.size())), found_.end(),
+                       [](const auto& probe) { return ReadsSymbol(*probe); });
 }
 
 LocatorOutput LinearSymbolLocator::Locate(const GrayImage& picture) {

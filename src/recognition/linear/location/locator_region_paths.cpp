@@ -46,13 +46,17 @@ LocatorOutput LinearSymbolLocator::LinesFromBarRegions(const GrayImage& binary, 
         // The upright crop, then (bars leaning against the region's angle)
         // the crop along the bars: one symbol, one family of lines. The quiet
         // zones are measured beside the upright crop, which holds the
-        // leaning bars.
+        // leaning bars. The crop along the bars holds the same bars: once a
+        // line of the upright crop read their symbol it could only read it
+        // again, and is not cut (what this could lose: a second symbol among
+        // the bars of one region, which groups bars of similar length side
+        // by side).
         const QuietZone zone = MeasureZone(region.Crop, binary);
         std::array<GrayImageRegion, 2> stretched;
         std::array<const GrayImageRegion*, 2> sampled{};
         size_t crops = 0;
         for (const GrayImageRegion* crop : {&region.Crop, &region.BarCrop}) {
-            if (crop == &region.BarCrop && crop->Width <= 1) break;
+            if (crop == &region.BarCrop && (crop->Width <= 1 || FoundSymbolSince(foundBefore))) break;
             sampled[crops] = &LinesFromRegionCrop(*crop, zone, map, seen, out, stretched[crops]);
             ++crops;
         }
@@ -87,8 +91,16 @@ const GrayImageRegion& LinearSymbolLocator::LinesFromRegionCrop(const GrayImageR
         static_cast<GrayImage&>(target) = std::move(binarised);
         LinesFromRegionRows(target, zone, map, seen, out);
     };
+    // The local-contrast binarisation serves crops whose lighting the others
+    // cannot follow; once a line of the multi-scale or the global one read
+    // a symbol, it shows the same bars and could only read that symbol
+    // again, and is skipped. What this could lose: a second symbol in one
+    // region that only local contrast separates, but a region is one group
+    // of neighbouring parallel bars of similar length.
+    const size_t foundBefore = found_.size();
     use([&] { return DocumentBinarizer::BinarizeMultiScale(l, 30, 1, 2, 3, 0.52f, 0.1f); });
     if (crop.Height <= 500) use([&] { return Binarizer::ApplyThreshold(l, Binarizer::OtsuThresholdOfImage(l)); });
+    if (FoundSymbolSince(foundBefore)) return l;
     use([&] { return Binarizer::BinarizeLocalContrast(l, 5); });
     return l;
 }
