@@ -53,6 +53,8 @@ public:
                                                     const GrayImageRegion& region, const CropMapping& map,
                                                     bool reversed);
     bool RepeatsKnownResult(const ScanLine& line) const;
+    // Whether the line read a symbol: an add-on alone does not count.
+    static bool ReadsSymbol(const ScanLine& line);
     // Puts `front` before `back`.
     static void AppendOutput(LocatorOutput& back, LocatorOutput front);
 
@@ -76,6 +78,8 @@ private:
     // region none of whose binarised rows read.
     void LinesFromEdgeRows(const GrayImageRegion& picture, QuietZone zone, const CropMapping& map,
                            SeenLineSet& seen, LocatorOutput& out);
+    // Whether a line kept in found_ from `from` on read a symbol.
+    bool FoundSymbolSince(size_t from) const;
     // One line of a region's values: decoded at once, then handed on.
     void AddRegionLine(std::span<const int32_t> values, QuietZone zone, const GrayImageRegion& picture,
                        const CropMapping& map, bool reversed, LocatorOutput& out);

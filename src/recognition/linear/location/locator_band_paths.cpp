@@ -10,7 +10,6 @@
 #include "recognition/linear/location/region_search.hpp"
 #include "recognition/linear/scan_sources.hpp"
 #include "recognition/pipeline/scan_context.hpp"
-#include "symbology/bar_code_read_type.hpp"
 #include "util/numeric.hpp"
 
 namespace zelkar::recognition {
@@ -73,18 +72,13 @@ LocatorOutput LinearSymbolLocator::LinesFromBlocks(const GrayImage& crop, const 
     SeenLineSet cropSeen;
     // Whether a symbol of the candidate was read: an add-on alone, read
     // beside bars that gave nothing, does not count.
-    const auto readsSymbol = [](const ScanLine& line) {
-        return std::any_of(line.Results().begin(), line.Results().end(), [](const auto& r) {
-            return r && r->ReadType != static_cast<uint64_t>(ToBits(BarCodeReadType::Supplement));
-        });
-    };
-    bool read = std::any_of(found_.begin(), found_.end(), [&](const auto& probe) { return readsSymbol(*probe); });
+    bool read = FoundSymbolSince(0);
     auto emit = [&](const ElementValues& values, const Rectangle& rect, bool reversed, Point origin, float height) {
         auto line = MakeBandLine(values, zone, rect, horizontal, map, reversed);
         line->Origin = origin;
         line->Height = height;
         Decode(*line);
-        read = read || readsSymbol(*line);
+        read = read || ReadsSymbol(*line);
         out.push_back(std::move(line));
     };
     // Fine modules are a property of the whole crop: tested once, at the

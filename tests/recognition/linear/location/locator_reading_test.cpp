@@ -9,6 +9,8 @@
 #include <cmath>
 #include <random>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "recognition/linear/linear_read_stage.hpp"
 #include "recognition/linear/location/linear_symbol_locator.hpp"
@@ -187,6 +189,70 @@ TEST(LocatorReading, ResolutionsThatDifferTakeTheResizePath) {
             }
     EXPECT_TRUE(read);
     ASSERT_FALSE(lines.empty());
+}
+
+// Readers on the lines only take work away: a region whose first
+// binarisation read its symbol gets no other binarisation, and a symbol read
+// by its upright crop no crop along its bars; every line handed out with
+// readers is one the locator hands out without them.
+TEST(LocatorReading, ReadRegionsKeepTheirFirstLinesOnly) {
+    struct Case {
+        const char* name;
+        GrayImage symbol;
+        uint64_t mask;
+        double degrees;
+    } cases[] = {
+        {"Code 128", Symbol(20, "ZELKAR-128", 2, 70), ToBits(R::Code128), 0},
+        {"Code 128 turned", Symbol(20, "ZELKAR-128", 2, 70), ToBits(R::Code128), 23},
+        {"EAN-13 with add-on", Symbol(13, "590123412345+12", 3, 90), ToBits(R::EAN13) | ToBits(R::Supplement), 8},
+    };
+    using Key = std::tuple<std::vector<int32_t>, bool, int32_t, int32_t, int32_t, int32_t>;
+    const auto keys = [](const LocatorOutput& lines) {
+        std::vector<Key> out;
+        for (const auto& line : lines)
+            out.emplace_back(line->GetRunLengths(127), line->Reversed, line->TopLeft.X, line->TopLeft.Y,
+                             line->BottomRight.X, line->BottomRight.Y);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    for (auto& c : cases) {
+        testing::GrayScene scene(Canvas({{c.symbol, 350, 280, c.degrees}}, 700, 560));
+        scene.context.ReadTypes = c.mask;
+        const auto host = LinearReaderRegistry::CreateComposite(c.mask, scene.context);
+        ScanSourceSet readSet(scene.context), plainSet(scene.context);
+        LinearSymbolLocator reading(readSet, host.get()), plain(plainSet, nullptr);
+        const auto read = keys(reading.Locate(scene.Image())), all = keys(plain.Locate(scene.Image()));
+        bool found = false;
+        for (const auto& [type, list] : *readSet.Results()) found = found || !list.empty();
+        EXPECT_TRUE(found) << c.name;
+        EXPECT_LT(read.size(), all.size()) << c.name;
+        EXPECT_TRUE(std::includes(all.begin(), all.end(), read.begin(), read.end())) << c.name;
+    }
+}
+
+// What counts as a region read: any reading of a symbol, but not an add-on
+// read alone beside bars that gave nothing (those bars still get every
+// binarisation).
+TEST(LocatorReading, AnAddOnAloneIsNoSymbolRead) {
+    struct Case {
+        std::vector<uint64_t> types;
+        bool symbol;
+    } cases[] = {
+        {{}, false},
+        {{ToBits(R::Supplement)}, false},
+        {{ToBits(R::Supplement), ToBits(R::Supplement)}, false},
+        {{ToBits(R::EAN13)}, true},
+        {{ToBits(R::Supplement), ToBits(R::EAN13)}, true},
+        {{ToBits(R::Code128)}, true},
+    };
+    testing::GrayScene scene(GrayImage(40, 10, 255));
+    for (const auto& c : cases) {
+        ScanLine line(0, 5, 39, 5, scene.context, nullptr);
+        for (const uint64_t type : c.types)
+            line.Results().push_back(DecodedResult::FromTextAndPoints(u"12", type, {{0, 5}, {39, 5}, {39, 5}, {0, 5}}));
+        line.Results().push_back(nullptr);
+        EXPECT_EQ(LinearSymbolLocator::ReadsSymbol(line), c.symbol) << c.types.size();
+    }
 }
 
 TEST(LocatorReading, FlatAndEmptyPicturesGiveNoLines) {
