@@ -1,6 +1,8 @@
 #include "recognition/linear/reader_registry.hpp"
 
 #include <array>
+#include <cstdio>
+#include <typeinfo>
 #include <unordered_map>
 
 #include "symbology/bar_code_read_type.hpp"
@@ -69,6 +71,31 @@ const std::array<LinearReaderRegistry::Row, 41> kRows = {{
     {F(R::Code16K), "Code16KReader", &Code16KReader::Read},
 }};
 
+// The symbology groups whose checked readings settle what a region holds:
+// a reading that passed check characters, guards and quiet zones (its row's
+// own, or the agreeing candidates of the second pass) covers the region's
+// bars between its quiet zones, so the region's later lines are read by its
+// group alone (the group's readers keep sharing their decodes and start
+// lists, and the row log still gets every row through them). EAN-13 and UPC-A (with their book and serial numbers,
+// and the add-on beside them) check a mandatory modulo 10 digit and the
+// guards; Code 128 and its GS1 forms a modulo 103 character. What this could
+// lose: a symbol of another symbology inside the same located region, read
+// only on lines after the first checked reading; the locator splits regions
+// at quiet zones, so such a symbol lies in the bars of the read one.
+constexpr uint64_t kEanUpcGroup =
+    ReadFlags({R::ISBN, R::ISSN, R::ISMN, R::EAN13, R::EAN8, R::UPCA, R::UPCE, R::Supplement});
+constexpr uint64_t kCode128Group = ReadFlags({R::Code128, R::GS1Code128, R::EAN14, R::SCC14, R::SSCC18,
+                                              R::SwissPostParcel, R::AustralianPosteParcel});
+constexpr uint64_t kEanUpcSettles = ReadFlags({R::ISBN, R::ISSN, R::ISMN, R::EAN13, R::UPCA});
+constexpr uint64_t kCode128Settles = ReadFlags({R::Code128, R::GS1Code128, R::EAN14, R::SCC14, R::SSCC18});
+
+// The group a reading of the type settles its region for, or 0.
+uint64_t ReadGroupOf(uint64_t readType) {
+    if ((readType & kEanUpcSettles) != 0) return kEanUpcGroup;
+    if ((readType & kCode128Settles) != 0) return kCode128Group;
+    return 0;
+}
+
 // One adapter per flag, built once.
 struct Registry {
     std::unordered_map<uint64_t, ReaderAdapter> adapters;
@@ -94,7 +121,27 @@ const Registry& TheRegistry() {
 void ReaderComposite::Add(std::shared_ptr<ReaderPlugin> plugin) {
     if (!plugin) ThrowArgumentNull("plugin");
     if (walking_) throw InvalidOperationException("The readers changed while a line was being read.");
+    const auto* adapter = dynamic_cast<const ReaderAdapter*>(plugin.get());
+    types_.push_back(adapter ? adapter->ReadType() : ~uint64_t{0});
     plugins_.push_back(std::move(plugin));
+}
+
+uint64_t ReaderComposite::NeededOn(const ScanLine& line) const {
+    if (readRegions_.empty() || typeid(line) != typeid(LocatedScanLine)) return ~uint64_t{0};
+    for (const ReadRegion& region : readRegions_)
+        if (region.Family == line.Index) return region.Needed;
+    return ~uint64_t{0};
+}
+
+void ReaderComposite::NoteReadings(const ScanLine& line) {
+    if (typeid(line) != typeid(LocatedScanLine) || NeededOn(line) != ~uint64_t{0}) return;
+    for (const auto& result : line.Results()) {
+        if (!result || result->Text.empty()) continue;
+        if (const uint64_t group = ReadGroupOf(result->ReadType)) {
+            readRegions_.push_back({line.Index, group});
+            return;
+        }
+    }
 }
 
 void ReaderComposite::DecodeAll(ReaderJob& job) {
@@ -103,14 +150,17 @@ void ReaderComposite::DecodeAll(ReaderJob& job) {
         bool& flag;
         ~Reset() { flag = false; }
     } reset{walking_};
-    for (const auto& plugin : plugins_) {
+    const uint64_t needed = NeededOn(job.Line);
+    for (size_t i = 0; i < plugins_.size(); ++i) {
+        if ((types_[i] & needed) == 0) continue;
         try {
-            plugin->Decode(job);
+            plugins_[i]->Decode(job);
         } catch (const std::exception&) {
             // Picture data drove the reader out of its tables or its memory:
             // that reader's attempt on this line ends, the scan goes on.
         }
     }
+    NoteReadings(job.Line);
     job.Line.EndVisit();
 }
 
