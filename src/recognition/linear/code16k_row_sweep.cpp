@@ -51,6 +51,37 @@ bool RowsComplete(const ScanLine& line) {
                        [&](int32_t n) { return std::all_of(seen.begin() + 1, seen.begin() + n + 1, [](bool b) { return b; }); });
 }
 
+// Whether every point between the two lies a pixel or more inside the
+// outer pixel centres, so that all four pixels of each bilinear sample are
+// in the picture.
+bool InsidePixelCentres(const GrayImage& image, double xa, double ya, double xb, double yb) {
+    if (image.Pixels.size() < static_cast<size_t>(image.Width) * static_cast<size_t>(image.Height)) return false;
+    const auto inside = [](double v, int32_t extent) { return v >= 1.5 && v <= extent - 1.5; };
+    return inside(xa, image.Width) && inside(xb, image.Width) && inside(ya, image.Height) && inside(yb, image.Height);
+}
+
+// The sweep's samples (every half pixel from (x0, y0) along (dx, dy)) of a
+// line inside the pixel centres, with their least and greatest values:
+// GrayPixelAccess::Bilinear's values, read without its border tests.
+void SampleInside(const GrayImage& image, double x0, double y0, double dx, double dy, std::vector<double>& gray,
+                  double& lo, double& hi) {
+    const uint8_t* pixels = image.Pixels.data();
+    const auto width = static_cast<int64_t>(image.Width);
+    const auto count = static_cast<int32_t>(gray.size());
+    for (int32_t i = 0; i < count; ++i) {
+        const double x = x0 + dx * i * 0.5, y = y0 + dy * i * 0.5;
+        const double fx = std::floor(x - 0.5), fy = std::floor(y - 0.5);
+        const double wx = x - 0.5 - fx, wy = y - 0.5 - fy;
+        const uint8_t* up = pixels + static_cast<int64_t>(fy) * width + static_cast<int64_t>(fx);
+        const uint8_t* down = up + width;
+        const double v = (1 - wy) * ((1 - wx) * static_cast<double>(up[0]) + wx * static_cast<double>(up[1])) +
+                         wy * ((1 - wx) * static_cast<double>(down[0]) + wx * static_cast<double>(down[1]));
+        gray[static_cast<size_t>(i)] = v;
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    }
+}
+
 }  // namespace
 
 int32_t Code16KReader::SweepRows(LocatedScanLine& line) {
@@ -167,11 +198,15 @@ int32_t Code16KReader::SweepAlong(ScanLine& line, double dx, double dy, double c
         // threshold itself and would widen every light run.
         const double x0 = cx + nx * s + dx * (alongLo - 0.75), y0 = cy + ny * s + dy * (alongLo - 0.75);
         double lo = 255, hi = 0;
-        for (int32_t i = 0; i < count; ++i) {
-            const double v = GrayPixelAccess::Bilinear(image, x0 + dx * i * 0.5, y0 + dy * i * 0.5);
-            gray[static_cast<size_t>(i)] = v;
-            lo = std::min(lo, v);
-            hi = std::max(hi, v);
+        if (InsidePixelCentres(image, x0, y0, x0 + dx * (count - 1) * 0.5, y0 + dy * (count - 1) * 0.5)) {
+            SampleInside(image, x0, y0, dx, dy, gray, lo, hi);
+        } else {
+            for (int32_t i = 0; i < count; ++i) {
+                const double v = GrayPixelAccess::Bilinear(image, x0 + dx * i * 0.5, y0 + dy * i * 0.5);
+                gray[static_cast<size_t>(i)] = v;
+                lo = std::min(lo, v);
+                hi = std::max(hi, v);
+            }
         }
         if (hi - lo < 32) continue;
         const double threshold = (lo + hi) / 2;

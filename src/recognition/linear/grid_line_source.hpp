@@ -18,10 +18,21 @@ public:
                  std::shared_ptr<ResultCollector> observer, ScanSourceSet* sink, float angle)
         : ScanLine(x1, y1, x2, y2, context, std::move(observer), sink), angle_(angle) {}
     void AddResult(const std::shared_ptr<DecodedResult>& result) override;
+    // The reversed runs of the twin when it holds runs at the threshold
+    // (the same pixels walked the other way), else the line's own.
+    const std::vector<int32_t>& GetRunLengths(int32_t threshold) override;
+    // The twin's threshold once it has one (the same values).
+    int32_t GetThreshold() override;
     float Angle() const { return angle_; }
+    // The line over the same row or column the other way, read before this
+    // one; it must outlive this line.
+    void SetTwin(const GridScanLine* twin) { twin_ = twin; }
 
 private:
+    bool RunsTheTwinWay() const;
+
     float angle_;  // degrees: 0 left to right, 90 top to bottom, 180, 270
+    const GridScanLine* twin_ = nullptr;
 };
 
 struct GridLineSource {

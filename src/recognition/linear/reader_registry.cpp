@@ -1,6 +1,8 @@
 #include "recognition/linear/reader_registry.hpp"
 
 #include <array>
+#include <cstdio>
+#include <typeinfo>
 #include <unordered_map>
 
 #include "symbology/bar_code_read_type.hpp"
@@ -69,6 +71,45 @@ const std::array<LinearReaderRegistry::Row, 41> kRows = {{
     {F(R::Code16K), "Code16KReader", &Code16KReader::Read},
 }};
 
+// The symbology groups whose checked readings settle what a region holds:
+// a reading that passed check characters or its reading check, guards and
+// quiet zones (its row's own, or the agreeing candidates of the second pass)
+// covers the region's bars between its quiet zones, so the region's later
+// lines are read by its group alone (the group's readers keep sharing their
+// decodes and start lists, and the row log still gets every row through
+// them). EAN-13 and UPC-A (with their book and serial numbers, and the add-on
+// beside them) check a mandatory modulo 10 digit and the guards; Code 128 and
+// its GS1 forms a modulo 103 character; Code 93 two check characters;
+// DataBar its check character; Interleaved 2 of 5 and ITF-14 pass the
+// narrow/wide separation of every character pair and quiet zones on the
+// picture. What this could lose: a symbol of another symbology inside the
+// same located region, read only on lines after the first such reading; the
+// locator splits regions at quiet zones, so such a symbol lies in the bars of
+// the read one.
+constexpr uint64_t kEanUpcGroup =
+    ReadFlags({R::ISBN, R::ISSN, R::ISMN, R::EAN13, R::EAN8, R::UPCA, R::UPCE, R::Supplement});
+constexpr uint64_t kCode128Group = ReadFlags({R::Code128, R::GS1Code128, R::EAN14, R::SCC14, R::SSCC18,
+                                              R::SwissPostParcel, R::AustralianPosteParcel});
+constexpr uint64_t kTwoOfFiveGroup =
+    ReadFlags({R::Standard2of5, R::IATA2of5, R::Matrix2of5, R::Interleaved2of5, R::ItalianPost25, R::ITF14, R::ITF6,
+               R::DeutschePostIdentcode, R::DeutschePostLeitcode, R::OPC});
+constexpr uint64_t kCode93Group = ReadFlags({R::Code93Standard, R::Code93Extended});
+constexpr uint64_t kDataBarGroup = ReadFlags(
+    {R::DatabarOmniDirectional, R::DatabarTruncated, R::DatabarLimited, R::DatabarExpanded});
+constexpr uint64_t kEanUpcSettles = ReadFlags({R::ISBN, R::ISSN, R::ISMN, R::EAN13, R::UPCA});
+constexpr uint64_t kCode128Settles = ReadFlags({R::Code128, R::GS1Code128, R::EAN14, R::SCC14, R::SSCC18});
+constexpr uint64_t kTwoOfFiveSettles = ReadFlags({R::Interleaved2of5, R::ITF14});
+
+// The group a reading of the type settles its region for, or 0.
+uint64_t ReadGroupOf(uint64_t readType) {
+    if ((readType & kEanUpcSettles) != 0) return kEanUpcGroup;
+    if ((readType & kCode128Settles) != 0) return kCode128Group;
+    if ((readType & kTwoOfFiveSettles) != 0) return kTwoOfFiveGroup;
+    if ((readType & kCode93Group) != 0) return kCode93Group;
+    if ((readType & kDataBarGroup) != 0) return kDataBarGroup;
+    return 0;
+}
+
 // One adapter per flag, built once.
 struct Registry {
     std::unordered_map<uint64_t, ReaderAdapter> adapters;
@@ -94,7 +135,26 @@ const Registry& TheRegistry() {
 void ReaderComposite::Add(std::shared_ptr<ReaderPlugin> plugin) {
     if (!plugin) ThrowArgumentNull("plugin");
     if (walking_) throw InvalidOperationException("The readers changed while a line was being read.");
+    const auto* adapter = dynamic_cast<const ReaderAdapter*>(plugin.get());
+    types_.push_back(adapter ? adapter->ReadType() : ~uint64_t{0});
     plugins_.push_back(std::move(plugin));
+}
+
+uint64_t ReaderComposite::NeededOn(const ScanLine& line) const {
+    if (readRegions_.empty() || typeid(line) != typeid(LocatedScanLine)) return ~uint64_t{0};
+    for (const ReadRegion& region : readRegions_)
+        if (region.Family == line.Index) return region.Needed;
+    return ~uint64_t{0};
+}
+
+void ReaderComposite::NoteReadings(const ScanLine& line) {
+    if (typeid(line) != typeid(LocatedScanLine) || NeededOn(line) != ~uint64_t{0}) return;
+    // Every group read on the line stays (a line that read two symbologies
+    // keeps both).
+    uint64_t needed = 0;
+    for (const auto& result : line.Results())
+        if (result && !result->Text.empty()) needed |= ReadGroupOf(result->ReadType);
+    if (needed != 0) readRegions_.push_back({line.Index, needed});
 }
 
 void ReaderComposite::DecodeAll(ReaderJob& job) {
@@ -103,14 +163,17 @@ void ReaderComposite::DecodeAll(ReaderJob& job) {
         bool& flag;
         ~Reset() { flag = false; }
     } reset{walking_};
-    for (const auto& plugin : plugins_) {
+    const uint64_t needed = NeededOn(job.Line);
+    for (size_t i = 0; i < plugins_.size(); ++i) {
+        if ((types_[i] & needed) == 0) continue;
         try {
-            plugin->Decode(job);
+            plugins_[i]->Decode(job);
         } catch (const std::exception&) {
             // Picture data drove the reader out of its tables or its memory:
             // that reader's attempt on this line ends, the scan goes on.
         }
     }
+    NoteReadings(job.Line);
     job.Line.EndVisit();
 }
 

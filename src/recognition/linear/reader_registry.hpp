@@ -49,7 +49,23 @@ public:
     int32_t Decode(ReaderJob& job) override;
 
 private:
+    // The readers a located line of a region still needs: every reader, or
+    // those of the symbology group of a checked reading made on an earlier
+    // line of the region.
+    uint64_t NeededOn(const ScanLine& line) const;
+    // Notes the region of a located line whose own runs read a checked
+    // reading.
+    void NoteReadings(const ScanLine& line);
+
     std::vector<std::shared_ptr<ReaderPlugin>> plugins_;
+    // The read type of each plugin (every type for a plugin of no one type).
+    std::vector<uint64_t> types_;
+    // Regions (family numbers) read, with the read types still needed there.
+    struct ReadRegion {
+        int32_t Family = 0;
+        uint64_t Needed = 0;
+    };
+    std::vector<ReadRegion> readRegions_;
     bool walking_ = false;
 };
 

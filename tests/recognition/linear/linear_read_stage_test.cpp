@@ -5,13 +5,18 @@
 #include "recognition/linear/grid_line_source.hpp"
 #include "recognition/linear/scan_sources.hpp"
 
+#include <algorithm>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "linear_reading_support.hpp"
 #include "symbology/bar_code_read_type.hpp"
 #include "recognition/linear/linear_merge_passes.hpp"
 #include "recognition/linear/linear_read_stage.hpp"
 #include "recognition/linear/reader_registry.hpp"
+#include "recognition/linear/result_collector.hpp"
+#include "recognition/linear/scan_line.hpp"
 #include "recognition/linear/scan_sources.hpp"
 #include "util/errors.hpp"
 
@@ -89,6 +94,95 @@ TEST(ReaderRegistry, OneReaderFailureEndsOnlyItsAttempt) {
     host.DecodeLine(line);
     EXPECT_EQ(counting->calls, 1);
     EXPECT_EQ(host.Composite().Count(), 3u);  // the change during the walk was refused
+}
+
+// Readers that count their calls, and one that reads a text of each given
+// type on every located line of family 3 it sees.
+struct RegionReaders {
+    static inline int32_t counts[4] = {};
+    static inline std::vector<uint64_t> readTypes;
+    static int32_t Reads(ScanLine& line, const LinearReaderSettings&) {
+        if (line.Index != 3 || !line.AsLocated()) return 0;
+        for (const uint64_t type : readTypes) {
+            auto r = DecodedResult::FromText(u"5901234123457", type);
+            r->FirstElement = 1;
+            r->LastElement = 3;
+            line.AddResult(r);
+        }
+        return static_cast<int32_t>(readTypes.size());
+    }
+    static int32_t Code39(ScanLine&, const LinearReaderSettings&) { return ++counts[0]; }
+    static int32_t Supplement(ScanLine&, const LinearReaderSettings&) { return ++counts[1]; }
+    static int32_t Code128(ScanLine&, const LinearReaderSettings&) { return ++counts[2]; }
+    static int32_t Matrix2of5(ScanLine&, const LinearReaderSettings&) { return ++counts[3]; }
+};
+
+TEST(ReaderComposite, ACheckedReadingLeavesItsRegionToItsGroup) {
+    // The types read on the first line of region 3; the calls of the Code 39,
+    // add-on, Code 128 and Matrix 2 of 5 readers on its second line.
+    struct Case {
+        std::vector<R> read;
+        int32_t code39, supplement, code128, matrix;
+    };
+    const Case cases[] = {
+        {{R::EAN13}, 0, 1, 0, 0},
+        {{R::UPCA}, 0, 1, 0, 0},
+        {{R::ISBN}, 0, 1, 0, 0},
+        {{R::Code128}, 0, 0, 1, 0},
+        {{R::GS1Code128}, 0, 0, 1, 0},
+        {{R::Interleaved2of5}, 0, 0, 0, 1},
+        {{R::ITF14}, 0, 0, 0, 1},
+        {{R::Code93Extended}, 0, 0, 0, 0},
+        {{R::DatabarLimited}, 0, 0, 0, 0},
+        {{R::EAN13, R::Code128}, 0, 1, 1, 0},
+        // Readings whose checks are weak or optional settle nothing.
+        {{R::EAN8}, 1, 1, 1, 1},
+        {{R::UPCE}, 1, 1, 1, 1},
+        {{R::Code39Standard}, 1, 1, 1, 1},
+        {{R::Matrix2of5}, 1, 1, 1, 1},
+        {{R::Codabar}, 1, 1, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Flag(c.read.front()));
+        GrayScene scene(40, 10);
+        ReaderHost host(scene.context);
+        const std::pair<R, LinearReaderEntry> readers[] = {{R::Pharmacode, &RegionReaders::Reads},
+                                                           {R::Code39Standard, &RegionReaders::Code39},
+                                                           {R::Supplement, &RegionReaders::Supplement},
+                                                           {R::Code128, &RegionReaders::Code128},
+                                                           {R::Matrix2of5, &RegionReaders::Matrix2of5}};
+        for (const auto& [type, entry] : readers) ReaderAdapter(Flag(type), entry).Register(host);
+        RegionReaders::readTypes.clear();
+        for (const R t : c.read) RegionReaders::readTypes.push_back(Flag(t));
+        const auto collector = std::make_shared<ResultCollector>(std::make_shared<ResultsByType>());
+        auto located = [&](int32_t family) {
+            auto line = std::make_unique<LocatedScanLine>(0, 5, 39, 5, scene.context, collector);
+            line->Index = family;
+            line->TopLeft = {0, 4};
+            line->TopRight = {39, 4};
+            line->BottomRight = {39, 6};
+            line->BottomLeft = {0, 6};
+            std::vector<uint8_t> row(40, 255);
+            for (size_t x = 10; x < 30; x += 4) row[x] = row[x + 1] = 0;
+            line->BuildRuns(row);
+            return line;
+        };
+        const auto first = located(3), second = located(3), other = located(4);
+        host.DecodeLine(*first);
+        std::fill(std::begin(RegionReaders::counts), std::end(RegionReaders::counts), 0);
+        host.DecodeLine(*second);
+        EXPECT_EQ(RegionReaders::counts[0], c.code39);
+        EXPECT_EQ(RegionReaders::counts[1], c.supplement);
+        EXPECT_EQ(RegionReaders::counts[2], c.code128);
+        EXPECT_EQ(RegionReaders::counts[3], c.matrix);
+        // Other regions and lines that are not located still get every reader.
+        std::fill(std::begin(RegionReaders::counts), std::end(RegionReaders::counts), 0);
+        host.DecodeLine(*other);
+        ScanLine plain(0, 5, 39, 5, scene.context, collector);
+        plain.Index = 3;
+        host.DecodeLine(plain);
+        for (const int32_t calls : RegionReaders::counts) EXPECT_EQ(calls, 2);
+    }
 }
 
 TEST(LinearReadStage, SecondPassMasks) {

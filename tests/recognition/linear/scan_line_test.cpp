@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../linear_test_support.hpp"
+#include "recognition/linear/grid_line_source.hpp"
 #include "recognition/linear/result_collector.hpp"
 #include "recognition/linear/scan_line.hpp"
 #include "recognition/linear/scan_sources.hpp"
@@ -222,6 +223,39 @@ TEST(ScanLine, ThresholdAndCachesPerThreshold) {
     for (int32_t c : other.Histogram()) EXPECT_EQ(c, 0);
     // A light first sample starts light.
     EXPECT_EQ(SampledScanLine(7, 0, 9, 0, scene.context).GetRunLengths(128), (R{3}));
+}
+
+TEST(GridScanLine, BackwardLinesGiveThePlainLinesThresholdRunsAndSamples) {
+    // A line read backwards takes its twin's threshold and reversed runs:
+    // every grid line gives what a plain line between its ends gives, at its
+    // own threshold and at one its twin has no runs for, and the sink counts
+    // the same values.
+    GrayScene scene(23, 17);
+    for (int32_t y = 0; y < 17; ++y)
+        for (int32_t x = 0; x < 23; ++x) scene.Set(x, y, static_cast<uint8_t>((x * 37 + y * 91 + x * y * 7) % 256));
+    ScanSourceSet set(scene.context), plainSink(scene.context);
+    GridLineSource::Fill(set);
+    ASSERT_EQ(set.Sources().size(), 2u);
+    std::vector<std::shared_ptr<ScanLine>> lines, plain;
+    for (const auto& source : set.Sources())
+        for (const auto& line : source->Lines()) {
+            lines.push_back(line);
+            plain.push_back(std::make_shared<ScanLine>(line->GetStart().X, line->GetStart().Y, line->GetEnd().X,
+                                                       line->GetEnd().Y, scene.context, nullptr, &plainSink));
+        }
+    ASSERT_EQ(lines.size(), 2u * (17 + 23));
+    // In reading order (each twin before its backward line), then backwards
+    // at another threshold (the twin's runs are at its own then).
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const int32_t t = lines[i]->GetThreshold();
+        EXPECT_EQ(t, plain[i]->GetThreshold());
+        EXPECT_EQ(lines[i]->GetRunLengths(t), plain[i]->GetRunLengths(t)) << i;
+    }
+    for (size_t i = lines.size(); i-- > 0;) {
+        const int32_t t = lines[i]->GetThreshold() + 17;
+        EXPECT_EQ(lines[i]->GetRunLengths(t), plain[i]->GetRunLengths(t)) << i;
+    }
+    EXPECT_EQ(set.Histogram(), plainSink.Histogram());
 }
 
 TEST(MaskedScanLine, MaskedPixelsJoinTheCurrentRun) {
