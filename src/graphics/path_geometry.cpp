@@ -1,3 +1,4 @@
+// Path geometry: polyline and Bezier segments, figures and geometries.
 #include "graphics/path_geometry.hpp"
 
 #include <algorithm>
@@ -12,25 +13,13 @@ namespace zelkar::graphics {
 
 namespace {
 
-constexpr double kDegreesToRadians = 0.017453292519943295;
-constexpr double kRadiansToDegrees = 57.29577951308232;
-
 void CheckCount(std::span<const PointF> points, int32_t count) {
     if (count < 0 || static_cast<size_t>(count) > points.size()) ThrowArgumentOutOfRange("count");
-}
-
-bool IsAllZero(const RectangleF& r) { return r.X == 0 && r.Y == 0 && r.Width == 0 && r.Height == 0; }
-
-RectangleF Union(const RectangleF& a, const RectangleF& b) {
-    const float left = std::min(a.X, b.X), top = std::min(a.Y, b.Y);
-    const float right = std::max(a.X + a.Width, b.X + b.Width), bottom = std::max(a.Y + a.Height, b.Y + b.Height);
-    return {left, top, right - left, bottom - top};
 }
 
 [[noreturn]] void ThrowChangedDuringWalk() {
     throw InvalidOperationException("The geometry was changed during a walk.");
 }
-
 }  // namespace
 
 // --- segments ---------------------------------------------------------------
@@ -73,95 +62,6 @@ void BezierSegment::Transform(const AffineMatrix& matrix) {
     p1 = matrix.TransformPoint(p1);
     p2 = matrix.TransformPoint(p2);
     p3 = matrix.TransformPoint(p3);
-}
-
-// --- arcs -------------------------------------------------------------------
-
-PointF EllipticArc::GetCenter() const {
-    const SizeF r = GetRadii();
-    return {rect_.X + r.Width, rect_.Y + r.Height};
-}
-
-SizeF EllipticArc::GetRadii() const { return {rect_.Width / 2, rect_.Height / 2}; }
-
-PointF EllipticArc::PointAt(double radians) const {
-    const SizeF r = GetRadii();
-    const PointF c = GetCenter();
-    const double rx = r.Width, ry = r.Height;
-    const double t = std::atan2(std::sin(radians) / ry, std::cos(radians) / rx);
-    return {static_cast<float>(c.X + rx * std::cos(t)), static_cast<float>(c.Y + ry * std::sin(t))};
-}
-
-PointF EllipticArc::GetStartPoint() const { return PointAt(startAngle_ * kDegreesToRadians); }
-
-BezierPointList EllipticArc::ToBezierPoints() const {
-    BezierPointList list;
-    const float x = rect_.X, y = rect_.Y, w = rect_.Width, h = rect_.Height;
-    if (w == 0 || h == 0) {
-        list.Add({x, y});
-        list.Add({x, y});
-        list.Add({x + w, y + h});
-        list.Add({x + w, y + h});
-        return list;
-    }
-    const double sweep = sweepAngle_;
-    if (std::isnan(sweep) || std::isnan(startAngle_)) return list;
-    const double step = sweep >= 360 ? 90 : 45;
-    const double extra = std::fmod(sweep, step) != 0 ? 1 : 0;
-    const double pieces = std::min(extra + std::trunc(std::fabs(sweep) / step), 360 / step);
-    const int count = SaturatingCast<int>(pieces);
-    const double sign = sweep > 0 ? 1 : (sweep < 0 ? -1 : 0);
-
-    const SizeF radii = GetRadii();
-    const PointF centre = GetCenter();
-    const double rx = radii.Width, ry = radii.Height, cx = centre.X, cy = centre.Y;
-    double a = startAngle_;
-    for (int i = 0; i < count; ++i) {
-        const double b = std::min(step, std::fabs(startAngle_ + sweep - a)) * sign;
-        const double theta1 = a * kDegreesToRadians;
-        const double theta2 = theta1 + b * kDegreesToRadians;
-        const double t1 = std::atan2(std::sin(theta1) / ry, std::cos(theta1) / rx);
-        const double t2 = std::atan2(std::sin(theta2) / ry, std::cos(theta2) / rx);
-        const double p0x = cx + rx * std::cos(t1), p0y = cy + ry * std::sin(t1);
-        const double p3x = cx + rx * std::cos(t2), p3y = cy + ry * std::sin(t2);
-        const double delta = t2 - t1;
-        const double half = std::tan(delta / 2);
-        const double k = std::sin(delta) * (std::sqrt(4 + 3 * half * half) - 1) / 3;
-        list.Add({static_cast<float>(p0x), static_cast<float>(p0y)});
-        list.Add({static_cast<float>(p0x - k * rx * std::sin(t1)), static_cast<float>(p0y + k * ry * std::cos(t1))});
-        list.Add({static_cast<float>(p3x + k * rx * std::sin(t2)), static_cast<float>(p3y - k * ry * std::cos(t2))});
-        list.Add({static_cast<float>(p3x), static_cast<float>(p3y)});
-        a += b;
-    }
-    return list;
-}
-
-EllipticArc ArcBuilder::FromEndPoints(int32_t direction, float x, float y, float width, float height, PointF start,
-                                      PointF end) {
-    const float cx = x + width / 2, cy = y + height / 2;
-    double s = std::atan2(static_cast<double>(start.Y - cy), static_cast<double>(start.X - cx));
-    double e = std::atan2(static_cast<double>(end.Y - cy), static_cast<double>(end.X - cx));
-    constexpr double kTwoPi = 2 * std::numbers::pi;
-    if (direction == 0) {
-        if (s > e) e += kTwoPi;
-    } else if (direction == 1) {
-        if (s < e) s += kTwoPi;
-    }
-    double d = e - s;
-    double sweep;
-    if (d == 0) {
-        sweep = 360;
-    } else {
-        if (direction == 2) {
-            if (d > std::numbers::pi) {
-                d -= kTwoPi;
-            } else if (d < -std::numbers::pi) {
-                d += kTwoPi;
-            }
-        }
-        sweep = d * kRadiansToDegrees;
-    }
-    return EllipticArc({x, y, width, height}, s * kRadiansToDegrees, sweep);
 }
 
 // --- figures ----------------------------------------------------------------
@@ -336,116 +236,6 @@ void PathGeometry::Accept(GeometryVisitor& visitor) {
         figures_[i]->Accept(visitor);
         if (version_ != version) ThrowChangedDuringWalk();
     }
-}
-
-// --- bounds -----------------------------------------------------------------
-
-void BezierBounds::AddRoot(double t) {
-    if (t >= 0 && t <= 1 && count_ < 4) roots_[count_++] = t;
-}
-
-void BezierBounds::AddAxisRoots(double p0, double p1, double p2, double p3) {
-    const double a = 3 * (p3 - 3 * p2 + 3 * p1 - p0);
-    const double b = 6 * (p0 - 2 * p1 + p2);
-    const double c = 3 * (p1 - p0);
-    const double d = b * b - 4 * a * c;
-    if (d < 0) return;
-    if (a == 0) {
-        if (b != 0) AddRoot(-c / b);
-    } else if (d == 0) {
-        AddRoot(-b / (2 * a));
-    } else if (d > 0) {
-        const double root = std::sqrt(d);
-        AddRoot((root - b) / (2 * a));
-        AddRoot((-root - b) / (2 * a));
-    }
-}
-
-RectangleF BezierBounds::Compute(PointF p0, PointF p1, PointF p2, PointF p3) {
-    count_ = 0;
-    if (p1 == p0 && p2 == p0 && p3 == p0) return {p0.X, p0.Y, 0, 0};
-    AddAxisRoots(p0.X, p1.X, p2.X, p3.X);
-    AddAxisRoots(p0.Y, p1.Y, p2.Y, p3.Y);
-    double minX = std::min<double>(p0.X, p3.X), maxX = std::max<double>(p0.X, p3.X);
-    double minY = std::min<double>(p0.Y, p3.Y), maxY = std::max<double>(p0.Y, p3.Y);
-    auto cubic = [](double a0, double a1, double a2, double a3, double t) {
-        const double k3 = a3 - 3 * a2 + 3 * a1 - a0, k2 = 3 * a2 - 6 * a1 + 3 * a0, k1 = 3 * a1 - 3 * a0;
-        return ((k3 * t + k2) * t + k1) * t + a0;
-    };
-    for (int i = 0; i < count_; ++i) {
-        const double x = cubic(p0.X, p1.X, p2.X, p3.X, roots_[i]);
-        const double y = cubic(p0.Y, p1.Y, p2.Y, p3.Y, roots_[i]);
-        minX = std::min(minX, x);
-        maxX = std::max(maxX, x);
-        minY = std::min(minY, y);
-        maxY = std::max(maxY, y);
-    }
-    return {static_cast<float>(minX), static_cast<float>(minY), static_cast<float>(maxX - minX),
-            static_cast<float>(maxY - minY)};
-}
-
-void BoundsAccumulator::Add(RectangleF box) {
-    const bool growX = flatBox_ ? box.Width == 0 : true;
-    const bool growY = flatBox_ ? box.Height == 0 : true;
-    if (growX) {
-        box.X -= inflate_;
-        box.Width += 2 * inflate_;
-    }
-    if (growY) {
-        box.Y -= inflate_;
-        box.Height += 2 * inflate_;
-    }
-    if (!hasBounds_ || IsAllZero(bounds_)) {
-        bounds_ = box;
-        hasBounds_ = true;
-    } else if (!IsAllZero(box)) {
-        bounds_ = Union(bounds_, box);
-    }
-}
-
-bool BoundsAccumulator::EndFigure(PathFigure& figure) {
-    if (figure.closed && figure.SegmentCount() > 0) {
-        const PointF closing[2] = {figure.GetEndPoint(false), figure.GetStartPoint()};
-        Add(CurveMath::PointsBounds(closing));
-    }
-    return true;
-}
-
-bool BoundsAccumulator::VisitPolyline(PolylineSegment& segment) {
-    Add(CurveMath::PointsBounds(segment.points));
-    return true;
-}
-
-bool BoundsAccumulator::VisitBezier(BezierSegment& segment) {
-    BezierBounds bounds;
-    Add(bounds.Compute(segment));
-    return true;
-}
-
-RectangleF BoundsAccumulator::GetBounds(const PathGeometry* geometry, bool flatBoxOnly, float inflate) {
-    if (geometry == nullptr) return {};
-    BoundsAccumulator accumulator(flatBoxOnly, inflate);
-    // The accumulator only reads the points.
-    const_cast<PathGeometry*>(geometry)->Accept(accumulator);
-    return accumulator.Bounds();
-}
-
-RectangleF BoundsAccumulator::GetSegmentBounds(const PathSegment* segment) {
-    if (segment == nullptr) return {};
-    if (const auto* polyline = dynamic_cast<const PolylineSegment*>(segment)) {
-        return CurveMath::PointsBounds(polyline->points);
-    }
-    if (const auto* bezier = dynamic_cast<const BezierSegment*>(segment)) {
-        BezierBounds bounds;
-        return bounds.Compute(*bezier);
-    }
-    return {};
-}
-
-bool IsDrawableGradientBoundary(const PathGeometry* boundary) {
-    if (boundary == nullptr || boundary->FigureCount() == 0) return true;
-    const RectangleF r = BoundsAccumulator::GetBounds(boundary, false, 0);
-    return r.Width != 0 && r.Height != 0;
 }
 
 }  // namespace zelkar::graphics

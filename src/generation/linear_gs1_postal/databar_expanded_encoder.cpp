@@ -1,3 +1,5 @@
+// The DataBar Expanded encoder: element strings, the compaction method and
+// the bit stream.
 #include "generation/linear_gs1_postal/databar_expanded_encoder.hpp"
 
 #include <algorithm>
@@ -9,13 +11,24 @@
 #include "util/errors.hpp"
 #include "util/text.hpp"
 
+#include "generation/linear_gs1_postal/databar_expanded_internal.hpp"
+
 namespace zelkar::generation {
 
-namespace {
+namespace detail {
 
 [[noreturn]] void RejectElement(const std::string& why) {
     throw BarcodeException("The GS1 DataBar Expanded element string is not valid: " + why + ".");
 }
+
+void AppendBits(std::u16string& bits, int32_t value, int32_t n) { bits += CharTests::ToBinaryDigits(value, n); }
+
+}  // namespace detail
+
+using detail::AppendBits;
+using detail::RejectElement;
+
+namespace {
 
 int32_t DigitsValue(std::u16string_view s) {
     int32_t v = 0;
@@ -44,8 +57,6 @@ int32_t DateValue(std::u16string_view d) {
     return yy * 384 + (mm - 1) * 32 + dd;
 }
 
-void AppendBits(std::u16string& bits, int32_t value, int32_t n) { bits += CharTests::ToBinaryDigits(value, n); }
-
 // GTIN-13 check digit of 13 digits.
 char16_t GtinCheck(std::u16string_view d13) {
     int32_t sum = 0;
@@ -62,8 +73,6 @@ bool IsAlnumSetChar(char16_t c) {
     return CharTests::IsDigit(c) || CharTests::IsLetterOfCase(c, true) || c == u'*' || c == u',' || c == u'-' ||
            c == u'.' || c == u'/';
 }
-
-bool IsNumericChar(char16_t c) { return CharTests::IsDigit(c) || c == RssExpandedEncoder::Fnc1; }
 
 }  // namespace
 
@@ -163,125 +172,6 @@ std::u16string RssExpandedEncoder::ChooseMethod() const {
     return u"1";
 }
 
-// ---- General-purpose field --------------------------------------------------
-
-RssExpandedEncoder::FieldMode RssExpandedEncoder::EncodeGeneralField(std::u16string_view s, std::u16string& bits) {
-    FieldMode mode = FieldMode::Numeric;
-    size_t i = 0;
-    const auto fnc1Value = [](char16_t c) { return c == Fnc1 ? 10 : c - u'0'; };
-    while (i < s.size()) {
-        const char16_t c = s[i];
-        const size_t left = s.size() - i;
-        switch (mode) {
-            case FieldMode::Numeric: {
-                if (left >= 2 && IsNumericChar(c) && IsNumericChar(s[i + 1]) && !(c == Fnc1 && s[i + 1] == Fnc1)) {
-                    AppendBits(bits, 11 * fnc1Value(c) + fnc1Value(s[i + 1]) + 8, 7);
-                    i += 2;
-                } else if (left == 1 && CharTests::IsDigit(c)) {
-                    // A final lone digit: four bits when the symbol ends within 4 to 6 bits.
-                    const size_t p = bits.size();
-                    const size_t r = p < 36 ? 36 - p : 12 - p % 12;
-                    if (r >= 4 && r <= 6) {
-                        AppendBits(bits, c - u'0' + 1, 4);
-                    } else {
-                        AppendBits(bits, 11 * (c - u'0') + 10 + 8, 7);
-                    }
-                    ++i;
-                } else {
-                    bits += u"0000";
-                    mode = FieldMode::Alphanumeric;
-                }
-                break;
-            }
-            case FieldMode::Alphanumeric: {
-                if (c == Fnc1) {
-                    bits += u"01111";
-                    mode = FieldMode::Numeric;
-                    ++i;
-                    break;
-                }
-                const auto allDigits = [&](size_t from, size_t count) {
-                    for (size_t k = from; k < from + count; ++k) {
-                        if (!IsNumericChar(s[k])) return false;
-                    }
-                    return true;
-                };
-                if ((left >= 6 && allDigits(i, 6)) || (left >= 4 && allDigits(i, left))) {
-                    bits += u"000";
-                    mode = FieldMode::Numeric;
-                } else if (CharTests::IsDigit(c)) {
-                    AppendBits(bits, c - u'0' + 5, 5);
-                    ++i;
-                } else if (CharTests::IsLetterOfCase(c, true)) {
-                    AppendBits(bits, c - 33, 6);
-                    ++i;
-                } else if (c == u'*' || c == u',' || c == u'-' || c == u'.' || c == u'/') {
-                    const int32_t code = c == u'*' ? 58 : c == u',' ? 59 : c == u'-' ? 60 : c == u'.' ? 61 : 62;
-                    AppendBits(bits, code, 6);
-                    ++i;
-                } else {
-                    bits += u"00100";
-                    mode = FieldMode::Iso646;
-                }
-                break;
-            }
-            case FieldMode::Iso646: {
-                if (c == Fnc1) {
-                    bits += u"01111";
-                    mode = FieldMode::Numeric;
-                    ++i;
-                    break;
-                }
-                const size_t k = std::min<size_t>(10, left);
-                bool isoAhead = false;
-                for (size_t m = i; m < i + k; ++m) isoAhead = isoAhead || IsIsoOnlyChar(s[m]);
-                bool fourDigits = k >= 4;
-                for (size_t m = i; fourDigits && m < i + 4; ++m) fourDigits = IsNumericChar(s[m]);
-                bool fiveDigits = k >= 5;
-                for (size_t m = i; fiveDigits && m < i + 5; ++m) fiveDigits = IsNumericChar(s[m]);
-                if (fourDigits && !isoAhead) {
-                    bits += u"000";
-                    mode = FieldMode::Numeric;
-                } else if (k >= 5 && !fiveDigits && !isoAhead) {
-                    bits += u"00100";
-                    mode = FieldMode::Alphanumeric;
-                } else if (CharTests::IsDigit(c)) {
-                    AppendBits(bits, c - u'0' + 5, 5);
-                    ++i;
-                } else if (CharTests::IsLetterOfCase(c, true)) {
-                    AppendBits(bits, c - 1, 7);
-                    ++i;
-                } else if (CharTests::IsLetterOfCase(c, false)) {
-                    AppendBits(bits, c - 7, 7);
-                    ++i;
-                } else {
-                    static constexpr std::u16string_view kPunct = u"!\"%&'()*+,-./:;<=>?_ ";
-                    const size_t at = kPunct.find(c);
-                    if (at == std::u16string_view::npos) RejectElement("a character cannot be encoded");
-                    AppendBits(bits, 232 + static_cast<int32_t>(at), 8);
-                    ++i;
-                }
-                break;
-            }
-        }
-    }
-    return mode;
-}
-
-void RssExpandedEncoder::PadBits(std::u16string& bits, FieldMode endMode) {
-    const size_t length = bits.size();
-    const size_t target = length < 36 ? 36 : (length + 11) / 12 * 12;
-    size_t missing = target - length;
-    if (missing == 0) return;
-    if (endMode == FieldMode::Numeric) {
-        const size_t zeros = std::min<size_t>(missing, 4);
-        bits.append(zeros, u'0');
-        missing -= zeros;
-    }
-    static constexpr std::u16string_view kPad = u"00100";
-    for (size_t k = 0; k < missing; ++k) bits += kPad[k % kPad.size()];
-}
-
 std::u16string RssExpandedEncoder::BuildBitStream(const std::u16string& text) {
     ParseElements(text);
     const std::u16string method = ChooseMethod();
@@ -335,109 +225,6 @@ std::u16string RssExpandedEncoder::BuildBitStream(const std::u16string& text) {
         bits[vlAt + 1] = n > 14 ? u'1' : u'0';
     }
     return bits;
-}
-
-// ---- Symbol construction ----------------------------------------------------------
-
-std::span<const DataBarGroup> RssExpandedEncoder::GroupTable() { return symbology::kDataBarExpandedGroups; }
-
-std::optional<WidthList> RssExpandedEncoder::CharacterWidths(int32_t value) {
-    for (const auto& g : GroupTable()) {
-        if (!g.Holds(value)) continue;
-        const int32_t d = value - g.Base;
-        const WidthList odd =
-            DataBarWidthGenerator::ElementWidths(d / g.EvenCount, g.OddModules, 4, g.WidestOdd, false);
-        const WidthList even =
-            DataBarWidthGenerator::ElementWidths(d % g.EvenCount, g.EvenModules, 4, g.WidestEven, true);
-        WidthList out;
-        for (size_t i = 0; i < 4; ++i) {
-            out.push_back(odd[i]);
-            out.push_back(even[i]);
-        }
-        return out;
-    }
-    return std::nullopt;
-}
-
-std::optional<WidthList> RssExpandedEncoder::FinderPattern(int32_t finder) {
-    if (finder < 1 || finder > 12) return std::nullopt;
-    const auto& f = symbology::kDataBarExpandedFinders[static_cast<size_t>(finder - 1)];
-    return WidthList(f.begin(), f.end());
-}
-
-std::span<const int8_t> RssExpandedEncoder::FinderSequence(int32_t n) {
-    const symbology::DataBarFinderSequence* s = symbology::DataBarExpandedSequence(n);
-    return s ? s->View() : std::span<const int8_t>();
-}
-
-int32_t RssExpandedEncoder::Weight(int32_t k, int32_t j, int32_t n) {
-    static const std::array<int32_t, 24 * 8> weights = [] {
-        std::array<int32_t, 24 * 8> w{};
-        for (size_t i = 8; i < w.size(); ++i) w[i] = symbology::DataBarWeight(static_cast<int32_t>(i - 8), 211);
-        return w;
-    }();
-    const auto sequence = FinderSequence(n);
-    if (k < 0 || j < 0 || j > 7 || static_cast<size_t>(k / 2) >= sequence.size()) return -1;
-    const int32_t finder = sequence[static_cast<size_t>(k / 2)];
-    const int32_t entry = 2 * (finder - 1) + (k % 2);
-    return weights[static_cast<size_t>(entry * 8 + j)];
-}
-
-WidthList RssExpandedEncoder::CheckCharacter(const std::vector<WidthList>& data) {
-    const auto n = static_cast<int32_t>(data.size()) + 1;
-    int32_t sum = 0;
-    for (size_t k = 0; k < data.size(); ++k) {
-        for (size_t j = 0; j < data[k].size(); ++j) {
-            const int32_t w = Weight(static_cast<int32_t>(k) + 1, static_cast<int32_t>(j), n);
-            if (w < 0) {
-                throw BarcodeException("No checksum weight for this element of " +
-                                       SymbologyTypeName(SymbologyType::DatabarExpanded) + ".");
-            }
-            sum += w * data[k][j];
-        }
-    }
-    const auto widths = CharacterWidths(211 * (n - 4) + sum % 211);
-    if (!widths) throw BarcodeException("The GS1 DataBar Expanded check character lies outside every group.");
-    return *widths;
-}
-
-std::u16string RssExpandedEncoder::BuildPattern(const std::vector<WidthList>& lists) {
-    std::u16string pattern(Guard);
-    AppendWidths(pattern, lists);
-    size_t elements = 0;
-    for (const auto& l : lists) elements += l.size();
-    // An odd element count ends on a space: the guard's bar follows it and
-    // its own final space falls on the quiet zone.
-    if (elements % 2 == 1) {
-        pattern.pop_back();
-    }
-    pattern += Guard;
-    return pattern;
-}
-
-std::u16string RssExpandedEncoder::Encode(const std::u16string& text) {
-    const std::u16string bits = BuildBitStream(text);
-    std::vector<WidthList> data;
-    for (size_t at = 0; at + 12 <= bits.size(); at += 12) {
-        int32_t v = 0;
-        for (size_t b = at; b < at + 12; ++b) v = v * 2 + (bits[b] == u'1' ? 1 : 0);
-        data.push_back(*CharacterWidths(v));
-    }
-    const auto n = static_cast<int32_t>(data.size()) + 1;
-    const auto sequence = FinderSequence(n);
-    if (sequence.empty()) throw BarcodeException("The data does not fit a GS1 DataBar Expanded symbol.");
-    const WidthList check = CheckCharacter(data);
-    for (size_t k = 0; k < data.size(); k += 2) std::reverse(data[k].begin(), data[k].end());
-
-    std::vector<WidthList> lists = {check};
-    size_t next = 0;
-    for (int32_t finder : sequence) {
-        const auto pattern = FinderPattern(finder);
-        if (!pattern) throw BarcodeException("A GS1 DataBar Expanded finder number is out of range.");
-        lists.push_back(*pattern);
-        for (int m = 0; m < 2 && next < data.size(); ++m) lists.push_back(data[next++]);
-    }
-    return BuildPattern(lists);
 }
 
 }  // namespace zelkar::generation

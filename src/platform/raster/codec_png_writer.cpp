@@ -16,94 +16,16 @@
 #include "platform/raster/codec_internal.hpp"
 #include "platform/raster/row_deflater.hpp"
 
+#include "platform/raster/codec_png_layout.hpp"
+
 namespace zelkar::raster {
 
+using detail::ColourSet;
+using detail::LayoutOf;
+using detail::PngLayout;
+using detail::RepeatedRows;
+
 namespace {
-
-// IHDR colour types.
-constexpr int kGray = 0, kRgb = 2, kPalette = 3, kGrayAlpha = 4, kRgba = 6;
-
-// The smallest PNG colour type that holds every pixel exactly: a palette of
-// 1, 2, 4 or 8 bits a pixel for up to 16 colours (and up to 256 colours that
-// are not all gray), 1-bit gray for black and white, else gray when red,
-// green and blue are equal everywhere, no alpha when all are opaque.
-struct PngLayout {
-    bool gray = true;
-    bool alpha = false;
-    std::vector<uint32_t> palette;  // unpremultiplied ARGB; empty: no palette
-    int depth = 8;
-    bool blackWhite = false;  // 1-bit gray
-    int ColorType() const {
-        if (blackWhite) return kGray;
-        if (!palette.empty()) return kPalette;
-        if (gray) return alpha ? kGrayAlpha : kGray;
-        return alpha ? kRgba : kRgb;
-    }
-    int Channels() const { return (gray ? 1 : 3) + (alpha ? 1 : 0); }
-};
-
-// The distinct stored words of a picture, up to 256 (then it stops counting),
-// with their order of first appearance as palette index. Pictures are mostly
-// long runs of one word, so the last one is checked first.
-class ColourSet {
-public:
-    static constexpr size_t kLimit = 256;
-    // False once more than kLimit colours were seen.
-    bool Add(uint32_t stored) {
-        if (!words_.empty() && stored == last_) return true;
-        last_ = stored;
-        size_t slot = Slot(stored);
-        while (index_[slot] != 0) {
-            if (words_[index_[slot] - 1] == stored) return true;
-            slot = (slot + 1) % kSlots;
-        }
-        if (words_.size() == kLimit) return false;
-        words_.push_back(stored);
-        index_[slot] = static_cast<uint16_t>(words_.size());
-        return true;
-    }
-    // The index of a word that was added.
-    int Find(uint32_t stored) const {
-        for (size_t slot = Slot(stored); index_[slot] != 0; slot = (slot + 1) % kSlots) {
-            if (words_[index_[slot] - 1] == stored) return index_[slot] - 1;
-        }
-        return -1;
-    }
-    const std::vector<uint32_t>& Words() const { return words_; }
-
-private:
-    static constexpr size_t kSlots = 1024;  // at most a quarter full
-    static size_t Slot(uint32_t w) { return ((w * 2654435761u) >> 22) % kSlots; }
-    std::vector<uint32_t> words_;
-    std::array<uint16_t, kSlots> index_{};  // word index + 1, 0 for a free slot
-    uint32_t last_ = 0;
-};
-
-// Marks each row that repeats the row above (most rows of bar pictures).
-std::vector<uint8_t> RepeatedRows(const Bitmap& bitmap) {
-    std::vector<uint8_t> repeated(size_t(bitmap.Height()), 0);
-    const size_t bytes = size_t(bitmap.Width()) * 4;
-    for (int32_t y = 1; y < bitmap.Height(); ++y) {
-        repeated[size_t(y)] = std::memcmp(bitmap.Row(y), bitmap.Row(y - 1), bytes) == 0 ? 1 : 0;
-    }
-    return repeated;
-}
-
-// True when each of the eight words at p is a or b.
-inline bool OnlyTwoWords(const uint32_t* p, uint32_t a, uint32_t b) {
-#if defined(__SSE2__)
-    const __m128i va = _mm_set1_epi32(static_cast<int>(a)), vb = _mm_set1_epi32(static_cast<int>(b));
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4));
-    const __m128i inX = _mm_or_si128(_mm_cmpeq_epi32(x, va), _mm_cmpeq_epi32(x, vb));
-    const __m128i inY = _mm_or_si128(_mm_cmpeq_epi32(y, va), _mm_cmpeq_epi32(y, vb));
-    return _mm_movemask_epi8(_mm_and_si128(inX, inY)) == 0xFFFF;
-#else
-    uint32_t other = 0;
-    for (int k = 0; k < 8; ++k) other |= static_cast<uint32_t>(p[k] != a) & static_cast<uint32_t>(p[k] != b);
-    return other == 0;
-#endif
-}
 
 // One byte of eight pixels, the first the most significant bit: 1 where the
 // word is `word`.
@@ -129,67 +51,6 @@ inline uint8_t EightBits(const uint32_t* p, uint32_t word) {
     for (int k = 0; k < 8; ++k) byte |= (p[k] == word ? 0x80u : 0u) >> k;
     return static_cast<uint8_t>(byte);
 #endif
-}
-
-PngLayout LayoutOf(const Bitmap& bitmap, const std::vector<uint8_t>& repeated, ColourSet& colours) {
-    PngLayout layout;
-    bool few = true;
-    const int32_t width = bitmap.Width();
-    for (int32_t y = 0; y < bitmap.Height() && few; ++y) {
-        const uint32_t* in = bitmap.Row(y);
-        // A row like the one above adds no colour.
-        if (repeated[size_t(y)] != 0) continue;
-        // Words equal to one of the last two seen (bars and spaces
-        // alternate) are passed over without a lookup, eight at a time.
-        uint32_t last = in[0], before = in[0];
-        few = colours.Add(last);
-        int32_t x = 1;
-        while (x < width && few) {
-            if (x + 8 <= width && OnlyTwoWords(in + x, last, before)) {
-                x += 8;
-                continue;
-            }
-            const int32_t end = std::min(width, x + 8);
-            for (; x < end && few; ++x) {
-                const uint32_t w = in[x];
-                if (w == last) continue;
-                if (w != before) few = colours.Add(w);
-                before = last;
-                last = w;
-            }
-        }
-    }
-    bool anyTranslucent = false;
-    auto note = [&](uint32_t v) {
-        const uint32_t r = (v >> 16) & 0xFF, g = (v >> 8) & 0xFF, b = v & 0xFF;
-        if (r != g || g != b) layout.gray = false;
-        if ((v >> 24) != 0xFF) anyTranslucent = true;
-    };
-    if (few) {
-        for (const uint32_t w : colours.Words()) note(bitmap.FromStored(w));
-    } else {
-        for (int32_t y = 0; y < bitmap.Height() && (layout.gray || !anyTranslucent); ++y) {
-            const uint32_t* in = bitmap.Row(y);
-            for (int32_t x = 0; x < bitmap.Width(); ++x) note(bitmap.FromStored(in[x]));
-        }
-    }
-    layout.alpha = !bitmap.IsOpaque() && anyTranslucent;
-    if (!few) return layout;
-    const size_t n = colours.Words().size();
-    bool blackWhite = layout.gray && !layout.alpha;
-    for (const uint32_t w : colours.Words()) {
-        const uint32_t v = bitmap.FromStored(w) & 0xFFFFFF;
-        if (v != 0 && v != 0xFFFFFF) blackWhite = false;
-    }
-    if (blackWhite) {
-        layout.blackWhite = true;
-        layout.depth = 1;
-        return layout;
-    }
-    if (n > 16 && layout.gray) return layout;  // 8-bit gray is as small and needs no palette
-    layout.depth = n <= 2 ? 1 : n <= 4 ? 2 : n <= 16 ? 4 : 8;
-    for (const uint32_t w : colours.Words()) layout.palette.push_back(bitmap.FromStored(w));
-    return layout;
 }
 
 // Packs palette indices (or 1-bit gray levels) of depth bits, most significant first.
