@@ -64,24 +64,22 @@ std::vector<SegmentRectangle> DataMatrixLFinderSearch::MergeCollinearSegments(co
             if (!(NearestEnds(r, s) < 5)) continue;
             if (!(std::fabs(r.Angle - s.Angle) < 0.05) || !(std::fabs(r.Width - s.Width) < 0.5)) continue;
             SegmentRectangle m;
-            // The nearest pair of ends is the join; the merged segment spans
-            // from the far end of one piece to the far end of the other, in r's
-            // direction (r ending where s starts: r's first end to s's second).
-            const float d[4] = {Manhattan(r.X1, r.Y1, s.X1, s.Y1), Manhattan(r.X1, r.Y1, s.X2, s.Y2),
-                                Manhattan(r.X2, r.Y2, s.X1, s.Y1), Manhattan(r.X2, r.Y2, s.X2, s.Y2)};
-            const size_t join = static_cast<size_t>(std::min_element(d, d + 4) - d);
-            const double sFarX = join % 2 == 0 ? s.X2 : s.X1, sFarY = join % 2 == 0 ? s.Y2 : s.Y1;
-            if (join >= 2) {
-                m.X1 = r.X1;
-                m.Y1 = r.Y1;
-                m.X2 = sFarX;
-                m.Y2 = sFarY;
-            } else {
-                m.X1 = sFarX;
-                m.Y1 = sFarY;
-                m.X2 = r.X2;
-                m.Y2 = r.Y2;
+            // The merged segment spans the outermost of the four ends along r
+            // (r ending where s starts: r's first end to s's second), so side
+            // by side, overlapping segments keep their whole span too.
+            const double ax = r.X2 - r.X1, ay = r.Y2 - r.Y1;
+            const double ends[4][2] = {{r.X1, r.Y1}, {r.X2, r.Y2}, {s.X1, s.Y1}, {s.X2, s.Y2}};
+            size_t low = 0, high = 1;
+            double lowAt = 0, highAt = ax * ax + ay * ay;
+            for (size_t e = 2; e < 4; ++e) {
+                const double at = (ends[e][0] - r.X1) * ax + (ends[e][1] - r.Y1) * ay;
+                if (at < lowAt) low = e, lowAt = at;
+                if (at > highAt) high = e, highAt = at;
             }
+            m.X1 = ends[low][0];
+            m.Y1 = ends[low][1];
+            m.X2 = ends[high][0];
+            m.Y2 = ends[high][1];
             m.CenterX = (m.X1 + m.X2) / 2;
             m.CenterY = (m.Y1 + m.Y2) / 2;
             m.Width = (r.Width + s.Width) / 2;

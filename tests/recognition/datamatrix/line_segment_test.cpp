@@ -283,19 +283,21 @@ TEST(DataMatrixLFinderSearch, ScaleMergeAndPairing) {
     // Two pieces of one edge 4 pixels apart merge; angles of 3.13 and -3.13 do not.
     SegmentRectangle a = Horizontal(0, 40, 10, 2), b = Horizontal(44, 80, 10, 2.4);
     b.Angle = 0.04;
-    // The merged segment spans both pieces, in the later-listed piece's
-    // direction, whichever way the pieces are listed or run (it once ran from
-    // the later piece's first end to the earlier one's second: here the gap).
+    // The merged segment spans the outermost ends along the later-listed
+    // segment, whichever is listed first, end to end or side by side (it once
+    // ran from the later one's first end to the earlier one's second: here
+    // the 4-pixel gap, and a stub for overlapping segments).
     const SegmentRectangle aBack = Horizontal(40, 0, 10, 2), bBack = Horizontal(80, 44, 10, 2.4);
+    const SegmentRectangle inner = Horizontal(2, 38, 11, 2.2);
     const struct {
         SegmentRectangle earlier, later;
         double x1, x2;
     } joins[] = {
-        {a, b, 0, 80},          // the later piece runs on from the earlier
-        {b, a, 0, 80},          // the later piece ends where the earlier starts
+        {a, b, 0, 80},          // the later one runs on from the earlier
+        {b, a, 0, 80},          // the later one ends where the earlier starts
         {bBack, aBack, 80, 0},  // both run backwards
-        {aBack, b, 0, 80},      // the pieces run away from the join
-        {a, bBack, 80, 0},      // the pieces run into the join
+        {inner, a, 0, 40},      // side by side, the later one longer
+        {a, inner, 0, 40},      // side by side, the later one shorter
     };
     for (const auto& c : joins) {
         SegmentRectangle earlier = c.earlier, later = c.later;
@@ -360,24 +362,27 @@ TEST(DataMatrixLFinderSearch, NearSegmentsAloneDecideMergesAndPairs) {
             const auto m = [](double x1, double y1, double x2, double y2) {
                 return std::fabs(static_cast<float>(x1) - static_cast<float>(x2)) + std::fabs(static_cast<float>(y1) - static_cast<float>(y2));
             };
-            const float ends[4] = {m(r.X1, r.Y1, q.X1, q.Y1), m(r.X1, r.Y1, q.X2, q.Y2), m(r.X2, r.Y2, q.X1, q.Y1),
-                                   m(r.X2, r.Y2, q.X2, q.Y2)};
-            const float nearest = std::min({ends[0], ends[1], ends[2], ends[3]});
+            const float nearest = std::min({m(r.X1, r.Y1, q.X1, q.Y1), m(r.X1, r.Y1, q.X2, q.Y2), m(r.X2, r.Y2, q.X1, q.Y1),
+                                            m(r.X2, r.Y2, q.X2, q.Y2)});
             if (nearest < 5 && std::fabs(r.Angle - q.Angle) < 0.05 && std::fabs(r.Width - q.Width) < 0.5) {
                 list[i].reset();
                 list[j].reset();
-                // Joined at the nearest ends, spanning from r's other end to q's.
-                int join = 0;
-                while (ends[join] != nearest) ++join;
-                const double farX = join % 2 == 0 ? q.X2 : q.X1, farY = join % 2 == 0 ? q.Y2 : q.Y1;
-                SegmentRectangle joined = r;
-                if (join >= 2) {
-                    joined.X2 = farX;
-                    joined.Y2 = farY;
-                } else {
-                    joined.X1 = farX;
-                    joined.Y1 = farY;
+                // The outermost two of the four ends along r.
+                const double ax = r.X2 - r.X1, ay = r.Y2 - r.Y1;
+                const std::pair<double, double> points[4] = {{r.X1, r.Y1}, {r.X2, r.Y2}, {q.X1, q.Y1}, {q.X2, q.Y2}};
+                const auto along = [&](const std::pair<double, double>& p) {
+                    return (p.first - r.X1) * ax + (p.second - r.Y1) * ay;
+                };
+                int low = 0, high = 1;
+                for (int e = 2; e < 4; ++e) {
+                    if (along(points[e]) < along(points[low])) low = e;
+                    if (along(points[e]) > along(points[high])) high = e;
                 }
+                SegmentRectangle joined = r;
+                joined.X1 = points[low].first;
+                joined.Y1 = points[low].second;
+                joined.X2 = points[high].first;
+                joined.Y2 = points[high].second;
                 list.push_back(joined);
                 ++merges;
             }
