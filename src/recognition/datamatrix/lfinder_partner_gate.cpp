@@ -1,4 +1,4 @@
-// Which grown rectangles of the L-finder's detector can take part in a
+// Which grown rectangles of the L-finder's detector can join in a
 // merge or a corner pair once validated; the others are not validated.
 //
 // Validation keeps a rectangle's angle, direction and length and moves it
@@ -11,10 +11,10 @@
 // - a pair needs ends within a tenth of the shorter length, lengths less
 //   than 5 times apart and directions 60 to 120 degrees apart. A rectangle
 //   that can merge with none pairs as itself; a merged segment has the ends
-//   of its two parts, a direction halfway between theirs (they are within
+//   of its two members, a direction halfway between theirs (they are within
 //   0.05) and any length, so a pair of it with a rectangle that cannot
 //   merge needs ends within a tenth of that rectangle's length of an end of
-//   one part, at an angle off by 0.025 at most. Rectangles that can merge
+//   one member, at an angle off by 0.025 at most. Rectangles that can merge
 //   are kept whatever they pair with.
 // The tests are symmetric: a rectangle none of them holds for merges with
 // no segment and pairs with none, merged or not, and leaving it out changes
@@ -25,12 +25,12 @@
 
 #include "recognition/datamatrix/datamatrix_lfinder_search.hpp"
 #include "recognition/datamatrix/line_segment_detector.hpp"
+#include "recognition/datamatrix/segment_rectangle.hpp"
 
 namespace zelkar::recognition {
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 // Room for the single-precision ends and lengths of the tests.
 constexpr double kRoom = 0.05;
 constexpr double kMergeEnds = 5;
@@ -74,7 +74,7 @@ bool MayMerge(const End& a, const End& b) {
 
 // Whether the two rectangles pass the loosened pair test through these
 // ends, each as itself when it cannot merge (`mergesA`, `mergesB` false),
-// else as itself or as part of a merged segment.
+// else as itself or as a member of a merged segment.
 bool MayPair(const End& a, bool mergesA, const End& b, bool mergesB) {
     const double la = static_cast<double>(a.Length), lb = static_cast<double>(b.Length);
     // The reach: a tenth of the shorter length of the two as they pair;
@@ -90,8 +90,9 @@ bool MayPair(const End& a, bool mergesA, const End& b, bool mergesB) {
     if (!(dx * dx + dy * dy < reach * reach)) return false;
     // Directions 60 to 120 degrees apart (widened by the slack) have a
     // cosine within the slack's of 60 degrees either way. A merged
-    // segment's direction is within half the merge angle of its parts'.
-    static const double kLoose = std::cos(kPi / 3 - kPairAngleSlack), kTight = std::cos(kPi / 3 - 1e-4);
+    // segment's direction is within half the merge angle of its members'.
+    static const double kLoose = std::cos(LsdAngles::kPi / 3 - kPairAngleSlack);
+    static const double kTight = std::cos(LsdAngles::kPi / 3 - 1e-4);
     const double limit = mergesA || mergesB ? kLoose : kTight;
     const double dot = static_cast<double>(a.DirX) * b.DirX + static_cast<double>(a.DirY) * b.DirY;
     const double norms = (static_cast<double>(a.DirX) * a.DirX + static_cast<double>(a.DirY) * a.DirY) *
@@ -171,7 +172,7 @@ void DataMatrixLFinderSearch::MarkPossiblePartners(const std::vector<SegmentRect
         }
     };
     // The rectangles that may merge (all kept), and the ends that may pair
-    // as parts of merged segments (of any length): the pairs as they are
+    // as members of merged segments (of any length): the pairs as they are
     // are among those.
     std::vector<uint8_t> merges(n, 0);
     std::vector<std::pair<uint32_t, uint32_t>> loose;

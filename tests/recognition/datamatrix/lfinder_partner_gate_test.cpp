@@ -54,10 +54,10 @@ TEST(LFinderPartnerGate, MarksRectanglesThatMayMergeOrPair) {
         // Too sharp or too flat a turn for a corner, even merged.
         {"turn 50", Ray(140, 100, 50, 40, 3), false},
         {"turn 130", Ray(140, 100, 130, 40, 3), false},
-        // A collinear piece 6 pixels on: validation may bring it within 5.
-        {"piece", Ray(146, 100, 2, 40, 3), true},
-        {"piece turned", Ray(146, 100, 4, 40, 3), false},
-        {"piece far", Ray(154, 100, 2, 40, 3), false},
+        // A collinear segment 6 pixels on: validation may bring it within 5.
+        {"collinear", Ray(146, 100, 2, 40, 3), true},
+        {"collinear turned", Ray(146, 100, 4, 40, 3), false},
+        {"collinear far", Ray(154, 100, 2, 40, 3), false},
         // A corner of lengths over 5 apart never pairs; 3.75 apart it does, within
         // a tenth of the shorter length.
         {"ratio 5.1", Ray(140, 100, 90, 204, 3), false},
@@ -69,7 +69,7 @@ TEST(LFinderPartnerGate, MarksRectanglesThatMayMergeOrPair) {
         EXPECT_EQ(keep[0] != 0, c.kept) << c.name;
         EXPECT_EQ(keep[1] != 0, c.kept) << c.name;
     }
-    // A piece that may merge with another pairs as part of a longer
+    // A segment that may merge with another pairs as a member of a longer
     // segment: a tenth of the other's length reaches it.
     const SegmentRectangle p1 = Ray(0, 0, 0, 30), p2 = Ray(34, 0, 1, 30), t = Ray(70, 0, 90, 100);
     EXPECT_EQ(Marks({p1, p2, t}), (std::vector<uint8_t>{1, 1, 1}));
