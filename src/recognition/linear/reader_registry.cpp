@@ -1,7 +1,6 @@
 #include "recognition/linear/reader_registry.hpp"
 
 #include <array>
-#include <cstdio>
 #include <typeinfo>
 #include <unordered_map>
 
@@ -80,9 +79,9 @@ const std::array<LinearReaderRegistry::Row, 41> kRows = {{
 // them). EAN-13 and UPC-A (with their book and serial numbers, and the add-on
 // beside them) check a mandatory modulo 10 digit and the guards; Code 128 and
 // its GS1 forms a modulo 103 character; Code 93 two check characters;
-// DataBar its check character; Interleaved 2 of 5 and ITF-14 pass the
-// narrow/wide separation of every character pair and quiet zones on the
-// picture. What this could lose: a symbol of another symbology inside the
+// DataBar its check character; ITF-14 a mandatory modulo 10 digit and the
+// narrow/wide separation of every character pair (plain Interleaved 2 of 5,
+// whose check digit is optional, settles nothing). What this could lose: a symbol of another symbology inside the
 // same located region, read only on lines after the first such reading; the
 // locator splits regions at quiet zones, so such a symbol lies in the bars of
 // the read one.
@@ -98,7 +97,7 @@ constexpr uint64_t kDataBarGroup = ReadFlags(
     {R::DatabarOmniDirectional, R::DatabarTruncated, R::DatabarLimited, R::DatabarExpanded});
 constexpr uint64_t kEanUpcSettles = ReadFlags({R::ISBN, R::ISSN, R::ISMN, R::EAN13, R::UPCA});
 constexpr uint64_t kCode128Settles = ReadFlags({R::Code128, R::GS1Code128, R::EAN14, R::SCC14, R::SSCC18});
-constexpr uint64_t kTwoOfFiveSettles = ReadFlags({R::Interleaved2of5, R::ITF14});
+constexpr uint64_t kTwoOfFiveSettles = ReadFlags({R::ITF14});
 
 // The group a reading of the type settles its region for, or 0.
 uint64_t ReadGroupOf(uint64_t readType) {

@@ -130,7 +130,6 @@ TEST(ReaderComposite, ACheckedReadingLeavesItsRegionToItsGroup) {
         {{R::ISBN}, 0, 1, 0, 0},
         {{R::Code128}, 0, 0, 1, 0},
         {{R::GS1Code128}, 0, 0, 1, 0},
-        {{R::Interleaved2of5}, 0, 0, 0, 1},
         {{R::ITF14}, 0, 0, 0, 1},
         {{R::Code93Extended}, 0, 0, 0, 0},
         {{R::DatabarLimited}, 0, 0, 0, 0},
@@ -140,6 +139,7 @@ TEST(ReaderComposite, ACheckedReadingLeavesItsRegionToItsGroup) {
         {{R::UPCE}, 1, 1, 1, 1},
         {{R::Code39Standard}, 1, 1, 1, 1},
         {{R::Matrix2of5}, 1, 1, 1, 1},
+        {{R::Interleaved2of5}, 1, 1, 1, 1},
         {{R::Codabar}, 1, 1, 1, 1},
     };
     for (const Case& c : cases) {
