@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "datamatrix_test_support.hpp"
 #include "recognition/datamatrix/datamatrix_candidate_gates.hpp"
@@ -106,12 +108,6 @@ TEST(DataMatrixCandidateGates, ProposalCutsKeepRegionsOfHalfTheirSideOrMore) {
             << c.Region.Right << "," << c.Region.Bottom;
     }
 }
-
-}  // namespace
-}  // namespace zelkar::recognition
-
-namespace zelkar::recognition {
-namespace {
 
 // The plain finder's candidates that pass `read`, in order.
 std::vector<DataMatrixCandidate> Passing(const DataMatrixRegionFinder& finder, const GrayImage& image,
