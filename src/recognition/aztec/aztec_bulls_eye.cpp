@@ -121,16 +121,14 @@ void AztecReader::FindBullsEyes(const std::vector<int32_t>& runs, int32_t first,
         // The ring tests alone first: most windows of a textured row fail them.
         const int32_t* at = runs.data() + a;
         if (RingWindow::CommonRingsApart(at)) continue;
-        // Each window tested once: a passing one is TryCandidateAt's candidate.
+        // Each window tested once: a passing one gives the candidate TryCandidateAt would.
         const bool passes[2] = {count >= a + 11 && RingWindow::Of(at, 11).Passes(11), RingWindow::Of(at, 7).Passes(7)};
         if (!passes[0] && !passes[1]) continue;
         std::optional<AztecBullsEyeCandidate> kept[2];
         int32_t n = 0;
         for (const int32_t rings : {11, 7}) {
             if (!passes[rings == 11 ? 0 : 1]) continue;
-            const auto index = static_cast<int32_t>(a);
-            AztecBullsEyeCandidate c(runs, index, index + rings - 1, lineStart, lineEnd, before);
-            c.IsFullRange = rings == 11;
+            AztecBullsEyeCandidate c = CandidateAt(runs, static_cast<int32_t>(a), rings, lineStart, lineEnd, before);
             if (image.Dark(c.CentreX, c.CentreY)) kept[n++] = std::move(c);
         }
         for (int32_t i = 0; i < n; ++i) {

@@ -63,8 +63,12 @@ std::optional<AztecBullsEyeCandidate> AztecReader::TryCandidateAt(const std::vec
     if (count % 2 == 0 || index < 0 || int64_t{index} + count > static_cast<int64_t>(runs.size())) return std::nullopt;
     const RingWindow window = RingWindow::Of(runs.data() + index, count);
     if (!window.Passes(count)) return std::nullopt;
-    AztecBullsEyeCandidate c(runs, index, index + count - 1, lineStart, lineEnd,
-                             before >= 0 ? before : SumBefore(runs, index));
+    return CandidateAt(runs, index, count, lineStart, lineEnd, before >= 0 ? before : SumBefore(runs, index));
+}
+
+AztecBullsEyeCandidate AztecReader::CandidateAt(const std::vector<int32_t>& runs, int32_t index, int32_t count,
+                                                Point lineStart, Point lineEnd, int64_t before) {
+    AztecBullsEyeCandidate c(runs, index, index + count - 1, lineStart, lineEnd, before);
     c.IsFullRange = count == 11;
     return c;
 }

@@ -102,6 +102,10 @@ struct AztecReader {
     static std::optional<AztecBullsEyeCandidate> TryCandidateAt(const std::vector<int32_t>& runs, int32_t index,
                                                                 int32_t count, Point lineStart, Point lineEnd,
                                                                 int64_t before = -1);
+    // The candidate of the window of count runs at index, which the caller
+    // has found passing; before is the sum of the runs before index.
+    static AztecBullsEyeCandidate CandidateAt(const std::vector<int32_t>& runs, int32_t index, int32_t count,
+                                              Point lineStart, Point lineEnd, int64_t before);
     static bool RunsLookLikeRings(const std::vector<int32_t>& runs, int32_t index, int32_t count);
     static Point RecentreCandidate(const AztecBullsEyeCandidate& candidate, AztecScanImage& image);
     static void GroupCandidates(std::vector<AztecBullsEyeCandidate>& candidates, AztecScanImage& image);

@@ -128,8 +128,8 @@ void DataMatrixReader::ReadProposal(const DataMatrixLFinderCandidate& proposal,
     Mappings mappings;
     if (refined) mappings.push_back(&refined->Mapping);
     mappings.push_back(&proposal.Mapping);
-    ReadCandidates(image, *finder, results, mappings, false, true);
-    if (results.size() == before) ReadCandidates(image, *finder, results, mappings, true, true);
+    ReadCandidates(image, *finder, results, mappings, false);
+    if (results.size() == before) ReadCandidates(image, *finder, results, mappings, true);
 }
 
 void DataMatrixReader::ReadAll(const GrayImage& gray, ResultLog& results) const {

@@ -128,7 +128,7 @@ std::shared_ptr<DecodedResult> DataMatrixReader::DecodeDeskewed(const std::optio
 }
 
 void DataMatrixReader::ReadCandidates(const GrayImage& image, const DataMatrixRegionFinder& finder, ResultLog& results,
-                                      const Mappings& mappings, bool deskewed, bool proposal) const {
+                                      const Mappings& mappings, bool deskewed) const {
     // Whole-line thresholds of the image, shared by its candidates (and with
     // the tracer, when the finder was built on this image).
     std::optional<WholeLineLevels> own;
@@ -139,7 +139,6 @@ void DataMatrixReader::ReadCandidates(const GrayImage& image, const DataMatrixRe
         if (Expired()) return;
         if (!gates::HasSymbolProportions(candidate)) continue;
         if (deskewed && !gates::MayReadDeskewed(candidate)) continue;
-        if (proposal && !gates::SpansProposal(candidate, image)) continue;
         // The deskewed image does not depend on the attempt: made once per candidate.
         std::optional<DeskewedCandidate> turned;
         if (deskewed) turned = DataMatrixDeskewer::DeskewCandidate(image, candidate, levels);
@@ -176,12 +175,12 @@ void DataMatrixReader::ReadCandidates(const GrayImage& image, const DataMatrixRe
 
 void DataMatrixReader::ReadContourCandidates(const GrayImage& image, const DataMatrixRegionFinder& finder,
                                              ResultLog& results, const Mappings& mappings) const {
-    ReadCandidates(image, finder, results, mappings, false, false);
+    ReadCandidates(image, finder, results, mappings, false);
 }
 
 void DataMatrixReader::ReadDeskewedCandidates(const GrayImage& image, const DataMatrixRegionFinder& finder,
                                               ResultLog& results, const Mappings& mappings) const {
-    ReadCandidates(image, finder, results, mappings, true, false);
+    ReadCandidates(image, finder, results, mappings, true);
 }
 
 }  // namespace zelkar::recognition

@@ -84,9 +84,10 @@ private:
     bool Expired() const { return settings_.Expired && settings_.Expired->load(); }
     void NoteEcc200(const std::shared_ptr<DecodedResult>& result) const;
     bool IsNotedEcc200(const DecodedResult* result) const;
-    // proposal: the image is an L-finder proposal's cut.
+    // The finder is built on the image; its read test (if any) already chose
+    // the candidates read here.
     void ReadCandidates(const GrayImage& image, const DataMatrixRegionFinder& finder, ResultLog& results,
-                        const Mappings& mappings, bool deskewed, bool proposal) const;
+                        const Mappings& mappings, bool deskewed) const;
 
     DataMatrixReadSettings settings_;
 };

@@ -146,14 +146,14 @@ uint64_t ReaderComposite::NeededOn(const ScanLine& line) const {
     return ~uint64_t{0};
 }
 
-void ReaderComposite::NoteReadings(const ScanLine& line) {
-    if (typeid(line) != typeid(LocatedScanLine) || NeededOn(line) != ~uint64_t{0}) return;
+void ReaderComposite::NoteReadings(const ScanLine& line, uint64_t needed) {
+    if (typeid(line) != typeid(LocatedScanLine) || needed != ~uint64_t{0}) return;
     // Every group read on the line stays (a line that read two symbologies
     // keeps both).
-    uint64_t needed = 0;
+    uint64_t read = 0;
     for (const auto& result : line.Results())
-        if (result && !result->Text.empty()) needed |= ReadGroupOf(result->ReadType);
-    if (needed != 0) readRegions_.push_back({line.Index, needed});
+        if (result && !result->Text.empty()) read |= ReadGroupOf(result->ReadType);
+    if (read != 0) readRegions_.push_back({line.Index, read});
 }
 
 void ReaderComposite::DecodeAll(ReaderJob& job) {
@@ -172,7 +172,7 @@ void ReaderComposite::DecodeAll(ReaderJob& job) {
             // that reader's attempt on this line ends, the scan goes on.
         }
     }
-    NoteReadings(job.Line);
+    NoteReadings(job.Line, needed);
     job.Line.EndVisit();
 }
 

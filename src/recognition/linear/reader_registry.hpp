@@ -54,8 +54,9 @@ private:
     // line of the region.
     uint64_t NeededOn(const ScanLine& line) const;
     // Notes the region of a located line whose own runs read a checked
-    // reading.
-    void NoteReadings(const ScanLine& line);
+    // reading; needed is NeededOn(line), found before the readers ran (the
+    // readers change neither the line's family nor the regions noted).
+    void NoteReadings(const ScanLine& line, uint64_t needed);
 
     std::vector<std::shared_ptr<ReaderPlugin>> plugins_;
     // The read type of each plugin (every type for a plugin of no one type).

@@ -52,7 +52,7 @@ struct Walk {
 // x + 0.5 truncated toward zero, saturated.
 int32_t Rnd(double x);
 
-// ---- Scanning (postal_scan.cpp) ------------------------------------------------------
+// ---- Bar runs (postal_bar_runs.cpp) --------------------------------------------------
 
 // How many runs s, s + 2, ... in a row have similar widths; 0 when fewer
 // than `need` such runs fit in the list from s.
@@ -64,6 +64,9 @@ bool MayHoldSimilarBars(std::span<const int32_t> runs, int32_t need);
 // The light run that ends the symbol: the first whose width leaves the
 // running mean of the gaps before it.
 int32_t FindSymbolEnd(std::span<const int32_t> runs);
+
+// ---- Scanning (postal_scan.cpp) ------------------------------------------------------
+
 // 0..100: how evenly the run starts step along the walk.
 float PitchQuality(std::span<const Point> starts);
 // The walk from p (the first pixel of a bar) to e, or none when p is light.

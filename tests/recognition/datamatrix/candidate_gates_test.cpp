@@ -164,6 +164,8 @@ TEST(DataMatrixCandidateGates, RegionsPassedByBeforeTracingLeaveTheOthersAsTheyW
         for (const DataMatrixRegionFinder::ReadTest read : {gates::SpansProposal, +none}) {
             const DataMatrixRegionFinder told(image, read);
             ExpectSameCandidates(told.Candidates(), Passing(plain, image, read));
+            // Tracing keeps each box: every kept candidate still passes the test.
+            for (const DataMatrixCandidate& c : told.Candidates()) EXPECT_TRUE(read(c, image)) << k;
             EXPECT_TRUE(told.HasTracedRegion()) << k;
         }
     }
