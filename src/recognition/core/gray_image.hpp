@@ -108,16 +108,30 @@ inline void SetPixel(GrayImage& image, int32_t x, int32_t y, uint8_t value) {
 }
 inline uint8_t GetValueAtPoint(const GrayImage& image, const Point& p) { return GetPixel(image, p.X, p.Y); }
 inline uint8_t GetPixelAtPoint(const GrayImage& image, const Point& p) { return GetPixel(image, p.X, p.Y); }
+// Bilinear's value at (x, y) without its border tests: the caller makes sure
+// that the four pixels around the point lie inside the picture and its array.
+inline double BilinearInside(const GrayImage& image, double x, double y) {
+    const double fx = std::floor(x - 0.5), fy = std::floor(y - 0.5);
+    const double wx = x - 0.5 - fx, wy = y - 0.5 - fy;
+    const auto width = static_cast<int64_t>(image.Width);
+    const uint8_t* up = image.Pixels.data() + static_cast<int64_t>(fy) * width + static_cast<int64_t>(fx);
+    const uint8_t* down = up + width;
+    return (1 - wy) * ((1 - wx) * static_cast<double>(up[0]) + wx * static_cast<double>(up[1])) +
+           wy * ((1 - wx) * static_cast<double>(down[0]) + wx * static_cast<double>(down[1]));
+}
 // The gray value at picture point (x, y), bilinear between pixel centres
 // (pixel k's centre at k + 0.5); light outside the picture.
 inline double Bilinear(const GrayImage& image, double x, double y) {
+    const double fx = std::floor(x - 0.5), fy = std::floor(y - 0.5);
+    const auto ix = static_cast<int64_t>(fx), iy = static_cast<int64_t>(fy);
+    if (ix >= 0 && iy >= 0 && ix + 1 < image.Width && iy + 1 < image.Height &&
+        image.Pixels.size() >= static_cast<size_t>(image.Width) * static_cast<size_t>(image.Height))
+        return BilinearInside(image, x, y);
     const auto pixel = [&](int64_t px, int64_t py) -> double {
         if (px < 0 || py < 0 || px >= image.Width || py >= image.Height) return 255;
         return GetPixel(image, static_cast<int32_t>(px), static_cast<int32_t>(py));
     };
-    const double fx = std::floor(x - 0.5), fy = std::floor(y - 0.5);
     const double wx = x - 0.5 - fx, wy = y - 0.5 - fy;
-    const auto ix = static_cast<int64_t>(fx), iy = static_cast<int64_t>(fy);
     return (1 - wy) * ((1 - wx) * pixel(ix, iy) + wx * pixel(ix + 1, iy)) +
            wy * ((1 - wx) * pixel(ix, iy + 1) + wx * pixel(ix + 1, iy + 1));
 }

@@ -65,17 +65,9 @@ bool InsidePixelCentres(const GrayImage& image, double xa, double ya, double xb,
 // GrayPixelAccess::Bilinear's values, read without its border tests.
 void SampleInside(const GrayImage& image, double x0, double y0, double dx, double dy, std::vector<double>& gray,
                   double& lo, double& hi) {
-    const uint8_t* pixels = image.Pixels.data();
-    const auto width = static_cast<int64_t>(image.Width);
     const auto count = static_cast<int32_t>(gray.size());
     for (int32_t i = 0; i < count; ++i) {
-        const double x = x0 + dx * i * 0.5, y = y0 + dy * i * 0.5;
-        const double fx = std::floor(x - 0.5), fy = std::floor(y - 0.5);
-        const double wx = x - 0.5 - fx, wy = y - 0.5 - fy;
-        const uint8_t* up = pixels + static_cast<int64_t>(fy) * width + static_cast<int64_t>(fx);
-        const uint8_t* down = up + width;
-        const double v = (1 - wy) * ((1 - wx) * static_cast<double>(up[0]) + wx * static_cast<double>(up[1])) +
-                         wy * ((1 - wx) * static_cast<double>(down[0]) + wx * static_cast<double>(down[1]));
+        const double v = GrayPixelAccess::BilinearInside(image, x0 + dx * i * 0.5, y0 + dy * i * 0.5);
         gray[static_cast<size_t>(i)] = v;
         lo = std::min(lo, v);
         hi = std::max(hi, v);
